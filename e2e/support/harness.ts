@@ -1,0 +1,37 @@
+import { fileURLToPath } from 'node:url';
+import { openBrowser, type BrowserOptions, type TestBrowser } from './browser.ts';
+import { serveExport } from './staticShellServer.ts';
+import { startTestBackend, type RunningBackend } from './testBackend.ts';
+
+const EXPORT_DIR = fileURLToPath(new URL('../../web-build/', import.meta.url));
+
+export interface Harness {
+  /** Origin serving web-build/ with the shell's path rules. */
+  pageOrigin: string;
+  backend: RunningBackend;
+  openBrowser(options?: Omit<BrowserOptions, 'backendOrigin'>): Promise<TestBrowser>;
+  stop(): Promise<void>;
+}
+
+/** Serves the built client and starts the test backend, each on a free port. */
+export async function startHarness(): Promise<Harness> {
+  const pages = await serveExport(EXPORT_DIR);
+  const backend = await startTestBackend().catch(async (error: unknown) => {
+    await pages.close();
+    throw error;
+  });
+  const browsers = new Set<TestBrowser>();
+  return {
+    pageOrigin: pages.origin,
+    backend,
+    async openBrowser(options = {}) {
+      const browser = await openBrowser({ ...options, backendOrigin: backend.origin });
+      browsers.add(browser);
+      return browser;
+    },
+    async stop() {
+      await Promise.all([...browsers].map((b) => b.close()));
+      await Promise.all([pages.close(), backend.stop()]);
+    },
+  };
+}

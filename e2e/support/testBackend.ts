@@ -1,0 +1,57 @@
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const backendDir = fileURLToPath(new URL('../../test-backend/', import.meta.url));
+const tsxLoader = createRequire(import.meta.url).resolve('tsx');
+const READY = /test backend listening on (http:\/\/\S+)/;
+
+export interface RunningBackend {
+  origin: string;
+  /** Calls the backend's /__control endpoints (canned answers, request log, reset). */
+  control(method: string, path: string, body?: unknown): Promise<unknown>;
+  stop(): Promise<void>;
+}
+
+/** Starts the real test backend process on a free port, as `npm start` would. */
+export function startTestBackend(): Promise<RunningBackend> {
+  const child = spawn(process.execPath, ['--import', tsxLoader, 'src/main.ts'], {
+    cwd: backendDir,
+    env: { ...process.env, PORT: '0' },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+  const stop = async () => {
+    if (child.exitCode === null) child.kill('SIGTERM');
+    await exited;
+  };
+
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => {
+      void stop();
+      reject(new Error('test backend did not start within 15 s'));
+    }, 15_000);
+    let output = '';
+    child.stdout.on('data', (chunk: Buffer) => {
+      output += chunk.toString();
+      const origin = READY.exec(output)?.[1];
+      if (!origin) return;
+      clearTimeout(timer);
+      resolve({ origin, stop, control: (method, path, body) => callControl(origin, method, path, body) });
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`test backend exited with ${code ?? 'a signal'} before it was ready`));
+    });
+  });
+}
+
+async function callControl(origin: string, method: string, path: string, body?: unknown): Promise<unknown> {
+  const res = await fetch(`${origin}/__control${path}`, {
+    method,
+    ...(body === undefined ? {} : { headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) }),
+  });
+  const payload: unknown = await res.json();
+  if (!res.ok) throw new Error(`control ${method} ${path} answered ${res.status}: ${JSON.stringify(payload)}`);
+  return payload;
+}

@@ -1,0 +1,165 @@
+#include <glib-unix.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "framework/linux/handover_socket.h"
+#include "framework/linux/unix_address.h"
+
+namespace fw::linux_impl {
+namespace {
+
+constexpr size_t kHeaderBytes = 8;
+
+uint32_t u32_le(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+bool peer_is_this_user(int fd) {
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::getuid();
+}
+
+void remove_source(guint& id) {
+  if (id != 0) g_source_remove(id);
+  id = 0;
+}
+
+}  // namespace
+
+struct HandoverServer::Connection {
+  HandoverServer* server = nullptr;
+  UniqueFd fd;
+  guint read_watch = 0;
+  guint deadline = 0;
+  std::vector<uint8_t> bytes;
+
+  ~Connection() {
+    remove_source(read_watch);
+    remove_source(deadline);
+  }
+};
+
+Result<std::unique_ptr<HandoverServer>> HandoverServer::listen(const std::string& path, Handler handler,
+                                                               std::chrono::milliseconds read_timeout) {
+  auto address = unix_address(path);
+  if (!address) return Error{address.error()};
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return error(std::string("cannot create a socket: ") + std::strerror(errno));
+  // fchmod on a socket does not reach the file that bind creates; a narrow
+  // umask does, with no window in which others could connect.
+  const mode_t old_mask = ::umask(0177);
+  const int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address.value()), sizeof(sockaddr_un));
+  const int bind_errno = errno;
+  ::umask(old_mask);
+  if (bound != 0) return error("cannot bind " + path + ": " + std::strerror(bind_errno));
+  if (::listen(fd.get(), SOMAXCONN) != 0) {
+    const int listen_errno = errno;
+    ::unlink(path.c_str());
+    return error("cannot listen on " + path + ": " + std::strerror(listen_errno));
+  }
+  return std::make_unique<HandoverServer>(Key{}, path, std::move(fd), std::move(handler), read_timeout);
+}
+
+HandoverServer::HandoverServer(Key, std::string path, UniqueFd fd, Handler handler, std::chrono::milliseconds read_timeout)
+    : path_(std::move(path)), fd_(std::move(fd)), handler_(std::move(handler)), read_timeout_(read_timeout) {
+  accept_watch_ = g_unix_fd_add(fd_.get(), G_IO_IN, &HandoverServer::on_accept, this);
+}
+
+HandoverServer::~HandoverServer() {
+  remove_source(accept_watch_);
+  connections_.clear();
+  fd_.reset();
+  ::unlink(path_.c_str());
+}
+
+gboolean HandoverServer::on_accept(gint, GIOCondition, gpointer self) {
+  static_cast<HandoverServer*>(self)->accept_pending();
+  return G_SOURCE_CONTINUE;
+}
+
+void HandoverServer::accept_pending() {
+  while (true) {
+    UniqueFd peer(::accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!peer.valid()) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // EAGAIN: queue drained; anything else: try again on the next wake-up
+    }
+    // Another user's process must not steer this instance.
+    if (!peer_is_this_user(peer.get())) continue;
+    auto connection = std::make_unique<Connection>();
+    connection->server = this;
+    connection->fd = std::move(peer);
+    Connection* raw = connection.get();
+    raw->read_watch = g_unix_fd_add(raw->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                    &HandoverServer::on_readable, raw);
+    raw->deadline = g_timeout_add(static_cast<guint>(read_timeout_.count()), &HandoverServer::on_deadline, raw);
+    connections_.push_back(std::move(connection));
+  }
+}
+
+void HandoverServer::drop(Connection* connection) {
+  connections_.remove_if([connection](const auto& c) { return c.get() == connection; });
+}
+
+gboolean HandoverServer::on_deadline(gpointer data) {
+  auto* connection = static_cast<Connection*>(data);
+  connection->deadline = 0;  // this source ends by returning REMOVE
+  connection->server->drop(connection);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean HandoverServer::on_readable(gint, GIOCondition, gpointer data) {
+  auto* connection = static_cast<Connection*>(data);
+  connection->server->read_from(connection);
+  return G_SOURCE_CONTINUE;  // a dropped connection has already removed this source
+}
+
+void HandoverServer::read_from(Connection* connection) {
+  auto& bytes = connection->bytes;
+  while (true) {
+    size_t wanted = kHeaderBytes;
+    bool answered_without_handling = false;
+    if (bytes.size() >= kHeaderBytes) {
+      const uint32_t id = u32_le(bytes.data());
+      const uint32_t count = u32_le(bytes.data() + 4);
+      // Not a hand-over: answer anyway so that the sender does not wait for
+      // its time limit, but act on nothing.
+      answered_without_handling = id != handover::kCopyDataId || count > handover::kMaxMessageBytes;
+      wanted = kHeaderBytes + (answered_without_handling ? 0 : count);
+    }
+    if (answered_without_handling || (bytes.size() >= kHeaderBytes && bytes.size() == wanted)) {
+      // Take the connection out first: the handler may run a nested loop,
+      // and this source must not fire again for the same frame.
+      remove_source(connection->read_watch);
+      remove_source(connection->deadline);
+      if (!answered_without_handling) {
+        handler_(handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes)));
+      }
+      const uint8_t ack = kHandoverAck;
+      (void)::send(connection->fd.get(), &ack, 1, MSG_NOSIGNAL);
+      drop(connection);
+      return;
+    }
+    const size_t before = bytes.size();
+    bytes.resize(wanted);
+    const ssize_t n = ::recv(connection->fd.get(), bytes.data() + before, wanted - before, 0);
+    if (n > 0) {
+      bytes.resize(before + static_cast<size_t>(n));
+      continue;
+    }
+    bytes.resize(before);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    drop(connection);  // closed before a whole frame, or a socket error
+    return;
+  }
+}
+
+}  // namespace fw::linux_impl

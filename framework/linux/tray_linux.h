@@ -1,0 +1,37 @@
+#pragma once
+// A status-notifier tray icon with its menu.
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/linux/gobject_ptr.h"
+#include "framework/result.h"
+#include "framework/tray.h"
+
+namespace fw::linux {
+
+class TrayIcon {
+ public:
+  static Result<std::unique_ptr<TrayIcon>> create(App& app, TrayConfig config, const std::string& id,
+                                                   const std::string& icon_dir);
+  ~TrayIcon();
+
+ private:
+  struct ItemBinding {
+    TrayIcon* tray;
+    std::string id;
+  };
+  TrayIcon(App& app, TrayConfig config) : app_(app), config_(std::move(config)) {}
+  static void on_activate(GtkMenuItem*, gpointer binding);
+
+  App& app_;
+  TrayConfig config_;
+  GPtr<AppIndicator> indicator_;
+  GtkWidget* menu_ = nullptr;  // sunk reference
+  std::vector<std::unique_ptr<ItemBinding>> bindings_;
+};
+
+}  // namespace fw::linux

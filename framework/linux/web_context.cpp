@@ -1,0 +1,74 @@
+#include "framework/linux/web_context.h"
+
+#include <glib/gstdio.h>
+
+#include "framework/assets/asset_serving.h"
+
+namespace fw::linux {
+
+std::string asset_origin() { return std::string(kAssetScheme) + "://" + kAssetHost; }
+
+bool is_asset_origin(const char* uri) {
+  if (!uri) return false;
+  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
+  if (!parsed) return false;
+  const char* host = g_uri_get_host(parsed);
+  return g_ascii_strcasecmp(g_uri_get_scheme(parsed), kAssetScheme) == 0 && host &&
+         g_ascii_strcasecmp(host, kAssetHost) == 0 && g_uri_get_port(parsed) == -1;
+}
+
+WebContext::WebContext(const Context& context) : app_context_(context) {
+  // Page storage lives in a folder named after the application, so the
+  // stored session and caches survive restarts.
+  g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), nullptr);
+  g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), nullptr);
+  data_manager_ = GPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
+  context_ = GPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+
+  webkit_web_context_register_uri_scheme(context_.get(), kAssetScheme, &WebContext::on_asset_request, this,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
+}
+
+namespace {
+void finish_error(WebKitURISchemeRequest* request, const char* message) {
+  g_autoptr(GError) err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message);
+  webkit_uri_scheme_request_finish_error(request, err);
+}
+}  // namespace
+
+void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<WebContext*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
+  if (!parsed || !is_asset_origin(uri)) {
+    finish_error(request, "unknown host");
+    return;
+  }
+  if (!self->app_context_.assets) {
+    finish_error(request, "no assets");
+    return;
+  }
+  auto served = serve_asset(*self->app_context_.assets, g_uri_get_path(parsed));
+  if (!served) {
+    finish_error(request, "not found");
+    return;
+  }
+
+  g_autoptr(GBytes) bytes = g_bytes_new(served->body.data(), served->body.size());
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", asset_origin().c_str());
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+}  // namespace fw::linux

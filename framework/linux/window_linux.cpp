@@ -1,0 +1,193 @@
+#include "framework/linux/window_linux.h"
+
+#include "framework/linux/app_impl.h"
+#include "framework/linux/command_channel.h"
+#include "framework/linux/web_context.h"
+
+namespace fw::linux {
+
+namespace {
+
+bool is_web_address(const char* uri) {
+  if (!uri) return false;
+  g_autofree char* scheme = g_uri_parse_scheme(uri);
+  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
+}
+
+void apply_background(GtkWidget* window, WebKitWebView* view, const Rgba& c) {
+  GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  webkit_web_view_set_background_color(view, &rgba);
+  g_autofree char* css = g_strdup_printf("window { background-color: rgba(%u,%u,%u,%.3f); }", c.r, c.g, c.b,
+                                         c.a / 255.0);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+}  // namespace
+
+void open_externally(const char* uri) {
+  // Best effort: a desktop without a browser simply opens nothing.
+  g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+}
+
+LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
+    : app_(app), label_(config.label) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(window_);
+  gtk_window_set_title(win, config.title.c_str());
+  gtk_window_set_default_size(win, config.size.width, config.size.height);
+  gtk_window_set_resizable(win, config.resizable);
+  gtk_window_set_decorated(win, config.decorations);
+  gtk_window_set_deletable(win, config.closable);
+  gtk_window_set_skip_taskbar_hint(win, config.skip_taskbar);
+  gtk_window_set_keep_above(win, config.always_on_top);
+  gtk_window_set_keep_below(win, config.always_on_bottom);
+  gtk_window_set_accept_focus(win, config.focusable);
+  gtk_window_set_focus_on_map(win, config.focus);
+  if (config.center) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  if (config.min_size || config.max_size) {
+    GdkGeometry geometry{};
+    int mask = 0;
+    if (config.min_size) {
+      geometry.min_width = config.min_size->width;
+      geometry.min_height = config.min_size->height;
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.max_size) {
+      geometry.max_width = config.max_size->width;
+      geometry.max_height = config.max_size->height;
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(win, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+  }
+  auto& impl = app.impl();
+  if (impl.context.default_icon) {
+    const Icon& icon = *impl.context.default_icon;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                                 static_cast<int>(icon.width * 4), nullptr, nullptr);
+    gtk_window_set_icon(win, pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "user-content-manager",
+                                       content, nullptr));
+  g_object_unref(content);  // the view keeps it
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, config.scripts);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (config.background) apply_background(window_, view_, *config.background);
+
+  channel_ = std::make_unique<CommandChannel>(app, view_, content);
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&LinuxWindow::on_delete), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&LinuxWindow::on_load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&LinuxWindow::on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&LinuxWindow::on_create), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(&LinuxWindow::on_permission), this);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  std::string start = asset_origin() + "/" + (config.url.empty() ? std::string("index.html") : config.url);
+  webkit_web_view_load_uri(view_, start.c_str());
+  if (config.maximized) gtk_window_maximize(win);
+  if (config.fullscreen) gtk_window_fullscreen(win);
+  if (config.visible) gtk_widget_show(window_);
+}
+
+LinuxWindow::~LinuxWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(window_);
+  }
+}
+
+void LinuxWindow::show() { gtk_widget_show(window_); }
+void LinuxWindow::hide() { gtk_widget_hide(window_); }
+void LinuxWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
+void LinuxWindow::set_focus() {
+  gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+  if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_focus(gdk, GDK_CURRENT_TIME);
+}
+bool LinuxWindow::is_visible() const { return gtk_widget_get_visible(window_); }
+
+void LinuxWindow::eval(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string LinuxWindow::url() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri ? uri : "";
+}
+
+gboolean LinuxWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<LinuxWindow*>(data);
+  auto& impl = self->app_.impl();
+  WindowEvent event(WindowEvent::Kind::CloseRequested);
+  for (auto& hook : impl.window_event_hooks) impl.guarded([&] { hook(self->app_, *self, event); });
+  if (event.close_prevented()) return TRUE;
+  // A window that may close ends the application (the framework keeps one
+  // window per application).
+  self->app_.exit(0);
+  return TRUE;
+}
+
+void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<LinuxWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    // The window shows nothing but the application's own origin.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!is_asset_origin(uri)) {
+      webkit_web_view_stop_loading(view);
+      if (is_web_address(uri)) open_externally(uri);
+      return;
+    }
+  }
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+  PageLoad kind = event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished;
+  auto& impl = self->app_.impl();
+  for (auto& hook : impl.page_load_hooks) impl.guarded([&] { hook(self->app_, *self, kind); });
+}
+
+gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  // No second window: outside web addresses go to the browser, the rest is refused.
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (is_web_address(uri) && !is_asset_origin(uri)) open_externally(uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (is_web_address(uri)) open_externally(uri);
+  return nullptr;
+}
+
+gboolean LinuxWindow::on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  // Camera, microphone and location are asked for by the application's own
+  // pages; nothing else is granted.
+  bool own = is_asset_origin(webkit_web_view_get_uri(view));
+  if (own && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+}  // namespace fw::linux

@@ -1,0 +1,54 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/context.h"
+#include "framework/window.h"
+
+namespace fw {
+class App;
+}
+
+namespace fw::linux {
+
+class CommandChannel;
+class WebContext;
+
+class LinuxWindow : public Window {
+ public:
+  LinuxWindow(App& app, WebContext& web, const WindowConfig& config);
+  ~LinuxWindow() override;
+
+  const std::string& label() const override { return label_; }
+  void show() override;
+  void hide() override;
+  void unminimize() override;
+  void set_focus() override;
+  bool is_visible() const override;
+  void eval(const std::string& script) override;
+  std::string url() const override;
+
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+  WebKitWebView* web_view() const { return view_; }
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+
+  App& app_;
+  std::string label_;
+  GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view_ = nullptr;
+  std::unique_ptr<CommandChannel> channel_;
+};
+
+// Opens an http(s) address in the user's default browser.
+void open_externally(const char* uri);
+
+}  // namespace fw::linux

@@ -1,0 +1,359 @@
+#include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/components/handover_message.h"
+#include "framework/linux/handover_socket.h"
+#include "framework/linux/instance_lock.h"
+#include "framework/linux/runtime_dir.h"
+#include "framework/linux/unix_address.h"
+
+namespace fw::linux_impl {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "single-instance-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Runs `body` in a child process; its result is the exit status.
+pid_t spawn(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
+}
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int as_status(HandoverSend result) { return static_cast<int>(result); }
+
+std::vector<uint8_t> handover_frame(const std::string& cwd, const std::vector<std::string>& args) {
+  return handover::frame(handover::kCopyDataId, handover::encode_text(cwd, args));
+}
+
+TEST(InstanceRuntimeDir, AcceptsOnlyAPrivateDirectoryOfThisUser) {
+  TempDir tmp;
+  const auto make = [&](const char* name, const std::function<void(const fs::path&)>& prepare) {
+    const fs::path p = tmp.path / name;
+    prepare(p);
+    return p.string();
+  };
+  struct Case {
+    std::string path;
+    bool accepted;
+  };
+  const std::vector<std::pair<const char*, Case>> cases = {
+      {"missing: created", {make("new", [](const fs::path&) {}), true}},
+      {"existing private", {make("private", [](const fs::path& p) { ::mkdir(p.c_str(), 0700); }), true}},
+      {"readable by others", {make("open", [](const fs::path& p) {
+         ::mkdir(p.c_str(), 0700);
+         ::chmod(p.c_str(), 0755);
+       }), false}},
+      {"group-writable", {make("group", [](const fs::path& p) {
+         ::mkdir(p.c_str(), 0700);
+         ::chmod(p.c_str(), 0720);
+       }), false}},
+      {"a file", {make("file", [](const fs::path& p) { ::close(::open(p.c_str(), O_CREAT | O_WRONLY, 0600)); }), false}},
+      {"a link to a private folder", {make("link", [&](const fs::path& p) {
+         ::mkdir((tmp.path / "target").c_str(), 0700);
+         ::symlink((tmp.path / "target").c_str(), p.c_str());
+       }), false}},
+  };
+  for (const auto& [name, c] : cases) {
+    EXPECT_EQ(ensure_private_dir(c.path).ok(), c.accepted) << name;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((tmp.path / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(InstanceRuntimeDir, RefusesAFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+  TempDir tmp;
+  const fs::path p = tmp.path / "theirs";
+  ::mkdir(p.c_str(), 0700);
+  ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(ensure_private_dir(p.string()).ok());
+}
+
+TEST(InstanceRuntimeDir, UsesXdgRuntimeDirWhenSet) {
+  TempDir tmp;
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", tmp.path.c_str(), 1);
+  auto dir = user_runtime_dir();
+  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else ::unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(dir.value(), tmp.path.string());
+}
+
+// Child exit statuses for the lock tests.
+constexpr int kGotLock = 0, kLockBusy = 1, kLockError = 2;
+
+int try_lock_status(const std::string& path) {
+  auto lock = InstanceLock::try_acquire(path);
+  if (!lock) return kLockError;
+  return lock.value() ? kGotLock : kLockBusy;
+}
+
+TEST(InstanceLock, ExclusiveBetweenProcessesUntilReleased) {
+  TempDir tmp;
+  const std::string path = (tmp.path / "app-sim").string();
+  auto lock = InstanceLock::try_acquire(path);
+  ASSERT_TRUE(lock.ok());
+  ASSERT_TRUE(lock.value().has_value());
+
+  EXPECT_EQ(wait_status(spawn([&] { return try_lock_status(path); })), kLockBusy);
+  lock.value()->release();
+  EXPECT_EQ(wait_status(spawn([&] { return try_lock_status(path); })), kGotLock);
+  EXPECT_TRUE(fs::exists(path)) << "the lock file stays for the next launch";
+}
+
+TEST(InstanceLock, FreedWhenTheHolderDies) {
+  TempDir tmp;
+  const std::string path = (tmp.path / "app-sim").string();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = spawn([&] {
+    auto lock = InstanceLock::try_acquire(path);
+    const char ok = lock && lock.value() ? 'y' : 'n';
+    (void)::write(ready[1], &ok, 1);
+    ::pause();  // killed by the test
+    return 0;
+  });
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_EQ(try_lock_status(path), kLockBusy);
+
+  ::kill(holder, SIGKILL);
+  wait_status(holder);
+  EXPECT_EQ(try_lock_status(path), kGotLock);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+class HandoverSocket : public ::testing::Test {
+ protected:
+  void SetUp() override { path = (tmp.path / "app-siw").string(); }
+
+  void listen(std::chrono::milliseconds read_timeout = HandoverServer::kDefaultReadTimeout,
+              std::function<void()> while_handling = nullptr) {
+    auto made = HandoverServer::listen(
+        path,
+        [this, while_handling](handover::Message m) {
+          received.push_back(std::move(m));
+          if (while_handling) while_handling();
+        },
+        read_timeout);
+    ASSERT_TRUE(made.ok()) << made.error();
+    server = std::move(made.value());
+  }
+
+  // Serves on a real main loop until every child has ended; their exit
+  // statuses by pid.
+  std::map<pid_t, int> serve_until_done(const std::vector<pid_t>& children) {
+    g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+    struct Watch {
+      GMainLoop* loop;
+      std::map<pid_t, int>* statuses;
+      size_t expected;
+    };
+    std::map<pid_t, int> statuses;
+    Watch watch{loop, &statuses, children.size()};
+    for (pid_t pid : children) {
+      g_child_watch_add(
+          pid,
+          [](GPid pid, gint status, gpointer data) {
+            auto* w = static_cast<Watch*>(data);
+            (*w->statuses)[pid] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (w->statuses->size() == w->expected) g_main_loop_quit(w->loop);
+          },
+          &watch);
+    }
+    const guint guard = g_timeout_add(
+        20000, [](gpointer l) { return g_main_loop_quit(static_cast<GMainLoop*>(l)), G_SOURCE_REMOVE; }, loop);
+    g_main_loop_run(loop);
+    if (statuses.size() == children.size()) g_source_remove(guard);
+    return statuses;
+  }
+
+  TempDir tmp;
+  std::string path;
+  std::unique_ptr<HandoverServer> server;
+  std::vector<handover::Message> received;
+};
+
+TEST_F(HandoverSocket, DeliversAndAnswersOnlyAfterHandling) {
+  // The handler marks a pipe after a pause; the sender looks at the pipe as
+  // soon as it holds the answer, so an early answer finds it empty.
+  int handled[2];
+  ASSERT_EQ(::pipe(handled), 0);
+  listen(HandoverServer::kDefaultReadTimeout, [&] {
+    std::this_thread::sleep_for(200ms);
+    (void)::write(handled[1], "h", 1);
+  });
+  const std::vector<std::string> args = {"/opt/app/bin/app", "orvantancepellit://join/abc"};
+  // The child connects before the loop runs: it must wait, not fail.
+  const pid_t sender = spawn([&] {
+    const auto result = send_handover(path, handover_frame("/home/me", args), 10s);
+    ::fcntl(handled[0], F_SETFL, O_NONBLOCK);
+    char mark = 0;
+    const bool marked = ::read(handled[0], &mark, 1) == 1;
+    return as_status(result) + (marked ? 0 : 10);
+  });
+  std::this_thread::sleep_for(100ms);
+  const auto statuses = serve_until_done({sender});
+  EXPECT_EQ(statuses.at(sender), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].cwd, "/home/me");
+  EXPECT_EQ(received[0].args, args);
+  ::close(handled[0]);
+  ::close(handled[1]);
+}
+
+TEST_F(HandoverSocket, SocketFileIsPrivateAndGoneAfterShutdown) {
+  listen();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  server.reset();
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(HandoverSender, NoListenerWhenNobodyServes) {
+  TempDir tmp;
+  const std::string missing = (tmp.path / "missing-siw").string();
+  // A socket file left behind by an instance that crashed.
+  const std::string stale = (tmp.path / "stale-siw").string();
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = unix_address(stale).value();
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  const auto frame = handover_frame("/", {"/app"});
+  for (const auto& p : {missing, stale}) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(send_handover(p, frame, 10s), HandoverSend::NoListener) << p;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << p;
+  }
+}
+
+TEST(HandoverSender, GivesUpWhenTheListenerNeverAnswers) {
+  TempDir tmp;
+  const std::string path = (tmp.path / "busy-siw").string();
+  // Listening, but its loop never runs: the connection waits in the queue.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const sockaddr_un address = unix_address(path).value();
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(send_handover(path, handover_frame("/", {"/app"}), 300ms), HandoverSend::Failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  ::close(fd);
+}
+
+// Raw frames for the refusal cases: header (and maybe body) as given, then
+// wait for the answer or the end of the connection.
+int send_raw(const std::string& path, uint32_t id, uint32_t count, const std::string& body) {
+  std::vector<uint8_t> bytes = handover::frame(id, body);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(count >> (8 * i));
+  return as_status(send_handover(path, bytes, 10s));
+}
+
+TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
+  listen();
+  const std::string text = handover::encode_text("/w", {"/app"});
+  const std::vector<pid_t> children = {
+      spawn([&] { return send_raw(path, 7, text.size(), text); }),
+      spawn([&] { return send_raw(path, handover::kCopyDataId, handover::kMaxMessageBytes + 1, ""); }),
+      spawn([&] { return send_raw(path, handover::kCopyDataId, 0xFFFFFFFF, std::string(64 * 1024, 'x')); }),
+  };
+  const auto statuses = serve_until_done(children);
+  for (pid_t pid : children) EXPECT_EQ(statuses.at(pid), as_status(HandoverSend::Delivered));
+  EXPECT_TRUE(received.empty());
+
+  // Still serving afterwards, and an empty text is a hand-over with no arguments.
+  const pid_t empty = spawn([&] { return send_raw(path, handover::kCopyDataId, 0, ""); });
+  EXPECT_EQ(serve_until_done({empty}).at(empty), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].cwd, "");
+  EXPECT_TRUE(received[0].args.empty());
+}
+
+TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {
+  listen(300ms);
+  const std::string text = handover::encode_text("/w", {"/app"});
+  // Connects and sends nothing; reports whether the server hung up on it.
+  const pid_t silent = spawn([&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = unix_address(path).value();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 2;
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0 ? 0 : 1;
+  });
+  // Promises more than it sends, then waits for an answer that never comes.
+  const pid_t truncated = spawn([&] {
+    return send_raw(path, handover::kCopyDataId, 100, text);
+  });
+  const pid_t good = spawn([&] {
+    std::this_thread::sleep_for(50ms);
+    return as_status(send_handover(path, handover_frame("/w", {"/app"}), 10s));
+  });
+  const auto statuses = serve_until_done({silent, truncated, good});
+  EXPECT_EQ(statuses.at(silent), 0);
+  EXPECT_EQ(statuses.at(truncated), as_status(HandoverSend::Failed));
+  EXPECT_EQ(statuses.at(good), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args, std::vector<std::string>{"/app"});
+}
+
+TEST_F(HandoverSocket, AnotherUsersPeerIsIgnored) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  listen();
+  // Open the way so that only the peer check stands between them.
+  ::chmod(tmp.path.c_str(), 0755);
+  ::chmod(path.c_str(), 0666);
+  const pid_t stranger = spawn([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 99;
+    return as_status(send_handover(path, handover_frame("/", {"/app", "orvantancepellit://join/abc"}), 10s));
+  });
+  const auto statuses = serve_until_done({stranger});
+  EXPECT_EQ(statuses.at(stranger), as_status(HandoverSend::Failed));
+  EXPECT_TRUE(received.empty());
+}
+
+}  // namespace
+}  // namespace fw::linux_impl

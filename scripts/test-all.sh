@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs every suite (CTest, the web client's and test backend's unit tests, the
+# end-to-end tests in Chromium and in the real shell) and ends with one
+# summary line. Exits non-zero when any test failed or a suite did not run.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+results=build/test-results
+rm -rf "$results"
+mkdir -p "$results"
+export NO_AT_BRIDGE=1
+
+passed=0
+failed=0
+broken=()
+
+add_vitest() {  # suite name, json report
+  local counts
+  if counts=$(node -e '
+      const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+      console.log(r.numPassedTests, r.numFailedTests + (r.numFailedTestSuites || 0));
+    ' "$2" 2>/dev/null); then
+    read -r p f <<<"$counts"
+    passed=$((passed + p)); failed=$((failed + f))
+    echo "$1: $p passed, $f failed"
+  else
+    broken+=("$1")
+  fi
+}
+
+echo "== C++ (CTest)"
+ctest --test-dir build --output-on-failure -j"$(nproc)" 2>&1 | tee "$results/ctest.log" | grep -E "tests passed|tests failed|\*\*\*Failed|Timeout|Not Run" || true
+if line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$results/ctest.log"); then
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  f=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - f)); failed=$((failed + f))
+else
+  broken+=("ctest")
+fi
+
+echo "== Web client and test backend (Vitest)"
+npm run --silent test:unit -- --reporter=dot --reporter=json --outputFile="$results/unit.json" \
+  >"$results/unit.log" 2>&1 || tail -n 60 "$results/unit.log"
+add_vitest "unit" "$results/unit.json"
+
+echo "== End-to-end (Chromium and the shell under Xvfb)"
+npm run --silent e2e -- --reporter=dot --reporter=json --outputFile="$results/e2e.json" \
+  >"$results/e2e.log" 2>&1 || tail -n 80 "$results/e2e.log"
+add_vitest "e2e" "$results/e2e.json"
+
+for b in "${broken[@]}"; do echo "suite did not report: $b"; done
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ]
