@@ -18,6 +18,10 @@ int main() {
     if (streams.insert(e.compressed.data()).second) compressed += e.compressed.size();
   }
 
+  // One untimed pass first, so that the allocator has settled (as it has in a
+  // running shell) before the clock starts.
+  for (const fw::AssetEntry& e : table.entries) (void)table.get(e.key);
+
   size_t produced = 0;
   unsigned checksum = 0;
   const auto start = clock::now();

@@ -17,9 +17,8 @@ bool fragment_set(unsigned char c) {
 bool query_set(unsigned char c) {
   return c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
 }
-// Browsers leave '^' alone in paths; the page compares against them.
 bool path_set(unsigned char c) {
-  return query_set(c) || c == '?' || c == '`' || c == '{' || c == '}';
+  return query_set(c) || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
 }
 bool userinfo_set(unsigned char c) {
   return path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||

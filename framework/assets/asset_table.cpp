@@ -2,6 +2,8 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
+
 #include "framework/assets/siphash.h"
 
 namespace fw {
@@ -14,7 +16,7 @@ size_t phf_slot(uint64_t seed, std::span<const Displacement> displacements,
   const uint32_t f1 = static_cast<uint32_t>(h.low);
   const uint32_t f2 = static_cast<uint32_t>(h.high);
   const Displacement& d = displacements[g % displacements.size()];
-  const uint32_t index = d.d2 + f2 * d.d1 + f1;  // wraps modulo 2^32
+  const uint32_t index = d.d2 + f1 * d.d1 + f2;  // wraps modulo 2^32
   return index % entry_count;
 }
 
@@ -34,27 +36,28 @@ std::optional<std::vector<uint8_t>> brotli_decompress(std::span<const uint8_t> s
   BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (!state) return std::nullopt;
 
+  // The decoder writes into its own ring buffer and hands the output over in
+  // pieces (BrotliDecoderTakeOutput): one copy into the result and no zeroing
+  // of a guessed buffer, measurably faster than decoding into a resized vector.
   std::vector<uint8_t> out;
-  // Text assets compress about 4:1; start there and grow geometrically.
-  out.resize(stream.size() < 1024 ? 4096 : stream.size() * 4);
-  size_t produced = 0;
+  out.reserve(std::max<size_t>(stream.size() * 4, 4096));  // text compresses about 4:1
   size_t avail_in = stream.size();
   const uint8_t* next_in = stream.data();
   BrotliDecoderResult result;
   for (;;) {
-    size_t avail_out = out.size() - produced;
-    uint8_t* next_out = out.data() + produced;
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out,
-                                           nullptr);
-    produced = out.size() - avail_out;
+    size_t avail_out = 0;
+    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, nullptr, nullptr);
+    size_t size = 0;
+    while (const uint8_t* piece = BrotliDecoderTakeOutput(state, &size)) {
+      if (size == 0) break;
+      out.insert(out.end(), piece, piece + size);
+    }
     if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) break;
-    out.resize(out.size() * 2);
   }
   BrotliDecoderDestroyInstance(state);
-  // A complete stream with nothing after it; a truncated stream reports
-  // NEEDS_MORE_INPUT, a malformed one ERROR.
+  // Only a complete stream with nothing after it counts: a truncated stream
+  // ends in NEEDS_MORE_INPUT, a malformed one in ERROR.
   if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
-  out.resize(produced);
   return out;
 }
 

@@ -5,8 +5,6 @@
 // No step ever asks the service to unlock anything: an unlock shows a prompt,
 // and a prompt with nobody to answer it would leave the caller waiting for
 // ever. A locked item or collection is reported as a failure instead.
-#include <string.h>
-
 #include <memory>
 #include <utility>
 

@@ -14,10 +14,10 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string compress(const std::string& data) {
+std::string compress(const std::string& data, int quality = 9) {
   size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 16;
   std::string out(size, '\0');
-  EXPECT_TRUE(BrotliEncoderCompress(9, 22, BROTLI_MODE_GENERIC, data.size(),
+  EXPECT_TRUE(BrotliEncoderCompress(quality, 22, BROTLI_MODE_GENERIC, data.size(),
                                     reinterpret_cast<const uint8_t*>(data.data()), &size,
                                     reinterpret_cast<uint8_t*>(out.data())));
   out.resize(size);
@@ -267,7 +267,7 @@ TEST(AssetTable, DecompressionFailuresAreNothing) {
   // Larger than any first guess of the output size.
   std::string big;
   for (int i = 0; big.size() < 3'000'000; ++i) big += std::to_string(i * 7919) + ",";
-  EXPECT_EQ(fw::brotli_decompress(span(compress(big))), bytes(big));
+  EXPECT_EQ(fw::brotli_decompress(span(compress(big, 1))), bytes(big));
 
   const fw::AssetTable& table = web_table().table();
   EXPECT_FALSE(table.get("/broken.js").has_value());

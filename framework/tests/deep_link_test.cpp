@@ -57,10 +57,10 @@ TEST(AcceptLink, MatchesConfiguredSchemesWhateverTheirCase) {
   EXPECT_EQ(fw::accept_link({kProgram, "b://x"}, {}), std::nullopt);
 }
 
-// Expected texts are what `new URL(input).href` gives in a browser engine.
+// Expected texts are what `new URL(input).href` gives in the web view's engine.
 TEST(ParseUrl, SerialisesAsTheUrlStandardDoes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"orvantancepellit://join/a^b`c{d}e", "orvantancepellit://join/a^b%60c%7Bd%7De"},
+      {"orvantancepellit://join/a^b`c{d}e", "orvantancepellit://join/a%5Eb%60c%7Bd%7De"},
       {"orvantancepellit:x\"y", "orvantancepellit:x\"y"},
       {"orvantancepellit:///a/./b/../c", "orvantancepellit:///a/c"},
       {"orvantancepellit://h/%2e%2E/x", "orvantancepellit://h/x"},
