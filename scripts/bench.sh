@@ -20,13 +20,30 @@ Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
+# A session bus that activates nothing, so no accessibility or keyring
+# daemons start in the middle of a measurement.
+cat > "$work/bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
 # One cold start: a fresh profile and runtime folder each time.
 measure() {
   local home
   home=$(mktemp -d "$work/run.XXXX")
   mkdir -m 700 "$home/run"
   env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" NO_AT_BRIDGE=1 \
-    WEBKIT_DISABLE_COMPOSITING_MODE=1 dbus-run-session -- "$bench/first_paint" 20000 "$@" 2>/dev/null
+    WEBKIT_DISABLE_COMPOSITING_MODE=1 dbus-run-session --config-file="$work/bus.conf" -- \
+    "$bench/first_paint" 20000 "$@" 2>/dev/null | tail -n 1
 }
 
 shell_times=()
@@ -35,7 +52,9 @@ for _ in $(seq "$runs"); do
   shell_times+=("$(measure "$bench/bench_shell")")
   bare_times+=("$(measure "$bench/bare_webview")")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+median() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+failures=$(printf '%s\n' "${shell_times[@]}" "${bare_times[@]}" | grep -cvE '^[0-9]+$' || true)
+[ "$failures" -eq 0 ] || echo "first-paint-failed-runs: $failures" >&2
 shell_ms=$(median "${shell_times[@]}")
 bare_ms=$(median "${bare_times[@]}")
 echo "first-paint-ms: $shell_ms"

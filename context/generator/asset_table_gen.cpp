@@ -189,7 +189,20 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
   return scripts;
 }
 
-std::string csp_sha256(std::string_view text) {
+// The CSP source of a script's text. The browser hashes the text as parsed,
+// after the HTML parser has turned CR LF and lone CR into LF, so that is done
+// here too.
+std::string csp_sha256(std::string_view raw) {
+  std::string text;
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r') {
+      text.push_back('\n');
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    } else {
+      text.push_back(raw[i]);
+    }
+  }
   GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
   g_checksum_update(sum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
   guint8 digest[32];
