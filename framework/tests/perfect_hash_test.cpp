@@ -75,7 +75,7 @@ TEST(PerfectHash, RefusesDuplicateAndEmptyKeySets) {
   EXPECT_EQ(one->slot_to_key, std::vector<size_t>{0});
 }
 
-// The slot formula of Part 2.101, spelt out: SipHash-1-3/128 with keys
+// The lookup formula the tables rely on, spelt out: SipHash-1-3/128 with keys
 // (0, seed); g = upper 32 bits of the low word, f1 = its lower 32 bits,
 // f2 = lower 32 bits of the high word; pair g mod pairs;
 // (d2 + f1 * d1 + f2) mod 2^32 mod entries.
