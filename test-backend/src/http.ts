@@ -1,11 +1,12 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 
-/** A failure a handler wants answered as the backend's `{error, code}` body. */
+/** A failure a handler wants answered as the backend's `{error, code}` body, plus any extra fields. */
 export class HttpError extends Error {
   constructor(
     readonly status: number,
     message: string,
     readonly code: string,
+    readonly extra: Record<string, unknown> = {},
   ) {
     super(message);
   }
@@ -20,8 +21,8 @@ export interface Reply {
 
 export const MAX_BODY_BYTES = 1024 * 1024;
 
-export function errorReply(status: number, error: string, code: string): Reply {
-  return { status, body: { error, code } };
+export function errorReply(status: number, error: string, code: string, extra: Record<string, unknown> = {}): Reply {
+  return { status, body: { ...extra, error, code } };
 }
 
 export async function readBody(req: IncomingMessage): Promise<string> {

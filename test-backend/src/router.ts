@@ -1,5 +1,5 @@
 import type { IncomingHttpHeaders } from 'node:http';
-import type { Reply } from './http.ts';
+import { HttpError, type Reply } from './http.ts';
 
 export interface RequestContext {
   method: string;
@@ -53,10 +53,19 @@ function matchSegments(pattern: string[], actual: string[]): Record<string, stri
     const value = actual[i] ?? '';
     if (part.startsWith(':')) {
       if (value === '') return null;
-      params[part.slice(1)] = decodeURIComponent(value);
+      params[part.slice(1)] = decodeSegment(value);
     } else if (part !== value) {
       return null;
     }
   }
   return params;
+}
+
+function decodeSegment(value: string): string {
+  try {
+    return decodeURIComponent(value);
+  } catch {
+    // Broken percent-encoding is the caller's fault, not an internal error.
+    throw new HttpError(400, 'Invalid path encoding', 'invalid_path');
+  }
 }

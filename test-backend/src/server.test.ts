@@ -1,26 +1,12 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createBackend, type Backend } from './server.ts';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { useBackendHarness } from './testHarness.ts';
 
-let backend: Backend;
+const harness = useBackendHarness();
+const { control } = harness;
 let base = '';
-
-beforeAll(async () => {
-  backend = createBackend();
-  base = `http://127.0.0.1:${await backend.listen(0)}`;
+beforeEach(() => {
+  base = harness.base();
 });
-afterAll(() => backend.close());
-beforeEach(() => control('POST', '/reset'));
-
-async function control(method: string, path: string, body?: unknown): Promise<Response> {
-  const init: RequestInit = { method };
-  if (body !== undefined) {
-    init.headers = { 'Content-Type': 'application/json' };
-    init.body = JSON.stringify(body);
-  }
-  const res = await fetch(`${base}/__control${path}`, init);
-  if (!res.ok) throw new Error(`control ${method} ${path}: ${res.status} ${await res.text()}`);
-  return res;
-}
 
 describe('CORS', () => {
   it.each(['app://localhost', 'http://127.0.0.1', 'http://127.0.0.1:5173', 'http://localhost', 'http://localhost:8081'])(
@@ -186,7 +172,7 @@ describe('request log and reset', () => {
   });
 
   it('reset restores state slices and drops canned answers and the log', async () => {
-    const counter = backend.store.slice('test-counter', () => ({ n: 0 }));
+    const counter = harness.backend().store.slice('test-counter', () => ({ n: 0 }));
     counter().n = 5;
     await control('POST', '/canned', { method: 'GET', path: '/api/mobile/health', status: 418 });
     await fetch(`${base}/api/mobile/health`);

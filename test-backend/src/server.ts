@@ -41,8 +41,8 @@ export function createBackend(): Backend {
   const canned = new CannedAnswers();
   const log = new RequestLog();
   const api = new Router();
-  for (const register of resources) register(api, store);
   const control = controlRouter({ canned, log, resetState: () => store.reset() });
+  for (const register of resources) register(api, store, control);
 
   async function dispatch(router: Router, ctx: Omit<RequestContext, 'params'>): Promise<Reply> {
     const match = router.match(ctx.method, ctx.path);
@@ -98,7 +98,7 @@ export function createBackend(): Backend {
     } catch (error) {
       reply =
         error instanceof HttpError
-          ? errorReply(error.status, error.message, error.code)
+          ? errorReply(error.status, error.message, error.code, error.extra)
           : errorReply(500, 'Internal error', 'internal_error');
       if (!(error instanceof HttpError)) console.error(error);
     }

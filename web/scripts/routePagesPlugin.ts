@@ -2,7 +2,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
 import { routePages } from './routePages.ts';
-import { withBlankView, withoutBlankView } from './pageShell.ts';
+import { withoutBlankView } from './pageShell.ts';
 
 // The shell serves stored files by exact path (then `.html`, then `/index.html`), so a
 // route like `/join` must exist as `join.html`; every route page is the same shell page
@@ -13,10 +13,6 @@ export function routePagesPlugin(appDir: string): Plugin {
   return {
     name: 'op-route-pages',
     apply: 'build',
-    transformIndexHtml: {
-      order: 'post',
-      handler: (html) => withBlankView(html),
-    },
     writeBundle(options, bundle) {
       const outDir = options.dir;
       const shell = bundle['index.html'];

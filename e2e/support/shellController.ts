@@ -1,0 +1,218 @@
+// The loopback controller that the shell's test page talks to: the page reports
+// what it sees as events, long-polls for scripts to run and posts their results.
+// It also serves the page of another origin that tests put into a frame, and an
+// image whose answer a test can hold back to keep the first page load open.
+import { readFileSync } from 'node:fs';
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+
+export const CONTROLLER_PORT = 47811;
+export const CONTROLLER_ORIGIN = `http://127.0.0.1:${CONTROLLER_PORT}`;
+const PAGE_ORIGIN = 'app://localhost';
+const POLL_HOLD_MS = 25_000;
+const FRAME_HTML = new URL('../../shell/tests/page/frame.html', import.meta.url);
+// A 1x1 transparent GIF.
+const PIXEL = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
+
+export interface PageEvent {
+  type: string;
+  page: string;
+  at: number;
+  [field: string]: unknown;
+}
+
+interface Job {
+  id: number;
+  code: string;
+}
+
+interface Pending {
+  resolve(value: unknown): void;
+  reject(reason: Error): void;
+}
+
+export class ShellController {
+  readonly events: PageEvent[] = [];
+  /** How long the page's held image waits before it is answered. */
+  holdImageMs = 0;
+  private readonly queues = new Map<string, Job[]>();
+  private readonly polls = new Map<string, ServerResponse>();
+  private readonly pending = new Map<number, Pending>();
+  private readonly timers = new Set<NodeJS.Timeout>();
+  private nextId = 1;
+
+  private constructor(private readonly server: Server) {}
+
+  static async start(): Promise<ShellController> {
+    const server = createServer();
+    const controller = new ShellController(server);
+    server.on('request', (req, res) => controller.handle(req, res));
+    await new Promise<void>((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(CONTROLLER_PORT, '127.0.0.1', () => resolve());
+    });
+    return controller;
+  }
+
+  /** Forgets what earlier shells reported, between tests. */
+  reset(): void {
+    this.events.length = 0;
+    this.holdImageMs = 0;
+    for (const [, res] of this.polls) res.end('{}');
+    this.polls.clear();
+    this.queues.clear();
+    for (const [, job] of this.pending) job.reject(new Error('controller reset'));
+    this.pending.clear();
+  }
+
+  eventsOf(type: string): PageEvent[] {
+    return this.events.filter((event) => event.type === type);
+  }
+
+  /** Resolves with the first event (already seen or still to come) that matches. */
+  async waitFor(match: (event: PageEvent) => boolean, what: string, timeoutMs = 20_000): Promise<PageEvent> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const found = this.events.find(match);
+      if (found) return found;
+      if (Date.now() > deadline) {
+        throw new Error(`no ${what} within ${timeoutMs} ms; events: ${JSON.stringify(this.events)}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+
+  waitForType(type: string, timeoutMs?: number): Promise<PageEvent> {
+    return this.waitFor((event) => event.type === type, `${type} event`, timeoutMs);
+  }
+
+  /** The page that reported its script last. */
+  currentPage(): string {
+    const scripts = this.eventsOf('script');
+    if (scripts.length === 0) throw new Error('no page has reported yet');
+    return scripts[scripts.length - 1].page;
+  }
+
+  /**
+   * Evaluates `code` in the page (indirect eval; a promise result is awaited)
+   * and resolves with its result, or rejects with the text the page caught.
+   */
+  evaluate<T = unknown>(code: string, page = this.currentPage(), timeoutMs = 20_000): Promise<T> {
+    const job = { id: this.nextId++, code };
+    return new Promise<T>((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(job.id);
+        reject(new Error(`page ${page} did not answer ${code}`));
+      }, timeoutMs);
+      this.pending.set(job.id, {
+        resolve: (value) => {
+          clearTimeout(timer);
+          resolve(value as T);
+        },
+        reject: (reason) => {
+          clearTimeout(timer);
+          reject(reason);
+        },
+      });
+      const poll = this.polls.get(page);
+      if (poll) {
+        this.polls.delete(page);
+        poll.end(JSON.stringify(job));
+      } else {
+        this.queues.set(page, [...(this.queues.get(page) ?? []), job]);
+      }
+    });
+  }
+
+  async close(): Promise<void> {
+    this.reset();
+    for (const timer of this.timers) clearTimeout(timer);
+    this.server.closeAllConnections();
+    await new Promise<void>((resolve) => this.server.close(() => resolve()));
+  }
+
+  private handle(req: IncomingMessage, res: ServerResponse): void {
+    res.setHeader('Access-Control-Allow-Origin', PAGE_ORIGIN);
+    res.setHeader('Cache-Control', 'no-store');
+    const url = new URL(req.url ?? '/', CONTROLLER_ORIGIN);
+    if (req.method === 'OPTIONS') {
+      res.setHeader('Access-Control-Allow-Methods', 'GET, POST');
+      res.setHeader('Access-Control-Allow-Headers', 'Content-Type');
+      res.end();
+      return;
+    }
+    if (req.method === 'GET' && url.pathname === '/next') {
+      this.poll(url.searchParams.get('page') ?? '', res);
+      return;
+    }
+    if (req.method === 'GET' && url.pathname === '/frame.html') {
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.end(readFileSync(FRAME_HTML));
+      return;
+    }
+    if (req.method === 'GET' && url.pathname === '/hold.gif') {
+      const timer = setTimeout(() => {
+        this.timers.delete(timer);
+        res.setHeader('Content-Type', 'image/gif');
+        res.end(PIXEL);
+      }, this.holdImageMs);
+      this.timers.add(timer);
+      return;
+    }
+    if (req.method === 'POST' && (url.pathname === '/event' || url.pathname === '/result')) {
+      let body = '';
+      req.setEncoding('utf8');
+      req.on('data', (chunk: string) => (body += chunk));
+      req.on('end', () => {
+        res.end();
+        this.receive(url.pathname, body);
+      });
+      return;
+    }
+    res.statusCode = 404;
+    res.end();
+  }
+
+  private poll(page: string, res: ServerResponse): void {
+    const queue = this.queues.get(page);
+    if (queue && queue.length > 0) {
+      res.end(JSON.stringify(queue.shift()));
+      return;
+    }
+    this.polls.get(page)?.end('{}');
+    this.polls.set(page, res);
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      if (this.polls.get(page) === res) {
+        this.polls.delete(page);
+        res.end('{}');
+      }
+    }, POLL_HOLD_MS);
+    this.timers.add(timer);
+    res.on('close', () => {
+      clearTimeout(timer);
+      this.timers.delete(timer);
+      if (this.polls.get(page) === res) this.polls.delete(page);
+    });
+  }
+
+  private receive(path: string, body: string): void {
+    let message: Record<string, unknown>;
+    try {
+      message = JSON.parse(body) as Record<string, unknown>;
+    } catch {
+      return;
+    }
+    if (path === '/event') {
+      this.events.push(message as PageEvent);
+      return;
+    }
+    const job = this.pending.get(message.id as number);
+    if (!job) return;
+    this.pending.delete(message.id as number);
+    if ('error' in message) job.reject(new PageError(String(message.error)));
+    else job.resolve(message.result ?? null);
+  }
+}
+
+/** What the page caught while running a test's script (a rejection's text). */
+export class PageError extends Error {}

@@ -1,0 +1,350 @@
+// A throw-away desktop for the shell's integration tests: an Xvfb display, a
+// private session bus (with an unlocked gnome-keyring, or with nothing that
+// provides the Secret Service), fresh home folders per launch, and the X and
+// D-Bus look-ups the tests make. Everything it starts runs in process groups
+// of its own and is ended by stop().
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
+const BUILD_DIR = process.env.OP_BUILD_DIR ?? join(REPO_ROOT, 'build');
+
+export const BINARIES = {
+  product: join(BUILD_DIR, 'bin', 'orvantance-pellit-desktop'),
+  testPage: join(BUILD_DIR, 'tests', 'op-shell-test-page'),
+  failingContext: join(BUILD_DIR, 'tests', 'op-shell-failing-context'),
+  watcher: join(BUILD_DIR, 'tests', 'op-sni-watcher'),
+  closeRequest: join(BUILD_DIR, 'tests', 'op-x-close-request'),
+};
+
+export const IDENTIFIER = 'com.orvantancepellit.desktop';
+export const TITLE = 'Orvantance Pellit';
+
+export interface Exit {
+  code: number | null;
+  signal: NodeJS.Signals | null;
+}
+
+export interface Launched {
+  child: ChildProcess;
+  stdout(): string;
+  stderr(): string;
+  exited: Promise<Exit>;
+  /** Null while the process runs. */
+  exit(): Exit | null;
+  /** Launched as a program under test, not as part of the desktop. */
+  shell?: boolean;
+}
+
+export type BusKind = 'keyring' | 'no-secret-service';
+
+export async function sleep(ms: number): Promise<void> {
+  await new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/** Polls `probe` until it returns something other than undefined/false. */
+export async function waitUntil<T>(
+  probe: () => Promise<T | undefined | false> | T | undefined | false,
+  what: string,
+  timeoutMs = 20_000,
+): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value !== undefined && value !== false) return value as T;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    await sleep(100);
+  }
+}
+
+function track(child: ChildProcess): Launched {
+  let out = '';
+  let err = '';
+  let status: Exit | null = null;
+  child.stdout?.setEncoding('utf8').on('data', (chunk: string) => (out += chunk));
+  child.stderr?.setEncoding('utf8').on('data', (chunk: string) => (err += chunk));
+  const exited = new Promise<Exit>((resolve) => {
+    child.once('exit', (code, signal) => {
+      status = { code, signal };
+      resolve(status);
+    });
+  });
+  return { child, stdout: () => out, stderr: () => err, exited, exit: () => status };
+}
+
+export class Desktop {
+  readonly display: string;
+  readonly busAddress: string;
+  private readonly root: string;
+  private readonly groups: Launched[] = [];
+  private homes = 0;
+
+  private constructor(root: string, display: string, busAddress: string, groups: Launched[]) {
+    this.root = root;
+    this.display = display;
+    this.busAddress = busAddress;
+    this.groups.push(...groups);
+  }
+
+  /** One display and one bus, for one test file. */
+  static async start(bus: BusKind = 'keyring'): Promise<Desktop> {
+    const root = mkdtempSync(join(tmpdir(), 'op-shell-'));
+    const started: Launched[] = [];
+    try {
+      const xvfb = track(
+        spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
+          detached: true,
+          stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+        }),
+      );
+      started.push(xvfb);
+      const display = await firstLine(xvfb.child.stdio[3] as NodeJS.ReadableStream, 'the Xvfb display number');
+
+      const busDir = join(root, 'bus');
+      mkdirSync(busDir, { mode: 0o700 });
+      // No service folders: nothing is activated behind the test's back, and
+      // without the keyring nothing provides the Secret Service.
+      writeFileSync(
+        join(root, 'bus.conf'),
+        `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${busDir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+      );
+      const daemon = track(
+        spawn('dbus-daemon', [`--config-file=${join(root, 'bus.conf')}`, '--nofork', '--print-address=1'], {
+          detached: true,
+          stdio: ['ignore', 'pipe', 'pipe'],
+        }),
+      );
+      started.push(daemon);
+      const busAddress = await firstLine(daemon.child.stdout!, 'the session bus address');
+      const desktop = new Desktop(root, `:${display}`, busAddress, started);
+      if (bus === 'keyring') await desktop.startKeyring();
+      return desktop;
+    } catch (error) {
+      for (const group of started) killGroup(group);
+      rmSync(root, { recursive: true, force: true });
+      throw error;
+    }
+  }
+
+  /** Fresh HOME and XDG folders, so each launch has its own instance lock, links and page data. */
+  home(): Record<string, string> {
+    const home = join(this.root, `home-${(this.homes += 1)}`);
+    const dirs = { data: join(home, 'data'), config: join(home, 'config'), cache: join(home, 'cache') };
+    for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
+    const runtime = join(home, 'run');
+    mkdirSync(runtime, { mode: 0o700 });
+    chmodSync(runtime, 0o700);
+    return {
+      HOME: home,
+      XDG_DATA_HOME: dirs.data,
+      XDG_CONFIG_HOME: dirs.config,
+      XDG_CACHE_HOME: dirs.cache,
+      XDG_RUNTIME_DIR: runtime,
+    };
+  }
+
+  /** The environment of a program on this desktop. */
+  env(home: Record<string, string>): NodeJS.ProcessEnv {
+    const { PATH, LANG } = process.env;
+    return {
+      PATH,
+      LANG: LANG ?? 'C.UTF-8',
+      ...home,
+      DISPLAY: this.display,
+      DBUS_SESSION_BUS_ADDRESS: this.busAddress,
+      NO_AT_BRIDGE: '1',
+      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      GSETTINGS_BACKEND: 'memory',
+    };
+  }
+
+  /** Starts a program under test; endShells() ends it. */
+  launch(binary: string, args: string[], home: Record<string, string>): Launched {
+    const launched = this.launchService(binary, args, home);
+    launched.shell = true;
+    return launched;
+  }
+
+  /** Starts a helper that lives as long as the desktop. */
+  launchService(binary: string, args: string[], home: Record<string, string>): Launched {
+    const launched = track(
+      spawn(binary, args, { env: this.env(home), detached: true, stdio: ['ignore', 'pipe', 'pipe'] }),
+    );
+    this.groups.push(launched);
+    return launched;
+  }
+
+  /** Runs a tool on this desktop and gives its standard output. */
+  async tool(command: string, args: string[], home: Record<string, string> = {}): Promise<string> {
+    const { stdout } = await run(command, args, { env: this.env(home), timeout: 15_000 });
+    return stdout;
+  }
+
+  /** Ends every shell this desktop launched, between tests. */
+  async endShells(): Promise<void> {
+    for (const group of this.groups.filter((g) => g.shell)) await this.end(group);
+  }
+
+  /** Ends one launched process group (SIGTERM, then SIGKILL). */
+  async end(launched: Launched): Promise<Exit> {
+    killGroup(launched);
+    const timer = setTimeout(() => killGroup(launched, 'SIGKILL'), 3_000);
+    const exit = await launched.exited;
+    clearTimeout(timer);
+    killGroup(launched, 'SIGKILL');
+    return exit;
+  }
+
+  async stop(): Promise<void> {
+    // Shells first, then the keyring and the bus, the display last.
+    for (const group of [...this.groups].reverse()) await this.end(group);
+    rmSync(this.root, { recursive: true, force: true });
+  }
+
+  // --- X look-ups -------------------------------------------------------------------------
+
+  /**
+   * Application windows with exactly this title, mapped or not. The tray's
+   * fallback icon (an embeddable plug window that carries the same title) is
+   * not one of them.
+   */
+  async windows(title = TITLE): Promise<string[]> {
+    let found: string[];
+    try {
+      found = (await this.tool('xdotool', ['search', '--name', `^${title}$`])).split('\n').filter(Boolean);
+    } catch {
+      return []; // xdotool exits 1 when nothing matches
+    }
+    const embedded = await Promise.all(
+      found.map((id) => this.tool('xprop', ['-id', id, '_XEMBED_INFO']).then((out) => out.includes('_XEMBED_INFO('), () => true)),
+    );
+    return found.filter((_, i) => !embedded[i]);
+  }
+
+  async viewableWindows(title = TITLE): Promise<string[]> {
+    const all = await this.windows(title);
+    const states = await Promise.all(all.map((id) => this.mapState(id)));
+    return all.filter((_, i) => states[i] === 'IsViewable');
+  }
+
+  /** The one window of the title, once it is viewable. */
+  async waitForWindow(title = TITLE, timeoutMs = 20_000): Promise<string> {
+    return waitUntil(async () => {
+      const viewable = await this.viewableWindows(title);
+      return viewable.length === 1 ? viewable[0] : undefined;
+    }, `one viewable window titled ${title}`, timeoutMs);
+  }
+
+  /** The process that owns a window. */
+  async windowPid(id: string): Promise<number> {
+    return Number((await this.tool('xdotool', ['getwindowpid', id])).trim());
+  }
+
+  async mapState(id: string): Promise<string> {
+    const out = await this.tool('xwininfo', ['-id', id]);
+    return /Map State:\s+(\w+)/.exec(out)?.[1] ?? 'unknown';
+  }
+
+  async waitForMapState(id: string, state: 'IsViewable' | 'IsUnMapped'): Promise<void> {
+    await waitUntil(async () => (await this.mapState(id)) === state, `window ${id} to be ${state}`);
+  }
+
+  async size(id: string): Promise<{ width: number; height: number }> {
+    const out = await this.tool('xwininfo', ['-id', id]);
+    return { width: Number(/Width:\s+(\d+)/.exec(out)?.[1]), height: Number(/Height:\s+(\d+)/.exec(out)?.[1]) };
+  }
+
+  /** The colour of one pixel of a window's content, as "r,g,b". */
+  async pixel(id: string, x: number, y: number): Promise<string> {
+    const out = await this.tool('import', ['-window', id, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
+    const match = /\((\d+),(\d+),(\d+)/.exec(out.split('\n')[1] ?? '');
+    if (!match) throw new Error(`unexpected pixel dump: ${out}`);
+    return `${match[1]},${match[2]},${match[3]}`;
+  }
+
+  /** What a window manager sends when the user clicks the close button. */
+  async requestClose(id: string): Promise<void> {
+    await this.tool(BINARIES.closeRequest, [id]);
+  }
+
+  // --- session bus ------------------------------------------------------------------------
+
+  async dbus(dest: string, path: string, method: string, ...args: string[]): Promise<string> {
+    return this.tool('gdbus', ['call', '--session', '--dest', dest, '--object-path', path, '--method', method, '--', ...args]);
+  }
+
+  private async startKeyring(): Promise<void> {
+    const home = this.home();
+    const keyring = track(
+      spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+        env: { ...this.env(home), DISPLAY: '' },
+        detached: true,
+        stdio: ['pipe', 'ignore', 'pipe'],
+      }),
+    );
+    this.groups.push(keyring);
+    // The password only unlocks this run's throw-away login keyring.
+    keyring.child.stdin!.end(randomBytes(16).toString('hex'));
+    await waitUntil(async () => {
+      const locked = await this.dbus(
+        'org.freedesktop.secrets',
+        '/org/freedesktop/secrets/collection/login',
+        'org.freedesktop.DBus.Properties.Get',
+        'org.freedesktop.Secret.Collection',
+        'Locked',
+      );
+      return locked.includes('false');
+    }, 'an unlocked login keyring');
+  }
+}
+
+function killGroup(launched: Launched, signal: NodeJS.Signals = 'SIGTERM'): void {
+  const pid = launched.child.pid;
+  if (pid === undefined) return;
+  try {
+    process.kill(-pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
+async function firstLine(stream: NodeJS.ReadableStream, what: string): Promise<string> {
+  return new Promise<string>((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error(`no ${what}`)), 10_000);
+    stream.setEncoding('utf8');
+    stream.on('data', (chunk: string) => {
+      text += chunk;
+      const end = text.indexOf('\n');
+      if (end >= 0) {
+        clearTimeout(timer);
+        resolve(text.slice(0, end).trim());
+      }
+    });
+    stream.on('end', () => reject(new Error(`no ${what}`)));
+  });
+}

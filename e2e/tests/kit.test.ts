@@ -1,0 +1,124 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { bakedApiBaseUrl, openBrowser, type TestBrowser } from '../support/browser.ts';
+import { serveExport, type StaticShellServer } from '../support/staticShellServer.ts';
+
+const ROOT = fileURLToPath(new URL('../../', import.meta.url));
+const GALLERY_OUT = `${ROOT}build/kit-gallery/`;
+const SCREENSHOTS = `${ROOT}build/screenshots/`;
+const EXPORT = `${ROOT}web-build/`;
+const VOID = 'rgb(8, 4, 16)';
+
+let gallery: StaticShellServer;
+let shell: StaticShellServer;
+let browser: TestBrowser;
+
+beforeAll(async () => {
+  // The gallery is built here, apart from the client's export, so it never ships.
+  execFileSync('npm', ['run', '--silent', 'build:gallery', '-w', 'web'], { cwd: ROOT, stdio: 'inherit' });
+  mkdirSync(SCREENSHOTS, { recursive: true });
+  gallery = await serveExport(GALLERY_OUT);
+  shell = await serveExport(EXPORT);
+  browser = await openBrowser({ backendOrigin: new URL(bakedApiBaseUrl()).origin });
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([gallery?.close(), shell?.close()]);
+});
+
+async function openGallery(locale: 'en' | 'ar') {
+  const page = await browser.context.newPage();
+  // The device reads as English; a stored choice of Arabic is taken at start.
+  await page.addInitScript((code) => {
+    localStorage.setItem('op.locale.device', 'en');
+    localStorage.setItem('op.locale', code);
+  }, locale);
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${gallery.origin}/`, { waitUntil: 'load' });
+  await page.waitForFunction(() => document.fonts.status === 'loaded' && !!document.querySelector('[data-variant="display"]'));
+  await page.waitForFunction((rtl) => (document.documentElement.dir === 'rtl') === rtl, locale === 'ar');
+  return { page, errors };
+}
+
+describe('kit gallery', () => {
+  it.each(['en', 'ar'] as const)('renders every component in %s', async (locale) => {
+    const { page, errors } = await openGallery(locale);
+    const facts = await page.evaluate(() => {
+      const style = (el: Element | null) => (el ? getComputedStyle(el) : null);
+      const eyebrow = style(document.querySelector('[data-variant="eyebrow"]'));
+      const display = style(document.querySelector('[data-variant="display"]'));
+      const ghost = Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Ghost');
+      return {
+        eyebrowAlign: eyebrow?.textAlign,
+        eyebrowSpacing: eyebrow?.letterSpacing,
+        displayFont: display?.fontFamily.split(',')[0],
+        ghostLabel: style(ghost?.querySelector('span') ?? null)?.color,
+        poppinsReady: document.fonts.check('16px "Poppins-Regular"'),
+      };
+    });
+    if (locale === 'ar') {
+      expect(facts).toMatchObject({ eyebrowAlign: 'right', eyebrowSpacing: 'normal', displayFont: 'system-ui' });
+    } else {
+      expect(facts).toMatchObject({ eyebrowAlign: 'left', eyebrowSpacing: '4px', displayFont: 'Poppins-ExtraBold' });
+    }
+    expect(facts.ghostLabel).toBe('rgb(41, 224, 230)');
+    expect(facts.poppinsReady).toBe(true);
+    await page.screenshot({ path: `${SCREENSHOTS}kit-${locale}.png`, fullPage: true });
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('closes the sheet when Escape is released', async () => {
+    const { page } = await openGallery('en');
+    await page.getByRole('button', { name: 'Open sheet' }).click();
+    await page.getByRole('dialog').waitFor();
+    // Past the fade-in, so the picture shows the sheet as it rests.
+    await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+    await page.screenshot({ path: `${SCREENSHOTS}kit-sheet.png` });
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await page.close();
+  });
+});
+
+describe('page shell', () => {
+  it('paints the void colour before any script, with fonts preloaded and registered', async () => {
+    const plain = await openBrowser({ backendOrigin: new URL(bakedApiBaseUrl()).origin, javaScriptEnabled: false });
+    try {
+      const page = await plain.context.newPage();
+      await page.goto(`${shell.origin}/circle/42`, { waitUntil: 'load' });
+      const facts = await page.evaluate(() => ({
+        blank: getComputedStyle(document.querySelector('#root > div') as Element).backgroundColor,
+        faces: Array.from(document.fonts as unknown as Iterable<FontFace>)
+          .map((face) => face.family.replace(/"/g, ''))
+          .sort(),
+        preloads: Array.from(document.querySelectorAll('link[rel="preload"][as="font"]')).map(
+          (l) => new URL((l as HTMLLinkElement).href).pathname,
+        ),
+        styles: document.querySelectorAll('link[rel="preload"][as="style"] + link[rel="stylesheet"]').length,
+      }));
+      expect(facts.blank).toBe(VOID);
+      expect(facts.faces).toEqual(['Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold']);
+      expect(facts.preloads).toHaveLength(5);
+      expect(facts.styles).toBeGreaterThan(0);
+      await page.screenshot({ path: `${SCREENSHOTS}shell-first-paint.png` });
+
+      for (const face of facts.preloads) {
+        const response = await page.request.get(`${shell.origin}${face}`);
+        expect((await response.body()).subarray(0, 4)).toEqual(Buffer.from([0, 1, 0, 0]));
+      }
+    } finally {
+      await plain.close();
+    }
+  });
+
+  it('leaves the fonts, the preloads and the blank view out of the not-found page', () => {
+    const notFound = readFileSync(`${EXPORT}+not-found.html`, 'utf8');
+    expect(notFound).not.toMatch(/rel="preload"|@font-face|background-color:rgba\(8,4,16/);
+    expect(notFound).toContain('<div id="root"></div>');
+  });
+});

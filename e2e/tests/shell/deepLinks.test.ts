@@ -1,0 +1,175 @@
+// Links of the orvantancepellit:// scheme reaching the page of the real shell:
+// handed over by a second launch, kept while the first page loads, given to the
+// first launch, and the scheme's registration for the desktop.
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { ShellController, type PageEvent } from '../../support/shellController.js';
+import { BINARIES, Desktop, IDENTIFIER, sleep, waitUntil } from '../../support/shellDesktop.js';
+import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
+
+let desktop: Desktop;
+let controller: ShellController;
+
+beforeAll(async () => {
+  desktop = await Desktop.start();
+  controller = await ShellController.start();
+});
+
+afterAll(async () => {
+  await controller?.close();
+  await desktop?.stop();
+});
+
+afterEach(async () => {
+  await desktop.endShells();
+  controller.reset();
+});
+
+/** A second launch with these arguments; resolves once it has exited 0. */
+async function handOver(home: Record<string, string>, ...args: string[]): Promise<void> {
+  const second = desktop.launch(BINARIES.testPage, args, home);
+  expect(await second.exited).toEqual({ code: 0, signal: null });
+  expect(second.stderr()).toBe('');
+}
+
+function links(): unknown[] {
+  return controller.eventsOf('deep-link').map((event) => event.detail);
+}
+
+/** Resolves with the deep-link events once the given link has arrived. */
+async function linksUntil(link: string): Promise<PageEvent[]> {
+  await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, `the link ${link}`);
+  return controller.eventsOf('deep-link');
+}
+
+describe('a link handed over to the running shell', () => {
+  let home: Record<string, string>;
+  let running: RunningShell;
+
+  beforeAll(async () => {
+    home = desktop.home();
+  });
+
+  async function ensureRunning(): Promise<RunningShell> {
+    if (!running || running.shell.exit()) running = await startShell(desktop, controller, home);
+    return running;
+  }
+
+  // These tests share one shell: each hands over while the page is loaded.
+  afterEach(() => {}, 0);
+
+  it.each([
+    ['a plain invitation', 'orvantancepellit://join/Vt3kQ9zPaBc1xYw2mN0rS'],
+    ['a quotation mark and a backslash', 'orvantancepellit://join/a"b\\c'],
+    ['non-ASCII text and a space', 'orvantancepellit://join/tök én'],
+    ['an upper-case scheme', 'ORVANTANCEPELLIT://join/Token'],
+  ])('reaches the page as op-deep-link with the link as parsed: %s', async (_, link) => {
+    const shell = await ensureRunning();
+    await desktop.requestClose(shell.window);
+    await desktop.waitForMapState(shell.window, 'IsUnMapped');
+    controller.events.length = 0;
+
+    await handOver(home, link);
+    const expected = new URL(link).href; // the URL Standard's serialisation
+    const [event] = await linksUntil(expected);
+    expect(event).toMatchObject({ detail: expected, bubbles: false, cancelable: false, page: shell.page });
+    expect(controller.eventsOf('deep-link')).toHaveLength(1);
+    await desktop.waitForMapState(shell.window, 'IsViewable');
+  });
+
+  it('keeps the quotation mark percent-encoded and the backslash as it is', () => {
+    // The oracle above, spelled out once.
+    expect(new URL('orvantancepellit://join/a"b\\c').href).toBe('orvantancepellit://join/a%22b\\c');
+  });
+
+  it.each([
+    ['no argument', []],
+    ['a file path', ['/home/someone/notes.txt']],
+    ['a link of another scheme', ['https://example.com/join/abc']],
+    ['two arguments', ['orvantancepellit://join/one', 'orvantancepellit://join/two']],
+    ['a link containing |', ['orvantancepellit://join/ab|cd']],
+  ])('dispatches nothing but brings the window forward for %s', async (_, args) => {
+    const shell = await ensureRunning();
+    await desktop.requestClose(shell.window);
+    await desktop.waitForMapState(shell.window, 'IsUnMapped');
+    controller.events.length = 0;
+
+    await handOver(home, ...args);
+    await desktop.waitForMapState(shell.window, 'IsViewable');
+    // A link handed over afterwards is dispatched behind anything the first one caused.
+    await handOver(home, 'orvantancepellit://join/sentinel');
+    expect((await linksUntil('orvantancepellit://join/sentinel')).map((e) => e.detail)).toEqual([
+      'orvantancepellit://join/sentinel',
+    ]);
+    expect(controller.eventsOf('script')).toHaveLength(0);
+  });
+});
+
+describe('links before the first page has loaded', () => {
+  it('dispatches only the newest of two links, once the page has loaded', async () => {
+    const home = desktop.home();
+    controller.holdImageMs = 4_000; // keeps the first load open
+    desktop.launch(BINARIES.testPage, [], home);
+    await controller.waitForType('script');
+
+    await handOver(home, 'orvantancepellit://join/first');
+    await handOver(home, 'orvantancepellit://join/second');
+    expect(controller.eventsOf('load')).toHaveLength(0);
+    expect(links()).toEqual([]);
+
+    const [event] = await linksUntil('orvantancepellit://join/second');
+    const load = await controller.waitForType('load');
+    expect(event.page).toBe(load.page);
+    await sleep(300);
+    expect(links()).toEqual(['orvantancepellit://join/second']);
+  });
+
+  it('gives the link of the first launch to its page after the load', async () => {
+    const running = await startShell(desktop, controller, desktop.home(), ['orvantancepellit://join/at-start']);
+    expect((await linksUntil('orvantancepellit://join/at-start'))[0].page).toBe(running.page);
+    await sleep(300);
+    expect(links()).toEqual(['orvantancepellit://join/at-start']);
+  });
+
+  it.each([
+    ['a file path', ['./readme.txt']],
+    ['two links', ['orvantancepellit://join/one', 'orvantancepellit://join/two']],
+  ])('ignores %s given to the first launch', async (_, args) => {
+    await startShell(desktop, controller, desktop.home(), args);
+    await sleep(500);
+    expect(links()).toEqual([]);
+  });
+});
+
+describe('registration with the desktop', () => {
+  const entryPath = (home: Record<string, string>) => join(home.XDG_DATA_HOME, 'applications', `${IDENTIFIER}.desktop`);
+  const execLine = (home: Record<string, string>) => /^Exec=(.*)$/m.exec(readFileSync(entryPath(home), 'utf8'))?.[1];
+
+  it('writes the desktop entry and the default handler, and re-points them when the program moves', async () => {
+    const home = desktop.home();
+    const first = await startShell(desktop, controller, home);
+    const entry = readFileSync(entryPath(home), 'utf8');
+    expect(entry).toMatch(/^MimeType=x-scheme-handler\/orvantancepellit;$/m);
+    expect(execLine(home)).toBe(`"${BINARIES.testPage}" %u`);
+    expect(readFileSync(join(home.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8')).toMatch(
+      new RegExp(`^x-scheme-handler/orvantancepellit=${IDENTIFIER.replaceAll('.', '\\.')}\\.desktop;?$`, 'm'),
+    );
+    expect(await trayQuit(desktop, first)).toEqual({ code: 0, signal: null });
+
+    const folder = join(home.HOME, 'moved here');
+    mkdirSync(folder);
+    const moved = join(folder, 'op-shell-test-page');
+    copyFileSync(BINARIES.testPage, moved);
+    controller.reset();
+    const running = await startShell({ ...desktop, launch: (_b, a, h) => desktop.launch(moved, a, h) } as Desktop, controller, home);
+    expect(execLine(home)).toBe(`"${moved}" %u`);
+
+    // The desktop's own opener finds the handler and starts it with the link,
+    // which hands the link over to the running shell.
+    expect(await desktop.tool('gio', ['mime', 'x-scheme-handler/orvantancepellit'], home)).toContain(`${IDENTIFIER}.desktop`);
+    await desktop.tool('gio', ['open', 'orvantancepellit://join/opened'], home);
+    expect((await linksUntil('orvantancepellit://join/opened'))[0].page).toBe(running.page);
+    await waitUntil(() => running.shell.exit() === null, 'the shell to keep running');
+  });
+});

@@ -1,0 +1,102 @@
+// The tray as a desktop's tray host sees it over D-Bus, and closing the window
+// to the tray, against the real shell under Xvfb.
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { ShellController } from '../../support/shellController.js';
+import { BINARIES, Desktop, waitUntil, type Launched } from '../../support/shellDesktop.js';
+import { busName, clickMenu, ITEM_PATH, menuLayout, startShell, trayQuit } from '../../support/shellTray.js';
+
+let desktop: Desktop;
+let controller: ShellController;
+let watcher: Launched;
+
+beforeAll(async () => {
+  desktop = await Desktop.start();
+  controller = await ShellController.start();
+  watcher = desktop.launchService(BINARIES.watcher, [], desktop.home());
+  await waitUntil(() => watcher.stdout().includes('ready\n'), 'the status-notifier watcher');
+});
+
+afterAll(async () => {
+  await controller?.close();
+  await desktop?.stop();
+});
+
+afterEach(async () => {
+  await desktop.endShells();
+  controller.reset();
+});
+
+async function itemProperty(name: string, property: string): Promise<string> {
+  const value = await desktop.dbus(name, ITEM_PATH, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', property);
+  return /^\(<(.*)>,\)$/.exec(value.trim())?.[1] ?? value;
+}
+
+describe('tray item', () => {
+  it('registers with the watcher and offers exactly "Open Orvantance Pellit" and "Quit"', async () => {
+    const running = await startShell(desktop, controller, desktop.home());
+    const name = await busName(desktop, running.shell.child.pid!);
+    await waitUntil(() => watcher.stdout().includes(`item ${name} ${ITEM_PATH}\n`), 'the item registration');
+
+    expect(await itemProperty(name, 'Title')).toBe("'Orvantance Pellit'");
+    expect(await itemProperty(name, 'Status')).toBe("'Active'");
+    // The icon is the application's own, written where the item says.
+    const iconDir = (await itemProperty(name, 'IconThemePath')).slice(1, -1);
+    const iconName = (await itemProperty(name, 'IconName')).slice(1, -1);
+    expect(existsSync(join(iconDir, `${iconName}.png`))).toBe(true);
+
+    const layout = await menuLayout(desktop, name);
+    expect(layout.filter((entry) => entry.visible).map(({ label, enabled }) => ({ label, enabled }))).toEqual([
+      { label: 'Open Orvantance Pellit', enabled: true },
+      { label: 'Quit', enabled: true },
+    ]);
+  });
+
+  it('"Quit" ends a hidden shell with status 0 and nothing on stderr', async () => {
+    const running = await startShell(desktop, controller, desktop.home());
+    await desktop.requestClose(running.window);
+    await desktop.waitForMapState(running.window, 'IsUnMapped');
+    expect(await trayQuit(desktop, running)).toEqual({ code: 0, signal: null });
+    expect(running.shell.stderr()).toBe('');
+    expect(await desktop.windows()).toEqual([]);
+  });
+});
+
+describe('closing the window', () => {
+  it('hides it to the tray; "Open Orvantance Pellit" brings back the same page with its state', async () => {
+    const running = await startShell(desktop, controller, desktop.home());
+    await controller.evaluate("window.__kept = 41; localStorage.setItem('op.kept', 'yes'); true");
+
+    await desktop.requestClose(running.window);
+    await desktop.waitForMapState(running.window, 'IsUnMapped');
+    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'hidden', 'the page turning hidden');
+    expect(running.shell.exit()).toBeNull();
+    // The hidden page keeps running and answering.
+    expect(await controller.evaluate('window.__kept + 1')).toBe(42);
+
+    const name = await busName(desktop, running.shell.child.pid!);
+    await clickMenu(desktop, name, 'Open Orvantance Pellit');
+    await desktop.waitForMapState(running.window, 'IsViewable');
+    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'visible', 'the page turning visible');
+
+    expect(await controller.evaluate("[window.__kept, localStorage.getItem('op.kept')]")).toEqual([41, 'yes']);
+    expect(controller.eventsOf('script')).toHaveLength(1);
+    expect(await desktop.windows()).toEqual([running.window]);
+  });
+
+  it('hides it again after every close, and "Open" on a shown window keeps it shown', async () => {
+    const running = await startShell(desktop, controller, desktop.home());
+    const name = await busName(desktop, running.shell.child.pid!);
+    await clickMenu(desktop, name, 'Open Orvantance Pellit');
+    expect(await desktop.mapState(running.window)).toBe('IsViewable');
+    for (let round = 0; round < 2; round += 1) {
+      await desktop.requestClose(running.window);
+      await desktop.waitForMapState(running.window, 'IsUnMapped');
+      await clickMenu(desktop, name, 'Open Orvantance Pellit');
+      await desktop.waitForMapState(running.window, 'IsViewable');
+    }
+    expect(running.shell.exit()).toBeNull();
+    expect(controller.eventsOf('script')).toHaveLength(1);
+  });
+});

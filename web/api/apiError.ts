@@ -1,0 +1,46 @@
+export type ApiErrorKind = 'network' | 'timeout' | 'server' | 'client' | 'parse';
+
+export type ApiErrorKey = 'errors.network' | 'errors.server' | 'errors.generic';
+
+export interface ApiErrorFields {
+  status?: number;
+  serverMessage?: string;
+  code?: string;
+  details?: Record<string, unknown>;
+}
+
+/** The one failure of every backend call; `message` is a diagnostic, never shown to members. */
+export class ApiError extends Error {
+  override readonly name = 'ApiError';
+  readonly kind: ApiErrorKind;
+  readonly status: number | undefined;
+  readonly serverMessage: string | undefined;
+  readonly code: string | undefined;
+  readonly details: Record<string, unknown> | undefined;
+
+  constructor(kind: ApiErrorKind, message: string, fields: ApiErrorFields = {}) {
+    super(message);
+    this.kind = kind;
+    this.status = fields.status;
+    this.serverMessage = fields.serverMessage;
+    this.code = fields.code;
+    this.details = fields.details;
+  }
+
+  /** The text to show when the server sent no message of its own. */
+  get translationKey(): ApiErrorKey {
+    switch (this.kind) {
+      case 'network':
+      case 'timeout':
+        return 'errors.network';
+      case 'server':
+        return 'errors.server';
+      default:
+        return 'errors.generic';
+    }
+  }
+}
+
+export function isApiError(error: unknown): error is ApiError {
+  return error instanceof ApiError;
+}

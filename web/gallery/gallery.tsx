@@ -1,0 +1,141 @@
+import { StrictMode, useState, type ReactNode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { MemoryRouter } from 'react-router';
+import { I18nProvider } from '../i18n/index.ts';
+import {
+  BackIcon,
+  CheckCircleIcon,
+  ChildrenIcon,
+  CloseIcon,
+  Colors,
+  CombinedIcon,
+  ConsentLine,
+  EditableAvatar,
+  ExitFullscreenIcon,
+  EyeIcon,
+  FullscreenIcon,
+  GearIcon,
+  HelpButton,
+  HelpIcon,
+  IconButton,
+  IdentityAvatar,
+  KeyboardSheet,
+  OfflineBanner,
+  OPButton,
+  OPField,
+  OPLink,
+  OPLogo,
+  OPText,
+  QrIcon,
+  ScanIcon,
+  ScreenHeader,
+  ShieldIcon,
+  TabIcons,
+  Type,
+  type TypeVariant,
+} from '../ui/index.ts';
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section style={{ display: 'flex', flexDirection: 'column', gap: 12, padding: 16, borderBottom: `1px solid ${Colors.line}` }}>
+      <OPText variant="eyebrow" tone="secondary">
+        {title}
+      </OPText>
+      <div style={{ display: 'flex', flexWrap: 'wrap', gap: 12, alignItems: 'center' }}>{children}</div>
+    </section>
+  );
+}
+
+const ICONS = [BackIcon, GearIcon, HelpIcon, QrIcon, ScanIcon, CloseIcon, ShieldIcon, FullscreenIcon, ExitFullscreenIcon, CombinedIcon, ChildrenIcon];
+
+function Gallery() {
+  const [sheet, setSheet] = useState(new URLSearchParams(location.search).has('sheet'));
+  return (
+    <div style={{ flex: 1, background: Colors.background, maxWidth: 1180 }}>
+      <div style={{ padding: '8px 16px' }}>
+        <ScreenHeader title="Kit" caption="Every component in its states" action={<HelpButton topic="identity" />} />
+      </div>
+      <Section title="type">
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 4, width: '100%' }}>
+          {(Object.keys(Type) as TypeVariant[]).map((variant) => (
+            <OPText key={variant} variant={variant} data-variant={variant}>
+              {variant} العربية Orvantance
+            </OPText>
+          ))}
+          <OPText tone="secondary">secondary</OPText>
+          <OPText tone="hero">hero</OPText>
+          <OPText tone="accent">accent</OPText>
+          <OPText tone="link">link</OPText>
+          <OPText center>centred</OPText>
+        </div>
+      </Section>
+      <Section title="buttons">
+        <OPButton label="Primary" />
+        <OPButton label="Secondary" variant="secondary" />
+        <OPButton label="Earth" variant="earth" />
+        <OPButton label="Ghost" variant="ghost" />
+        <OPButton label="Disabled" disabled />
+        <OPButton label="Loading" loading />
+        <OPButton label="Compact" compact leading={<CheckCircleIcon size={18} checked color={Colors.onPrimary} tick={Colors.primary} />} />
+        <OPButton label="Bond colour" color={Colors.accent} />
+        <OPLink label="A link" />
+        <OPLink label="Disabled link" disabled />
+        <OPLink label="Loading link" loading />
+      </Section>
+      <Section title="fields">
+        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', gap: 16, width: '100%' }}>
+          <OPField label="Nickname" placeholder="Your name" value="" onChange={() => {}} />
+          <OPField label="Bio" value={'x'.repeat(455)} maxLength={500} showCount onChange={() => {}} />
+          <OPField label="Bio" value={'x'.repeat(495)} maxLength={500} showCount error="Too long soon" onChange={() => {}} />
+          <OPField label="Password" value="secret" secureTextEntry onChange={() => {}} />
+          <OPField label="Note" value="Long text" minHeight={96} onChange={() => {}} inline />
+        </div>
+      </Section>
+      <Section title="icons">
+        {ICONS.map((Icon, i) => (
+          <IconButton key={i} icon={<Icon />} label={`icon ${i}`} active={i === 1} disabled={i === 2} />
+        ))}
+        <EyeIcon off />
+        <CheckCircleIcon checked color={Colors.success} />
+        {Object.entries(TabIcons).map(([name, icon]) => (
+          <img key={name} src={icon.src} srcSet={icon.srcSet} width={icon.size} height={icon.size} alt={name} />
+        ))}
+      </Section>
+      <Section title="avatars">
+        <IdentityAvatar name="Ada Lovelace" seed="circle-1" />
+        <IdentityAvatar name="grace" seed="person-7" size={64} />
+        <IdentityAvatar name="   " seed="x" />
+        <IdentityAvatar name="Broken Picture" imageUrl="/missing-picture.png" seed="identity-42" />
+        <EditableAvatar name="Edit me" seed="y" />
+        <EditableAvatar name="Busy" seed="w" busy />
+        <EditableAvatar name="Disabled" seed="g7" disabled size={56} />
+      </Section>
+      <Section title="notices">
+        <div style={{ width: '100%' }}>
+          <OfflineBanner visible editingDisabled />
+          <ConsentLine />
+        </div>
+      </Section>
+      <Section title="logo">
+        <OPLogo style={{ width: 240, height: 240 }} />
+        <OPLogo style={{ width: 420, height: 140 }} />
+        <OPButton label="Open sheet" variant="secondary" onPress={() => setSheet(true)} />
+      </Section>
+      <KeyboardSheet visible={sheet} onRequestClose={() => setSheet(false)}>
+        <OPText variant="heading">A sheet</OPText>
+        <OPText tone="secondary">Escape closes it.</OPText>
+        <OPButton label="Close" onPress={() => setSheet(false)} />
+      </KeyboardSheet>
+    </div>
+  );
+}
+
+createRoot(document.getElementById('root') as HTMLElement).render(
+  <StrictMode>
+    <I18nProvider>
+      <MemoryRouter>
+        <Gallery />
+      </MemoryRouter>
+    </I18nProvider>
+  </StrictMode>,
+);

@@ -1,0 +1,15 @@
+export { getToolkitDirection, type TextDirection } from './direction.ts';
+export { I18nProvider, useTranslation, type SetLocaleResult, type Translation } from './I18nProvider.tsx';
+export {
+  DEFAULT_LOCALE,
+  directionChanges,
+  isLocaleCode,
+  isRTL,
+  LOCALE_NAMES,
+  LOCALES,
+  PRODUCT_NAMES,
+  RTL_LOCALES,
+  type LocaleCode,
+} from './locales.ts';
+export { getDeviceLocales, resolveLocale } from './resolveLocale.ts';
+export { getLocaleInForce, t, type TranslationParams } from './translate.ts';

@@ -1,0 +1,71 @@
+import { describe, expect, it } from 'vitest';
+import german from './locales/de.json';
+import english from './locales/en.json';
+import { loadTable, type Table } from './tables.ts';
+import { setLocaleInForce, t, translateWith } from './translate.ts';
+
+const ENGLISH_FIXTURE: Table = {
+  app: {
+    presence: { rungOne: 'One person nearby', rungMany: '{{count}} people nearby' },
+    tabs: { connect: 'Connect' },
+  },
+  greeting: '{{name}} meets {{other}}',
+};
+const GERMAN_FIXTURE: Table = {
+  app: { presence: { rungMany: '{{count}} Personen in der Nähe' }, tabs: {} },
+};
+const CHAIN = [GERMAN_FIXTURE, ENGLISH_FIXTURE];
+
+describe('translateWith: lookup and fallback', () => {
+  it.each([
+    ['a text of the locale', 'app.presence.rungMany', '{{count}} Personen in der Nähe'],
+    ['a text only English has', 'app.presence.rungOne', 'One person nearby'],
+    ['a group in the locale, a text in English', 'app.tabs.connect', 'Connect'],
+    ['an unknown key', 'app.presence.rungFew', 'app.presence.rungFew'],
+    ['a group key', 'app.tabs', 'app.tabs'],
+    ['a top-level group key', 'app', 'app'],
+    ['a key that runs past a text', 'app.tabs.connect.more', 'app.tabs.connect.more'],
+    ['a key naming an inherited property', 'constructor', 'constructor'],
+    ['a nested inherited property', 'app.toString', 'app.toString'],
+    ['an empty key', '', ''],
+  ])('%s', (_case, key, expected) => {
+    expect(translateWith(CHAIN, key)).toBe(expected);
+  });
+
+  it('falls back to English when the locale has no table yet', () => {
+    expect(translateWith([undefined, ENGLISH_FIXTURE], 'app.tabs.connect')).toBe('Connect');
+  });
+});
+
+describe('translateWith: placeholders', () => {
+  it.each([
+    ['a count', 'app.presence.rungMany', { count: 3 }, '3 Personen in der Nähe'],
+    ['zero and false as text', 'greeting', { name: 0, other: false }, '0 meets false'],
+    ['a name not among the params stays', 'greeting', { name: 'Ada' }, 'Ada meets {{other}}'],
+    ['params that name nothing in the text', 'app.presence.rungOne', { count: 3 }, 'One person nearby'],
+    ['a value that looks like a placeholder is not expanded', 'greeting', { name: '{{other}}', other: 'Bo' }, '{{other}} meets Bo'],
+    ['replacement patterns in a value are literal', 'greeting', { name: '$&', other: "$'" }, "$& meets $'"],
+    ['inherited names are not params', 'greeting', Object.assign(Object.create({ other: 'X' }), { name: 'Ada' }), 'Ada meets {{other}}'],
+  ])('%s', (_case, key, params, expected) => {
+    expect(translateWith(CHAIN, key, params)).toBe(expected);
+  });
+
+  it('leaves placeholders alone without params', () => {
+    expect(translateWith(CHAIN, 'greeting')).toBe('{{name}} meets {{other}}');
+  });
+
+  it('fills placeholders of a text that fell back to English', () => {
+    expect(translateWith([{}, { a: { b: 'Hi {{name}}' } }], 'a.b', { name: 'Ada' })).toBe('Hi Ada');
+  });
+});
+
+describe('t outside React', () => {
+  it('follows the locale in force and falls back to English for a table that lacks the key', async () => {
+    await loadTable('de');
+    setLocaleInForce('de');
+    expect(t('errors.generic')).toBe(german.errors.generic);
+    setLocaleInForce('ja');
+    expect(t('errors.generic')).toBe(english.errors.generic);
+    setLocaleInForce('en');
+  });
+});

@@ -1,0 +1,55 @@
+import { DEFAULT_LOCALE, type LocaleCode } from './locales.ts';
+import { ENGLISH, tableFor, type Table } from './tables.ts';
+
+export type TranslationParams = Readonly<Record<string, string | number | boolean>>;
+
+const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
+
+function lookup(table: Table | undefined, key: string): string | undefined {
+  let node: string | Table | undefined = table;
+  for (const segment of key.split('.')) {
+    // Own properties only: a key such as `constructor` must not reach into the object prototype.
+    if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment)) return undefined;
+    node = node[segment];
+  }
+  return typeof node === 'string' ? node : undefined;
+}
+
+function interpolate(text: string, params: TranslationParams): string {
+  // One pass, so a value that itself looks like a placeholder is written as it stands.
+  return text.replace(PLACEHOLDER, (written, name: string) =>
+    Object.hasOwn(params, name) ? String(params[name]) : written,
+  );
+}
+
+// Tables are tried in order; a key that names a group or nothing at all shows itself.
+export function translateWith(tables: readonly (Table | undefined)[], key: string, params?: TranslationParams): string {
+  let text = key;
+  for (const table of tables) {
+    const found = lookup(table, key);
+    if (found !== undefined) {
+      text = found;
+      break;
+    }
+  }
+  return params ? interpolate(text, params) : text;
+}
+
+export function translateIn(locale: LocaleCode, key: string, params?: TranslationParams): string {
+  return translateWith([tableFor(locale), ENGLISH], key, params);
+}
+
+let localeInForce: LocaleCode = DEFAULT_LOCALE;
+
+// Kept by the provider, so texts built outside React (error texts of requests) follow the member's language.
+export function setLocaleInForce(code: LocaleCode): void {
+  localeInForce = code;
+}
+
+export function getLocaleInForce(): LocaleCode {
+  return localeInForce;
+}
+
+export function t(key: string, params?: TranslationParams): string {
+  return translateIn(localeInForce, key, params);
+}

@@ -1,0 +1,269 @@
+import { driverFor } from './storageDriver.ts';
+
+export { bumpSync, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
+
+/** Keys of the session and of the small per-device records; every key starts with `op.`. */
+export const StorageKeys = {
+  claimToken: 'op.auth.claimToken',
+  playerId: 'op.player.id',
+  deviceId: 'op.device.id',
+  token: 'op.auth.token',
+  tokenIssuedAt: 'op.auth.issuedAt',
+  nickname: 'op.player.nickname',
+  imageUrl: 'op.player.imageUrl',
+  locale: 'op.locale',
+  deviceLocale: 'op.locale.device',
+  valence: 'op.organism.valence',
+  bondSynced: 'op.organism.bondSynced',
+  accountStatus: 'op.account.status',
+  accountStanding: 'op.account.standing',
+  talkCache: 'op.talk.cache',
+} as const;
+
+/** A token is used unchanged for 23 hours after this device stored it, then renewed at start. */
+export const TOKEN_FRESH_MS = 82_800_000;
+
+export interface StoredSession {
+  playerId: string;
+  token: string | null;
+  tokenIssuedAt: number | null;
+  nickname: string | null;
+  imageUrl: string | null;
+}
+
+export interface SessionUpdate {
+  playerId: string;
+  token?: string | null;
+  nickname?: string | null;
+  imageUrl?: string | null;
+}
+
+export interface TalkCache {
+  apiKey: string;
+  userId: string;
+  identityId?: string | null;
+  name?: string | null;
+  image?: string | null;
+}
+
+export interface MemberCache<T> {
+  /** The items stored for this player, or null (nothing stored, another player's, unreadable). */
+  load(playerId: string): Promise<T | null>;
+  save(playerId: string, items: T): Promise<void>;
+}
+
+const SESSION_KEYS = [
+  StorageKeys.playerId,
+  StorageKeys.deviceId,
+  StorageKeys.claimToken,
+  StorageKeys.token,
+  StorageKeys.tokenIssuedAt,
+  StorageKeys.nickname,
+  StorageKeys.imageUrl,
+] as const;
+
+/** Reads one key; absent or unreadable gives null. */
+export function readKey(key: string): Promise<string | null> {
+  return driverFor(key).get(key);
+}
+
+/** Writes one key, or removes it for null; a failure is dropped. */
+export function writeKey(key: string, value: string | null): Promise<void> {
+  const driver = driverFor(key);
+  return value === null ? driver.remove(key) : driver.set(key, value);
+}
+
+function removeKey(key: string): Promise<void> {
+  return driverFor(key).remove(key);
+}
+
+function finiteNumber(text: string | null): number | null {
+  if (text === null || text.trim() === '') return null;
+  const value = Number(text);
+  return Number.isFinite(value) ? value : null;
+}
+
+export async function loadSession(): Promise<StoredSession | null> {
+  const playerId = await readKey(StorageKeys.playerId);
+  if (playerId === null) return null;
+  const [token, issuedAt, nickname, imageUrl] = await Promise.all([
+    readKey(StorageKeys.token),
+    readKey(StorageKeys.tokenIssuedAt),
+    readKey(StorageKeys.nickname),
+    readKey(StorageKeys.imageUrl),
+  ]);
+  return { playerId, token, tokenIssuedAt: finiteNumber(issuedAt), nickname, imageUrl };
+}
+
+export async function saveSession({ playerId, token, nickname, imageUrl }: SessionUpdate): Promise<void> {
+  const writes = [writeKey(StorageKeys.playerId, playerId)];
+  if (token) {
+    writes.push(writeKey(StorageKeys.token, token), writeKey(StorageKeys.tokenIssuedAt, String(Date.now())));
+  }
+  // Empty values never wipe what is stored: a partial answer must not erase the profile.
+  if (nickname) writes.push(writeKey(StorageKeys.nickname, nickname));
+  if (imageUrl) writes.push(writeKey(StorageKeys.imageUrl, imageUrl));
+  await Promise.all(writes);
+}
+
+/** Removes the seven session keys and nothing else. */
+export async function clearSession(): Promise<void> {
+  await Promise.all(SESSION_KEYS.map(removeKey));
+}
+
+export function saveClaimToken(claimToken: string): Promise<void> {
+  return writeKey(StorageKeys.claimToken, claimToken);
+}
+
+export function loadClaimToken(): Promise<string | null> {
+  return readKey(StorageKeys.claimToken);
+}
+
+export function clearClaimToken(): Promise<void> {
+  return removeKey(StorageKeys.claimToken);
+}
+
+export function isTokenFresh(issuedAt: number | null): boolean {
+  if (typeof issuedAt !== 'number' || !Number.isFinite(issuedAt) || issuedAt === 0) return false;
+  return Date.now() - issuedAt < TOKEN_FRESH_MS;
+}
+
+/** Lower-case 8-4-4-4-12 hex of 16 bytes, with the version-4 and variant bits set. */
+export function uuidV4FromBytes(bytes: Uint8Array): string {
+  const b = Array.from(bytes.slice(0, 16));
+  b[6] = ((b[6] ?? 0) & 0x0f) | 0x40;
+  b[8] = ((b[8] ?? 0) & 0x3f) | 0x80;
+  const hex = b.map((n) => n.toString(16).padStart(2, '0')).join('');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20, 32)}`;
+}
+
+function newDeviceId(): string {
+  const cryptoApi = globalThis.crypto as Crypto | undefined;
+  if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();
+  const bytes = new Uint8Array(16);
+  if (typeof cryptoApi?.getRandomValues === 'function') cryptoApi.getRandomValues(bytes);
+  else for (let i = 0; i < bytes.length; i += 1) bytes[i] = Math.floor(Math.random() * 256);
+  return uuidV4FromBytes(bytes);
+}
+
+export async function getOrCreateDeviceId(): Promise<string> {
+  const stored = await readKey(StorageKeys.deviceId);
+  if (stored) return stored;
+  const id = newDeviceId();
+  await writeKey(StorageKeys.deviceId, id);
+  return id;
+}
+
+export function loadLocalePreference(): Promise<string | null> {
+  return readKey(StorageKeys.locale);
+}
+
+export function saveLocalePreference(locale: string | null): Promise<void> {
+  return writeKey(StorageKeys.locale, locale);
+}
+
+export function loadLastDeviceLocale(): Promise<string | null> {
+  return readKey(StorageKeys.deviceLocale);
+}
+
+export function saveLastDeviceLocale(locale: string): Promise<void> {
+  return writeKey(StorageKeys.deviceLocale, locale);
+}
+
+export async function loadValence(): Promise<number | null> {
+  return finiteNumber(await readKey(StorageKeys.valence));
+}
+
+export function saveValence(value: number): Promise<void> {
+  return writeKey(StorageKeys.valence, String(value));
+}
+
+export async function loadBondSynced(): Promise<number | null> {
+  return finiteNumber(await readKey(StorageKeys.bondSynced));
+}
+
+export function saveBondSynced(value: number): Promise<void> {
+  return writeKey(StorageKeys.bondSynced, String(value));
+}
+
+export function loadAccountStatus(): Promise<string | null> {
+  return readKey(StorageKeys.accountStatus);
+}
+
+export function saveAccountStatus(json: string): Promise<void> {
+  return writeKey(StorageKeys.accountStatus, json);
+}
+
+export function clearAccountStatus(): Promise<void> {
+  return removeKey(StorageKeys.accountStatus);
+}
+
+export function loadAccountStanding(): Promise<string | null> {
+  return readKey(StorageKeys.accountStanding);
+}
+
+export function saveAccountStanding(json: string | null): Promise<void> {
+  return writeKey(StorageKeys.accountStanding, json);
+}
+
+/** Writes a value as JSON text; a value that cannot be encoded is dropped like a failed write. */
+async function writeJson(key: string, value: unknown): Promise<void> {
+  let text: string;
+  try {
+    text = JSON.stringify(value);
+  } catch {
+    return;
+  }
+  await writeKey(key, text);
+}
+
+function parseJson(text: string | null): unknown {
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+export async function loadTalkCache(): Promise<TalkCache | null> {
+  const record = parseJson(await readKey(StorageKeys.talkCache));
+  if (!isRecord(record) || typeof record.apiKey !== 'string' || typeof record.userId !== 'string') return null;
+  return record as unknown as TalkCache;
+}
+
+export function saveTalkCache(cache: TalkCache | null): Promise<void> {
+  return cache === null ? removeKey(StorageKeys.talkCache) : writeJson(StorageKeys.talkCache, cache);
+}
+
+/** A per-player list kept under `op.<name>`; a record of another player answers as nothing. */
+export function createMemberCache<T>(name: string): MemberCache<T> {
+  const key = `op.${name}`;
+  return {
+    async load(playerId) {
+      const record = parseJson(await readKey(key));
+      if (!isRecord(record) || record.playerId !== playerId || !('items' in record)) return null;
+      return record.items as T;
+    },
+    save(playerId, items) {
+      return writeJson(key, { playerId, savedAt: Date.now(), items });
+    },
+  };
+}
+
+let adoptedSession: string | null = null;
+
+/** Registration leaves its app-session id here for the app-session provider's next open. */
+export function setAdoptedSession(id: string | null): void {
+  adoptedSession = id;
+}
+
+export function takeAdoptedSession(): string | null {
+  const id = adoptedSession;
+  adoptedSession = null;
+  return id;
+}

@@ -1,0 +1,96 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { clearClaimToken, clearSession, loadClaimToken, loadSession, saveClaimToken, saveSession, StorageKeys } from './storage.ts';
+import { installBridge, installFakeStorage, UNREACHABLE, type FakeBridge, type FakeStorage } from './testStorage.ts';
+
+let storage: FakeStorage;
+let bridge: FakeBridge;
+
+beforeEach(() => {
+  storage = installFakeStorage();
+  bridge = installBridge();
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('secrets inside the desktop shell', () => {
+  it('keeps the bearer and claim tokens in the secret store, everything else in the web view storage', async () => {
+    await saveSession({ playerId: 'p-1', token: 'bearer-1', nickname: 'Ada' });
+    await saveClaimToken('claim-1');
+    expect(Object.fromEntries(bridge.secrets)).toEqual({ [StorageKeys.token]: 'bearer-1', [StorageKeys.claimToken]: 'claim-1' });
+    expect(storage.getItem(StorageKeys.token)).toBeNull();
+    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
+    expect(storage.getItem(StorageKeys.playerId)).toBe('p-1');
+    expect((await loadSession())?.token).toBe('bearer-1');
+    expect(await loadClaimToken()).toBe('claim-1');
+
+    await clearSession();
+    expect(bridge.secrets.size).toBe(0);
+    expect(await loadClaimToken()).toBeNull();
+  });
+
+  it('falls back to the web view storage while the secret store cannot be reached, then moves the secret in', async () => {
+    bridge.failWith = UNREACHABLE;
+    await saveSession({ playerId: 'p-1', token: 'bearer-1' });
+    expect(storage.getItem(StorageKeys.token)).toBe('bearer-1');
+    expect((await loadSession())?.token).toBe('bearer-1');
+
+    bridge.failWith = null;
+    expect((await loadSession())?.token).toBe('bearer-1');
+    expect(bridge.secrets.get(StorageKeys.token)).toBe('bearer-1');
+    expect(storage.getItem(StorageKeys.token)).toBeNull();
+  });
+
+  it('reads a fallback copy before an older secret; a removal while unreachable leaves the store as it was', async () => {
+    await saveClaimToken('old');
+    bridge.failWith = UNREACHABLE;
+    await saveClaimToken('new');
+    expect(await loadClaimToken()).toBe('new');
+    await clearClaimToken();
+    bridge.failWith = null;
+    // The store was unreachable during the removal, so it still holds the old secret.
+    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
+    expect(await loadClaimToken()).toBe('old');
+  });
+
+  it.each([
+    ['an unreachable store', UNREACHABLE],
+    ['any other store failure', 'Platform secure storage failure: Windows error code 5'],
+    ['an unknown command', 'Command secure_get not found'],
+  ])('never rejects with %s', async (_label, text) => {
+    bridge.failWith = text;
+    await expect(saveClaimToken('c')).resolves.toBeUndefined();
+    await expect(loadClaimToken()).resolves.toBe(text === UNREACHABLE ? 'c' : null);
+    await expect(clearClaimToken()).resolves.toBeUndefined();
+  });
+
+  it('drops a write that the store refuses for another reason instead of leaving it in the clear', async () => {
+    bridge.failWith = "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars";
+    await saveClaimToken('x'.repeat(1_281));
+    expect(storage.map.size).toBe(0);
+  });
+
+  it('survives a bridge whose invoke throws before returning a promise', async () => {
+    vi.stubGlobal('__WEBVIEW_BRIDGE__', {
+      invoke() {
+        throw new Error('bridge torn down');
+      },
+    });
+    await expect(saveClaimToken('c')).resolves.toBeUndefined();
+    await expect(loadClaimToken()).resolves.toBeNull();
+  });
+
+  it('treats a non-text answer of the store as absent', async () => {
+    bridge.invoke = async () => ({ not: 'a text' });
+    expect(await loadClaimToken()).toBeNull();
+  });
+});
+
+describe('secrets outside the shell', () => {
+  it('keeps them in the web view storage', async () => {
+    vi.stubGlobal('__WEBVIEW_BRIDGE__', undefined);
+    await saveClaimToken('claim-1');
+    expect(storage.getItem(StorageKeys.claimToken)).toBe('claim-1');
+    expect(bridge.calls).toEqual([]);
+  });
+});

@@ -1,0 +1,55 @@
+export {
+  Colors,
+  FontAssets,
+  Fonts,
+  fontFamilyFor,
+  Glow,
+  isCursiveScript,
+  MaxContentWidth,
+  Palette,
+  Radius,
+  Spacing,
+  TabBarClearance,
+  Type,
+  type ColorRole,
+  type FontFace,
+  type FontWeight,
+  type PaletteName,
+  type TypeVariant,
+} from './theme/tokens.ts';
+export { colorVar, paletteVar } from './theme/cssVariables.ts';
+export { AnimatedValue, useAnimatedValue } from './animation.ts';
+export { OPText, type OPTextProps, type TextTone } from './OPText.tsx';
+export { OPButton, type ButtonVariant, type OPButtonProps } from './OPButton.tsx';
+export { OPLink, type OPLinkProps } from './OPLink.tsx';
+export { OPField, type OPFieldProps } from './OPField.tsx';
+export { Spinner } from './Spinner.tsx';
+export { IconButton, type IconButtonProps } from './IconButton.tsx';
+export { BackButton, type BackButtonProps } from './BackButton.tsx';
+export { HelpButton, type HelpButtonProps } from './HelpButton.tsx';
+export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
+export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';
+export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
+export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
+export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';
+export { ConsentLine } from './ConsentLine.tsx';
+export { OfflineBanner, OfflineNotice, type OfflineBannerProps } from './OfflineBanner.tsx';
+export { copyToClipboard, openExternal, shareLink, type ShareRequest, type ShareResult } from './sharing.ts';
+export { TabIcons, type TabName } from './tabIcons.ts';
+export {
+  BackIcon,
+  CheckCircleIcon,
+  ChildrenIcon,
+  CloseIcon,
+  CombinedIcon,
+  ExitFullscreenIcon,
+  EyeIcon,
+  FullscreenIcon,
+  GearIcon,
+  HelpIcon,
+  QrIcon,
+  ScanIcon,
+  ShieldIcon,
+  type IconProps,
+} from './icons/icons.tsx';
+export * from './organism/index.ts';

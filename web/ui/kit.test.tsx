@@ -1,0 +1,175 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { setTestLocale } from './kitTestLocale.ts';
+import { BackButton, ConsentLine, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
+
+vi.mock('../i18n/index.ts', async () => (await import('./kitTestLocale.ts')).i18nStandIn);
+
+const openSpy = vi.fn();
+beforeEach(() => {
+  setTestLocale('en');
+  openSpy.mockReset();
+  vi.stubGlobal('open', openSpy);
+});
+
+const rgb = (hex: string) => {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
+};
+
+describe('OPField', () => {
+  it.each([
+    [0, 'secondary', Colors.textSecondary],
+    [449, 'secondary', Colors.textSecondary],
+    [450, 'accent', Colors.accent],
+    [489, 'accent', Colors.accent],
+    [490, 'berry', Palette.berry],
+    [500, 'berry', Palette.berry],
+  ])('with %i of 500 characters the counter is %s', (length, tone, colour) => {
+    render(<OPField label="Bio" value={'x'.repeat(length)} maxLength={500} showCount onChange={() => {}} />);
+    const counter = screen.getByText(`${length}/500`);
+    expect(counter.dataset.tone).toBe(tone);
+    expect(counter.style.color).toBe(rgb(colour));
+  });
+
+  it('shows no counter without a maximum', () => {
+    render(<OPField value="abc" showCount onChange={() => {}} />);
+    expect(screen.queryByText(/\/\d+$/)).toBeNull();
+  });
+
+  it('starts a secret hidden and toggles it with the eye, whose labels stay English', () => {
+    setTestLocale('de');
+    render(<OPField label="Password" value="hunter2" secureTextEntry onChange={() => {}} />);
+    const input = screen.getByLabelText('Password') as HTMLInputElement;
+    expect(input.type).toBe('password');
+    fireEvent.click(screen.getByRole('button', { name: 'Show password' }));
+    expect(input.type).toBe('text');
+    fireEvent.click(screen.getByRole('button', { name: 'Hide password' }));
+    expect(input.type).toBe('password');
+  });
+});
+
+describe('text direction', () => {
+  it.each([
+    ['ar', 'right', '0px'],
+    ['ur', 'right', '0px'],
+    ['en', 'left', ''],
+    ['ja', 'left', ''],
+  ])('in %s text aligns %s with letter spacing %j', (locale, align, spacing) => {
+    setTestLocale(locale);
+    render(
+      <>
+        <OPText variant="eyebrow">eyebrow</OPText>
+        <OPText center>centred</OPText>
+        <OPField label="Name" value="x" onChange={() => {}} />
+      </>,
+    );
+    const eyebrow = screen.getByText('eyebrow');
+    expect(eyebrow.style.textAlign).toBe(align);
+    expect(eyebrow.style.letterSpacing).toBe(spacing);
+    expect(screen.getByText('centred').style.textAlign).toBe('center');
+    expect((screen.getByLabelText('Name') as HTMLInputElement).style.textAlign).toBe(align);
+  });
+
+  it('the platform font replaces Poppins only in the listed scripts', () => {
+    setTestLocale('ar');
+    const { unmount } = render(<OPText>نص</OPText>);
+    expect(screen.getByText('نص').style.fontFamily).not.toBe('');
+    unmount();
+    setTestLocale('hi');
+    render(<OPText>text</OPText>);
+    expect(screen.getByText('text').style.fontFamily).toBe('');
+  });
+});
+
+describe('OPButton', () => {
+  it('while loading shows only the spinner and ignores presses', () => {
+    const onPress = vi.fn();
+    render(<OPButton label="Continue" loading onPress={onPress} />);
+    const button = screen.getByRole('button', { name: 'Continue' });
+    expect(screen.getByRole('progressbar')).toBeTruthy();
+    expect(screen.queryByText('Continue')).toBeNull();
+    fireEvent.click(button);
+    expect(onPress).not.toHaveBeenCalled();
+    expect(button.getAttribute('aria-busy')).toBe('true');
+  });
+});
+
+describe('ConsentLine', () => {
+  it('links each word to its own page when a locale puts privacy first', () => {
+    setTestLocale('xx', {
+      'consent.line': '{{privacy}} and {{terms}} apply.',
+      'consent.terms': 'T-word',
+      'consent.privacy': 'P-word',
+    });
+    const { container } = render(<ConsentLine />);
+    expect(container.textContent).toBe('P-word and T-word apply.');
+    fireEvent.click(screen.getByText('P-word'));
+    fireEvent.click(screen.getByText('T-word'));
+    expect(openSpy.mock.calls).toEqual([
+      [expect.stringMatching(/\/Home\/Privacy$/), '_blank', 'noopener'],
+      [expect.stringMatching(/\/Home\/Terms$/), '_blank', 'noopener'],
+    ]);
+  });
+});
+
+describe('IdentityAvatar', () => {
+  it('colours the disc from the seed, the same seed always alike, the name when there is none', () => {
+    const { rerender } = render(<IdentityAvatar name="ada lovelace" seed="id-1" />);
+    const first = screen.getByRole('img', { name: 'ada lovelace' }).style.backgroundColor;
+    expect(screen.getByText('AL')).toBeTruthy();
+    rerender(<IdentityAvatar name="someone else" seed="id-1" />);
+    expect(screen.getByRole('img', { name: 'someone else' }).style.backgroundColor).toBe(first);
+    // "a" hashes to 97, entry 1 of the four; "b" to 98, entry 2.
+    rerender(<IdentityAvatar name="a" />);
+    expect(screen.getByRole('img', { name: 'a' }).style.backgroundColor).toBe(rgb(Palette.forest));
+    rerender(<IdentityAvatar name="b" />);
+    expect(screen.getByRole('img', { name: 'b' }).style.backgroundColor).toBe(rgb(Palette.pine));
+  });
+
+  it('remembers a failed picture for its URL and tries a new URL again', () => {
+    const { unmount } = render(<IdentityAvatar name="Kim" imageUrl="https://pics.test/a.png" />);
+    fireEvent.error(screen.getByRole('img', { name: 'Kim' }));
+    expect(screen.getByText('K')).toBeTruthy();
+    unmount();
+    // Another avatar with the same failed URL does not ask for it again.
+    render(<IdentityAvatar name="Kim" imageUrl="https://pics.test/a.png" />);
+    expect(document.querySelector('img')).toBeNull();
+    render(<IdentityAvatar name="Kim" imageUrl="https://pics.test/b.png" />);
+    expect(document.querySelector('img')?.getAttribute('src')).toBe('https://pics.test/b.png');
+  });
+});
+
+function Where() {
+  return <span data-testid="where">{useLocation().pathname}</span>;
+}
+
+describe('BackButton', () => {
+  it.each([
+    [undefined, '/'],
+    ['/onboarding/welcome', '/onboarding/welcome'],
+  ])('opened directly by URL, with fallback %s, replaces the route with %s', (fallbackHref, expected) => {
+    render(
+      <MemoryRouter initialEntries={['/deep/page']}>
+        <Routes>
+          <Route path="*" element={<><BackButton fallbackHref={fallbackHref} /><Where /></>} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'app.connections.back' })));
+    expect(screen.getByTestId('where').textContent).toBe(expected);
+  });
+
+  it('goes back in the history when there is history', () => {
+    render(
+      <MemoryRouter initialEntries={['/first', '/second']} initialIndex={1}>
+        <Routes>
+          <Route path="*" element={<><BackButton fallbackHref="/elsewhere" /><Where /></>} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'app.connections.back' })));
+    expect(screen.getByTestId('where').textContent).toBe('/first');
+  });
+});
