@@ -18,8 +18,9 @@ export async function startShell(
   controller: ShellController,
   home: Record<string, string>,
   args: string[] = [],
+  binary = BINARIES.testPage,
 ): Promise<RunningShell> {
-  const shell = desktop.launch(BINARIES.testPage, args, home);
+  const shell = desktop.launch(binary, args, home);
   const window = await desktop.waitForWindow();
   const load = await controller.waitForType('load');
   return { shell, window, page: load.page };

@@ -77,7 +77,7 @@ describe('kit gallery', () => {
     await page.getByRole('button', { name: 'Open sheet' }).click();
     await page.getByRole('dialog').waitFor();
     // Past the fade-in, so the picture shows the sheet as it rests.
-    await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+    await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
     await page.screenshot({ path: `${SCREENSHOTS}kit-sheet.png` });
     await page.keyboard.press('Escape');
     await page.getByRole('dialog').waitFor({ state: 'detached' });

@@ -21,10 +21,7 @@ afterAll(async () => {
   await desktop?.stop();
 });
 
-afterEach(async () => {
-  await desktop.endShells();
-  controller.reset();
-});
+afterEach(() => controller.reset());
 
 /** A second launch with these arguments; resolves once it has exited 0. */
 async function handOver(home: Record<string, string>, ...args: string[]): Promise<void> {
@@ -56,31 +53,26 @@ describe('a link handed over to the running shell', () => {
     return running;
   }
 
-  // These tests share one shell: each hands over while the page is loaded.
-  afterEach(() => {}, 0);
+  // These tests share one shell, each handing over while its page is loaded.
+  afterAll(() => desktop.endShells());
 
+  // The page gets the link as the URL Standard serialises it.
   it.each([
-    ['a plain invitation', 'orvantancepellit://join/Vt3kQ9zPaBc1xYw2mN0rS'],
-    ['a quotation mark and a backslash', 'orvantancepellit://join/a"b\\c'],
-    ['non-ASCII text and a space', 'orvantancepellit://join/tök én'],
-    ['an upper-case scheme', 'ORVANTANCEPELLIT://join/Token'],
-  ])('reaches the page as op-deep-link with the link as parsed: %s', async (_, link) => {
+    ['a plain invitation', 'orvantancepellit://join/Vt3kQ9zPaBc1xYw2mN0rS', 'orvantancepellit://join/Vt3kQ9zPaBc1xYw2mN0rS'],
+    ['a quotation mark and a backslash', 'orvantancepellit://join/a"b\\c', 'orvantancepellit://join/a%22b\\c'],
+    ['non-ASCII text and a space', 'orvantancepellit://join/tök én', 'orvantancepellit://join/t%C3%B6k%20%C3%A9n'],
+    ['an upper-case scheme', 'ORVANTANCEPELLIT://join/Token', 'orvantancepellit://join/Token'],
+  ])('reaches the page as op-deep-link: %s', async (_, link, expected) => {
     const shell = await ensureRunning();
     await desktop.requestClose(shell.window);
     await desktop.waitForMapState(shell.window, 'IsUnMapped');
     controller.events.length = 0;
 
     await handOver(home, link);
-    const expected = new URL(link).href; // the URL Standard's serialisation
     const [event] = await linksUntil(expected);
     expect(event).toMatchObject({ detail: expected, bubbles: false, cancelable: false, page: shell.page });
     expect(controller.eventsOf('deep-link')).toHaveLength(1);
     await desktop.waitForMapState(shell.window, 'IsViewable');
-  });
-
-  it('keeps the quotation mark percent-encoded and the backslash as it is', () => {
-    // The oracle above, spelled out once.
-    expect(new URL('orvantancepellit://join/a"b\\c').href).toBe('orvantancepellit://join/a%22b\\c');
   });
 
   it.each([
@@ -107,6 +99,8 @@ describe('a link handed over to the running shell', () => {
 });
 
 describe('links before the first page has loaded', () => {
+  afterEach(() => desktop.endShells());
+
   it('dispatches only the newest of two links, once the page has loaded', async () => {
     const home = desktop.home();
     controller.holdImageMs = 4_000; // keeps the first load open
@@ -143,6 +137,8 @@ describe('links before the first page has loaded', () => {
 });
 
 describe('registration with the desktop', () => {
+  afterEach(() => desktop.endShells());
+
   const entryPath = (home: Record<string, string>) => join(home.XDG_DATA_HOME, 'applications', `${IDENTIFIER}.desktop`);
   const execLine = (home: Record<string, string>) => /^Exec=(.*)$/m.exec(readFileSync(entryPath(home), 'utf8'))?.[1];
 
@@ -162,7 +158,7 @@ describe('registration with the desktop', () => {
     const moved = join(folder, 'op-shell-test-page');
     copyFileSync(BINARIES.testPage, moved);
     controller.reset();
-    const running = await startShell({ ...desktop, launch: (_b, a, h) => desktop.launch(moved, a, h) } as Desktop, controller, home);
+    const running = await startShell(desktop, controller, home, [], moved);
     expect(execLine(home)).toBe(`"${moved}" %u`);
 
     // The desktop's own opener finds the handler and starts it with the link,

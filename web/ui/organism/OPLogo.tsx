@@ -118,7 +118,7 @@ export function OPLogo({ style, animated = true, onPress, label = 'Orvantance Pe
   const scale = `translate(${RING_CENTRE.x} ${RING_CENTRE.y}) scale(${colours.ringScale}) translate(${-RING_CENTRE.x} ${-RING_CENTRE.y})`;
 
   const picture = (
-    <svg viewBox={`0 0 ${view.width} ${view.height}`} preserveAspectRatio="xMidYMid meet" width="100%" height="100%" aria-hidden="true">
+    <svg direction="ltr" style={{ direction: 'ltr' }} viewBox={`0 0 ${view.width} ${view.height}`} preserveAspectRatio="xMidYMid meet" width="100%" height="100%" aria-hidden="true">
       {wide ? null : (
         <g fill={colours.ghosts} fontFamily={FONT} fontSize={900} textAnchor="middle" opacity={0.9}>
           {GHOSTS.map((g) => (
