@@ -69,10 +69,15 @@ export class ShellController {
   }
 
   /** Resolves with the first event (already seen or still to come) that matches. */
-  async waitFor(match: (event: PageEvent) => boolean, what: string, timeoutMs = 20_000): Promise<PageEvent> {
+  async waitFor(
+    match: (event: PageEvent) => boolean,
+    what: string,
+    timeoutMs = 20_000,
+    since = 0,
+  ): Promise<PageEvent> {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      const found = this.events.find(match);
+      const found = this.events.slice(since).find(match);
       if (found) return found;
       if (Date.now() > deadline) {
         throw new Error(`no ${what} within ${timeoutMs} ms; events: ${JSON.stringify(this.events)}`);
@@ -81,15 +86,16 @@ export class ShellController {
     }
   }
 
-  waitForType(type: string, timeoutMs?: number): Promise<PageEvent> {
-    return this.waitFor((event) => event.type === type, `${type} event`, timeoutMs);
+  /** The first event of the type, among those from index `since` on. */
+  waitForType(type: string, timeoutMs?: number, since = 0): Promise<PageEvent> {
+    return this.waitFor((event) => event.type === type, `${type} event`, timeoutMs, since);
   }
 
   /** The page that reported its script last. */
   currentPage(): string {
-    const scripts = this.eventsOf('script');
-    if (scripts.length === 0) throw new Error('no page has reported yet');
-    return scripts[scripts.length - 1].page;
+    const last = this.eventsOf('script').at(-1);
+    if (!last) throw new Error('no page has reported yet');
+    return last.page;
   }
 
   /**

@@ -43,6 +43,15 @@ export interface Launched {
   shell?: boolean;
 }
 
+/** A launch's own HOME and XDG folders. */
+export interface Home {
+  HOME: string;
+  XDG_DATA_HOME: string;
+  XDG_CONFIG_HOME: string;
+  XDG_CACHE_HOME: string;
+  XDG_RUNTIME_DIR: string;
+}
+
 export type BusKind = 'keyring' | 'no-secret-service';
 
 export async function sleep(ms: number): Promise<void> {
@@ -151,7 +160,7 @@ export class Desktop {
   }
 
   /** Fresh HOME and XDG folders, so each launch has its own instance lock, links and page data. */
-  home(): Record<string, string> {
+  home(): Home {
     const home = join(this.root, `home-${(this.homes += 1)}`);
     const dirs = { data: join(home, 'data'), config: join(home, 'config'), cache: join(home, 'cache') };
     for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
@@ -168,7 +177,7 @@ export class Desktop {
   }
 
   /** The environment of a program on this desktop. */
-  env(home: Record<string, string>): NodeJS.ProcessEnv {
+  env(home: Partial<Home>): NodeJS.ProcessEnv {
     const { PATH, LANG } = process.env;
     return {
       PATH,
@@ -183,14 +192,14 @@ export class Desktop {
   }
 
   /** Starts a program under test; endShells() ends it. */
-  launch(binary: string, args: string[], home: Record<string, string>): Launched {
+  launch(binary: string, args: string[], home: Home): Launched {
     const launched = this.launchService(binary, args, home);
     launched.shell = true;
     return launched;
   }
 
   /** Starts a helper that lives as long as the desktop. */
-  launchService(binary: string, args: string[], home: Record<string, string>): Launched {
+  launchService(binary: string, args: string[], home: Home): Launched {
     const launched = track(
       spawn(binary, args, { env: this.env(home), detached: true, stdio: ['ignore', 'pipe', 'pipe'] }),
     );
@@ -199,7 +208,7 @@ export class Desktop {
   }
 
   /** Runs a tool on this desktop and gives its standard output. */
-  async tool(command: string, args: string[], home: Record<string, string> = {}): Promise<string> {
+  async tool(command: string, args: string[], home: Partial<Home> = {}): Promise<string> {
     const { stdout } = await run(command, args, { env: this.env(home), timeout: 15_000 });
     return stdout;
   }
@@ -257,6 +266,11 @@ export class Desktop {
       const viewable = await this.viewableWindows(title);
       return viewable.length === 1 ? viewable[0] : undefined;
     }, `one viewable window titled ${title}`, timeoutMs);
+  }
+
+  /** The window that has the keyboard focus. */
+  async focusedWindow(): Promise<string> {
+    return (await this.tool('xdotool', ['getwindowfocus'])).trim();
   }
 
   /** The process that owns a window. */

@@ -1,7 +1,7 @@
 // Starting the test-page shell and driving its tray over D-Bus the way a
 // desktop's tray host does (dbusmenu GetLayout and Event).
 import type { ShellController } from './shellController.js';
-import { BINARIES, IDENTIFIER, waitUntil, type Desktop, type Exit, type Launched } from './shellDesktop.js';
+import { BINARIES, IDENTIFIER, waitUntil, type Desktop, type Exit, type Home, type Launched } from './shellDesktop.js';
 
 export const ITEM_PATH = `/org/ayatana/NotificationItem/${IDENTIFIER.replaceAll('.', '_')}`;
 export const MENU_PATH = `${ITEM_PATH}/Menu`;
@@ -16,13 +16,14 @@ export interface RunningShell {
 export async function startShell(
   desktop: Desktop,
   controller: ShellController,
-  home: Record<string, string>,
+  home: Home,
   args: string[] = [],
   binary = BINARIES.testPage,
 ): Promise<RunningShell> {
+  const since = controller.events.length;
   const shell = desktop.launch(binary, args, home);
   const window = await desktop.waitForWindow();
-  const load = await controller.waitForType('load');
+  const load = await controller.waitForType('load', undefined, since);
   return { shell, window, page: load.page };
 }
 
@@ -59,7 +60,7 @@ export async function menuLayout(desktop: Desktop, name: string): Promise<MenuEn
   const layout = await desktop.dbus(name, MENU_PATH, 'com.canonical.dbusmenu.GetLayout', '0', '-1', '[]');
   const entries: MenuEntry[] = [];
   for (const match of layout.matchAll(/<\((\d+), \{([^}]*)\}/g)) {
-    const props = match[2];
+    const props = match[2] ?? '';
     entries.push({
       id: Number(match[1]),
       label: /'label': <'((?:[^'\\]|\\.)*)'>/.exec(props)?.[1] ?? '',

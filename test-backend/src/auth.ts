@@ -20,6 +20,8 @@ interface AuthState {
   players: Map<string, Player>;
   /** Bearer token to player id; a player may hold several tokens. */
   tokens: Map<string, string>;
+  /** Tokens past their life: refused for every call but the renewal of their own player. */
+  expired: Map<string, string>;
 }
 
 export interface Auth {
@@ -27,6 +29,13 @@ export interface Auth {
   findPlayer(playerId: string): Player | undefined;
   issueToken(playerId: string): string;
   setStanding(playerId: string, standing: PlayerStanding): void;
+  /** Ages every live token of the player past its life. */
+  expireTokens(playerId: string): void;
+  /**
+   * The player id behind the call's bearer token, live or expired, without any standing
+   * check; null without one. Only token renewal asks this: it needs proof, not a session.
+   */
+  tokenHolder(ctx: RequestContext): string | null;
   /** The player whose valid token the call carries; refuses the call otherwise. */
   requireToken(ctx: RequestContext): Player;
   /** As requireToken for a call with an Authorization header; null for an anonymous one. */
@@ -59,7 +68,7 @@ function standingRefusal(standing: PlayerStanding): HttpError | null {
 }
 
 function createAuth(store: MemoryStore): Auth {
-  const state = store.slice<AuthState>('auth', () => ({ players: new Map(), tokens: new Map() }));
+  const state = store.slice<AuthState>('auth', () => ({ players: new Map(), tokens: new Map(), expired: new Map() }));
 
   function player(playerId: string): Player {
     const found = state().players.get(playerId);
@@ -68,6 +77,7 @@ function createAuth(store: MemoryStore): Auth {
   }
 
   function checkToken(token: string): Player {
+    if (state().expired.has(token)) throw new HttpError(401, 'Your session has expired. Sign in again.', 'token_expired');
     const playerId = token === '' ? undefined : state().tokens.get(token);
     const found = playerId === undefined ? undefined : state().players.get(playerId);
     if (!found) throw new HttpError(401, 'Sign in to continue.', 'invalid_token');
@@ -95,6 +105,18 @@ function createAuth(store: MemoryStore): Auth {
     },
     setStanding(playerId, standing) {
       player(playerId).standing = standing;
+    },
+    expireTokens(playerId) {
+      for (const [token, owner] of state().tokens) {
+        if (owner !== playerId) continue;
+        state().tokens.delete(token);
+        state().expired.set(token, owner);
+      }
+    },
+    tokenHolder(ctx) {
+      const token = bearerToken(ctx);
+      if (!token) return null;
+      return state().tokens.get(token) ?? state().expired.get(token) ?? null;
     },
     requireToken(ctx) {
       const token = bearerToken(ctx);
@@ -153,7 +175,8 @@ function parseStanding(body: Record<string, unknown>): PlayerStanding {
 /**
  * Test-driver routes: POST /__control/players {playerId?, nickname?} answers
  * {playerId, nickname, token}; PUT /__control/players/:playerId/standing
- * {kind, ban?, supportEmail?} makes every later call with that player's tokens refused.
+ * {kind, ban?, supportEmail?} makes every later call with that player's tokens refused;
+ * POST /__control/players/:playerId/expire-tokens ages that player's tokens past their life.
  */
 export function registerAuthControl(control: Router, store: MemoryStore): void {
   const auth = authFor(store);
@@ -170,6 +193,10 @@ export function registerAuthControl(control: Router, store: MemoryStore): void {
     })
     .add('PUT', `${CONTROL_PREFIX}/players/:playerId/standing`, ({ body, params }) => {
       auth.setStanding(params.playerId ?? '', parseStanding(record(body)));
+      return { status: 200, body: { ok: true } };
+    })
+    .add('POST', `${CONTROL_PREFIX}/players/:playerId/expire-tokens`, ({ params }) => {
+      auth.expireTokens(params.playerId ?? '');
       return { status: 200, body: { ok: true } };
     });
 }

@@ -23,6 +23,11 @@ export interface RequestOptions {
   token?: string | null;
   timeoutMs?: number;
   signal?: AbortSignal;
+  /**
+   * A success does not clear the account standing. For the standing's own calls (appeals):
+   * they succeed while the account is still suspended, and their answer is the new ban.
+   */
+  keepStanding?: boolean;
 }
 
 /**
@@ -31,7 +36,7 @@ export interface RequestOptions {
  * and acceptances to the account standing.
  */
 export async function request<T = unknown>(path: string, options: RequestOptions = {}): Promise<T | undefined> {
-  const { method = 'GET', body, token, timeoutMs = DEFAULT_TIMEOUT_MS, signal } = options;
+  const { method = 'GET', body, token, timeoutMs = DEFAULT_TIMEOUT_MS, signal, keepStanding = false } = options;
   const url = backendUrl(path);
   const withToken = typeof token === 'string' && token !== '';
   const headers: Record<string, string> = { 'Content-Type': 'application/json', Accept: 'application/json' };
@@ -54,7 +59,7 @@ export async function request<T = unknown>(path: string, options: RequestOptions
         ...fields,
       });
     }
-    if (withToken) noteAccepted();
+    if (withToken && !keepStanding) noteAccepted();
     const text = await response.text();
     if (text === '') return undefined;
     try {

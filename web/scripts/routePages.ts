@@ -1,22 +1,8 @@
 import { readdirSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
+import { routePageFor } from '../routing/routeFiles.ts';
 
-// Route files follow the file-based router's conventions: every `.tsx` file under
-// web/app is a screen, except layouts (`_layout.tsx`, and any `_`-prefixed file),
-// router specials (`+html.tsx`, `+not-found.tsx`: their pages are produced separately)
-// and tests. Plain `.ts` helpers may sit beside screens without becoming routes.
-const ROUTE_FILE = /\.tsx$/;
-const TEST_FILE = /\.test\.tsx$/;
-
-/** Page written for a route file (path relative to web/app, `/`-separated), or null. */
-export function routePageFor(routeFile: string): string | null {
-  if (!ROUTE_FILE.test(routeFile) || TEST_FILE.test(routeFile)) return null;
-  const segments = routeFile.split('/');
-  const name = segments[segments.length - 1] ?? '';
-  if (name.startsWith('_') || name.startsWith('+')) return null;
-  if (segments.some((segment) => segment === '' || segment.startsWith('.'))) return null;
-  return routeFile.replace(ROUTE_FILE, '.html');
-}
+export { routePageFor };
 
 /** Every file under appDir as a `/`-separated path relative to it, sorted for stable output. */
 export function listAppFiles(appDir: string): string[] {

@@ -33,6 +33,7 @@ export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
 export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';
 export { ConsentLine } from './ConsentLine.tsx';
+export { LanguageMarquee, type LanguageMarqueeProps } from './LanguageMarquee.tsx';
 export { OfflineBanner, OfflineNotice, type OfflineBannerProps } from './OfflineBanner.tsx';
 export { copyToClipboard, openExternal, shareLink, type ShareRequest, type ShareResult } from './sharing.ts';
 export { TabIcons, type TabName } from './tabIcons.ts';

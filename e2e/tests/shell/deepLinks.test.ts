@@ -5,7 +5,7 @@ import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController, type PageEvent } from '../../support/shellController.js';
-import { BINARIES, Desktop, IDENTIFIER, sleep, waitUntil } from '../../support/shellDesktop.js';
+import { BINARIES, Desktop, IDENTIFIER, sleep, type Home } from '../../support/shellDesktop.js';
 import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
 
 let desktop: Desktop;
@@ -24,7 +24,7 @@ afterAll(async () => {
 afterEach(() => controller.reset());
 
 /** A second launch with these arguments; resolves once it has exited 0. */
-async function handOver(home: Record<string, string>, ...args: string[]): Promise<void> {
+async function handOver(home: Home, ...args: string[]): Promise<void> {
   const second = desktop.launch(BINARIES.testPage, args, home);
   expect(await second.exited).toEqual({ code: 0, signal: null });
   expect(second.stderr()).toBe('');
@@ -34,14 +34,13 @@ function links(): unknown[] {
   return controller.eventsOf('deep-link').map((event) => event.detail);
 }
 
-/** Resolves with the deep-link events once the given link has arrived. */
-async function linksUntil(link: string): Promise<PageEvent[]> {
-  await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, `the link ${link}`);
-  return controller.eventsOf('deep-link');
+/** The page's op-deep-link event for this link, once it has arrived. */
+function linkEvent(link: string): Promise<PageEvent> {
+  return controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, `the link ${link}`);
 }
 
 describe('a link handed over to the running shell', () => {
-  let home: Record<string, string>;
+  let home: Home;
   let running: RunningShell;
 
   beforeAll(async () => {
@@ -62,6 +61,7 @@ describe('a link handed over to the running shell', () => {
     ['a quotation mark and a backslash', 'orvantancepellit://join/a"b\\c', 'orvantancepellit://join/a%22b\\c'],
     ['non-ASCII text and a space', 'orvantancepellit://join/tök én', 'orvantancepellit://join/t%C3%B6k%20%C3%A9n'],
     ['an upper-case scheme', 'ORVANTANCEPELLIT://join/Token', 'orvantancepellit://join/Token'],
+    ['a link of 100,000 characters', `orvantancepellit://join/${'x'.repeat(100_000)}`, `orvantancepellit://join/${'x'.repeat(100_000)}`],
   ])('reaches the page as op-deep-link: %s', async (_, link, expected) => {
     const shell = await ensureRunning();
     await desktop.requestClose(shell.window);
@@ -69,7 +69,7 @@ describe('a link handed over to the running shell', () => {
     controller.events.length = 0;
 
     await handOver(home, link);
-    const [event] = await linksUntil(expected);
+    const event = await linkEvent(expected);
     expect(event).toMatchObject({ detail: expected, bubbles: false, cancelable: false, page: shell.page });
     expect(controller.eventsOf('deep-link')).toHaveLength(1);
     await desktop.waitForMapState(shell.window, 'IsViewable');
@@ -91,9 +91,8 @@ describe('a link handed over to the running shell', () => {
     await desktop.waitForMapState(shell.window, 'IsViewable');
     // A link handed over afterwards is dispatched behind anything the first one caused.
     await handOver(home, 'orvantancepellit://join/sentinel');
-    expect((await linksUntil('orvantancepellit://join/sentinel')).map((e) => e.detail)).toEqual([
-      'orvantancepellit://join/sentinel',
-    ]);
+    await linkEvent('orvantancepellit://join/sentinel');
+    expect(links()).toEqual(['orvantancepellit://join/sentinel']);
     expect(controller.eventsOf('script')).toHaveLength(0);
   });
 });
@@ -103,7 +102,7 @@ describe('links before the first page has loaded', () => {
 
   it('dispatches only the newest of two links, once the page has loaded', async () => {
     const home = desktop.home();
-    controller.holdImageMs = 4_000; // keeps the first load open
+    controller.holdImageMs = 2_500; // keeps the first load open
     desktop.launch(BINARIES.testPage, [], home);
     await controller.waitForType('script');
 
@@ -112,7 +111,7 @@ describe('links before the first page has loaded', () => {
     expect(controller.eventsOf('load')).toHaveLength(0);
     expect(links()).toEqual([]);
 
-    const [event] = await linksUntil('orvantancepellit://join/second');
+    const event = await linkEvent('orvantancepellit://join/second');
     const load = await controller.waitForType('load');
     expect(event.page).toBe(load.page);
     await sleep(300);
@@ -121,7 +120,7 @@ describe('links before the first page has loaded', () => {
 
   it('gives the link of the first launch to its page after the load', async () => {
     const running = await startShell(desktop, controller, desktop.home(), ['orvantancepellit://join/at-start']);
-    expect((await linksUntil('orvantancepellit://join/at-start'))[0].page).toBe(running.page);
+    expect((await linkEvent('orvantancepellit://join/at-start')).page).toBe(running.page);
     await sleep(300);
     expect(links()).toEqual(['orvantancepellit://join/at-start']);
   });
@@ -139,8 +138,8 @@ describe('links before the first page has loaded', () => {
 describe('registration with the desktop', () => {
   afterEach(() => desktop.endShells());
 
-  const entryPath = (home: Record<string, string>) => join(home.XDG_DATA_HOME, 'applications', `${IDENTIFIER}.desktop`);
-  const execLine = (home: Record<string, string>) => /^Exec=(.*)$/m.exec(readFileSync(entryPath(home), 'utf8'))?.[1];
+  const entryPath = (home: Home) => join(home.XDG_DATA_HOME, 'applications', `${IDENTIFIER}.desktop`);
+  const execLine = (home: Home) => /^Exec=(.*)$/m.exec(readFileSync(entryPath(home), 'utf8'))?.[1];
 
   it('writes the desktop entry and the default handler, and re-points them when the program moves', async () => {
     const home = desktop.home();
@@ -165,7 +164,7 @@ describe('registration with the desktop', () => {
     // which hands the link over to the running shell.
     expect(await desktop.tool('gio', ['mime', 'x-scheme-handler/orvantancepellit'], home)).toContain(`${IDENTIFIER}.desktop`);
     await desktop.tool('gio', ['open', 'orvantancepellit://join/opened'], home);
-    expect((await linksUntil('orvantancepellit://join/opened'))[0].page).toBe(running.page);
-    await waitUntil(() => running.shell.exit() === null, 'the shell to keep running');
+    expect((await linkEvent('orvantancepellit://join/opened')).page).toBe(running.page);
+    expect(running.shell.exit()).toBeNull();
   });
 });

@@ -3,7 +3,7 @@
 import { execFile } from 'node:child_process';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CONTROLLER_ORIGIN, PageError, ShellController } from '../../support/shellController.js';
-import { Desktop, IDENTIFIER } from '../../support/shellDesktop.js';
+import { Desktop, IDENTIFIER, type Home } from '../../support/shellDesktop.js';
 import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
 
 let controller: ShellController;
@@ -38,7 +38,7 @@ const VALUE_LIMIT = "Attribute 'password encoded as UTF-16' is longer than platf
 
 describe('with an unlocked gnome-keyring', () => {
   let desktop: Desktop;
-  let home: Record<string, string>;
+  let home: Home;
   let running: RunningShell;
 
   beforeAll(async () => {
@@ -141,11 +141,11 @@ describe('with an unlocked gnome-keyring', () => {
       `(() => { const f = document.createElement('iframe'); f.src = ${JSON.stringify(`${CONTROLLER_ORIGIN}/frame.html`)}; document.body.append(f); return true; })()`,
     );
     const frame = await controller.waitForType('frame');
-    expect(frame).toMatchObject({ origin: CONTROLLER_ORIGIN, bridge: 'undefined' });
-    if (frame.handler !== 'undefined') {
-      expect(frame.outcome).toBe('refused');
-      expect(frame.answer).not.toContain('secret');
-    }
+    // The frame has no bridge; the channel it can reach answers with a refusal.
+    expect(frame).toMatchObject({ origin: CONTROLLER_ORIGIN, bridge: 'undefined', handler: 'object' });
+    const answer = frame.outcome === 'answered' ? JSON.parse(String(frame.answer)) : { error: frame.answer };
+    expect(answer).toMatchObject({ error: "commands are only accepted from the application's own pages" });
+    expect(answer.ok).not.toBe(true);
     // The page's own calls still work.
     expect(await invoke('secure_get', { key: 'framed' })).toBe('secret');
   });
@@ -157,6 +157,7 @@ describe('with no Secret Service on the bus', () => {
 
   beforeAll(async () => {
     desktop = await Desktop.start('no-secret-service');
+    controller.reset();
     running = await startShell(desktop, controller, desktop.home());
   });
 

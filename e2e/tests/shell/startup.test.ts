@@ -63,6 +63,7 @@ describe('second launch', () => {
     expect(second.stderr()).toBe('');
 
     await desktop.waitForMapState(first.window, 'IsViewable');
+    await expect.poll(() => desktop.focusedWindow()).toBe(first.window);
     expect(await desktop.windows()).toEqual([first.window]);
     // The same page is still there: it was not loaded a second time.
     expect(controller.eventsOf('script')).toHaveLength(1);

@@ -1,0 +1,90 @@
+import { ApiError, apiPath, isApiError, request, utcInstant, utcInstantOrNull } from './request.ts';
+
+export interface AppSessionRecord {
+  id: string;
+  /** The backend's bond value; null when the answer carries none. */
+  bond: number | null;
+  startedUtc: string | null;
+  lastSeenUtc: string | null;
+  endedUtc: string | null;
+}
+
+export interface SessionOpening {
+  app: string;
+  appVersion: string;
+  changeset: string;
+  device: string;
+  rawDevice: string;
+  locale: string;
+  installId: string;
+  hardwareId: string | null;
+}
+
+export interface JourneyEntry {
+  firstSeenUtc: string | null;
+  lastSeenUtc: string | null;
+  [field: string]: unknown;
+}
+
+type Fields = Record<string, unknown>;
+
+function fieldsOf(value: unknown): Fields {
+  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
+}
+
+function idOf(fields: Fields): string {
+  if (typeof fields.id !== 'string' || fields.id === '') throw new ApiError('parse', 'The app session has no id');
+  return fields.id;
+}
+
+function sessionRecord(answer: unknown): AppSessionRecord {
+  const fields = fieldsOf(answer);
+  return {
+    id: idOf(fields),
+    bond: typeof fields.bond === 'number' && Number.isFinite(fields.bond) ? fields.bond : null,
+    startedUtc: typeof fields.startedUtc === 'string' ? utcInstant(fields.startedUtc) : null,
+    lastSeenUtc: utcInstantOrNull(fields.lastSeenUtc as string | null | undefined),
+    endedUtc: utcInstantOrNull(fields.endedUtc as string | null | undefined),
+  };
+}
+
+export async function openSession(token: string, opening: SessionOpening): Promise<AppSessionRecord> {
+  return sessionRecord(await request('/api/mobile/sessions/open', { method: 'POST', token, body: opening }));
+}
+
+/** True while the session lives; false once the backend says it has ended. */
+export async function heartbeatSession(token: string, sessionId: string): Promise<boolean> {
+  try {
+    await request('/api/mobile/sessions/heartbeat', { method: 'POST', token, body: { sessionId } });
+    return true;
+  } catch (error) {
+    if (isApiError(error) && error.code === 'session_ended') return false;
+    throw error;
+  }
+}
+
+export async function reportBond(token: string, value: number): Promise<{ bond: number }> {
+  const answer = fieldsOf(await request('/api/mobile/sessions/bond', { method: 'POST', token, body: { value } }));
+  return { bond: typeof answer.bond === 'number' ? answer.bond : Number.NaN };
+}
+
+export async function closeSession(token: string, sessionId: string): Promise<AppSessionRecord> {
+  return sessionRecord(await request('/api/mobile/sessions/close', { method: 'POST', token, body: { sessionId } }));
+}
+
+export async function sessionDetail(token: string, id: string): Promise<AppSessionRecord> {
+  return sessionRecord(await request(apiPath`/api/mobile/sessions/${id}`, { token }));
+}
+
+export async function myJourney(token: string): Promise<JourneyEntry[]> {
+  const answer = await request('/api/mobile/sessions/journey', { token });
+  if (!Array.isArray(answer)) return [];
+  return answer.map((entry) => {
+    const fields = fieldsOf(entry);
+    return {
+      ...fields,
+      firstSeenUtc: utcInstantOrNull(fields.firstSeenUtc as string | null | undefined),
+      lastSeenUtc: utcInstantOrNull(fields.lastSeenUtc as string | null | undefined),
+    };
+  });
+}

@@ -1,0 +1,107 @@
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import { storedErrorText } from '../../api/request.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { useAuth, validateNickname, NICKNAME_MAX } from '../../state/auth.tsx';
+import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../state/links.ts';
+import { BackButton, Colors, ConsentLine, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { failure, success, tap } from '../../ui/organism/haptics.ts';
+import { arrivalSubtitle, nicknameError, showsNicknameCounter } from './profileRules.ts';
+
+export default function ProfileScreen() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { register, error, clearError } = useAuth();
+  const link = useJoiningLinkPreview();
+  const circle = useJoiningCirclePreview();
+  const [nickname, setNickname] = useState('');
+  const [touched, setTouched] = useState(false);
+  const [busy, setBusy] = useState(false);
+
+  const check = validateNickname(nickname);
+  const fieldError = nicknameError(check, touched);
+  const subtitle = arrivalSubtitle({
+    linkPreview: link.preview,
+    circlePreview: circle.preview,
+    circleInAddress: circle.circle !== null,
+    joinToken: link.token !== null,
+  });
+  const canSubmit = check === 'ok' && !busy;
+
+  const submit = async () => {
+    setTouched(true);
+    if (check !== 'ok' || busy) return;
+    tap();
+    clearError();
+    setBusy(true);
+    const ok = await register({ nickname });
+    setBusy(false);
+    if (ok) success();
+    else failure();
+  };
+
+  return (
+    <KeyboardScreen
+      footer={
+        <>
+          <OPButton label={t('profile.cta')} onPress={() => void submit()} disabled={!canSubmit} loading={busy} />
+          <OPButton label={t('logIn.haveAccount')} variant="ghost" disabled={busy} onPress={() => void navigate('/onboarding/log-in')} />
+        </>
+      }
+    >
+      <div>
+        <BackButton fallbackHref="/onboarding/welcome" />
+        <OfflineNotice />
+      </div>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+        <OPText variant="title">{t('profile.title')}</OPText>
+        {subtitle ? (
+          <OPText tone="secondary">{t(subtitle.key, subtitle.params)}</OPText>
+        ) : null}
+      </div>
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          void submit();
+        }}
+      >
+        <OPField
+          label={t('profile.nameLabel')}
+          placeholder={t('profile.namePlaceholder')}
+          value={nickname}
+          onChangeText={(text) => {
+            setNickname(text);
+            if (error) clearError();
+          }}
+          onBlur={() => setTouched(true)}
+          error={fieldError ? t(fieldError.key, fieldError.params) : null}
+          maxLength={NICKNAME_MAX}
+          showCount={showsNicknameCounter(nickname)}
+          autoCapitalize="words"
+          autoComplete="username"
+          autoCorrect="off"
+          spellCheck={false}
+          enterKeyHint="go"
+          autoFocus
+        />
+      </form>
+      {error ? (
+        <OPText role="alert" style={{ color: Colors.danger }}>
+          {storedErrorText(error, t)}
+        </OPText>
+      ) : null}
+      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+        <OPText variant="caption" tone="secondary">
+          {t('profile.manyIdentities')}
+        </OPText>
+        <OPText variant="caption" tone="secondary">
+          {t('profile.startWithOne')}
+        </OPText>
+        <OPText variant="caption" tone="secondary">
+          {t('profile.addMoreLater')}
+        </OPText>
+      </div>
+      <ConsentLine />
+    </KeyboardScreen>
+  );
+}

@@ -1,0 +1,22 @@
+import { matchRoutes, type Location, type RouteObject } from 'react-router';
+import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource } from './fileRoutes.ts';
+
+// Every route file except the root layout, fetched when its route is first matched, so the
+// first screen stays small. The root layout itself comes with the first bundle (main.tsx):
+// it holds the start, and it asks this module which screen an address names.
+const lazyRouteFiles = import.meta.glob<RouteModule>(['../app/**/*.tsx', '!../app/_layout.tsx', '!../app/**/*.test.tsx']);
+
+/** The app's routes with the given root layout. */
+export function appRoutes(rootLayout: RouteModule): RouteObject[] {
+  return routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>);
+}
+
+// For matching only: no component of these is ever rendered.
+const shapes = appRoutes({ default: () => null });
+
+/** The route file of the screen an address names (relative to web/app, without `.tsx`), or null. */
+export function screenAt(location: Pick<Location, 'pathname'> | string, routes: RouteObject[] = shapes): string | null {
+  const matches = matchRoutes(routes, location);
+  const handle = matches?.[matches.length - 1]?.route.handle as RouteHandle | undefined;
+  return handle?.screen ?? null;
+}

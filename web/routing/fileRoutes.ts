@@ -1,0 +1,53 @@
+import type { ComponentType } from 'react';
+import type { RouteObject } from 'react-router';
+import { routeTree, type RouteNode } from './routeFiles.ts';
+
+export interface RouteModule {
+  default: ComponentType;
+}
+
+/** A route file's module, as `import.meta.glob` gives it: loaded already, or on demand. */
+export type RouteSource = RouteModule | (() => Promise<RouteModule>);
+
+/** What a route carries for the guards: the route file of a screen (absent on layouts). */
+export interface RouteHandle {
+  screen?: string;
+}
+
+function componentOf(source: RouteSource): Pick<RouteObject, 'Component' | 'lazy'> {
+  if (typeof source === 'function') {
+    return { lazy: async () => ({ Component: (await source()).default }) };
+  }
+  return { Component: source.default };
+}
+
+function toRoute(node: RouteNode, sources: ReadonlyMap<string, RouteSource>): RouteObject {
+  const source = node.file === undefined ? undefined : sources.get(node.file);
+  if (node.file !== undefined && source === undefined) throw new Error(`no module for route file ${node.file}`);
+  const component = source === undefined ? {} : componentOf(source);
+  if (node.index) {
+    return { index: true, handle: { screen: node.file } satisfies RouteHandle, ...component };
+  }
+  const handle: RouteHandle = node.children === undefined ? { screen: node.file } : {};
+  return {
+    ...(node.path === undefined ? {} : { path: node.path }),
+    handle,
+    ...component,
+    ...(node.children === undefined ? {} : { children: node.children.map((child) => toRoute(child, sources)) }),
+  };
+}
+
+/**
+ * Router routes for the modules of web/app, keyed as `import.meta.glob` keys them (any
+ * prefix up to `app/`). A file that is no route file by the shared rule is left out.
+ */
+export function routesFromModules(modules: Readonly<Record<string, RouteSource>>): RouteObject[] {
+  const sources = new Map<string, RouteSource>();
+  const files: string[] = [];
+  for (const [key, source] of Object.entries(modules)) {
+    const file = key.replace(/^(?:.*\/)?app\//, '');
+    files.push(file);
+    sources.set(file.replace(/\.tsx$/, ''), source);
+  }
+  return [toRoute(routeTree(files), sources)];
+}

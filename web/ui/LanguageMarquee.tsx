@@ -1,0 +1,219 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { LOCALE_NAMES, PRODUCT_NAMES, useTranslation, type LocaleCode } from '../i18n/index.ts';
+import { getArousal } from './organism/arousal.ts';
+import { useReducedMotion } from './organism/haptics.ts';
+import { PLATFORM_FONT_STACK } from './theme/cssVariables.ts';
+import { fontFamilyFor, Palette } from './theme/tokens.ts';
+import {
+  dragPhase,
+  flingVelocity,
+  frameSeconds,
+  initialVelocity,
+  marqueeOrder,
+  releaseSpeed,
+  stepMotion,
+  wrapPhase,
+  type MarqueeMotion,
+} from './marquee.ts';
+import styles from './LanguageMarquee.module.css';
+
+export interface LanguageMarqueeProps {
+  /** Told after the locale has been set, with whether the page must reload for the new direction. */
+  onPick?: (code: LocaleCode, needsRestart: boolean) => void;
+}
+
+/** Movement below this is still a tap on an entry, not a drag of the row. */
+const DRAG_SLOP = 6;
+/** Pointer samples kept for the release speed. */
+const SAMPLE_WINDOW_MS = 100;
+/** Where a keyboard-focused entry is brought to, from the strip's start. */
+const FOCUS_INSET = 16;
+
+interface EntriesProps {
+  order: readonly LocaleCode[];
+  current: LocaleCode;
+  onPick: (code: LocaleCode) => void;
+  /** The second copy only repeats the first for the eye. */
+  hidden?: boolean;
+  onEntryFocus?: (node: HTMLElement) => void;
+}
+
+function Entries({ order, current, onPick, hidden = false, onEntryFocus }: EntriesProps) {
+  return order.map((code, i) => {
+    const font = fontFamilyFor('semibold', code);
+    const style = { fontFamily: font ? `"${font}", ${PLATFORM_FONT_STACK}` : PLATFORM_FONT_STACK, color: code === current ? Palette.magenta : Palette.forest };
+    if (code === current) {
+      return (
+        <span key={`${code}-${i}`} className={styles.entry} style={style} lang={code} aria-label={LOCALE_NAMES[code]} aria-current="true" data-selected="true">
+          {PRODUCT_NAMES[code]}
+        </span>
+      );
+    }
+    return (
+      <button
+        key={`${code}-${i}`}
+        type="button"
+        className={styles.entry}
+        style={style}
+        lang={code}
+        aria-label={LOCALE_NAMES[code]}
+        tabIndex={hidden ? -1 : undefined}
+        onClick={() => onPick(code)}
+        onFocus={(event) => {
+          if (event.currentTarget.matches(':focus-visible')) onEntryFocus?.(event.currentTarget);
+        }}
+      >
+        {PRODUCT_NAMES[code]}
+      </button>
+    );
+  });
+}
+
+interface Drag {
+  pointerId: number;
+  startX: number;
+  lastX: number;
+  dragging: boolean;
+  samples: { x: number; t: number }[];
+}
+
+/** The endless strip of language names at the top of the welcome screen; a tap picks one. */
+export function LanguageMarquee({ onPick }: LanguageMarqueeProps) {
+  const { locale, deviceLocale, setLocale } = useTranslation();
+  const reduced = useReducedMotion();
+  const order = useMemo(() => marqueeOrder(deviceLocale, locale), [deviceLocale, locale]);
+
+  const pick = (code: LocaleCode) => {
+    void setLocale(code).then(({ needsRestart }) => onPick?.(code, needsRestart));
+  };
+
+  if (reduced) {
+    return (
+      <div className={styles.scroller} role="group" aria-label={LOCALE_NAMES[locale]}>
+        <Entries order={order} current={locale} onPick={pick} />
+      </div>
+    );
+  }
+  return <RunningRow order={order} current={locale} onPick={pick} />;
+}
+
+function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; current: LocaleCode; onPick: (code: LocaleCode) => void }) {
+  const track = useRef<HTMLDivElement>(null);
+  const secondCopy = useRef<HTMLDivElement>(null);
+  const period = useRef(0);
+  const motion = useRef<MarqueeMotion>({ phase: 0, velocity: 0 });
+  const held = useRef(false);
+  const focusHold = useRef(false);
+  const drag = useRef<Drag | null>(null);
+  const suppressClick = useRef(false);
+  const [holding, setHolding] = useState(false);
+
+  const paint = () => {
+    if (track.current) track.current.style.transform = `translate3d(${-motion.current.phase * period.current}px, 0, 0)`;
+  };
+
+  useLayoutEffect(() => {
+    const node = secondCopy.current;
+    if (!node) return undefined;
+    const measure = () => {
+      const known = period.current > 0;
+      period.current = node.offsetLeft;
+      if (!known && period.current > 0) motion.current.velocity = initialVelocity(period.current);
+      paint();
+    };
+    measure();
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(measure);
+    observer.observe(node);
+    return () => observer.disconnect();
+  }, [order]);
+
+  useEffect(() => {
+    if (typeof requestAnimationFrame !== 'function') return undefined;
+    let last: number | null = null;
+    let id = requestAnimationFrame(function frame(now) {
+      const elapsed = frameSeconds(last === null ? null : now - last);
+      last = now;
+      motion.current = stepMotion(motion.current, elapsed, period.current, getArousal(), held.current || focusHold.current);
+      paint();
+      id = requestAnimationFrame(frame);
+    });
+    return () => cancelAnimationFrame(id);
+  }, []);
+
+  const onPointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
+    if (event.pointerType === 'mouse' && event.button !== 0) return;
+    held.current = true;
+    suppressClick.current = false;
+    setHolding(true);
+    drag.current = { pointerId: event.pointerId, startX: event.clientX, lastX: event.clientX, dragging: false, samples: [{ x: event.clientX, t: event.timeStamp }] };
+  };
+  const onPointerMove = (event: ReactPointerEvent<HTMLDivElement>) => {
+    const d = drag.current;
+    if (!d || d.pointerId !== event.pointerId) return;
+    if (!d.dragging && Math.abs(event.clientX - d.startX) >= DRAG_SLOP) {
+      d.dragging = true;
+      // Captured only once it is a drag, so that a plain tap still lands on its entry.
+      event.currentTarget.setPointerCapture?.(event.pointerId);
+    }
+    if (!d.dragging) return;
+    motion.current = { ...motion.current, phase: dragPhase(motion.current.phase, event.clientX - d.lastX, period.current) };
+    d.lastX = event.clientX;
+    d.samples.push({ x: event.clientX, t: event.timeStamp });
+    d.samples = d.samples.filter((s) => event.timeStamp - s.t <= SAMPLE_WINDOW_MS);
+    paint();
+  };
+  const endDrag = (event: ReactPointerEvent<HTMLDivElement>) => {
+    const d = drag.current;
+    if (!d || d.pointerId !== event.pointerId) return;
+    drag.current = null;
+    held.current = false;
+    setHolding(false);
+    if (!d.dragging) return;
+    suppressClick.current = true;
+    d.samples.push({ x: event.clientX, t: event.timeStamp });
+    motion.current = { ...motion.current, velocity: flingVelocity(releaseSpeed(d.samples, SAMPLE_WINDOW_MS), period.current) };
+  };
+
+  const bringIntoView = (node: HTMLElement) => {
+    focusHold.current = true;
+    if (period.current > 0) motion.current = { ...motion.current, phase: wrapPhase((node.offsetLeft - FOCUS_INSET) / period.current) };
+    paint();
+  };
+
+  const copies = (
+    <>
+      <div className={styles.copy}>
+        <Entries order={order} current={current} onPick={onPick} onEntryFocus={bringIntoView} />
+      </div>
+      <div className={styles.copy} ref={secondCopy} aria-hidden="true">
+        <Entries order={order} current={current} onPick={onPick} hidden />
+      </div>
+    </>
+  );
+
+  return (
+    <div
+      className={[styles.viewport, holding ? styles.holding : ''].filter(Boolean).join(' ')}
+      role="group"
+      aria-label={LOCALE_NAMES[current]}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={endDrag}
+      onPointerCancel={endDrag}
+      onClickCapture={(event) => {
+        if (!suppressClick.current) return;
+        suppressClick.current = false;
+        event.preventDefault();
+        event.stopPropagation();
+      }}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusHold.current = false;
+      }}
+    >
+      <div className={styles.track} ref={track}>
+        {copies}
+      </div>
+    </div>
+  );
+}
