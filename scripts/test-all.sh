@@ -39,12 +39,12 @@ else
 fi
 
 echo "== Web client and test backend (Vitest)"
-npm run --silent test:unit -- --reporter=dot --reporter=json --outputFile="$results/unit.json" \
+npm run --silent test:unit -- --reporter=dot --reporter=json --outputFile="$PWD/$results/unit.json" \
   >"$results/unit.log" 2>&1 || tail -n 60 "$results/unit.log"
 add_vitest "unit" "$results/unit.json"
 
 echo "== End-to-end (Chromium and the shell under Xvfb)"
-npm run --silent e2e:run -- --reporter=dot --reporter=json --outputFile="$results/e2e.json" \
+npm run --silent e2e:run -- --reporter=dot --reporter=json --outputFile="$PWD/$results/e2e.json" \
   >"$results/e2e.log" 2>&1 || tail -n 80 "$results/e2e.log"
 add_vitest "e2e" "$results/e2e.json"
 

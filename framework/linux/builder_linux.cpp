@@ -6,13 +6,13 @@
 namespace fw {
 
 struct Builder::Registration {
-  std::unique_ptr<Component> component;
-  std::optional<std::type_index> state_type;
-  std::shared_ptr<void> state;
-  std::optional<CommandSet> commands;
-  PageLoadHook page_load;
-  SetupHook setup;
-  WindowEventHook window_event;
+  std::unique_ptr<Component> component = {};
+  std::optional<std::type_index> state_type = {};
+  std::shared_ptr<void> state = {};
+  std::optional<CommandSet> commands = {};
+  PageLoadHook page_load = {};
+  SetupHook setup = {};
+  WindowEventHook window_event = {};
 };
 
 Builder::Builder() = default;
