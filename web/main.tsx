@@ -1,15 +1,22 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import RootLayout from './app/_layout.tsx';
-import IndexScreen from './app/index.tsx';
+import { createBrowserRouter } from 'react-router';
+import { RouterProvider } from 'react-router/dom';
+import * as rootLayout from './app/_layout.tsx';
+import { keepDesktopLinks } from './links/desktopLinks.ts';
+import { appRoutes } from './routing/appRoutes.ts';
+
+// Before anything renders: a link the shell hands over while the page is still starting
+// is kept for the signed-in tabs instead of being lost.
+keepDesktopLinks();
 
 const container = document.getElementById('root');
 if (!container) throw new Error('page shell has no #root');
 
+const router = createBrowserRouter(appRoutes(rootLayout));
+
 createRoot(container).render(
   <StrictMode>
-    <RootLayout>
-      <IndexScreen />
-    </RootLayout>
+    <RouterProvider router={router} />
   </StrictMode>,
 );

@@ -116,7 +116,7 @@ describe('canned answers', () => {
   });
 
   it('uses answers with times first, then the lasting one, and forgets them on DELETE', async () => {
-    const path = '/api/mobile/ping';
+    const path = '/api/mobile/scripted';
     await control('POST', '/canned', { method: 'POST', path, status: 200, body: { n: 'lasting-old' } });
     await control('POST', '/canned', { method: 'POST', path, status: 200, body: { n: 'lasting' } });
     await control('POST', '/canned', { method: 'POST', path, status: 500, body: { n: 'first' }, times: 1 });

@@ -1,3 +1,4 @@
+import { fieldsOf, type Fields } from './answer.ts';
 import { ApiError, apiPath, EMPTY_GUID, request } from './request.ts';
 
 // The player record and the sign-in endpoints. Answers are normalised here: a field of
@@ -7,12 +8,6 @@ export type TwoFactorMethod = 'authenticator' | 'sms' | 'whatsapp';
 export type TwoFactorChannel = 'sms' | 'whatsapp';
 
 export const TWO_FACTOR_METHODS: readonly TwoFactorMethod[] = ['authenticator', 'sms', 'whatsapp'];
-
-type Fields = Record<string, unknown>;
-
-function fieldsOf(value: unknown): Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
-}
 
 function textOrNull(value: unknown): string | null {
   return typeof value === 'string' && value !== '' ? value : null;
@@ -39,20 +34,24 @@ export async function requestToken(uniquePlayerId: string, proof: string | null)
   return token;
 }
 
-export interface Registration {
+/** What registration and every app-session open tell the backend about this client. */
+export interface ClientReport {
+  app: string;
+  appVersion: string;
+  changeset: number;
+  device: string;
+  rawDevice: string;
+  locale: string;
+  hardwareId: string | null;
+}
+
+export interface Registration extends ClientReport {
   nickname: string;
   deviceId: string;
   firstSessionMaxArousal: number;
   valenceAtRegistration: number;
   hasArousedByMovement?: boolean;
   hasArousedByTapping?: boolean;
-  app: string;
-  appVersion: string;
-  changeset: string;
-  device: string;
-  rawDevice: string;
-  locale: string;
-  hardwareId: string | null;
 }
 
 export interface RegistrationAnswer {

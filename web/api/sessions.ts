@@ -1,3 +1,5 @@
+import { fieldsOf, type Fields } from './answer.ts';
+import type { ClientReport } from './players.ts';
 import { ApiError, apiPath, isApiError, request, utcInstant, utcInstantOrNull } from './request.ts';
 
 export interface AppSessionRecord {
@@ -9,27 +11,14 @@ export interface AppSessionRecord {
   endedUtc: string | null;
 }
 
-export interface SessionOpening {
-  app: string;
-  appVersion: string;
-  changeset: string;
-  device: string;
-  rawDevice: string;
-  locale: string;
+export interface SessionOpening extends ClientReport {
   installId: string;
-  hardwareId: string | null;
 }
 
 export interface JourneyEntry {
   firstSeenUtc: string | null;
   lastSeenUtc: string | null;
   [field: string]: unknown;
-}
-
-type Fields = Record<string, unknown>;
-
-function fieldsOf(value: unknown): Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
 }
 
 function idOf(fields: Fields): string {

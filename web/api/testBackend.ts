@@ -5,6 +5,7 @@ import { afterAll, beforeAll, beforeEach } from 'vitest';
 export interface LoggedCall {
   method: string;
   path: string;
+  query: Record<string, string | string[]>;
   headers: Record<string, string | string[] | undefined>;
   body: unknown;
 }

@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { Navigate, Outlet, useBlocker, useMatches, type RouteObject } from 'react-router';
 import type { RouteHandle } from './fileRoutes.ts';
 import { screenAt } from './appRoutes.ts';
@@ -18,9 +18,13 @@ export interface RootStackProps {
 export function RootStack({ status, routes }: RootStackProps) {
   const matches = useMatches();
   const current = (matches[matches.length - 1]?.handle as RouteHandle | undefined)?.screen ?? null;
+  // Read at navigation time: the move to the first allowed screen after a status change
+  // starts before this component's effects have handed the router a new blocker.
+  const statusRef = useRef(status);
+  statusRef.current = status;
   const blocker = useBlocker(({ nextLocation }) => {
     const next = screenAt(nextLocation, routes);
-    return next !== null && !isAllowed(next, status);
+    return next !== null && !isAllowed(next, statusRef.current);
   });
 
   useEffect(() => {

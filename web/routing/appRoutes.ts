@@ -1,4 +1,6 @@
+import { createElement } from 'react';
 import { matchRoutes, type Location, type RouteObject } from 'react-router';
+import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource } from './fileRoutes.ts';
 
 // Every route file except the root layout, fetched when its route is first matched, so the
@@ -8,7 +10,13 @@ const lazyRouteFiles = import.meta.glob<RouteModule>(['../app/**/*.tsx', '!../ap
 
 /** The app's routes with the given root layout. */
 export function appRoutes(rootLayout: RouteModule): RouteObject[] {
-  return routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>);
+  const [root, ...rest] = routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>);
+  // While the first screen's code loads, the page keeps its plain background.
+  return root ? [{ ...root, HydrateFallback: BlankView }, ...rest] : rest;
+}
+
+function BlankView() {
+  return createElement('div', { style: { flex: 1, backgroundColor: VOID_BACKGROUND } });
 }
 
 // For matching only: no component of these is ever rendered.

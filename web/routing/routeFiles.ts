@@ -84,23 +84,26 @@ function screenNode(file: string): RouteNode {
   return { file, path: pathSegmentOf(name) as string };
 }
 
-function folderNode(folder: Folder, isRoot: boolean, ownIndex?: string): RouteNode {
-  // `join.tsx` beside `join/`: the file is that folder's own address, so it goes inside as
-  // its index; as two siblings with one path the router could pick the empty folder.
-  const beside = new Set(folder.screens.filter((file) => folder.folders.has(file.split('/').pop() ?? '')));
-  const screens = [...folder.screens.filter((file) => !beside.has(file)), ...(ownIndex === undefined ? [] : [ownIndex])];
+/** A route moved under a folder that has no layout of its own: the folder's segment goes in front. */
+function underSegment(node: RouteNode, segment: string | undefined): RouteNode {
+  if (segment === undefined) return node;
+  if (node.index) return { file: node.file as string, path: segment };
+  return { ...node, path: node.path === undefined ? segment : `${segment}/${node.path}` };
+}
+
+/**
+ * The routes of a folder. A folder without a layout adds no route of its own: its routes
+ * stand beside its siblings with the folder's segment in front, so an address such as
+ * `/orvantance` (a tab screen) is never taken by an empty `orvantance/` folder route.
+ */
+function folderRoutes(folder: Folder, isRoot = false): RouteNode[] {
   const children = [
-    ...screens.sort().map((file) => (file === ownIndex ? { file, index: true as const } : screenNode(file))),
-    ...[...folder.folders.values()]
-      .sort((a, b) => a.name.localeCompare(b.name))
-      .map((f) => folderNode(f, false, [...beside].find((file) => file.split('/').pop() === f.name))),
+    ...[...folder.screens].sort().map(screenNode),
+    ...[...folder.folders.values()].sort((a, b) => a.name.localeCompare(b.name)).flatMap((f) => folderRoutes(f)),
   ];
-  const path = isRoot ? undefined : pathSegmentOf(folder.name);
-  return {
-    ...(folder.layout === undefined ? {} : { file: folder.layout }),
-    ...(path === undefined ? {} : { path }),
-    children,
-  };
+  const segment = isRoot ? undefined : pathSegmentOf(folder.name);
+  if (folder.layout === undefined) return children.map((child) => underSegment(child, segment));
+  return [{ file: folder.layout, ...(segment === undefined ? {} : { path: segment }), children }];
 }
 
 /** The address pattern of every screen, so that two files claiming one address are caught. */
@@ -109,7 +112,8 @@ function addressesOf(node: RouteNode, prefix: string[], out: Map<string, string>
   if (node.children === undefined) {
     if (node.file === undefined) return;
     // Parameter names do not make two patterns different addresses.
-    const address = `/${here.map((s) => (s.startsWith(':') ? ':' : s)).join('/')}`;
+    const segments = here.join('/').split('/').filter((s) => s !== '');
+    const address = `/${segments.map((s) => (s.startsWith(':') ? ':' : s)).join('/')}`;
     const other = out.get(address);
     if (other !== undefined) throw new Error(`route files ${other} and ${node.file} both claim ${address}`);
     out.set(address, node.file);
@@ -119,9 +123,9 @@ function addressesOf(node: RouteNode, prefix: string[], out: Map<string, string>
 }
 
 /**
- * The route tree of the files under web/app (paths relative to it): every folder becomes a
- * route (with its `_layout` when it has one), `(group)` folders add no address segment,
- * `index` is the folder's own address and `+not-found` catches what nothing else matches.
+ * The route tree of the files under web/app (paths relative to it): a folder with a
+ * `_layout` is a route that holds its files, `(group)` folders add no address segment,
+ * `index` is its folder's own address and `+not-found` catches what nothing else matches.
  * Throws when two files claim the same address.
  */
 export function routeTree(files: readonly string[]): RouteNode {
@@ -135,7 +139,8 @@ export function routeTree(files: readonly string[]): RouteNode {
     if (kind === 'layout') folder.layout = file;
     else folder.screens.push(file);
   }
-  const tree = folderNode(root, true);
+  const routes = folderRoutes(root, true);
+  const tree: RouteNode = routes.length === 1 && routes[0]?.file === LAYOUT ? routes[0] : { children: routes };
   addressesOf(tree, [], new Map());
   return tree;
 }

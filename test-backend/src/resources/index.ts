@@ -1,8 +1,14 @@
+import { circleRecords } from './circleRecords.ts';
+import { circles } from './circles.ts';
+import { connections } from './connections.ts';
 import { echo } from './echo.ts';
 import { health } from './health.ts';
 import { identities } from './identities.ts';
+import { links } from './links.ts';
+import { notifications } from './notifications.ts';
 import { players } from './players.ts';
 import type { Resource } from './resource.ts';
 import { sessions } from './sessions.ts';
+import { standing } from './standing.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords];

@@ -3,7 +3,7 @@ import { useNavigate } from 'react-router';
 import { storedErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth, validateNickname, NICKNAME_MAX } from '../../state/auth.tsx';
-import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../state/links.ts';
+import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../links/useJoinLinks.ts';
 import { BackButton, Colors, ConsentLine, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
 import { failure, success, tap } from '../../ui/organism/haptics.ts';
 import { arrivalSubtitle, nicknameError, showsNicknameCounter } from './profileRules.ts';

@@ -1,27 +1,24 @@
 import type { TranslationParams } from '../../i18n/index.ts';
+import { NICKNAME_MAX, NICKNAME_MIN, type NicknameCheck } from '../../state/auth.tsx';
 
-/** The nickname's limits, as the sign-in rules count them. */
-export const NICKNAME_LIMITS = { min: 4, max: 24 } as const;
 /** The counter shows only on the last stretch before the limit. */
 export const COUNTER_HEADROOM = 8;
-
-export type NicknameCheck = 'tooShort' | 'tooLong' | 'ok';
 
 export interface Text {
   key: string;
   params?: TranslationParams;
 }
 
-export function showsNicknameCounter(text: string, max: number = NICKNAME_LIMITS.max): boolean {
+export function showsNicknameCounter(text: string, max: number = NICKNAME_MAX): boolean {
   return text.length > max - COUNTER_HEADROOM;
 }
 
 /** The field's error, shown only once the member has left the field or tried to go on. */
-export function nicknameError(check: NicknameCheck, touched: boolean, limits = NICKNAME_LIMITS): Text | null {
+export function nicknameError(check: NicknameCheck, touched: boolean): Text | null {
   if (!touched || check === 'ok') return null;
   return check === 'tooShort'
-    ? { key: 'profile.nameTooShort', params: { min: limits.min } }
-    : { key: 'profile.nameTooLong', params: { max: limits.max } };
+    ? { key: 'profile.nameTooShort', params: { min: NICKNAME_MIN } }
+    : { key: 'profile.nameTooLong', params: { max: NICKNAME_MAX } };
 }
 
 export interface ArrivalHints {

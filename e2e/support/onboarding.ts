@@ -1,0 +1,41 @@
+import type { Page } from 'playwright-core';
+import type { Harness } from './harness.ts';
+
+/** A fresh page of a fresh profile (nothing stored), collecting the page's uncaught errors. */
+export async function freshPage(harness: Harness): Promise<{ page: Page; errors: string[] }> {
+  const browser = await harness.openBrowser();
+  const page = await browser.context.newPage();
+  // Well inside the test's own limit, so a missing text fails with its locator, not a time-out.
+  page.setDefaultTimeout(8_000);
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  return { page, errors };
+}
+
+export function pathOf(page: Page): string {
+  return new URL(page.url()).pathname;
+}
+
+/** Waits until the client's router has moved to the path. */
+export async function waitForPath(page: Page, path: string): Promise<void> {
+  await page.waitForFunction((expected) => window.location.pathname === expected, path);
+}
+
+/** Log-in accounts of the test backend, made through its control routes. */
+export async function createAccount(
+  harness: Harness,
+  account: { email: string; password: string; nickname?: string; twoFactorMethods?: string[]; phone?: string; twoFactorCode?: string; noPlayer?: boolean },
+): Promise<{ playerId: string }> {
+  return (await harness.backend.control('POST', '/accounts', account)) as { playerId: string };
+}
+
+export interface LoggedRequest {
+  method: string;
+  path: string;
+  body: unknown;
+}
+
+export async function requestsTo(harness: Harness, method: string, path: string): Promise<LoggedRequest[]> {
+  const log = (await harness.backend.control('GET', '/requests')) as LoggedRequest[];
+  return log.filter((r) => r.method === method && r.path === path);
+}

@@ -1,0 +1,395 @@
+import { randomUUID } from 'node:crypto';
+import { authFor, type Player } from '../auth.ts';
+import { CONTROL_PREFIX } from '../control.ts';
+import { HttpError } from '../http.ts';
+import type { MemoryStore } from '../store.ts';
+import { booleanField, jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
+import { pageBy } from './paging.ts';
+import type { Resource } from './resource.ts';
+
+const STATUSES = ['Pending', 'Accepted', 'Blocked'] as const;
+const LOCATIONS = ['None', 'Approximate', 'Precise'] as const;
+const PRECISIONS = ['Precise', 'Coarse'] as const;
+const REASONS = [
+  'Harassment',
+  'HateSpeech',
+  'SexualContent',
+  'ViolenceOrThreats',
+  'SpamOrScam',
+  'Impersonation',
+  'Underage',
+  'IllegalActivity',
+  'SelfHarmRisk',
+  'Other',
+];
+const ANSWER_WINDOW_MS = 7 * 24 * 3600_000;
+
+type Status = (typeof STATUSES)[number];
+
+interface SideIdentity {
+  id: string;
+  nickname: string;
+  imageUrl: string | null;
+}
+
+interface Side {
+  playerId: string;
+  identity: SideIdentity | null;
+}
+
+interface StoredConnection {
+  id: string;
+  sides: [Side, Side];
+  status: Status;
+  initiatedBy: string;
+  blockedBy: string | null;
+  createdUtc: string;
+  updatedUtc: string;
+  /** Newest change first in lists. */
+  seq: number;
+  tags: Array<{ connectionEventId: string; playerId: string; identityId: string | null; identityName?: string; taggedAt: string }>;
+  sharing: Map<string, { location: string; locationAnyIdentity: boolean }>;
+  sharedCircles: Array<{ id: string; name: string }>;
+}
+
+interface StoredEncounter {
+  id: string;
+  connectionId: string;
+  type: string;
+  status: 'Pending' | 'Confirmed' | 'Expired' | 'Rejected';
+  occurredUtc: string;
+  createdUtc: string;
+  expiresAt: string;
+  confirmed: Map<string, string>;
+  circleId: string | null;
+  circleName?: string;
+  source?: string;
+  place?: { latitude: number; longitude: number; precision: string };
+}
+
+interface ConnectionState {
+  connections: StoredConnection[];
+  encounters: StoredEncounter[];
+  reports: Array<{ id: string; reporterPlayerId: string; body: Fields; createdUtc: string }>;
+  seq: number;
+}
+
+export interface NewConnection {
+  playerId: string;
+  otherPlayerId: string;
+  identity?: SideIdentity | null;
+  otherIdentity?: SideIdentity | null;
+  status?: Status;
+  /** Who asked; the first player unless said otherwise. */
+  initiatedBy?: string;
+}
+
+export interface ConnectionGraph {
+  /** Makes a connection between two members, as a redeemed link or a scanned code does. */
+  connect(init: NewConnection): string;
+}
+
+const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
+
+function graphOf(store: MemoryStore) {
+  let entry = graphs.get(store);
+  if (!entry) {
+    const state = store.slice<ConnectionState>('connections', () => ({ connections: [], encounters: [], reports: [], seq: 0 }));
+    const graph: ConnectionGraph = {
+      connect(init) {
+        const now = utcNow();
+        const found = state().connections.find((c) => isBetween(c, init.playerId, init.otherPlayerId));
+        if (found) return found.id;
+        const connection: StoredConnection = {
+          id: randomUUID(),
+          sides: [
+            { playerId: init.playerId, identity: init.identity ?? null },
+            { playerId: init.otherPlayerId, identity: init.otherIdentity ?? null },
+          ],
+          status: init.status ?? 'Accepted',
+          initiatedBy: init.initiatedBy ?? init.playerId,
+          blockedBy: init.status === 'Blocked' ? init.playerId : null,
+          createdUtc: now,
+          updatedUtc: now,
+          seq: ++state().seq,
+          tags: [],
+          sharing: new Map(),
+          sharedCircles: [],
+        };
+        state().connections.push(connection);
+        return connection.id;
+      },
+    };
+    entry = { state, graph };
+    graphs.set(store, entry);
+  }
+  return entry;
+}
+
+/** The connections of one backend; other resources make connections through it. */
+export function connectionsFor(store: MemoryStore): ConnectionGraph {
+  return graphOf(store).graph;
+}
+
+function isBetween(c: StoredConnection, a: string, b: string): boolean {
+  const [x, y] = c.sides;
+  return (x.playerId === a && y.playerId === b) || (x.playerId === b && y.playerId === a);
+}
+
+function oneOf<T extends string>(value: string | undefined, allowed: readonly T[], field: string): T {
+  if (!allowed.includes(value as T)) throw new HttpError(400, `${field} is one of ${allowed.join(', ')}.`, 'invalid_field');
+  return value as T;
+}
+
+function sideIdentity(value: unknown): SideIdentity | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const fields = value as Fields;
+  return { id: requiredText(fields, 'id'), nickname: requiredText(fields, 'nickname'), imageUrl: textField(fields, 'imageUrl') ?? null };
+}
+
+/**
+ * Connections between members (request, accept, block, remove, location sharing), their
+ * encounters and the reports filed about them. Tests set connections up with
+ * POST /__control/connections {playerId, otherPlayerId, identity?, otherIdentity?, status?,
+ * initiatedBy?} (answer {id}).
+ */
+export const connections: Resource = (router, store, control) => {
+  const auth = authFor(store);
+  const { state, graph } = graphOf(store);
+
+  function mine(player: Player, id: string): StoredConnection {
+    const found = state().connections.find((c) => c.id === id && c.sides.some((s) => s.playerId === player.playerId));
+    if (!found) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
+    return found;
+  }
+
+  function touch(c: StoredConnection): void {
+    c.updatedUtc = utcNow();
+    c.seq = ++state().seq;
+  }
+
+  function identityFor(player: Player, identityId: string): SideIdentity {
+    return { id: identityId, nickname: player.nickname, imageUrl: null };
+  }
+
+  function encounterCounts(c: StoredConnection, viewer: string) {
+    const list = state().encounters.filter((e) => e.connectionId === c.id);
+    return {
+      pendingForMe: list.filter((e) => e.status === 'Pending' && !e.confirmed.has(viewer)).length,
+      confirmedRealWorld: list.filter((e) => e.status === 'Confirmed' && e.type === 'RealWorld').length,
+    };
+  }
+
+  function view(c: StoredConnection, viewer: string) {
+    const other = c.sides.find((s) => s.playerId !== viewer) ?? c.sides[1];
+    return {
+      id: c.id,
+      status: c.status,
+      initiatedByMe: c.initiatedBy === viewer,
+      blockedByMe: c.blockedBy === viewer,
+      otherPlayerId: other.playerId,
+      ...(other.identity ? { other: other.identity } : {}),
+      createdUtc: c.createdUtc,
+      updatedUtc: c.updatedUtc,
+      sharedCircles: c.sharedCircles,
+      encounters: encounterCounts(c, viewer),
+      tags: c.tags,
+      sharing: c.sharing.get(viewer) ?? { location: 'None', locationAnyIdentity: false },
+    };
+  }
+
+  function encounterOf(player: Player, id: string): StoredEncounter {
+    const found = state().encounters.find((e) => e.id === id);
+    if (!found) throw new HttpError(404, 'There is no such encounter.', 'encounter_not_found');
+    mine(player, found.connectionId);
+    return found;
+  }
+
+  function encounterView(e: StoredEncounter, viewer: string) {
+    const theirs = [...e.confirmed].find(([playerId]) => playerId !== viewer)?.[1] ?? null;
+    return {
+      id: e.id,
+      type: e.type,
+      status: e.status,
+      occurredUtc: e.occurredUtc,
+      createdUtc: e.createdUtc,
+      myConfirmedUtc: e.confirmed.get(viewer) ?? null,
+      theirConfirmedUtc: theirs,
+      expiresAt: e.expiresAt,
+      ...(e.circleName === undefined ? {} : { circleName: e.circleName }),
+      ...(e.place ? { place: e.place } : {}),
+    };
+  }
+
+  router
+    .add('GET', '/api/mobile/connections', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const status = ctx.query.get('status');
+      const list = state()
+        .connections.filter((c) => c.sides.some((s) => s.playerId === player.playerId) && (status === null || c.status === status))
+        .sort((a, b) => b.seq - a.seq);
+      const page = pageBy(ctx, list);
+      return { status: 200, body: { items: page.items.map((c) => view(c, player.playerId)), nextCursor: page.nextCursor } };
+    })
+    .add('POST', '/api/mobile/connections/request', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const body = jsonBody(ctx);
+      const target = requiredText(body, 'targetPlayerId');
+      const identityId = requiredText(body, 'identityId');
+      if (target === player.playerId || !auth.findPlayer(target)) throw new HttpError(404, 'No such member.', 'player_not_found');
+      if (state().connections.some((c) => isBetween(c, player.playerId, target))) {
+        throw new HttpError(409, 'You are already connected or asked.', 'connection_exists');
+      }
+      const id = graph.connect({ playerId: player.playerId, otherPlayerId: target, identity: identityFor(player, identityId), status: 'Pending' });
+      return { status: 200, body: view(mine(player, id), player.playerId) };
+    })
+    .add('GET', '/api/mobile/connections/:id', (ctx) => {
+      const player = auth.requireToken(ctx);
+      return { status: 200, body: view(mine(player, ctx.params.id ?? ''), player.playerId) };
+    })
+    .add('POST', '/api/mobile/connections/:id/accept', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const c = mine(player, ctx.params.id ?? '');
+      const identityId = requiredText(jsonBody(ctx), 'identityId');
+      if (c.status !== 'Pending' || c.initiatedBy === player.playerId) throw new HttpError(409, 'There is nothing to accept.', 'not_pending');
+      const side = c.sides.find((s) => s.playerId === player.playerId);
+      if (side) side.identity = identityFor(player, identityId);
+      c.status = 'Accepted';
+      c.tags.push({ connectionEventId: randomUUID(), playerId: player.playerId, identityId, identityName: player.nickname, taggedAt: utcNow() });
+      touch(c);
+      return { status: 200, body: view(c, player.playerId) };
+    })
+    .add('POST', '/api/mobile/connections/:id/block', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const c = mine(player, ctx.params.id ?? '');
+      c.status = 'Blocked';
+      c.blockedBy = player.playerId;
+      touch(c);
+      return { status: 204 };
+    })
+    .add('POST', '/api/mobile/connections/:id/remove', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const c = mine(player, ctx.params.id ?? '');
+      state().connections = state().connections.filter((x) => x !== c);
+      return { status: 204 };
+    })
+    .add('POST', '/api/mobile/connections/:id/sharing', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const c = mine(player, ctx.params.id ?? '');
+      const body = jsonBody(ctx);
+      const location = oneOf(textField(body, 'location'), LOCATIONS, 'location');
+      const previous = c.sharing.get(player.playerId);
+      const sharing = { location, locationAnyIdentity: booleanField(body, 'locationAnyIdentity') ?? previous?.locationAnyIdentity ?? false };
+      c.sharing.set(player.playerId, sharing);
+      return { status: 200, body: sharing };
+    })
+    .add('GET', '/api/mobile/connections/:id/encounters', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const c = mine(player, ctx.params.id ?? '');
+      const list = state().encounters.filter((e) => e.connectionId === c.id).reverse();
+      const confirmed = list.filter((e) => e.status === 'Confirmed');
+      const times = confirmed.map((e) => e.occurredUtc).sort();
+      const page = pageBy(ctx, list);
+      return {
+        status: 200,
+        body: {
+          trust: {
+            confirmedRealWorld: confirmed.filter((e) => e.type === 'RealWorld').length,
+            confirmedVirtual: confirmed.filter((e) => e.type !== 'RealWorld').length,
+            circles: new Set(confirmed.filter((e) => e.type === 'RealWorld' && e.circleId).map((e) => e.circleId)).size,
+            pendingForThem: list.filter((e) => e.status === 'Pending' && e.confirmed.has(player.playerId) && e.confirmed.size === 1).length,
+            firstConfirmedUtc: times[0] ?? null,
+            lastConfirmedUtc: times.at(-1) ?? null,
+          },
+          items: page.items.map((e) => encounterView(e, player.playerId)),
+          nextCursor: page.nextCursor,
+        },
+      };
+    })
+    .add('POST', '/api/mobile/encounters', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const body = jsonBody(ctx);
+      const c = mine(player, requiredText(body, 'connectionId'));
+      if (c.status !== 'Accepted') throw new HttpError(409, 'Only connected members meet.', 'not_connected');
+      const now = Date.now();
+      const circleId = textField(body, 'circleId') ?? null;
+      const encounter: StoredEncounter = {
+        id: randomUUID(),
+        connectionId: c.id,
+        type: requiredText(body, 'type'),
+        status: 'Pending',
+        occurredUtc: utcNow(now),
+        createdUtc: utcNow(now),
+        expiresAt: utcNow(now + ANSWER_WINDOW_MS),
+        confirmed: new Map([[player.playerId, utcNow(now)]]),
+        circleId,
+        ...(circleId ? { circleName: c.sharedCircles.find((s) => s.id === circleId)?.name ?? 'Circle' } : {}),
+        ...(textField(body, 'source') ? { source: textField(body, 'source') as string } : {}),
+      };
+      state().encounters.push(encounter);
+      return { status: 200, body: encounterView(encounter, player.playerId) };
+    })
+    .add('GET', '/api/mobile/encounters/:id', (ctx) => {
+      const player = auth.requireToken(ctx);
+      return { status: 200, body: encounterView(encounterOf(player, ctx.params.id ?? ''), player.playerId) };
+    })
+    .add('POST', '/api/mobile/encounters/:id/confirm', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const e = encounterOf(player, ctx.params.id ?? '');
+      if (e.status !== 'Pending') throw new HttpError(409, 'That meeting is settled.', 'encounter_settled');
+      e.confirmed.set(player.playerId, utcNow());
+      if (e.confirmed.size === 2) e.status = 'Confirmed';
+      return { status: 200, body: encounterView(e, player.playerId) };
+    })
+    .add('POST', '/api/mobile/encounters/:id/reject', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const e = encounterOf(player, ctx.params.id ?? '');
+      if (e.status !== 'Pending') throw new HttpError(409, 'That meeting is settled.', 'encounter_settled');
+      e.status = 'Rejected';
+      return { status: 200, body: encounterView(e, player.playerId) };
+    })
+    .add('POST', '/api/mobile/encounters/:id/place', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const e = encounterOf(player, ctx.params.id ?? '');
+      const body = jsonBody(ctx);
+      const latitude = numberField(body, 'latitude');
+      const longitude = numberField(body, 'longitude');
+      if (latitude === undefined || longitude === undefined || Math.abs(latitude) > 90 || Math.abs(longitude) > 180) {
+        throw new HttpError(400, 'Send a latitude and a longitude.', 'invalid_place');
+      }
+      e.place = { latitude, longitude, precision: oneOf(textField(body, 'precision'), PRECISIONS, 'precision') };
+      return { status: 200, body: encounterView(e, player.playerId) };
+    })
+    .add('DELETE', '/api/mobile/encounters/:id/place', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const e = encounterOf(player, ctx.params.id ?? '');
+      delete e.place;
+      return { status: 200, body: encounterView(e, player.playerId) };
+    })
+    .add('POST', '/api/mobile/reports', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const body = jsonBody(ctx);
+      mine(player, requiredText(body, 'connectionId'));
+      oneOf(textField(body, 'reason'), REASONS, 'reason');
+      const report = { id: randomUUID(), reporterPlayerId: player.playerId, body, createdUtc: utcNow() };
+      state().reports.push(report);
+      return { status: 200, body: { id: report.id, createdUtc: report.createdUtc } };
+    });
+
+  control.add('POST', `${CONTROL_PREFIX}/connections`, (ctx) => {
+    const body = jsonBody(ctx);
+    const playerId = requiredText(body, 'playerId');
+    const otherPlayerId = requiredText(body, 'otherPlayerId');
+    const status = body.status === undefined ? 'Accepted' : oneOf(textField(body, 'status'), STATUSES, 'status');
+    const initiatedBy = textField(body, 'initiatedBy');
+    const id = graph.connect({
+      playerId,
+      otherPlayerId,
+      identity: sideIdentity(body.identity),
+      otherIdentity: sideIdentity(body.otherIdentity),
+      status,
+      ...(initiatedBy === undefined ? {} : { initiatedBy }),
+    });
+    return { status: 200, body: { id } };
+  });
+};

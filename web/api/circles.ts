@@ -1,0 +1,283 @@
+import type { LocationSharing } from './connections.ts';
+import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
+import { apiPath, request, uploadPicture, utcInstant, utcInstantOrNull } from './request.ts';
+
+export type CircleType = 'Family' | 'FriendGroup' | 'Community' | 'Company' | 'Network' | 'Event' | 'Location' | 'Other';
+/** The backend also sends these two, which no form offers. */
+export type BackendCircleType = CircleType | 'Clique' | 'ReligiousGroup';
+export type CircleVisibility = 'Public' | 'InviteOnly' | 'Hidden';
+export type CircleRole = 'Member' | 'Organizer' | 'Owner';
+export type SharingLevel = 'Everyone' | 'Connections' | 'Nobody';
+export type CombinedType = 'Family' | 'FriendGroup' | 'Network';
+
+export interface CircleIdentity {
+  id: string;
+  nickname: string;
+  imageUrl?: string | null;
+}
+
+export interface CircleAddress {
+  recipient: string | null;
+  line1: string | null;
+  line2: string | null;
+  postalCode: string | null;
+  city: string | null;
+  region: string | null;
+  countryCode: string | null;
+}
+
+export interface CircleGeo {
+  latitude: number;
+  longitude: number;
+  radiusMeters: number;
+}
+
+export interface CircleSharing {
+  regime: 'Open' | 'SetByCircle' | 'ChosenByMember';
+  offered: SharingLevel[];
+  circleLevel: SharingLevel;
+  choices: SharingLevel[];
+  myLevel: SharingLevel;
+  location: LocationSharing;
+  locationAnyIdentity: boolean;
+  allowChat: boolean;
+}
+
+export interface Circle {
+  id: string;
+  name: string;
+  imageUrl?: string | null;
+  type: BackendCircleType | string;
+  typeDescription: string | null;
+  visibility: CircleVisibility;
+  description: string | null;
+  memberCount: number;
+  createdUtc: string;
+  startsAt: string | null;
+  endsAt: string | null;
+  isActive: boolean;
+  address: CircleAddress | null;
+  geo: CircleGeo | null;
+  locationJoinThreshold: number;
+  ownedByIdentityId: string | null;
+  ownedByIdentityName: string | null;
+  canManage: boolean;
+  /** Absent when the member is not in the circle. */
+  myRole?: CircleRole;
+  myIdentity?: CircleIdentity;
+  joinedUtc: string | null;
+  myMembershipId?: string;
+  notificationsOffered: boolean;
+  myNotifications?: { messages: boolean; calls: boolean };
+  introductionsOptIn: boolean;
+  sharing?: CircleSharing;
+  connectingAvailable?: boolean;
+  allowConnecting?: boolean;
+  myAllowConnecting?: boolean;
+  sharingBy?: 'Owner' | 'Organizers' | 'Members';
+}
+
+export interface CircleMember {
+  playerId: string;
+  identity?: CircleIdentity;
+  role: CircleRole;
+  isMe: boolean;
+  joinedUtc: string;
+}
+
+export interface LocationSuggestion {
+  circle: Circle;
+  count: number;
+}
+
+export interface CombinedGroup {
+  key: string;
+  type: CombinedType;
+  anchor: Circle | null;
+  circles: Circle[];
+  circleCount: number;
+  memberCount: number;
+}
+
+export interface CombinedMember {
+  playerId: string;
+  identity?: CircleIdentity;
+  joinedUtc: string;
+  circles: Array<{ id: string; name: string; own: boolean }>;
+}
+
+/** What anyone may see of a circle before joining it; the invitation screens read it. */
+export interface CirclePreview {
+  id: string;
+  name: string;
+  startsAt: string | null;
+  endsAt: string | null;
+  [field: string]: unknown;
+}
+
+/** The fields of the circle form; the backend takes them as they stand. */
+export type CircleFields = Record<string, unknown>;
+
+export type CircleSharingChange = Partial<{
+  visibility: SharingLevel;
+  location: LocationSharing;
+  locationAnyIdentity: boolean;
+  allowChat: boolean;
+  allowConnecting: boolean;
+}>;
+
+export function mapCircle(raw: Circle): Circle {
+  return {
+    ...raw,
+    createdUtc: utcInstant(raw.createdUtc),
+    startsAt: utcInstantOrNull(raw.startsAt),
+    endsAt: utcInstantOrNull(raw.endsAt),
+    joinedUtc: utcInstantOrNull(raw.joinedUtc),
+  };
+}
+
+export function mapMember(raw: CircleMember): CircleMember {
+  return { ...raw, joinedUtc: utcInstant(raw.joinedUtc) };
+}
+
+function mapGroup(raw: CombinedGroup): CombinedGroup {
+  return { ...raw, anchor: raw.anchor ? mapCircle(raw.anchor) : null, circles: (raw.circles ?? []).map(mapCircle) };
+}
+
+function mapCombinedMember(raw: CombinedMember): CombinedMember {
+  return { ...raw, joinedUtc: utcInstant(raw.joinedUtc), circles: raw.circles ?? [] };
+}
+
+async function circleCall(path: string, token: string, method: 'GET' | 'POST' | 'PATCH' | 'DELETE' = 'GET', body?: unknown): Promise<Circle> {
+  return mapCircle((await request<Circle>(path, { method, token, body })) as Circle);
+}
+
+export async function fetchCircles(
+  token: string,
+  query: { type?: string; active?: boolean; after?: string; limit?: number } = {},
+): Promise<Page<Circle>> {
+  const path = withQuery('/api/mobile/circles', { type: query.type, active: query.active, after: query.after, limit: query.limit });
+  return pageOf(await request<RawPage<Circle>>(path, { token }), mapCircle);
+}
+
+export async function fetchCircle(token: string, id: string): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}`, token);
+}
+
+/** Anonymous: a visitor who is not signed in sees it too. */
+export async function fetchCirclePreview(id: string): Promise<CirclePreview> {
+  const raw = (await request<CirclePreview>(apiPath`/api/mobile/circles/${id}/preview`)) as CirclePreview;
+  return { ...raw, startsAt: utcInstantOrNull(raw.startsAt), endsAt: utcInstantOrNull(raw.endsAt) };
+}
+
+export function createCircle(token: string, fields: CircleFields, identityId: string): Promise<Circle> {
+  return circleCall('/api/mobile/circles', token, 'POST', { ...fields, identityId });
+}
+
+export async function updateCircle(token: string, id: string, changes: CircleFields): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}`, token, 'PATCH', changes);
+}
+
+export async function deleteCircle(token: string, id: string): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${id}`, { method: 'DELETE', token });
+}
+
+/** The picture goes as the multipart part `file`, named `circle.jpg`. */
+export async function uploadCircleImage(token: string, id: string, uri: string): Promise<Circle> {
+  const answer = await uploadPicture(apiPath`/api/mobile/circles/${id}/image`, { token, uri, fileName: 'circle.jpg' });
+  return mapCircle(answer as Circle);
+}
+
+export async function deleteCircleImage(token: string, id: string): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/image`, token, 'DELETE');
+}
+
+export async function joinCircle(token: string, id: string, identityId: string): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/join`, token, 'POST', { identityId });
+}
+
+export async function leaveCircle(token: string, id: string): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${id}/leave`, { method: 'POST', token });
+}
+
+export async function setCircleIdentity(token: string, id: string, identityId: string): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/identity`, token, 'POST', { identityId });
+}
+
+export async function setCircleNotifications(token: string, id: string, messages: boolean, calls: boolean): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/notifications`, token, 'POST', { messages, calls });
+}
+
+export async function setCircleSharing(token: string, id: string, changes: CircleSharingChange): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/sharing`, token, 'POST', changes);
+}
+
+export async function setCircleIntroductionsOptIn(token: string, id: string, optIn: boolean): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/introductions/opt-in`, token, 'POST', { optIn });
+}
+
+export async function fetchCircleMembers(token: string, id: string, page: { after?: string; limit?: number } = {}): Promise<Page<CircleMember>> {
+  const path = withQuery(apiPath`/api/mobile/circles/${id}/members`, { after: page.after, limit: page.limit });
+  return pageOf(await request<RawPage<CircleMember>>(path, { token }), mapMember);
+}
+
+export async function addCircleMember(token: string, id: string, playerId: string, role?: CircleRole | null): Promise<CircleMember> {
+  const answer = await request<CircleMember>(apiPath`/api/mobile/circles/${id}/members`, {
+    method: 'POST',
+    token,
+    body: { playerId, role: role ?? null },
+  });
+  return mapMember(answer as CircleMember);
+}
+
+export async function setCircleMemberRole(token: string, id: string, playerId: string, role: CircleRole): Promise<CircleMember> {
+  const answer = await request<CircleMember>(apiPath`/api/mobile/circles/${id}/members/${playerId}/role`, {
+    method: 'POST',
+    token,
+    body: { role },
+  });
+  return mapMember(answer as CircleMember);
+}
+
+export async function removeCircleMember(token: string, id: string, playerId: string): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${id}/members/${playerId}`, { method: 'DELETE', token });
+}
+
+export async function startCircleChat(token: string, id: string, playerId: string): Promise<{ targetKind: string; targetId: string }> {
+  const answer = await request<{ targetKind: string; targetId: string }>(apiPath`/api/mobile/circles/${id}/chat/${playerId}`, {
+    method: 'POST',
+    token,
+  });
+  return answer as { targetKind: string; targetId: string };
+}
+
+export async function fetchSuggestedCircles(token: string): Promise<LocationSuggestion[]> {
+  const raw = await request<LocationSuggestion[]>('/api/mobile/circles/suggested', { token });
+  return (raw ?? []).map((s) => ({ ...s, circle: mapCircle(s.circle) }));
+}
+
+export async function confirmLocationJoin(token: string, id: string, identityId: string): Promise<Circle> {
+  return circleCall(apiPath`/api/mobile/circles/${id}/confirm-location-join`, token, 'POST', { identityId });
+}
+
+export async function dismissLocationJoin(token: string, id: string): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${id}/dismiss-location-join`, { method: 'POST', token });
+}
+
+export async function fetchCombinedCircles(token: string): Promise<CombinedGroup[]> {
+  const raw = await request<{ items?: CombinedGroup[] | null }>('/api/mobile/circles/combined', { token });
+  return (raw?.items ?? []).map(mapGroup);
+}
+
+export async function fetchCombinedMembers(
+  token: string,
+  query: { type: CombinedType; anchor?: string; after?: string; limit?: number },
+): Promise<Page<CombinedMember>> {
+  const path = withQuery('/api/mobile/circles/combined/members', {
+    type: query.type,
+    anchor: query.anchor,
+    after: query.after,
+    limit: query.limit,
+  });
+  return pageOf(await request<RawPage<CombinedMember>>(path, { token }), mapCombinedMember);
+}

@@ -1,0 +1,71 @@
+import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
+
+export type EncounterStatus = 'Pending' | 'Confirmed' | 'Expired' | 'Rejected';
+export type PlacePrecision = 'Precise' | 'Coarse';
+
+export interface EncounterPlace {
+  precision: PlacePrecision;
+  [field: string]: unknown;
+}
+
+/** A meeting of the two sides of a connection; a `type` other than `RealWorld` is virtual. */
+export interface Encounter {
+  id: string;
+  type: string;
+  status: EncounterStatus | string;
+  occurredUtc: string;
+  createdUtc: string;
+  myConfirmedUtc: string | null;
+  theirConfirmedUtc: string | null;
+  expiresAt: string;
+  circleName?: string;
+  togetherSeconds?: number;
+  place?: EncounterPlace;
+  [field: string]: unknown;
+}
+
+export type NewEncounter =
+  | { connectionId: string; type: string; circleId: string | null }
+  | { connectionId: string; type: string; source: string };
+
+export function mapEncounter(raw: Encounter): Encounter {
+  return {
+    ...raw,
+    occurredUtc: utcInstant(raw.occurredUtc),
+    createdUtc: utcInstant(raw.createdUtc),
+    myConfirmedUtc: utcInstantOrNull(raw.myConfirmedUtc),
+    theirConfirmedUtc: utcInstantOrNull(raw.theirConfirmedUtc),
+  };
+}
+
+async function encounterCall(token: string, path: string, method: 'GET' | 'POST' | 'DELETE', body?: unknown): Promise<Encounter> {
+  return mapEncounter((await request<Encounter>(path, { method, token, body })) as Encounter);
+}
+
+export function createEncounter(token: string, encounter: NewEncounter): Promise<Encounter> {
+  return encounterCall(token, '/api/mobile/encounters', 'POST', encounter);
+}
+
+export async function confirmEncounter(token: string, id: string): Promise<Encounter> {
+  return encounterCall(token, apiPath`/api/mobile/encounters/${id}/confirm`, 'POST');
+}
+
+export async function rejectEncounter(token: string, id: string): Promise<Encounter> {
+  return encounterCall(token, apiPath`/api/mobile/encounters/${id}/reject`, 'POST');
+}
+
+export async function fetchEncounter(token: string, id: string): Promise<Encounter> {
+  return encounterCall(token, apiPath`/api/mobile/encounters/${id}`, 'GET');
+}
+
+export async function offerEncounterPlace(
+  token: string,
+  id: string,
+  place: { latitude: number; longitude: number; precision: PlacePrecision },
+): Promise<Encounter> {
+  return encounterCall(token, apiPath`/api/mobile/encounters/${id}/place`, 'POST', place);
+}
+
+export async function withdrawEncounterPlace(token: string, id: string): Promise<Encounter> {
+  return encounterCall(token, apiPath`/api/mobile/encounters/${id}/place`, 'DELETE');
+}

@@ -1,0 +1,155 @@
+import { ApiError, apiPath, request } from './request.ts';
+
+// Invitation links: a member issues one for an identity or a circle; whoever opens it sees
+// a preview without signing in and redeems it as one of their own identities.
+
+export type LinkTarget = 'identity' | 'circle';
+
+/** Where a visitor came from, as the backend counts visits and store referrals. */
+export type LinkPlatform = 'ios' | 'android' | 'other';
+
+export type IssueLinkRequest =
+  | { target: 'identity'; identityId: string }
+  | { target: 'circle'; identityId: string; circleId: string };
+
+/** What the backend gives back for an issued link; only `url` is shown and shared. */
+export interface IssuedLink {
+  url: string;
+  id: string | null;
+  token: string | null;
+}
+
+/** An invitation link's preview: who invites, and to which circle for a circle link. */
+export interface LinkPreview {
+  target: LinkTarget;
+  /** The inviting identity. */
+  name: string;
+  imageUrl: string | null;
+  circleName: string | null;
+  circleType: string | null;
+  /** 0 when the backend names no count. */
+  circleMemberCount: number;
+}
+
+/** `failed`, `already`, or anything else for a redemption that took. */
+export interface RedemptionResult {
+  status: string;
+  code: string | null;
+  error: string | null;
+  name: string | null;
+  circleId: string | null;
+  connectionId: string | null;
+}
+
+export interface ClaimedLink {
+  token: string;
+  [field: string]: unknown;
+}
+
+type Fields = Record<string, unknown>;
+
+function fieldsOf(answer: unknown): Fields | null {
+  return typeof answer === 'object' && answer !== null && !Array.isArray(answer) ? (answer as Fields) : null;
+}
+
+function text(fields: Fields, name: string): string | null {
+  const value = fields[name];
+  return typeof value === 'string' && value !== '' ? value : null;
+}
+
+function unreadable(what: string): ApiError {
+  return new ApiError('parse', `The backend answered ${what} without its fields`);
+}
+
+export function toLinkPreview(answer: unknown): LinkPreview {
+  const fields = fieldsOf(answer);
+  if (!fields) throw unreadable('a link preview');
+  const count = fields.circleMemberCount;
+  return {
+    target: fields.target === 'circle' ? 'circle' : 'identity',
+    name: text(fields, 'name') ?? '',
+    imageUrl: text(fields, 'imageUrl'),
+    circleName: text(fields, 'circleName'),
+    circleType: text(fields, 'circleType'),
+    circleMemberCount: typeof count === 'number' && Number.isFinite(count) && count >= 0 ? Math.floor(count) : 0,
+  };
+}
+
+export function toRedemptionResult(answer: unknown): RedemptionResult {
+  const fields = fieldsOf(answer) ?? {};
+  return {
+    status: typeof fields.status === 'string' ? fields.status : '',
+    code: text(fields, 'code'),
+    error: text(fields, 'error'),
+    name: text(fields, 'name'),
+    circleId: text(fields, 'circleId'),
+    connectionId: text(fields, 'connectionId'),
+  };
+}
+
+function toIssuedLink(answer: unknown): IssuedLink {
+  const fields = fieldsOf(answer);
+  const url = fields ? text(fields, 'url') : null;
+  // A link without an address would be shared as the word "undefined".
+  if (!fields || url === null) throw unreadable('an issued link');
+  return { url, id: text(fields, 'id'), token: text(fields, 'token') };
+}
+
+function claimed(answer: unknown): ClaimedLink | null {
+  const fields = fieldsOf(answer);
+  return fields && text(fields, 'token') !== null ? (fields as ClaimedLink) : null;
+}
+
+export async function issueLink(token: string, link: IssueLinkRequest): Promise<IssuedLink> {
+  return toIssuedLink(await request('/api/mobile/links', { method: 'POST', token, body: link }));
+}
+
+export async function fetchLinks(token: string): Promise<unknown[]> {
+  const answer = await request('/api/mobile/links', { token });
+  return Array.isArray(answer) ? answer : [];
+}
+
+export async function revokeLink(token: string, id: string): Promise<void> {
+  await request(apiPath`/api/mobile/links/${id}`, { method: 'DELETE', token });
+}
+
+/** Anonymous: a visitor who is not signed in sees who invited them. */
+export async function resolveLink(joinToken: string): Promise<LinkPreview> {
+  return toLinkPreview(await request(apiPath`/api/mobile/links/resolve/${joinToken}`));
+}
+
+export async function redeemLink(token: string, joinToken: string, identityId: string): Promise<RedemptionResult> {
+  const answer = await request(apiPath`/api/mobile/links/${joinToken}/redeem`, {
+    method: 'POST',
+    token,
+    body: { identityId },
+  });
+  return toRedemptionResult(answer);
+}
+
+export async function rememberLinkVisit(joinToken: string, platform: LinkPlatform): Promise<void> {
+  await request(apiPath`/api/mobile/links/${joinToken}/remember`, { method: 'POST', body: { platform } });
+}
+
+export async function claimPendingLink(platform: LinkPlatform): Promise<ClaimedLink | null> {
+  return claimed(await request('/api/mobile/links/claim-pending', { method: 'POST', body: { platform } }));
+}
+
+export async function claimReferrerLink(referrer: string): Promise<ClaimedLink | null> {
+  return claimed(await request('/api/mobile/links/claim-referrer', { method: 'POST', body: { referrer } }));
+}
+
+// Refusals of the call rather than of the link: a time-out, a rate limit, a sign-in demand.
+const NOT_ABOUT_THE_LINK = new Set([401, 408, 429]);
+
+/**
+ * Whether a failed resolve means the link itself is gone: only the backend refusing the
+ * token counts. A visitor who is offline for a moment, or a backend that stumbles, must not
+ * lose a valid invitation.
+ */
+export function isLinkGone(error: unknown): boolean {
+  if (!(error instanceof ApiError) || error.kind !== 'client') return false;
+  // Without a status the client itself refused the token: it cannot be sent as a segment.
+  if (error.status === undefined) return true;
+  return !NOT_ABOUT_THE_LINK.has(error.status);
+}

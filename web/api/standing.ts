@@ -1,0 +1,42 @@
+import { isValidBan, type Ban } from '../state/standing.ts';
+import { apiPath, request } from './request.ts';
+
+export interface StandingAnswer {
+  standing: string | null;
+  ban: Ban | null;
+  supportEmail: string | null;
+}
+
+// The appeal calls succeed while the account stays suspended: they must not clear the
+// standing as other successful calls do, and their answer is the ban to show next.
+const STANDING_CALL = { keepStanding: true } as const;
+
+/** The answer's ban when it is a valid one; anything else is no ban (the shown one stays). */
+function banOf(answer: unknown): Ban | null {
+  return isValidBan(answer) ? answer : null;
+}
+
+export async function appealBan(token: string | null, banId: string, text: string, locale: string): Promise<Ban | null> {
+  const answer = await request('/api/mobile/standing/appeal', {
+    ...STANDING_CALL,
+    method: 'POST',
+    token,
+    body: { banId, text, locale },
+  });
+  return banOf(answer);
+}
+
+export async function withdrawAppeal(token: string | null, banId: string): Promise<Ban | null> {
+  const answer = await request(apiPath`/api/mobile/standing/appeal/${banId}`, { ...STANDING_CALL, method: 'DELETE', token });
+  return banOf(answer);
+}
+
+/** Not called in this build: the standing arrives with the refusals of other calls. */
+export async function fetchStanding(token: string | null): Promise<StandingAnswer> {
+  const answer = (await request<Record<string, unknown>>('/api/mobile/standing', { ...STANDING_CALL, token })) ?? {};
+  return {
+    standing: typeof answer.standing === 'string' ? answer.standing : null,
+    ban: banOf(answer.ban),
+    supportEmail: typeof answer.supportEmail === 'string' ? answer.supportEmail : null,
+  };
+}

@@ -1,0 +1,135 @@
+import { useEffect, useState } from 'react';
+import type { AppNotification } from '../../../api/notifications.ts';
+import { useTranslation } from '../../../i18n/index.ts';
+import { NotificationRow } from '../../../notifications/NotificationRow.tsx';
+import { useNotificationRouter } from '../../../notifications/RecentNotifications.tsx';
+import { openNotification, type NotificationGroup } from '../../../notifications/routing.ts';
+import { useFilteredNotifications } from '../../../notifications/useFilteredNotifications.ts';
+import styles from '../../../notifications/NotificationsScreen.module.css';
+import { useAuth } from '../../../state/auth.tsx';
+import { useNotifications } from '../../../state/notifications.tsx';
+import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance } from '../../../ui/index.ts';
+
+type Filter = 'all' | NotificationGroup;
+const FILTERS: readonly Filter[] = ['all', 'connections', 'realLife', 'orvantance', 'talk'];
+
+/** The member's notifications, all or by group, opened at their screens. */
+export default function NotificationsScreen() {
+  const { t, locale } = useTranslation();
+  const { token } = useAuth();
+  const router = useNotificationRouter();
+  const notifications = useNotifications();
+  const [filter, setFilter] = useState<Filter>('all');
+  const filtered = useFilteredNotifications(filter === 'all' ? null : filter, token, locale);
+  const [markingAll, setMarkingAll] = useState(false);
+  const [openingId, setOpeningId] = useState<string | null>(null);
+  const [moreBusy, setMoreBusy] = useState(false);
+  const [actionError, setActionError] = useState<string | null>(null);
+
+  const { refresh } = notifications;
+  useEffect(() => {
+    refresh().catch(() => undefined);
+  }, [refresh]);
+
+  const shown =
+    filter === 'all'
+      ? { items: notifications.items, nextCursor: notifications.nextCursor, error: notifications.error }
+      : { items: filtered.items, nextCursor: filtered.nextCursor, error: filtered.error };
+
+  const markAll = async () => {
+    setMarkingAll(true);
+    setActionError(null);
+    try {
+      await notifications.markRead();
+    } catch {
+      setActionError(t('errors.generic'));
+    } finally {
+      setMarkingAll(false);
+    }
+  };
+
+  const open = async (item: AppNotification) => {
+    setOpeningId(item.id);
+    setActionError(null);
+    let marked = item.readUtc !== null;
+    if (!marked) {
+      try {
+        await notifications.markRead([item.id]);
+        marked = true;
+      } catch {
+        setActionError(t('errors.generic'));
+      }
+    }
+    setOpeningId(null);
+    if (marked && filter !== 'all') filtered.markLocallyRead(item.id);
+    openNotification(item, router);
+  };
+
+  // One page request at a time, whichever list it is for.
+  const showMore = async () => {
+    if (moreBusy) return;
+    setMoreBusy(true);
+    try {
+      await (filter === 'all' ? notifications.loadMore() : filtered.loadMore());
+    } finally {
+      setMoreBusy(false);
+    }
+  };
+
+  return (
+    <GroundScreen edges={['top', 'left', 'right']}>
+      <div className={styles.scroll} style={{ paddingBottom: TabBarClearance }}>
+        <ScreenHeader title={t('app.notifications.title')} fallbackHref="/" />
+        <div className={styles.chips} role="radiogroup">
+          {FILTERS.map((group) => (
+            <button
+              key={group}
+              type="button"
+              role="radio"
+              aria-checked={group === filter}
+              className={[styles.chip, group === filter ? styles.picked : ''].filter(Boolean).join(' ')}
+              onClick={() => setFilter(group)}
+            >
+              <OPText variant="caption" tone={group === filter ? 'primary' : 'secondary'}>
+                {t(`app.orvantance.filters.${group}`)}
+              </OPText>
+            </button>
+          ))}
+        </div>
+        {notifications.counts.unread > 0 ? (
+          <OPButton variant="ghost" label={t('app.notifications.markAllRead')} loading={markingAll} onPress={() => void markAll()} />
+        ) : null}
+        {actionError ? (
+          <OPText variant="caption" tone="accent" role="alert">
+            {actionError}
+          </OPText>
+        ) : null}
+        {shown.error ? (
+          <OPText variant="caption" tone="secondary">
+            {t(shown.error)}
+          </OPText>
+        ) : null}
+        {shown.items === null ? (
+          shown.error ? null : (
+            <div className={styles.loading}>
+              <Spinner color={Colors.textSecondary} />
+            </div>
+          )
+        ) : shown.items.length === 0 ? (
+          <OPText variant="body" tone="secondary">
+            {t('app.notifications.empty')}
+          </OPText>
+        ) : (
+          <div className={styles.list}>
+            {shown.items.map((item) => (
+              <NotificationRow key={item.id} item={item} locale={locale} busy={openingId === item.id} onPress={() => void open(item)} />
+            ))}
+          </div>
+        )}
+        {shown.nextCursor !== null ? (
+          <OPButton variant="ghost" label={t('app.notifications.showMore')} loading={moreBusy} onPress={() => void showMore()} />
+        ) : null}
+      </div>
+    </GroundScreen>
+  );
+}

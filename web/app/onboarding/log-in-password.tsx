@@ -1,0 +1,151 @@
+import { useState } from 'react';
+import { Navigate, useNavigate } from 'react-router';
+import { storedErrorText } from '../../api/request.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import type { TwoFactorChannel } from '../../api/players.ts';
+import { useAuth } from '../../state/auth.tsx';
+import { useLogInDraft } from '../../state/logInDraft.tsx';
+import { BackButton, Colors, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { failure as failureHaptic, pending, success, tap } from '../../ui/organism/haptics.ts';
+import {
+  afterAttempt,
+  afterChannelRequest,
+  channelCaption,
+  codeHint,
+  codeLabel,
+  failureLine,
+  INITIAL_PASSWORD_STEP,
+  type PasswordStep,
+} from './passwordStep.ts';
+
+export default function LogInPasswordScreen() {
+  const { identifier } = useLogInDraft();
+  if (!identifier) return <Navigate to="/onboarding/log-in" replace />;
+  return <PasswordForm identifier={identifier} />;
+}
+
+function PasswordForm({ identifier }: { identifier: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { logIn, error, clearError } = useAuth();
+  const [password, setPassword] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [channelBusy, setChannelBusy] = useState<TwoFactorChannel | null>(null);
+  const [step, setStep] = useState<PasswordStep>(INITIAL_PASSWORD_STEP);
+
+  const canSubmit = password !== '' && !busy && channelBusy === null && (!step.secondFactor || step.code.trim() !== '');
+
+  const submit = async () => {
+    if (password === '' || busy) return;
+    const code = step.code.trim();
+    if (step.secondFactor && code === '') return;
+    tap();
+    clearError();
+    setStep((s) => ({ ...s, failure: null }));
+    setBusy(true);
+    const result = await logIn({ identifier, password, ...(step.secondFactor ? { twoFactorCode: code } : {}) });
+    setBusy(false);
+    setStep((s) => afterAttempt(s, result));
+    if (result.requiresTwoFactor) pending();
+    else if (result.ok) success();
+    else failureHaptic();
+  };
+
+  const requestCode = async (channel: TwoFactorChannel) => {
+    if (channelBusy !== null) return;
+    tap();
+    setChannelBusy(channel);
+    setStep((s) => ({ ...s, failure: null }));
+    const result = await logIn({ identifier, password, twoFactorChannel: channel });
+    setChannelBusy(null);
+    setStep((s) => afterChannelRequest(s, channel, result));
+  };
+
+  const line = failureLine(step.failure, error);
+  const caption = step.secondFactor ? channelCaption(step.method, step.phoneChannels) : null;
+  const hint = codeHint(step.method, step.sentTo);
+  const onSubmit = (event: { preventDefault(): void }) => {
+    event.preventDefault();
+    void submit();
+  };
+
+  return (
+    <KeyboardScreen
+      footer={
+        <>
+          <OPButton label={t('logIn.cta')} onPress={() => void submit()} disabled={!canSubmit} loading={busy} />
+          <OPButton label={t('logIn.forgot')} variant="ghost" disabled={busy} onPress={() => void navigate('/recovery')} />
+        </>
+      }
+    >
+      <div>
+        <BackButton fallbackHref="/onboarding/log-in" />
+        <OfflineNotice />
+      </div>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+        <OPText variant="title">{t('logIn.title')}</OPText>
+        <OPText tone="secondary">{identifier}</OPText>
+      </div>
+      {step.secondFactor ? (
+        <form onSubmit={onSubmit} style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+          <OPText tone="secondary">{t(hint.key, hint.params)}</OPText>
+          <OPField
+            key="code"
+            label={t(codeLabel(step.method))}
+            placeholder={t('logIn.twoFactorPlaceholder')}
+            value={step.code}
+            onChangeText={(code) => setStep((s) => ({ ...s, code }))}
+            inputMode="numeric"
+            autoComplete="one-time-code"
+            enterKeyHint="go"
+            autoFocus
+          />
+          {caption ? (
+            <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+              <OPText variant="caption" tone="secondary">
+                {t(caption)}
+              </OPText>
+              <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', gap: Spacing.two }}>
+                {(['sms', 'whatsapp'] as const).map((channel) => (
+                  <OPButton
+                    key={channel}
+                    compact
+                    variant="secondary"
+                    label={t(channel === 'sms' ? 'app.account.phoneBySms' : 'app.account.phoneOnWhatsApp')}
+                    loading={channelBusy === channel}
+                    disabled={channelBusy !== null || busy}
+                    onPress={() => void requestCode(channel)}
+                  />
+                ))}
+              </div>
+            </div>
+          ) : null}
+        </form>
+      ) : (
+        <form onSubmit={onSubmit}>
+          <OPField
+            key="password"
+            label={t('logIn.passwordLabel')}
+            value={password}
+            onChangeText={(text) => {
+              setPassword(text);
+              if (error) clearError();
+            }}
+            secureTextEntry
+            autoComplete="current-password"
+            autoCapitalize="none"
+            autoCorrect="off"
+            spellCheck={false}
+            enterKeyHint="go"
+            autoFocus
+          />
+        </form>
+      )}
+      {line ? (
+        <OPText role="alert" style={{ color: Colors.danger }}>
+          {storedErrorText(line, t)}
+        </OPText>
+      ) : null}
+    </KeyboardScreen>
+  );
+}

@@ -1,0 +1,70 @@
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import { useTranslation } from '../../i18n/index.ts';
+import { isUsableIdentifier } from '../../state/auth.tsx';
+import { useLogInDraft } from '../../state/logInDraft.tsx';
+import { BackButton, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+
+export default function LogInEmailScreen() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const draft = useLogInDraft();
+  const [text, setText] = useState(draft.identifier);
+  const [error, setError] = useState<string | null>(null);
+
+  const proceed = () => {
+    const identifier = text.trim();
+    if (identifier === '') return;
+    if (!isUsableIdentifier(identifier)) {
+      setError(t('logIn.identifierNotEmail'));
+      return;
+    }
+    setError(null);
+    draft.setIdentifier(identifier);
+    void navigate('/onboarding/log-in-password');
+  };
+
+  return (
+    <KeyboardScreen
+      footer={
+        <>
+          <OPButton label={t('common.continue')} onPress={proceed} disabled={text.trim() === ''} />
+          <OPButton label={t('logIn.forgot')} variant="ghost" onPress={() => void navigate('/recovery')} />
+        </>
+      }
+    >
+      <div>
+        <BackButton fallbackHref="/onboarding/welcome" />
+        <OfflineNotice />
+      </div>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+        <OPText variant="title">{t('logIn.title')}</OPText>
+        <OPText tone="secondary">{t('logIn.subtitle')}</OPText>
+      </div>
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          proceed();
+        }}
+      >
+        <OPField
+          label={t('logIn.emailLabel')}
+          value={text}
+          onChangeText={(next) => {
+            setText(next);
+            setError(null);
+          }}
+          error={error}
+          type="email"
+          inputMode="email"
+          autoComplete="email"
+          autoCapitalize="none"
+          autoCorrect="off"
+          spellCheck={false}
+          enterKeyHint="next"
+          autoFocus
+        />
+      </form>
+    </KeyboardScreen>
+  );
+}

@@ -1,0 +1,178 @@
+import { useState } from 'react';
+import { errorText, request } from '../api/request.ts';
+import { appealBan, withdrawAppeal } from '../api/standing.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { useAuth } from '../state/auth.tsx';
+import { useIdentity } from '../state/identity.tsx';
+import { clearStanding, noteBan, useAccountStanding, type Ban } from '../state/standing.ts';
+import { Colors, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { DEFAULT_SUPPORT_EMAIL, formatStandingDate, suspendedTexts } from './standingTexts.ts';
+import styles from './AccountStandingGate.module.css';
+
+export const APPEAL_MAX = 500;
+const APPEAL_MIN_HEIGHT = 160;
+
+function ErrorLine({ text }: { text: string | null }) {
+  if (!text) return null;
+  return (
+    <OPText variant="caption" role="alert" style={{ color: Colors.danger }}>
+      {text}
+    </OPText>
+  );
+}
+
+/** Lays the account standing over every screen: the gone dialog or the suspended sheet. */
+export function AccountStandingGate() {
+  const standing = useAccountStanding();
+  if (standing === null) return null;
+  const supportEmail = standing.supportEmail ?? DEFAULT_SUPPORT_EMAIL;
+  if (standing.kind === 'gone') return <GoneDialog supportEmail={supportEmail} />;
+  return <SuspendedSheet ban={standing.ban} supportEmail={supportEmail} />;
+}
+
+function GoneDialog({ supportEmail }: { supportEmail: string }) {
+  const { t } = useTranslation();
+  const { logOut } = useIdentity();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const startOver = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      clearStanding();
+      await logOut();
+    } catch (failure) {
+      setError(failure instanceof Error && failure.message ? failure.message : t('errors.generic'));
+      setBusy(false);
+    }
+  };
+
+  return (
+    <KeyboardSheet visible onRequestClose={() => undefined} scrollable={false}>
+      <div className={styles.block} data-testid="standing-gone">
+        <OPText variant="heading">{t('app.moderation.goneTitle')}</OPText>
+        <OPText tone="secondary">{t('app.moderation.goneBody', { email: supportEmail })}</OPText>
+        <ErrorLine text={error} />
+        <OPButton label={t('app.moderation.goneAction')} loading={busy} onPress={() => void startOver()} />
+      </div>
+    </KeyboardSheet>
+  );
+}
+
+function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string }) {
+  const { t, locale } = useTranslation();
+  const { token } = useAuth();
+  const [draft, setDraft] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [appealError, setAppealError] = useState<string | null>(null);
+  const [checking, setChecking] = useState(false);
+  const [checkError, setCheckError] = useState<string | null>(null);
+  const texts = suspendedTexts(ban, t, locale, supportEmail);
+  const hasToken = typeof token === 'string' && token !== '';
+
+  // The appeal calls answer with the ban as it now stands; an answer that is no valid ban keeps the shown one.
+  const runAppealCall = async (call: () => Promise<Ban | null>, onDone?: () => void) => {
+    setBusy(true);
+    setAppealError(null);
+    try {
+      const updated = await call();
+      if (updated) noteBan(updated);
+      onDone?.();
+    } catch (failure) {
+      setAppealError(errorText(failure, t));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const send = () => {
+    const text = draft.trim();
+    if (!hasToken || checking || busy || text === '') return;
+    void runAppealCall(
+      () => appealBan(token, ban.id, text, locale),
+      () => setDraft(''),
+    );
+  };
+
+  const withdraw = () => {
+    if (!hasToken || checking || busy) return;
+    void runAppealCall(() => withdrawAppeal(token, ban.id));
+  };
+
+  const checkAgain = async () => {
+    if (!hasToken || busy || checking) return;
+    setChecking(true);
+    setCheckError(null);
+    try {
+      // A success clears the standing inside request(), and the sheet goes with it.
+      await request('/api/mobile/status', { token });
+    } catch (failure) {
+      const stillSuspended = (failure as { code?: string } | null)?.code === 'account_suspended';
+      if (!stillSuspended) setCheckError(errorText(failure, t));
+    } finally {
+      setChecking(false);
+    }
+  };
+
+  return (
+    <KeyboardSheet visible onRequestClose={() => undefined}>
+      <div className={styles.block} data-testid="standing-suspended">
+        <OPText variant="heading">{texts.title}</OPText>
+        <OPText>{texts.reason}</OPText>
+        {texts.reasonText ? <OPText tone="secondary">{texts.reasonText}</OPText> : null}
+        <OPText tone="secondary">{texts.body}</OPText>
+        {texts.appeal === null ? null : (
+          <div className={styles.appeal}>
+            {texts.appeal === 'filed' && ban.appeal ? (
+              <>
+                <OPText variant="bodyStrong">
+                  {t('app.moderation.appealFiled', { date: formatStandingDate(ban.appeal.filedUtc, locale) })}
+                </OPText>
+                <OPText tone="secondary">{ban.appeal.text}</OPText>
+                <ErrorLine text={appealError} />
+                <OPButton
+                  variant="secondary"
+                  label={t('app.moderation.appealWithdraw')}
+                  loading={busy}
+                  disabled={!hasToken || checking}
+                  onPress={withdraw}
+                />
+              </>
+            ) : (
+              <>
+                <OPText variant="bodyStrong">{t('app.moderation.appealTitle')}</OPText>
+                <OPText tone="secondary">{t('app.moderation.appealBody')}</OPText>
+                <OPField
+                  label={t('app.moderation.appealPlaceholder')}
+                  placeholder={t('app.moderation.appealPlaceholder')}
+                  value={draft}
+                  onChangeText={setDraft}
+                  maxLength={APPEAL_MAX}
+                  showCount
+                  minHeight={APPEAL_MIN_HEIGHT}
+                  readOnly={busy}
+                  error={appealError}
+                />
+                <OPButton
+                  label={t('app.moderation.appealSend')}
+                  loading={busy}
+                  disabled={!hasToken || checking || draft.trim() === ''}
+                  onPress={send}
+                />
+              </>
+            )}
+          </div>
+        )}
+        <ErrorLine text={checkError} />
+        <OPButton
+          variant="ghost"
+          label={t('app.moderation.checkAgain')}
+          loading={checking}
+          disabled={!hasToken || busy}
+          onPress={() => void checkAgain()}
+        />
+      </div>
+    </KeyboardSheet>
+  );
+}

@@ -1,0 +1,88 @@
+import { act, render, screen } from '@testing-library/react';
+import { useState, type ComponentType } from 'react';
+import { createMemoryRouter, Outlet, RouterProvider, useNavigate, type RouteObject } from 'react-router';
+import { describe, expect, it } from 'vitest';
+import { routesFromModules, type RouteSource } from './fileRoutes.ts';
+import type { AuthStatus } from './guards.ts';
+import { RootStack } from './RootStack.tsx';
+
+type Status = Exclude<AuthStatus, 'loading'>;
+
+const screenNamed = (name: string): ComponentType =>
+  function Screen() {
+    const navigate = useNavigate();
+    return (
+      <div>
+        <p>{name}</p>
+        <button onClick={() => void navigate('/connections')}>to connections</button>
+      </div>
+    );
+  };
+
+let setStatus: (status: Status) => void = () => undefined;
+let routes: RouteObject[] = [];
+
+function RootLayout() {
+  const [status, set] = useState<Status>('signedOut');
+  setStatus = set;
+  return <RootStack status={status} routes={routes} />;
+}
+
+// A small app: the tabs and one guarded screen, the onboarding group, and open routes.
+const modules: Record<string, RouteSource> = {
+  'app/_layout.tsx': { default: RootLayout },
+  'app/(tabs)/_layout.tsx': { default: () => <Outlet /> },
+  'app/(tabs)/(connect)/index.tsx': { default: screenNamed('hub') },
+  'app/(tabs)/connections.tsx': { default: screenNamed('connections') },
+  'app/onboarding/_layout.tsx': { default: () => <Outlet /> },
+  'app/onboarding/welcome.tsx': { default: screenNamed('welcome') },
+  'app/language.tsx': { default: screenNamed('language') },
+  'app/nearby.tsx': async () => ({ default: screenNamed('nearby') }),
+  'app/+not-found.tsx': { default: screenNamed('not found') },
+};
+routes = routesFromModules(modules);
+
+function start(path: string) {
+  const router = createMemoryRouter(routes, { initialEntries: [path] });
+  render(<RouterProvider router={router} />);
+  return router;
+}
+
+describe('RootStack', () => {
+  it('shows the welcome screen for a guarded address while signed out, and opens unguarded ones', async () => {
+    const router = start('/connections');
+    await screen.findByText('welcome');
+    expect(router.state.location.pathname).toBe('/onboarding/welcome');
+
+    await act(() => router.navigate('/language'));
+    await screen.findByText('language');
+    await act(() => router.navigate('/nearby'));
+    await screen.findByText('nearby');
+    await act(() => router.navigate('/no/such/place'));
+    await screen.findByText('not found');
+  });
+
+  it('does nothing on a push of a guarded route', async () => {
+    const router = start('/nearby');
+    await screen.findByText('nearby');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    act(() => screen.getByRole('button', { name: 'to connections' }).click());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(router.state.location.pathname).toBe('/nearby');
+    expect(screen.getByText('nearby')).toBeTruthy();
+  });
+
+  it('moves to the first allowed screen when the status changes', async () => {
+    const router = start('/onboarding/welcome');
+    await screen.findByText('welcome');
+    act(() => setStatus('signedIn'));
+    await screen.findByText('hub');
+    expect(router.state.location.pathname).toBe('/');
+
+    await act(() => router.navigate('/connections'));
+    await screen.findByText('connections');
+    act(() => setStatus('signedOut'));
+    await screen.findByText('welcome');
+    expect(router.state.location.pathname).toBe('/onboarding/welcome');
+  });
+});

@@ -1,0 +1,45 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { FONT_WAIT_MS, FONT_WARNING, loadFonts } from './start.ts';
+
+const fontSet = (load: (font: string) => Promise<FontFace[]>) => ({ load }) as unknown as FontFaceSet;
+const loaded = [{} as FontFace];
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('loadFonts', () => {
+  it('asks for the five faces and settles quietly once they are there', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const asked: string[] = [];
+    await loadFonts(fontSet(async (font) => (asked.push(font), loaded)));
+    expect(asked).toEqual([
+      '16px "Poppins-Regular"',
+      '16px "Poppins-Medium"',
+      '16px "Poppins-SemiBold"',
+      '16px "Poppins-Bold"',
+      '16px "Poppins-ExtraBold"',
+    ]);
+    expect(warn).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a failed face', () => Promise.reject(new Error('network'))],
+    ['a face the page does not have', (font: string) => Promise.resolve(font.includes('Bold') ? [] : loaded)],
+  ])('settles with the warning after %s', async (_case, load) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await loadFonts(fontSet(load));
+    expect(warn).toHaveBeenCalledWith(FONT_WARNING, expect.any(Error));
+  });
+
+  it('does not wait for a face that never settles', async () => {
+    vi.useFakeTimers();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const settled = vi.fn();
+    void loadFonts(fontSet(() => new Promise(() => undefined))).then(settled);
+    await vi.advanceTimersByTimeAsync(FONT_WAIT_MS);
+    expect(settled).toHaveBeenCalled();
+    expect(warn).toHaveBeenCalledWith(FONT_WARNING, expect.any(Error));
+  });
+});

@@ -1,0 +1,103 @@
+import { useState } from 'react';
+import type { Connection } from '../api/connections.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { Colors, IdentityAvatar, KeyboardSheet, OPButton, OPField, OPText, Spacing, Spinner } from '../ui/index.ts';
+import { useConnections } from './connections.tsx';
+
+export interface ConnectionPickerProps {
+  visible: boolean;
+  title: string;
+  excludePlayerIds: ReadonlySet<string>;
+  busyPlayerId: string | null;
+  onPick(connection: Connection): void;
+  onClose(): void;
+}
+
+/** Accepted connections with a known other side; a non-blank search keeps nickname matches. */
+export function pickCandidates(items: readonly Connection[], search: string): { all: Connection[]; shown: Connection[] } {
+  const all = items.filter((c) => c.status === 'Accepted' && c.other);
+  const needle = search.trim().toLowerCase();
+  const shown = needle === '' ? all : all.filter((c) => (c.other?.nickname ?? '').toLowerCase().includes(needle));
+  return { all, shown };
+}
+
+export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerId, onPick, onClose }: ConnectionPickerProps) {
+  const { t } = useTranslation();
+  const { items, hasMore, loadingMore, loadMore } = useConnections();
+  const [search, setSearch] = useState('');
+  if (!visible) return null;
+
+  const { all, shown } = pickCandidates(items, search);
+  let empty: string | null = null;
+  if (all.length === 0) empty = t('app.circles.pickNobody');
+  else if (shown.length === 0) empty = t('app.circles.pickNoMatch');
+
+  return (
+    <KeyboardSheet visible onRequestClose={onClose} sheetStyle={{ maxHeight: '80vh', display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+      <OPText variant="heading">{title}</OPText>
+      <OPField
+        value={search}
+        onChangeText={setSearch}
+        placeholder={t('app.circles.pickSearch')}
+        autoCapitalize="none"
+        autoCorrect="off"
+        spellCheck={false}
+        autoFocus
+        inline
+      />
+      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two, overflowY: 'auto' }}>
+        {empty !== null ? (
+          <OPText variant="caption" tone="secondary">
+            {empty}
+          </OPText>
+        ) : (
+          shown.map((connection) => {
+            const excluded = excludePlayerIds.has(connection.otherPlayerId);
+            const busy = busyPlayerId !== null && connection.otherPlayerId === busyPlayerId;
+            const nickname = connection.other?.nickname ?? '';
+            return (
+              <button
+                key={connection.id}
+                type="button"
+                disabled={excluded || busyPlayerId !== null}
+                onClick={() => onPick(connection)}
+                style={{
+                  display: 'flex',
+                  alignItems: 'center',
+                  gap: Spacing.three,
+                  padding: Spacing.two,
+                  background: 'none',
+                  border: 'none',
+                  color: 'inherit',
+                  textAlign: 'start',
+                  cursor: 'pointer',
+                  opacity: excluded ? 0.45 : 1,
+                }}
+              >
+                <IdentityAvatar
+                  size={36}
+                  name={nickname}
+                  imageUrl={connection.other?.imageUrl ?? null}
+                  seed={connection.other?.id ?? connection.id}
+                />
+                <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
+                  <OPText numberOfLines={1}>{nickname}</OPText>
+                  {excluded ? (
+                    <OPText variant="caption" tone="secondary">
+                      {t('app.circles.pickAlreadyIn')}
+                    </OPText>
+                  ) : null}
+                </span>
+                {busy ? <Spinner color={Colors.accent} /> : null}
+              </button>
+            );
+          })
+        )}
+      </div>
+      {hasMore ? (
+        <OPButton variant="ghost" label={t('app.circles.pickMore')} loading={loadingMore} onPress={() => void loadMore().catch(() => undefined)} />
+      ) : null}
+      <OPButton variant="ghost" label={t('app.identity.close')} onPress={onClose} />
+    </KeyboardSheet>
+  );
+}

@@ -1,0 +1,217 @@
+import { renderHook, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useTestBackend } from '../api/testBackend.ts';
+import { AuthProvider, useAuth } from './auth.tsx';
+import { clearStanding, getAccountStanding } from './standing.ts';
+import { StorageKeys, takeAdoptedSession } from './storage.ts';
+import { HOUR_MS, storeSession } from './testSession.ts';
+import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+const backend = useTestBackend(target);
+// Nothing listens here: a call to it fails as a network error.
+const UNREACHABLE = 'http://127.0.0.1:9';
+const NOW = Date.parse('2025-06-01T12:00:00Z');
+
+let storage: FakeStorage;
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(NOW);
+  storage = installFakeStorage();
+  clearStanding();
+  takeAdoptedSession();
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+async function start() {
+  const view = renderHook(() => useAuth(), { wrapper: AuthProvider });
+  await waitFor(() => expect(view.result.current.status).not.toBe('loading'));
+  return view;
+}
+
+describe('start-up', () => {
+  it('uses a token stored 22 hours ago as it is, without a call', async () => {
+    storeSession(storage, { playerId: 'p-1', token: 'stored', ageMs: 22 * HOUR_MS, nickname: 'Ada Lovelace' });
+    const { result } = await start();
+    expect(result.current).toMatchObject({ status: 'signedIn', playerId: 'p-1', nickname: 'Ada Lovelace', token: 'stored' });
+    expect(await backend.requests()).toEqual([]);
+  });
+
+  it('renews a token stored 25 hours ago with that token as proof', async () => {
+    const player = await backend.createPlayer();
+    await backend.control('POST', `/players/${player.playerId}/expire-tokens`);
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: 25 * HOUR_MS });
+    const { result } = await start();
+    const [call] = await backend.requests();
+    expect(call).toMatchObject({ method: 'POST', path: '/api/auth', body: { uniquePlayerId: player.playerId, steamID: 0 } });
+    expect(call?.headers.authorization).toBe(`Bearer ${player.token}`);
+    expect(result.current.token).toMatch(/\S{20,}/);
+    expect(result.current.token).not.toBe(player.token);
+    expect(storage.getItem(StorageKeys.token)).toBe(result.current.token);
+    expect(storage.getItem(StorageKeys.tokenIssuedAt)).toBe(String(NOW));
+  });
+
+  it('signs in without a token when the backend cannot be reached, and tries again at the next start', async () => {
+    const player = await backend.createPlayer();
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: 25 * HOUR_MS });
+    target.origin = UNREACHABLE;
+    const first = await start();
+    expect(first.result.current).toMatchObject({ status: 'signedIn', playerId: player.playerId, token: null });
+    expect(storage.getItem(StorageKeys.token)).toBe(player.token);
+    expect(getAccountStanding()).toBeNull();
+    first.unmount();
+
+    target.origin = backend.origin;
+    const second = await start();
+    await waitFor(() => expect(second.result.current.token).not.toBeNull());
+    expect(second.result.current.token).not.toBe(player.token);
+  });
+
+  it('marks the account gone when the renewal is answered 400, and signs in without a token', async () => {
+    const player = await backend.createPlayer();
+    await backend.control('PUT', `/players/${player.playerId}/standing`, { kind: 'gone' });
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: 25 * HOUR_MS });
+    const { result } = await start();
+    expect(result.current).toMatchObject({ status: 'signedIn', token: null });
+    expect(getAccountStanding()).toEqual({ kind: 'gone', supportEmail: null });
+  });
+
+  it.each([
+    ['a placeholder player id without a fresh token', true, { status: 'signedIn', playerId: 'placeholder-0a1b2c3d', token: null }],
+    ['no stored player id', false, { status: 'signedOut', playerId: null, token: null }],
+  ])('makes no call for %s', async (_label, stored, expected) => {
+    if (stored) storeSession(storage, { playerId: 'placeholder-0a1b2c3d', token: 'old', ageMs: 30 * HOUR_MS });
+    const { result } = await start();
+    expect(result.current).toMatchObject(expected);
+    expect(await backend.requests()).toEqual([]);
+  });
+
+  it('ends signed out when storage cannot be read at all', async () => {
+    storage.failReads = true;
+    const { result } = await start();
+    expect(result.current.status).toBe('signedOut');
+  });
+});
+
+describe('register', () => {
+  it('sends the nickname trimmed and keeps the session, claim token and registration session', async () => {
+    const { result } = await start();
+    expect(await result.current.register({ nickname: '  Ada Lovelace  ' })).toBe(true);
+    const [call] = await backend.requests();
+    expect(call?.body).toMatchObject({
+      nickname: 'Ada Lovelace',
+      deviceId: storage.getItem(StorageKeys.deviceId),
+      app: 'OrvantancePellitRN',
+      hasArousedByMovement: false,
+      hasArousedByTapping: false,
+      valenceAtRegistration: 1,
+      hardwareId: null,
+    });
+    expect(call?.headers.authorization).toBeUndefined();
+    await waitFor(() => expect(result.current.status).toBe('signedIn'));
+    expect(result.current).toMatchObject({ nickname: 'Ada Lovelace', token: storage.getItem(StorageKeys.token), error: null });
+    expect(storage.getItem(StorageKeys.playerId)).toBe(result.current.playerId);
+    expect(storage.getItem(StorageKeys.nickname)).toBe('Ada Lovelace');
+    expect(storage.getItem(StorageKeys.claimToken)).toMatch(/\S+/);
+    expect(takeAdoptedSession()).toMatch(/^[0-9a-f-]{36}$/);
+  });
+
+  it('keeps the key of a failure, never the server text, and stores no session', async () => {
+    const { result } = await start();
+    expect(await result.current.register({ nickname: 'abc' })).toBe(false);
+    await waitFor(() => expect(result.current.error).toBe('errors.generic'));
+    expect(result.current.status).toBe('signedOut');
+    expect(storage.getItem(StorageKeys.playerId)).toBeNull();
+    result.current.clearError();
+    await waitFor(() => expect(result.current.error).toBeNull());
+  });
+});
+
+describe('logIn', () => {
+  const EMAIL = 'ada@example.test';
+  const account = (init: Record<string, unknown> = {}) =>
+    backend.control('POST', '/accounts', { email: EMAIL, password: 'pw-secret', nickname: 'Ada Lovelace', ...init });
+
+  it('signs in with e-mail and password and stores no picture', async () => {
+    await account();
+    const { result } = await start();
+    expect(await result.current.logIn({ identifier: ` ${EMAIL} `, password: 'pw-secret' })).toMatchObject({ ok: true, requiresTwoFactor: false });
+    await waitFor(() => expect(result.current.status).toBe('signedIn'));
+    expect(result.current).toMatchObject({ nickname: 'Ada Lovelace', imageUrl: null });
+    expect(storage.getItem(StorageKeys.token)).toBe(result.current.token);
+  });
+
+  it('defaults a second factor asked without a method to the authenticator', async () => {
+    await backend.canned({ method: 'POST', path: '/api/mobile/login', status: 200, body: { requiresTwoFactor: true } });
+    const { result } = await start();
+    expect(await result.current.logIn({ identifier: EMAIL, password: 'x' })).toEqual({
+      ok: false,
+      requiresTwoFactor: true,
+      twoFactorMethod: 'authenticator',
+      twoFactorMethods: ['authenticator'],
+      twoFactorSentTo: null,
+      twoFactorPhone: null,
+    });
+    expect(result.current.status).toBe('signedOut');
+  });
+
+  it('asks for a code by sms, then refuses a wrong one with the server text and takes the right one', async () => {
+    await account({ twoFactorMethods: ['authenticator', 'sms'], phone: '+441234567', twoFactorCode: '424242' });
+    const { result } = await start();
+    const asked = await result.current.logIn({ identifier: EMAIL, password: 'pw-secret', twoFactorChannel: 'sms' });
+    expect(asked).toMatchObject({ requiresTwoFactor: true, twoFactorMethod: 'sms', twoFactorMethods: ['authenticator', 'sms'], twoFactorSentTo: '••• 67' });
+    const wrong = await result.current.logIn({ identifier: EMAIL, password: 'pw-secret', twoFactorCode: '111111' });
+    expect(wrong).toMatchObject({ ok: false, requiresTwoFactor: false, error: 'That code is not right.' });
+    await waitFor(() => expect(result.current.error).toBe('That code is not right.'));
+    expect(await result.current.logIn({ identifier: EMAIL, password: 'pw-secret', twoFactorCode: '424242' })).toMatchObject({ ok: true });
+    await waitFor(() => expect(result.current).toMatchObject({ status: 'signedIn', error: null }));
+  });
+
+  it('answers errors.noPlayer for right details without a player, leaving the error alone', async () => {
+    await account({ noPlayer: true });
+    const { result } = await start();
+    expect(await result.current.logIn({ identifier: EMAIL, password: 'pw-secret' })).toMatchObject({ ok: false, error: 'errors.noPlayer' });
+    expect(result.current.error).toBeNull();
+  });
+
+  it('falls back to the error key when the backend cannot be reached', async () => {
+    target.origin = UNREACHABLE;
+    const { result } = await start();
+    expect(await result.current.logIn({ identifier: EMAIL, password: 'x' })).toMatchObject({ ok: false, error: 'errors.network' });
+  });
+});
+
+describe('signOut', () => {
+  it('removes the session keys and the standing, and leaves device locale, bond and member caches', async () => {
+    storeSession(storage, { playerId: 'p-1', token: 'stored', ageMs: HOUR_MS, nickname: 'Ada Lovelace' });
+    const kept = {
+      [StorageKeys.deviceLocale]: 'de',
+      [StorageKeys.valence]: '1.2',
+      [StorageKeys.bondSynced]: '1.1',
+      'op.connections': JSON.stringify({ playerId: 'p-1', savedAt: 1, items: [] }),
+    };
+    for (const [key, value] of Object.entries(kept)) storage.setItem(key, value);
+    storage.setItem(StorageKeys.deviceId, 'device');
+    storage.setItem(StorageKeys.claimToken, 'claim');
+    storage.setItem(StorageKeys.imageUrl, 'https://x/y.png');
+    const { result } = await start();
+    await result.current.signOut();
+    await waitFor(() => expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, token: null, nickname: null }));
+    expect(Object.fromEntries(storage.map)).toEqual(kept);
+    expect(getAccountStanding()).toBeNull();
+  });
+});
+
+it('names both the hook and its provider when used outside it', () => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  expect(() => renderHook(() => useAuth())).toThrow('useAuth must be used inside <AuthProvider>');
+});

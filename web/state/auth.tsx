@@ -1,0 +1,227 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  logInWithPassword,
+  registerWithNickname,
+  requestToken,
+  updatePlayer,
+  type TwoFactorChannel,
+} from '../api/players.ts';
+
+export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
+import { isApiError, storeErrorText } from '../api/request.ts';
+import { getSessionSignals, getValence } from '../ui/organism/index.ts';
+import { describeClient } from './clientReport.ts';
+import {
+  chooseStartToken,
+  failedLogIn,
+  signedInLogIn,
+  twoFactorLogIn,
+  type LogInResult,
+} from './signInRules.ts';
+import { clearStanding, hydrateStanding, noteGone } from './standing.ts';
+import { clearSession, getOrCreateDeviceId, loadSession, saveClaimToken, saveSession, setAdoptedSession } from './storage.ts';
+
+export {
+  availableProviders,
+  canOfferExistingAccount,
+  isEmailAddress,
+  isPlaceholderPlayerId,
+  isUsableIdentifier,
+  LOGIN_IS_REAL,
+  NICKNAME_MAX,
+  NICKNAME_MIN,
+  PLACEHOLDER_PLAYER_PREFIX,
+  PROVIDERS_ENABLED,
+  validateNickname,
+  type LogInResult,
+  type NicknameCheck,
+} from './signInRules.ts';
+
+export type AuthStatus = 'loading' | 'signedIn' | 'signedOut';
+
+export interface SessionState {
+  status: AuthStatus;
+  playerId: string | null;
+  nickname: string | null;
+  imageUrl: string | null;
+  /** May be null while signed in: the renewal at start failed, or the player id is a placeholder. */
+  token: string | null;
+  /** The last failure of register, logIn or updateProfile, in the store form. */
+  error: string | null;
+}
+
+export interface LogInRequest {
+  /** The e-mail address. */
+  identifier: string;
+  password: string;
+  twoFactorCode?: string;
+  /** Asks the backend to send a code this way. */
+  twoFactorChannel?: TwoFactorChannel;
+}
+
+export interface Auth extends SessionState {
+  register(input: { nickname: string; imageUrl?: string }): Promise<boolean>;
+  logIn(input: LogInRequest): Promise<LogInResult>;
+  updateProfile(input: { nickname?: string; imageUrl?: string }): Promise<boolean>;
+  signOut(): Promise<void>;
+  clearError(): void;
+}
+
+const SIGNED_OUT: SessionState = { status: 'signedOut', playerId: null, nickname: null, imageUrl: null, token: null, error: null };
+const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
+
+const AuthContext = createContext<Auth | null>(null);
+
+/** The token a stored session may use now, renewing an old one; null when there is none to have. */
+async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>) {
+  if (choice === 'none') return null;
+  if (choice !== 'renew') return choice.use;
+  try {
+    const token = await requestToken(playerId, stored);
+    await saveSession({ playerId, token });
+    return token;
+  } catch (error) {
+    if (isApiError(error) && error.kind === 'client' && error.status === 400) noteGone();
+    // The old token stays stored but unused; the next start tries again.
+    return null;
+  }
+}
+
+export function AuthProvider({ children }: { children?: ReactNode }) {
+  const [state, setState] = useState<SessionState>(LOADING);
+  const mounted = useRef(true);
+  // Operations that finish after unmount still store what they store, but set no state.
+  const update = useCallback((change: Partial<SessionState>) => {
+    if (mounted.current) setState((current) => ({ ...current, ...change }));
+  }, []);
+  const stateRef = useRef(state);
+  stateRef.current = state;
+
+  useEffect(() => {
+    mounted.current = true;
+    let live = true;
+    void (async () => {
+      try {
+        await hydrateStanding();
+        const session = await loadSession();
+        if (!session) {
+          if (live) setState(SIGNED_OUT);
+          return;
+        }
+        const token = await startToken(session.playerId, session.token, chooseStartToken(session));
+        if (live) {
+          setState({ status: 'signedIn', playerId: session.playerId, nickname: session.nickname, imageUrl: session.imageUrl, token, error: null });
+        }
+      } catch {
+        if (live) setState(SIGNED_OUT);
+      }
+    })();
+    return () => {
+      live = false;
+      mounted.current = false;
+    };
+  }, []);
+
+  const register = useCallback<Auth['register']>(
+    async ({ nickname, imageUrl }) => {
+      update({ error: null });
+      const trimmed = nickname.trim();
+      try {
+        const deviceId = await getOrCreateDeviceId();
+        const signals = getSessionSignals();
+        const answer = await registerWithNickname({
+          ...(await describeClient()),
+          nickname: trimmed,
+          deviceId,
+          firstSessionMaxArousal: signals.maxArousal,
+          valenceAtRegistration: getValence(),
+          hasArousedByMovement: signals.byMovement,
+          hasArousedByTapping: signals.byTapping,
+        });
+        // Signed in means a player and a token; an answer without them is a failure, not a session.
+        if (answer.uniquePlayerId === null || answer.token === null) throw new Error('registration answered no player');
+        setAdoptedSession(answer.gameSessionId);
+        if (answer.claimToken) await saveClaimToken(answer.claimToken);
+        const name = answer.nickname ?? trimmed;
+        await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: name, imageUrl: imageUrl ?? null });
+        update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: name, imageUrl: imageUrl ?? null, token: answer.token });
+        return true;
+      } catch (error) {
+        update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
+        return false;
+      }
+    },
+    [update],
+  );
+
+  const logIn = useCallback<Auth['logIn']>(
+    async ({ identifier, password, twoFactorCode, twoFactorChannel }) => {
+      update({ error: null });
+      try {
+        const answer = await logInWithPassword({
+          email: identifier,
+          password,
+          ...(twoFactorCode === undefined ? {} : { twoFactorCode }),
+          ...(twoFactorChannel === undefined ? {} : { twoFactorChannel }),
+        });
+        if (answer.requiresTwoFactor) return twoFactorLogIn(answer);
+        if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
+        await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
+        update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: answer.nickname, imageUrl: null, token: answer.token });
+        return signedInLogIn();
+      } catch (error) {
+        const text = storeErrorText(error);
+        update({ error: text });
+        return failedLogIn(text);
+      }
+    },
+    [update],
+  );
+
+  const updateProfile = useCallback<Auth['updateProfile']>(
+    async ({ nickname, imageUrl }) => {
+      update({ error: null });
+      const { playerId, token } = stateRef.current;
+      if (!playerId || !token) return false;
+      const sent = {
+        uniquePlayerId: playerId,
+        ...(nickname === undefined ? {} : { nickname: nickname.trim() }),
+        ...(imageUrl === undefined ? {} : { imageUrl }),
+      };
+      try {
+        const answer = await updatePlayer(token, sent);
+        const stored = { nickname: answer.nickname ?? sent.nickname ?? null, imageUrl: answer.imageUrl ?? sent.imageUrl ?? null };
+        await saveSession({ playerId, ...stored });
+        update({
+          ...(nickname === undefined ? {} : { nickname: stored.nickname }),
+          ...(imageUrl === undefined ? {} : { imageUrl: stored.imageUrl }),
+        });
+        return true;
+      } catch (error) {
+        update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
+        return false;
+      }
+    },
+    [update],
+  );
+
+  const signOut = useCallback<Auth['signOut']>(async () => {
+    await clearSession();
+    clearStanding();
+    update(SIGNED_OUT);
+  }, [update]);
+
+  const clearError = useCallback(() => update({ error: null }), [update]);
+
+  const value = useMemo<Auth>(
+    () => ({ ...state, register, logIn, updateProfile, signOut, clearError }),
+    [state, register, logIn, updateProfile, signOut, clearError],
+  );
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}
+
+export function useAuth(): Auth {
+  const auth = useContext(AuthContext);
+  if (!auth) throw new Error('useAuth must be used inside <AuthProvider>');
+  return auth;
+}

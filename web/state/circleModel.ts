@@ -1,0 +1,109 @@
+import type { BackendCircleType, Circle, CircleType, CircleVisibility, CombinedGroup } from '../api/circles.ts';
+import type { TranslationParams } from '../i18n/index.ts';
+
+/** The types a member can give a circle, in the order the form offers them. */
+export const CIRCLE_TYPES: readonly CircleType[] = ['Family', 'FriendGroup', 'Community', 'Company', 'Network', 'Event', 'Location', 'Other'];
+
+export const CIRCLE_VISIBILITIES: readonly CircleVisibility[] = ['Public', 'InviteOnly', 'Hidden'];
+
+export type Shelf = 'now' | 'events' | 'communities' | 'personal';
+
+export const SHELF_ORDER: readonly Shelf[] = ['now', 'events', 'communities', 'personal'];
+
+export type Translate = (key: string, params?: TranslationParams) => string;
+
+// Text keys are lower camel case: the backend's names with their first letter lowered.
+const keySegment = (name: string) => name.charAt(0).toLowerCase() + name.slice(1);
+
+/** The label key of a circle type, also of a type name that arrives in a link preview. */
+export function typeKey(type: BackendCircleType | string): string {
+  return `app.circles.types.${keySegment(type)}`;
+}
+
+export function visibilityKey(visibility: CircleVisibility | string): string {
+  return `app.circles.visibility.${keySegment(visibility)}`;
+}
+
+export function shelfKey(shelf: Shelf): string {
+  return `app.circles.shelves.${shelf}`;
+}
+
+const COMMUNITY_TYPES = new Set(['Company', 'Community', 'ReligiousGroup', 'Network', 'Other']);
+
+export function shelfOf(circle: Pick<Circle, 'type' | 'isActive' | 'startsAt' | 'endsAt'>): Shelf {
+  switch (circle.type) {
+    case 'Event':
+      // Only an event with a time window can be happening now; a bare active flag is not enough.
+      return circle.isActive && (circle.startsAt || circle.endsAt) ? 'now' : 'events';
+    case 'Location':
+      return 'events';
+    default:
+      return COMMUNITY_TYPES.has(circle.type) ? 'communities' : 'personal';
+  }
+}
+
+/** Types whose circles have a street address. */
+export function hasAddress(type: BackendCircleType | string): boolean {
+  return type === 'Event' || type === 'Location';
+}
+
+export function canManage(circle: Pick<Circle, 'canManage' | 'myRole'> | null | undefined): boolean {
+  if (!circle) return false;
+  return circle.canManage === true || circle.myRole === 'Organizer' || circle.myRole === 'Owner';
+}
+
+// A clique is a friends circle in all but name.
+function countsAs(groupType: string, circleType: string): boolean {
+  return circleType === groupType || (groupType === 'FriendGroup' && circleType === 'Clique');
+}
+
+/** "3 circles · 12 people", and "around <anchor>" once the member owns several of the kind. */
+export function combinedCaption(
+  group: Pick<CombinedGroup, 'type' | 'anchor' | 'circleCount' | 'memberCount'>,
+  myCircles: readonly Pick<Circle, 'type' | 'myRole'>[],
+  t: Translate,
+): string {
+  const parts = [
+    t('app.circles.combined.circles', { count: group.circleCount }),
+    group.memberCount === 1 ? t('app.circles.combined.onePerson') : t('app.circles.combined.people', { count: group.memberCount }),
+  ];
+  const owned = myCircles.filter((c) => c.myRole === 'Owner' && countsAs(group.type, c.type)).length;
+  if (group.anchor && owned > 1) parts.push(t('app.circles.combined.around', { name: group.anchor.name }));
+  return parts.join(' · ');
+}
+
+/** A typed date: `utc` is null for an empty text. */
+export type LocalDate = { valid: true; utc: string | null } | { valid: false };
+
+const LOCAL_DATE = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2}))?$/;
+
+/**
+ * Reads `YYYY-MM-DD` with an optional ` HH:mm` (or `THH:mm`) as a time of the device's zone.
+ * A day, hour or minute outside its range is refused rather than carried over: the platform
+ * would silently turn "25:99" into the next day's 02:39.
+ */
+export function parseLocalDate(text: string): LocalDate {
+  const trimmed = text.trim();
+  if (trimmed === '') return { valid: true, utc: null };
+  const match = LOCAL_DATE.exec(trimmed);
+  if (!match) return { valid: false };
+  const [year, month, day, hour, minute] = match.slice(1, 6).map((part) => Number(part ?? 0)) as [number, number, number, number, number];
+  if (hour > 23 || minute > 59) return { valid: false };
+  // setFullYear, because the Date constructor reads years 0-99 as 1900-1999.
+  const date = new Date(2000, 0, 1);
+  date.setFullYear(year, month - 1, day);
+  date.setHours(hour, minute, 0, 0);
+  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return { valid: false };
+  return { valid: true, utc: date.toISOString() };
+}
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** The instant as `YYYY-MM-DD HH:mm` in the device's zone; empty for none. */
+export function formatLocalDate(timestamp: string | null | undefined): string {
+  if (!timestamp) return '';
+  const date = new Date(timestamp);
+  if (Number.isNaN(date.getTime())) return '';
+  const year = String(date.getFullYear()).padStart(4, '0');
+  return `${year}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`;
+}

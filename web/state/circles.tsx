@@ -1,0 +1,323 @@
+import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  addCircleMember,
+  confirmLocationJoin,
+  createCircle,
+  deleteCircle,
+  dismissLocationJoin,
+  fetchCircle,
+  fetchCircleMembers,
+  fetchCirclePreview,
+  fetchCircles,
+  fetchCombinedCircles,
+  fetchSuggestedCircles,
+  joinCircle,
+  leaveCircle,
+  removeCircleMember,
+  setCircleIdentity,
+  setCircleMemberRole,
+  setCircleNotifications,
+  setCircleSharing,
+  updateCircle,
+  type Circle,
+  type CircleFields,
+  type CircleMember,
+  type CirclePreview,
+  type CircleRole,
+  type CircleSharingChange,
+  type CombinedGroup,
+  type LocationSuggestion,
+} from '../api/circles.ts';
+import type { Page } from '../api/query.ts';
+import {
+  canWriteAs,
+  listFields,
+  type ListFields,
+  PAGE_SIZE,
+  putFirst,
+  requireSession,
+  requireWriteIdentity,
+  usePlayerList,
+} from './playerList.ts';
+import { useSocialSession } from './socialSession.ts';
+
+export interface CirclesStore extends ListFields<Circle> {
+  canWrite: boolean;
+  /** The selected identity's id while it may write, else null. */
+  defaultIdentityId: string | null;
+  suggested: LocationSuggestion[];
+  combined: CombinedGroup[];
+  /** Circles shown inside a combined group (anchors are not). */
+  absorbedIds: ReadonlySet<string>;
+  refresh(options?: { silent?: boolean }): Promise<void>;
+  loadMore(): Promise<void>;
+  load(id: string): Promise<Circle>;
+  preview(id: string): Promise<CirclePreview>;
+  members(id: string, cursor: string | null): Promise<Page<CircleMember>>;
+  create(fields: CircleFields, identityId?: string | null): Promise<Circle>;
+  update(id: string, changes: CircleFields): Promise<Circle>;
+  join(id: string, identityId?: string | null): Promise<Circle>;
+  setIdentity(id: string, identityId?: string | null): Promise<Circle>;
+  setNotifications(id: string, messages: boolean, calls: boolean): Promise<Circle>;
+  setSharing(id: string, changes: CircleSharingChange): Promise<Circle>;
+  confirmLocation(id: string, identityId?: string | null): Promise<Circle>;
+  leave(id: string): Promise<void>;
+  remove(id: string): Promise<void>;
+  addMember(id: string, playerId: string, role?: CircleRole | null): Promise<CircleMember>;
+  removeMember(id: string, playerId: string): Promise<void>;
+  setRole(id: string, playerId: string, role: CircleRole): Promise<CircleMember>;
+  dismissLocation(id: string): Promise<void>;
+  clearError(): void;
+}
+
+interface Extras {
+  forPlayer: string | null;
+  suggested: LocationSuggestion[];
+  combined: CombinedGroup[];
+}
+
+const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [] };
+const NO_IDS: ReadonlySet<string> = new Set();
+
+const CirclesContext = createContext<CirclesStore | null>(null);
+
+function fetchPage(token: string, after: string | undefined) {
+  return fetchCircles(token, { limit: PAGE_SIZE, ...(after === undefined ? {} : { after }) });
+}
+
+/** The returned circle replaces its old copy; one the member is no longer in leaves the list. */
+export function upsertCircle(items: Circle[], circle: Circle): Circle[] {
+  return circle.myRole ? putFirst(items, circle) : items.filter((c) => c.id !== circle.id);
+}
+
+function withoutCircle(items: Circle[], id: string): Circle[] {
+  return items.some((c) => c.id === id) ? items.filter((c) => c.id !== id) : items;
+}
+
+function countMembers(items: Circle[], id: string, delta: number): Circle[] {
+  if (!items.some((c) => c.id === id)) return items;
+  return items.map((c) => (c.id === id ? { ...c, memberCount: Math.max(0, (c.memberCount ?? 0) + delta) } : c));
+}
+
+export function CirclesProvider({ children }: { children?: ReactNode }) {
+  const { playerId, token, selectedIdentityId } = useSocialSession();
+  const [extras, setExtras] = useState<Extras>(NO_EXTRAS);
+  const playerRef = useRef(playerId);
+  playerRef.current = playerId;
+
+  // The extra lists follow the list's rule: they belong to one player and answers for any
+  // other are dropped.
+  const applyExtras = useCallback((player: string, next: Partial<Omit<Extras, 'forPlayer'>>) => {
+    if (playerRef.current !== player) return;
+    setExtras((current) => ({ ...(current.forPlayer === player ? current : { ...NO_EXTRAS, forPlayer: player }), ...next }));
+  }, []);
+
+  const refetchCombined = useCallback(
+    (player: string, bearer: string) => {
+      void fetchCombinedCircles(bearer).then((combined) => applyExtras(player, { combined }), () => undefined);
+    },
+    [applyExtras],
+  );
+
+  const list = usePlayerList<Circle>({
+    cacheName: 'circles',
+    channel: 'circles',
+    playerId,
+    token,
+    fetchPage,
+    onRefreshed: (player, bearer) => {
+      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(player, { suggested }), () => undefined);
+      refetchCombined(player, bearer);
+    },
+  });
+  const { view, change, currentPlayer, currentToken } = list;
+
+  const session = useCallback(() => requireSession(currentToken(), currentPlayer()), [currentPlayer, currentToken]);
+
+  const upsertWith = useCallback(
+    async (call: (token: string) => Promise<Circle>): Promise<Circle> => {
+      const { token: bearer, player } = session();
+      const circle = await call(bearer);
+      change(player, (items) => upsertCircle(items, circle));
+      refetchCombined(player, bearer);
+      return circle;
+    },
+    [session, change, refetchCombined],
+  );
+
+  // The identity given, else the selected one; a placeholder never acts.
+  const actingAs = useCallback(
+    (identityId: string | null | undefined) => requireWriteIdentity(identityId ?? selectedIdentityId),
+    [selectedIdentityId],
+  );
+
+  const asIdentity = useCallback(
+    (identityId: string | null | undefined, call: (token: string, identityId: string) => Promise<Circle>) =>
+      upsertWith((bearer) => call(bearer, actingAs(identityId))),
+    [upsertWith, actingAs],
+  );
+
+  const load = useCallback(async (id: string) => fetchCircle(session().token, id), [session]);
+  const preview = useCallback((id: string) => fetchCirclePreview(id), []);
+  const members = useCallback(
+    async (id: string, cursor: string | null) =>
+      fetchCircleMembers(session().token, id, { limit: PAGE_SIZE, ...(cursor === null ? {} : { after: cursor }) }),
+    [session],
+  );
+
+  const create = useCallback(
+    (fields: CircleFields, identityId?: string | null) => asIdentity(identityId, (bearer, who) => createCircle(bearer, fields, who)),
+    [asIdentity],
+  );
+  const join = useCallback(
+    (id: string, identityId?: string | null) => asIdentity(identityId, (bearer, who) => joinCircle(bearer, id, who)),
+    [asIdentity],
+  );
+  const setIdentity = useCallback(
+    (id: string, identityId?: string | null) => asIdentity(identityId, (bearer, who) => setCircleIdentity(bearer, id, who)),
+    [asIdentity],
+  );
+  const update = useCallback((id: string, changes: CircleFields) => upsertWith((bearer) => updateCircle(bearer, id, changes)), [upsertWith]);
+  const setNotifications = useCallback(
+    (id: string, messages: boolean, calls: boolean) => upsertWith((bearer) => setCircleNotifications(bearer, id, messages, calls)),
+    [upsertWith],
+  );
+  const setSharing = useCallback(
+    (id: string, changes: CircleSharingChange) => upsertWith((bearer) => setCircleSharing(bearer, id, changes)),
+    [upsertWith],
+  );
+
+  const dropSuggestion = useCallback(
+    (player: string, id: string) => {
+      if (playerRef.current !== player) return;
+      setExtras((current) =>
+        current.forPlayer === player ? { ...current, suggested: current.suggested.filter((s) => s.circle.id !== id) } : current,
+      );
+    },
+    [],
+  );
+
+  const confirmLocation = useCallback(
+    async (id: string, identityId?: string | null) => {
+      const player = session().player;
+      const circle = await asIdentity(identityId, (bearer, who) => confirmLocationJoin(bearer, id, who));
+      dropSuggestion(player, id);
+      return circle;
+    },
+    [session, asIdentity, dropSuggestion],
+  );
+
+  const dismissLocation = useCallback(
+    async (id: string) => {
+      const { token: bearer, player } = session();
+      await dismissLocationJoin(bearer, id);
+      dropSuggestion(player, id);
+    },
+    [session, dropSuggestion],
+  );
+
+  const leaveWith = useCallback(
+    async (id: string, call: (token: string, id: string) => Promise<void>) => {
+      const { token: bearer, player } = session();
+      await call(bearer, id);
+      change(player, (items) => withoutCircle(items, id));
+      refetchCombined(player, bearer);
+    },
+    [session, change, refetchCombined],
+  );
+  const leave = useCallback((id: string) => leaveWith(id, leaveCircle), [leaveWith]);
+  const remove = useCallback((id: string) => leaveWith(id, deleteCircle), [leaveWith]);
+
+  const addMember = useCallback(
+    async (id: string, memberId: string, role?: CircleRole | null) => {
+      const { token: bearer, player } = session();
+      const member = await addCircleMember(bearer, id, memberId, role);
+      change(player, (items) => countMembers(items, id, 1));
+      return member;
+    },
+    [session, change],
+  );
+  const removeMember = useCallback(
+    async (id: string, memberId: string) => {
+      const { token: bearer, player } = session();
+      await removeCircleMember(bearer, id, memberId);
+      change(player, (items) => countMembers(items, id, -1));
+    },
+    [session, change],
+  );
+  const setRole = useCallback(
+    async (id: string, memberId: string, role: CircleRole) => setCircleMemberRole(session().token, id, memberId, role),
+    [session],
+  );
+
+  const shownExtras = extras.forPlayer !== null && extras.forPlayer === playerId ? extras : NO_EXTRAS;
+  const absorbedIds = useMemo(() => {
+    if (shownExtras.combined.length === 0) return NO_IDS;
+    return new Set(shownExtras.combined.flatMap((group) => group.circles.map((c) => c.id)));
+  }, [shownExtras.combined]);
+
+  const canWrite = canWriteAs(token, selectedIdentityId);
+  const value = useMemo<CirclesStore>(
+    () => ({
+      ...listFields(view, playerId),
+      canWrite,
+      defaultIdentityId: canWrite ? selectedIdentityId : null,
+      suggested: shownExtras.suggested,
+      combined: shownExtras.combined,
+      absorbedIds,
+      refresh: list.refresh,
+      loadMore: list.loadMore,
+      load,
+      preview,
+      members,
+      create,
+      update,
+      join,
+      setIdentity,
+      setNotifications,
+      setSharing,
+      confirmLocation,
+      leave,
+      remove,
+      addMember,
+      removeMember,
+      setRole,
+      dismissLocation,
+      clearError: list.clearError,
+    }),
+    [
+      playerId,
+      view,
+      canWrite,
+      selectedIdentityId,
+      shownExtras,
+      absorbedIds,
+      list.refresh,
+      list.loadMore,
+      list.clearError,
+      load,
+      preview,
+      members,
+      create,
+      update,
+      join,
+      setIdentity,
+      setNotifications,
+      setSharing,
+      confirmLocation,
+      leave,
+      remove,
+      addMember,
+      removeMember,
+      setRole,
+      dismissLocation,
+    ],
+  );
+  return <CirclesContext.Provider value={value}>{children}</CirclesContext.Provider>;
+}
+
+export function useCircles(): CirclesStore {
+  const store = useContext(CirclesContext);
+  if (!store) throw new Error('useCircles must be used inside CirclesProvider');
+  return store;
+}

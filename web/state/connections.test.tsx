@@ -1,0 +1,214 @@
+import { act, renderHook, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { fetchConnections } from '../api/connections.ts';
+import { fileReport } from '../api/reports.ts';
+import { useTestBackend, type TestPlayer } from '../api/testBackend.ts';
+import { signIn, socialSession } from './testSocialSession.ts';
+import { ConnectionsProvider, useConnections } from './connections.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+vi.mock('./socialSession.ts', () => import('./testSocialSession.ts'));
+
+const backend = useTestBackend(target);
+
+beforeEach(() => {
+  localStorage.clear();
+  signIn(null);
+});
+
+
+async function connect(player: TestPlayer, other: TestPlayer, status = 'Accepted'): Promise<string> {
+  const answer = (await backend.control('POST', '/connections', {
+    playerId: player.playerId,
+    otherPlayerId: other.playerId,
+    otherIdentity: { id: `id-${other.nickname}`, nickname: other.nickname },
+    status,
+    initiatedBy: other.playerId,
+  })) as { id: string };
+  return answer.id;
+}
+
+/** Renders the store and keeps every rendered list, so a flash of wrong data is caught too. */
+function renderStore() {
+  const seen: Array<{ player: string | null; ids: string[] }> = [];
+  const wrapper = ({ children }: { children?: ReactNode }) => <ConnectionsProvider>{children}</ConnectionsProvider>;
+  const hook = renderHook(
+    () => {
+      const store = useConnections();
+      seen.push({ player: socialSession.current.playerId, ids: store.items.map((c) => c.id) });
+      return store;
+    },
+    { wrapper },
+  );
+  return { ...hook, seen };
+}
+
+describe('ConnectionsProvider', () => {
+  it('never shows one player the list or the cache of another', async () => {
+    const [alice, bob, carol] = [
+      await backend.createPlayer({ nickname: 'alice' }),
+      await backend.createPlayer({ nickname: 'bobby' }),
+      await backend.createPlayer({ nickname: 'carol' }),
+    ];
+    const aliceOnly = await connect(alice, carol);
+    const bobOnly = await connect(bob, carol);
+
+    signIn(alice);
+    const { result, rerender, seen } = renderStore();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual([aliceOnly]));
+
+    // Alice's answer is slow; Bob signs in before it arrives, over Alice's stored cache.
+    const late = { id: 'late-for-alice', status: 'Accepted', createdUtc: '2026-01-01T00:00:00', updatedUtc: '2026-01-01T00:00:00' };
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', delay: 300, times: 1, body: { items: [late] } });
+    void result.current.refresh();
+    signIn(null);
+    rerender();
+    expect(result.current).toMatchObject({ ready: true, items: [] });
+    signIn(bob);
+    rerender();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual([bobOnly]));
+    await new Promise((resolve) => setTimeout(resolve, 400));
+
+    const bobSaw = seen.filter((s) => s.player === bob.playerId).flatMap((s) => s.ids);
+    expect(new Set(bobSaw)).toEqual(new Set([bobOnly]));
+    expect(result.current.items.map((c) => c.id)).toEqual([bobOnly]);
+
+    // Back as Alice with the backend down: the one cache slot now holds Bob's list, which she never sees.
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 503, body: { error: 'down' } });
+    const mark = seen.length;
+    signIn(alice);
+    rerender();
+    await waitFor(() => expect(result.current.error).toBe('down'));
+    expect(result.current).toMatchObject({ ready: true, items: [] });
+    expect(seen.slice(mark).flatMap((s) => s.ids)).toEqual([]);
+  });
+
+  it('adds a record repeated on the next page once, and a refresh goes back to the first page', async () => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    const others = [];
+    for (let i = 0; i < 51; i += 1) others.push(await backend.createPlayer({ nickname: `other${i}` }));
+    for (const other of others) await connect(alice, other);
+
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items).toHaveLength(50));
+    expect(result.current.hasMore).toBe(true);
+    const [first] = result.current.items;
+    const { items: lastPage } = await fetchConnections(alice.token, { after: result.current.items[49]?.id as string });
+
+    // The backend's next page repeats a record of the first (it moved while paging).
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/connections',
+      times: 1,
+      body: { items: [first, ...lastPage, lastPage[0]], nextCursor: null },
+    });
+    await act(() => result.current.loadMore());
+    expect(result.current.items).toHaveLength(51);
+    expect(result.current.items.filter((c) => c.id === first?.id)).toHaveLength(1);
+    expect(result.current.hasMore).toBe(false);
+
+    await act(() => result.current.refresh());
+    expect(result.current.items).toHaveLength(50);
+  });
+
+  it('refuses to write as a placeholder identity but still removes', async () => {
+    const [alice, bob, carol] = [
+      await backend.createPlayer({ nickname: 'alice' }),
+      await backend.createPlayer({ nickname: 'bobby' }),
+      await backend.createPlayer({ nickname: 'carol' }),
+    ];
+    const pending = await connect(alice, bob, 'Pending');
+    const other = await connect(alice, carol);
+
+    signIn(alice, 'local-abc12345');
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items).toHaveLength(2));
+    expect(result.current.canWrite).toBe(false);
+    await expect(result.current.accept(pending)).rejects.toMatchObject({ kind: 'client', code: 'identity_not_synced', status: undefined });
+    await act(() => result.current.remove(other));
+    expect(result.current.items.map((c) => c.id)).toEqual([pending]);
+    const calls = await backend.requests();
+    expect(calls.some((c) => c.path.endsWith('/accept'))).toBe(false);
+  });
+
+  it('refuses writes without a token as not signed in', async () => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    socialSession.current = { playerId: alice.playerId, token: null, selectedIdentityId: 'identity-1' };
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.ready).toBe(true));
+    for (const action of [() => result.current.accept('x'), () => result.current.block('x'), () => result.current.load('x')]) {
+      await expect(action()).rejects.toMatchObject({ kind: 'client', status: 401, code: 'not_authenticated' });
+    }
+    expect(await backend.requests()).toEqual([]);
+  });
+
+  it('moves an accepted request to the front without its tags, and keeps a blocked one in place', async () => {
+    const [alice, bob, carol] = [
+      await backend.createPlayer({ nickname: 'alice' }),
+      await backend.createPlayer({ nickname: 'bobby' }),
+      await backend.createPlayer({ nickname: 'carol' }),
+    ];
+    const pending = await connect(alice, bob, 'Pending');
+    const other = await connect(alice, carol);
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual([other, pending]));
+
+    let accepted: Awaited<ReturnType<typeof result.current.accept>> | undefined;
+    await act(async () => {
+      accepted = await result.current.accept(pending);
+    });
+    expect(accepted?.tags).toHaveLength(1);
+    expect(result.current.items.map((c) => c.id)).toEqual([pending, other]);
+    expect(result.current.items[0]).toMatchObject({ status: 'Accepted' });
+    expect(result.current.items[0]).not.toHaveProperty('tags');
+
+    await act(() => result.current.block(other));
+    expect(result.current.items[1]).toMatchObject({ id: other, status: 'Blocked', blockedByMe: true });
+    const cached = JSON.parse(localStorage.getItem('op.connections') ?? '{}');
+    expect(cached).toMatchObject({ playerId: alice.playerId, items: [{ id: pending }, { id: other, status: 'Blocked' }] });
+  });
+});
+
+describe('connection API', () => {
+  it('asks for the list without a query when none is given', async () => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    expect(await fetchConnections(alice.token)).toEqual({ items: [], nextCursor: null });
+    await fetchConnections(alice.token, { limit: 50, after: 'a b' }).catch(() => undefined);
+    const calls = await backend.requests();
+    expect(calls.map((c) => c.path)).toEqual(['/api/mobile/connections', '/api/mobile/connections']);
+    expect((calls[1] as unknown as { query: Record<string, string> }).query).toEqual({ limit: '50', after: 'a b' });
+  });
+
+  it('files a report with a block, leaving out empty details and a placeholder reporter', async () => {
+    const [alice, bob] = [await backend.createPlayer({ nickname: 'alice' }), await backend.createPlayer({ nickname: 'bobby' })];
+    const id = await connect(alice, bob);
+    const filed = await fileReport(alice.token, {
+      connectionId: id,
+      identityId: 'local-abc12345',
+      reason: 'SpamOrScam',
+      details: '   ',
+      potentiallyCriminal: false,
+      locale: 'de',
+    });
+    expect(filed.createdUtc).toMatch(/Z$/);
+    const [call] = await backend.requests();
+    expect(call?.body).toEqual({
+      connectionId: id,
+      reporterIdentityId: null,
+      reason: 'SpamOrScam',
+      potentiallyCriminal: false,
+      blocked: true,
+      locale: 'de',
+      context: 'connection',
+    });
+  });
+});

@@ -1,0 +1,116 @@
+import { createContext, useCallback, useContext, useMemo, type ReactNode } from 'react';
+import {
+  acceptConnection,
+  blockConnection,
+  fetchConnection,
+  fetchConnections,
+  removeConnection,
+  requestConnection,
+  type Connection,
+} from '../api/connections.ts';
+import {
+  canWriteAs,
+  listFields,
+  type ListFields,
+  PAGE_SIZE,
+  putFirst,
+  requireSession,
+  requireWriteIdentity,
+  usePlayerList,
+} from './playerList.ts';
+import { useSocialSession } from './socialSession.ts';
+
+export interface ConnectionsStore extends ListFields<Connection> {
+  /** A token and a selected identity that has reached the backend. */
+  canWrite: boolean;
+  refresh(options?: { silent?: boolean }): Promise<void>;
+  loadMore(): Promise<void>;
+  load(id: string): Promise<Connection>;
+  request(targetPlayerId: string): Promise<Connection>;
+  accept(id: string): Promise<Connection>;
+  block(id: string): Promise<void>;
+  remove(id: string): Promise<void>;
+  clearError(): void;
+}
+
+const ConnectionsContext = createContext<ConnectionsStore | null>(null);
+
+function fetchPage(token: string, after: string | undefined) {
+  return fetchConnections(token, { limit: PAGE_SIZE, ...(after === undefined ? {} : { after }) });
+}
+
+// Who stood on which side at each event is the detail screen's business, not the list's.
+function withoutTags({ tags: _tags, ...connection }: Connection): Connection {
+  return connection;
+}
+
+export function ConnectionsProvider({ children }: { children?: ReactNode }) {
+  const { playerId, token, selectedIdentityId } = useSocialSession();
+  const list = usePlayerList<Connection>({ cacheName: 'connections', channel: 'connections', playerId, token, fetchPage });
+  const { view, change, currentPlayer, currentToken } = list;
+
+  const session = useCallback(() => requireSession(currentToken(), currentPlayer()), [currentPlayer, currentToken]);
+
+  const upsertAs = useCallback(
+    async (call: (token: string, identityId: string) => Promise<Connection>): Promise<Connection> => {
+      const { token: bearer, player } = session();
+      const record = await call(bearer, requireWriteIdentity(selectedIdentityId));
+      change(player, (items) => putFirst(items, withoutTags(record)));
+      return record;
+    },
+    [session, selectedIdentityId, change],
+  );
+
+  const load = useCallback(async (id: string) => fetchConnection(session().token, id), [session]);
+  const request = useCallback(
+    (targetPlayerId: string) => upsertAs((bearer, identityId) => requestConnection(bearer, targetPlayerId, identityId)),
+    [upsertAs],
+  );
+  const accept = useCallback((id: string) => upsertAs((bearer, identityId) => acceptConnection(bearer, id, identityId)), [upsertAs]);
+
+  const block = useCallback(
+    async (id: string) => {
+      const { token: bearer, player } = session();
+      await blockConnection(bearer, id);
+      const updatedUtc = new Date().toISOString();
+      change(player, (items) =>
+        items.some((c) => c.id === id)
+          ? items.map((c) => (c.id === id ? { ...c, status: 'Blocked', blockedByMe: true, updatedUtc } : c))
+          : items,
+      );
+    },
+    [session, change],
+  );
+
+  const remove = useCallback(
+    async (id: string) => {
+      const { token: bearer, player } = session();
+      await removeConnection(bearer, id);
+      change(player, (items) => (items.some((c) => c.id === id) ? items.filter((c) => c.id !== id) : items));
+    },
+    [session, change],
+  );
+
+  const value = useMemo<ConnectionsStore>(
+    () => ({
+      ...listFields(view, playerId),
+      canWrite: canWriteAs(token, selectedIdentityId),
+      refresh: list.refresh,
+      loadMore: list.loadMore,
+      load,
+      request,
+      accept,
+      block,
+      remove,
+      clearError: list.clearError,
+    }),
+    [playerId, view, token, selectedIdentityId, list.refresh, list.loadMore, list.clearError, load, request, accept, block, remove],
+  );
+  return <ConnectionsContext.Provider value={value}>{children}</ConnectionsContext.Provider>;
+}
+
+export function useConnections(): ConnectionsStore {
+  const store = useContext(ConnectionsContext);
+  if (!store) throw new Error('useConnections must be used inside ConnectionsProvider');
+  return store;
+}

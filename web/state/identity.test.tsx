@@ -1,0 +1,239 @@
+import { act, render, renderHook, screen, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError } from '../api/request.ts';
+import { useTestBackend } from '../api/testBackend.ts';
+import { I18nProvider } from '../i18n/index.ts';
+import { IdentityChips } from '../ui/IdentityChips.tsx';
+import { AuthProvider, useAuth } from './auth.tsx';
+import { IdentityProvider, useIdentity } from './identity.tsx';
+import { claimFailure, IDENTITY_STATE_KEY } from './identityState.ts';
+import { reloadPage } from './reloadPage.ts';
+import { clearStanding } from './standing.ts';
+import { StorageKeys } from './storage.ts';
+import { HOUR_MS, storeSession } from './testSession.ts';
+import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+vi.mock('./reloadPage.ts', () => ({ reloadPage: vi.fn() }));
+
+const backend = useTestBackend(target);
+const LOCAL_ID = /^local-[0-9a-z]{8}$/;
+
+let storage: FakeStorage;
+beforeEach(() => {
+  storage = installFakeStorage();
+  clearStanding();
+  vi.mocked(reloadPage).mockClear();
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+const wrapper = ({ children }: { children?: ReactNode }) => (
+  <AuthProvider>
+    <IdentityProvider>{children}</IdentityProvider>
+  </AuthProvider>
+);
+
+function mount() {
+  return renderHook(() => ({ auth: useAuth(), identity: useIdentity() }), { wrapper });
+}
+
+function storedState(): { identities: Array<{ id: string; name: string }>; selectedId: string | null } {
+  return JSON.parse(storage.getItem(IDENTITY_STATE_KEY) ?? 'null') as never;
+}
+
+/** A signed-in member of the backend whose list holds the given identities (the first is the default). */
+async function memberWith(names: string[]) {
+  const player = await backend.createPlayer({ nickname: names[0] ?? 'Member' });
+  const list = (await backend.control(
+    'PUT',
+    `/players/${player.playerId}/identities`,
+    names.map((nickname, i) => ({ nickname, isDefault: i === 0 })),
+  )) as Array<{ id: string; nickname: string }>;
+  storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: HOUR_MS, nickname: names[0] ?? 'Member' });
+  return { player, list };
+}
+
+describe('placeholder and sync', () => {
+  it('shows a placeholder named after the nickname at once, then the backend list with the default selected', async () => {
+    await backend.canned({ method: 'GET', path: '/api/mobile/identities', status: 200, body: [], delay: 300, times: 1 });
+    const { result } = mount();
+    await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));
+    await act(async () => {
+      await result.current.auth.register({ nickname: ' Ada Lovelace ' });
+    });
+    await waitFor(() => expect(result.current.identity.identities).toHaveLength(1));
+    const [placeholder] = result.current.identity.identities;
+    expect(placeholder).toMatchObject({ id: expect.stringMatching(LOCAL_ID), name: 'Ada Lovelace', isDefault: true });
+    expect(result.current.identity.selected?.id).toBe(placeholder?.id);
+
+    render(
+      <I18nProvider>
+        <IdentityChips identities={result.current.identity.identities} selectedId={placeholder?.id ?? null} onSelect={() => undefined} />
+      </I18nProvider>,
+    );
+    expect(screen.getByRole('button', { name: /Ada Lovelace/ })).toHaveProperty('disabled', true);
+
+    // The delayed empty answer keeps the placeholder; the next sync brings the real list.
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(result.current.identity.identities[0]?.id).toBe(placeholder?.id);
+    await act(() => result.current.identity.syncIdentities());
+    expect(result.current.identity.identities).toMatchObject([{ name: 'Ada Lovelace', isDefault: true, shared: false }]);
+    expect(result.current.identity.identities[0]?.id).not.toMatch(LOCAL_ID);
+    expect(result.current.identity.selected?.id).toBe(result.current.identity.identities[0]?.id);
+    expect(storedState().identities.map((i) => i.id)).toEqual([result.current.identity.identities[0]?.id]);
+  });
+
+  it('reads garbage under the identity key as empty, and gives a signed-in member a placeholder', async () => {
+    storage.setItem(IDENTITY_STATE_KEY, '{not json');
+    storeSession(storage, { playerId: 'placeholder-0a1b2c3d', nickname: 'Grace Hopper' });
+    const { result } = mount();
+    await waitFor(() => expect(result.current.identity.ready).toBe(true));
+    expect(result.current.identity.identities).toMatchObject([{ id: expect.stringMatching(LOCAL_ID), name: 'Grace Hopper' }]);
+    expect(result.current.identity).toMatchObject({ email: null, hasPassword: false, needsSetup: true, needsFinishSetup: false });
+    expect(storedState().identities).toHaveLength(1);
+  });
+
+  it('keeps the selection through a reload, and selects the default after deleting the selected one', async () => {
+    const { list } = await memberWith(['Ada Lovelace', 'Countess']);
+    const first = mount();
+    await waitFor(() => expect(first.result.current.identity.identities).toHaveLength(2));
+    act(() => first.result.current.identity.selectIdentity(list[1]?.id ?? ''));
+    act(() => first.result.current.identity.selectIdentity('not-in-the-list'));
+    expect(first.result.current.identity.selected?.name).toBe('Countess');
+    first.unmount();
+
+    const again = mount();
+    await waitFor(() => expect(again.result.current.identity.ready).toBe(true));
+    expect(again.result.current.identity.selected?.name).toBe('Countess');
+    await waitFor(() => expect(again.result.current.auth.token).not.toBeNull());
+    await act(() => again.result.current.identity.removeIdentity(list[1]?.id ?? ''));
+    expect(again.result.current.identity.identities.map((i) => i.name)).toEqual(['Ada Lovelace']);
+    expect(again.result.current.identity.selected?.name).toBe('Ada Lovelace');
+    expect(storedState().selectedId).toBe(list[0]?.id);
+  });
+
+  it('adds, renames and switches proximity through the backend', async () => {
+    await memberWith(['Ada Lovelace']);
+    const { result } = mount();
+    await waitFor(() => expect(result.current.identity.identities[0]?.id).not.toMatch(LOCAL_ID));
+    const added = await act(() => result.current.identity.addIdentity('  Work  '));
+    expect(result.current.identity.selected).toMatchObject({ id: added.id, name: 'Work' });
+    await act(() => result.current.identity.renameIdentity(added.id, ' Office '));
+    await act(() => result.current.identity.setProximity(added.id, true));
+    expect(result.current.identity.identities[1]).toMatchObject({ name: 'Office', proximityEnabled: true });
+    expect(storedState().identities.map((i) => i.name)).toEqual(['Ada Lovelace', 'Office']);
+  });
+});
+
+describe('operations without a token or on a placeholder', () => {
+  it.each([
+    ['addIdentity', (s: ReturnType<typeof useIdentity>, id: string) => s.addIdentity('x'), 'Sign in again to add an identity.'],
+    ['renameIdentity', (s: ReturnType<typeof useIdentity>, id: string) => s.renameIdentity(id, 'x'), 'Sign in again to change this.'],
+    ['setProximity', (s: ReturnType<typeof useIdentity>, id: string) => s.setProximity(id, true), 'Sign in again to change this.'],
+    ['removeIdentity', (s: ReturnType<typeof useIdentity>, id: string) => s.removeIdentity(id), 'Sign in again to change this.'],
+    ['setIdentityImage', (s: ReturnType<typeof useIdentity>, id: string) => s.setIdentityImage(id, 'blob:x'), 'Sign in again to change your picture.'],
+  ])('%s refuses with its text and sends nothing', async (_name, operation, text) => {
+    storeSession(storage, { playerId: 'placeholder-0a1b2c3d', nickname: 'Grace Hopper' });
+    const { result } = mount();
+    await waitFor(() => expect(result.current.identity.ready).toBe(true));
+    const before = result.current.identity.identities;
+    await expect(operation(result.current.identity, before[0]?.id ?? '')).rejects.toThrow(text);
+    expect(result.current.identity.identities).toBe(before);
+    expect(await backend.requests()).toEqual([]);
+  });
+
+  it('will not upload a picture for a placeholder identity', async () => {
+    await backend.canned({ method: 'GET', path: '/api/mobile/identities', status: 200, body: [] });
+    await memberWith(['Ada Lovelace']);
+    storage.setItem(IDENTITY_STATE_KEY, JSON.stringify({ identities: [{ id: 'local-abcdefgh', name: 'Ada', isDefault: true }] }));
+    const { result } = mount();
+    await waitFor(() => expect(result.current.auth.token).not.toBeNull());
+    await expect(result.current.identity.setIdentityImage('local-abcdefgh', 'blob:x')).rejects.toThrow(
+      'This identity has not synced yet. Try again in a moment.',
+    );
+  });
+});
+
+describe('status and claim', () => {
+  it('answers that the account is secured already without a claim token, and sends nothing', async () => {
+    storeSession(storage, { playerId: 'placeholder-0a1b2c3d', nickname: 'Grace Hopper' });
+    const { result } = mount();
+    await waitFor(() => expect(result.current.identity.ready).toBe(true));
+    expect(await result.current.identity.setCredentials('g@example.test', 'secret-pw')).toEqual({
+      ok: false,
+      error: 'This account has already been secured.',
+    });
+    expect(await backend.requests()).toEqual([]);
+  });
+
+  it('claims a fresh registration, keeps the credentials and refreshes the status', async () => {
+    const { result } = mount();
+    await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));
+    await act(async () => {
+      await result.current.auth.register({ nickname: 'Ada Lovelace' });
+    });
+    await waitFor(() => expect(result.current.identity.accountStatus).toMatchObject({ isUnclaimed: true }));
+    expect(result.current.identity).toMatchObject({ needsSetup: true, needsFinishSetup: false, offline: false });
+
+    const claim = await act(() => result.current.identity.setCredentials(' ada@example.test ', 'secret-pw'));
+    expect(claim).toEqual({ ok: true });
+    const call = (await backend.requests()).find((c) => c.path === '/api/mobile/claim');
+    expect(call?.headers.authorization).toBeUndefined();
+    expect(call?.body).toMatchObject({ email: 'ada@example.test', agreesToTermsAndPrivacy: true, wantsNewsletter: false });
+    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
+    await waitFor(() => expect(result.current.identity.accountStatus).toMatchObject({ isUnclaimed: false }));
+    expect(result.current.identity).toMatchObject({ email: 'ada@example.test', hasPassword: true, needsSetup: false, needsFinishSetup: true });
+    expect(JSON.parse(storage.getItem(StorageKeys.accountStatus) ?? '{}')).toMatchObject({ isUnclaimed: false });
+  });
+
+  it('marks offline when the status cannot be fetched, keeping the stored record', async () => {
+    const player = await backend.createPlayer();
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: HOUR_MS });
+    storage.setItem(StorageKeys.accountStatus, JSON.stringify({ isUnclaimed: false, hasFinishedSetup: true }));
+    target.origin = 'http://127.0.0.1:9';
+    const { result } = mount();
+    await waitFor(() => expect(result.current.identity.offline).toBe(true));
+    expect(result.current.identity.accountStatus).toEqual({ isUnclaimed: false, hasFinishedSetup: true });
+  });
+
+  it.each([
+    ['the server text', new ApiError('client', 'x', { status: 409, serverMessage: 'That e-mail address is already in use.', code: 'email_taken' }), { error: 'That e-mail address is already in use.', code: 'email_taken' }],
+    ['a time-out', new ApiError('timeout', 'x'), { error: 'The Pellit took too long to answer. Your account may still have been secured - try signing in before trying again.' }],
+    ['a server failure', new ApiError('server', 'x', { status: 502 }), { error: 'The Pellit had a problem securing the account. Your account may still have been secured - try signing in before trying again.' }],
+    ['any other failure', new ApiError('client', 'x', { status: 400, code: 'bad' }), { error: 'Could not secure the account.', code: 'bad' }],
+    ['no ApiError', new TypeError('boom'), { error: 'Could not reach the Pellit. Check your connection.' }],
+  ])('words a failed claim from %s', (_label, error, expected) => {
+    expect(claimFailure(error)).toEqual({ ok: false, ...expected });
+  });
+});
+
+describe('logOut', () => {
+  it('leaves no session, status or identity key behind and reloads', async () => {
+    const { player } = await memberWith(['Ada Lovelace']);
+    storage.setItem(StorageKeys.locale, 'de');
+    storage.setItem(StorageKeys.claimToken, 'claim');
+    storage.setItem(StorageKeys.deviceId, 'device');
+    const { result } = mount();
+    await waitFor(() => expect(result.current.identity.accountStatus).not.toBeNull());
+    await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+    await act(() => result.current.identity.logOut());
+    expect(reloadPage).toHaveBeenCalledTimes(1);
+    expect([...storage.map.keys()]).toEqual([]);
+    expect(result.current.identity.identities).toEqual([]);
+    expect(result.current.auth.status).toBe('signedOut');
+    expect(player.playerId).toBeTruthy();
+  });
+});
+
+it('names both the hook and its provider when used outside it', () => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  expect(() => renderHook(() => useIdentity())).toThrow('useIdentity must be used inside <IdentityProvider>');
+});

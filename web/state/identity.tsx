@@ -1,0 +1,303 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createIdentity,
+  deleteIdentity,
+  deleteIdentityImage,
+  fetchIdentities,
+  updateIdentity,
+  uploadIdentityImage,
+} from '../api/identities.ts';
+import { claimAccount, fetchAccountStatus, isAccountStatus, type AccountStatus } from '../api/players.ts';
+import { ApiError, isApiError } from '../api/request.ts';
+import { t } from '../i18n/index.ts';
+import { useAuth } from './auth.tsx';
+import {
+  claimFailure,
+  EMPTY_STATE,
+  fromServer,
+  IDENTITY_STATE_KEY,
+  isLocalIdentityId,
+  makeIdentity,
+  needsCredentials,
+  parseIdentityState,
+  selectedIdentity,
+  withAdded,
+  withChanged,
+  withRemoved,
+  withSyncedList,
+  type ClaimResult,
+  type Identity,
+  type IdentityState,
+} from './identityState.ts';
+import { reloadPage } from './reloadPage.ts';
+import {
+  clearAccountStatus,
+  clearClaimToken,
+  loadAccountStatus,
+  loadClaimToken,
+  readKey,
+  saveAccountStatus,
+  saveLocalePreference,
+  writeKey,
+} from './storage.ts';
+
+export {
+  EMPTY_STATE,
+  fromServer,
+  isLocalIdentityId,
+  LOCAL_IDENTITY_PREFIX,
+  makeIdentity,
+  type ClaimResult,
+  type Credentials,
+  type Identity,
+  type IdentityState,
+} from './identityState.ts';
+export { PHOTO_AT_ONBOARDING, PHOTO_UPLOAD_SUPPORTED, pickProfileImage } from './pickImage.ts';
+export type { AccountStatus } from '../api/players.ts';
+
+export interface IdentityStore {
+  /** The stored state has been read (and the placeholder made where needed). */
+  ready: boolean;
+  identities: Identity[];
+  selected: Identity | null;
+  email: string | null;
+  hasPassword: boolean;
+  /** The account still has to be secured with an e-mail address and a password. */
+  needsSetup: boolean;
+  /** Claimed, but the backend does not count the registration as complete yet. */
+  needsFinishSetup: boolean;
+  accountStatus: AccountStatus | null;
+  refreshStatus(): Promise<void>;
+  /** The last status fetch failed for want of a connection. */
+  offline: boolean;
+  addIdentity(name: string): Promise<Identity>;
+  selectIdentity(id: string): void;
+  setProximity(id: string, enabled: boolean): Promise<void>;
+  renameIdentity(id: string, name: string): Promise<void>;
+  removeIdentity(id: string): Promise<void>;
+  syncIdentities(): Promise<void>;
+  setIdentityImage(id: string, uri: string): Promise<void>;
+  removeIdentityImage(id: string): Promise<void>;
+  setCredentials(email: string, password: string): Promise<ClaimResult>;
+  logOut(): Promise<void>;
+}
+
+const IdentityContext = createContext<IdentityStore | null>(null);
+
+function parseStatus(text: string | null): AccountStatus | null {
+  if (text === null) return null;
+  try {
+    const value: unknown = JSON.parse(text);
+    return isAccountStatus(value) ? value : null;
+  } catch {
+    return null;
+  }
+}
+
+function signInAgain(key: string): Error {
+  return new Error(t(key));
+}
+
+export function IdentityProvider({ children }: { children?: ReactNode }) {
+  const { status, nickname, token, signOut } = useAuth();
+  const [state, setState] = useState<IdentityState>(EMPTY_STATE);
+  const [ready, setReady] = useState(false);
+  const [accountStatus, setAccountStatus] = useState<AccountStatus | null>(null);
+  const [offline, setOffline] = useState(false);
+  const stateRef = useRef(state);
+  const tokenRef = useRef(token);
+  tokenRef.current = token;
+  // Each status run takes a number; a newer run (or a log-out) makes older answers stale.
+  const statusRun = useRef(0);
+
+  // Memory and storage change in one step, so a reload finds what was last shown.
+  const commit = useCallback((next: IdentityState) => {
+    stateRef.current = next;
+    setState(next);
+    void writeKey(IDENTITY_STATE_KEY, JSON.stringify(next));
+  }, []);
+
+  useEffect(() => {
+    if (status === 'loading') return undefined;
+    let live = true;
+    void (async () => {
+      const stored = parseIdentityState(await readKey(IDENTITY_STATE_KEY));
+      if (!live) return;
+      if (stored.identities.length === 0 && nickname) {
+        const placeholder = makeIdentity(nickname);
+        commit({ ...stored, identities: [placeholder], selectedId: placeholder.id });
+      } else {
+        stateRef.current = stored;
+        setState(stored);
+      }
+      setReady(true);
+    })();
+    return () => {
+      live = false;
+    };
+  }, [status, nickname, commit]);
+
+  const syncIdentities = useCallback(async () => {
+    const held = tokenRef.current;
+    if (!held) return;
+    try {
+      const list = (await fetchIdentities(held)).map((identity) => fromServer(identity));
+      // An answer for a session that has since ended must not bring its list back.
+      if (tokenRef.current !== held) return;
+      const next = withSyncedList(stateRef.current, list);
+      if (next !== stateRef.current) commit(next);
+    } catch {
+      // The list on screen stays.
+    }
+  }, [commit]);
+
+  useEffect(() => {
+    if (ready && token) void syncIdentities();
+  }, [ready, token, syncIdentities]);
+
+  const refreshStatus = useCallback(async () => {
+    const run = (statusRun.current += 1);
+    const stored = parseStatus(await loadAccountStatus());
+    if (run !== statusRun.current) return;
+    if (stored) setAccountStatus(stored);
+    const held = tokenRef.current;
+    if (!held) return;
+    try {
+      const answer = await fetchAccountStatus(held);
+      if (run !== statusRun.current) return;
+      setAccountStatus(answer);
+      setOffline(false);
+      await saveAccountStatus(JSON.stringify(answer));
+    } catch (error) {
+      if (run !== statusRun.current) return;
+      setOffline(isApiError(error) && (error.kind === 'network' || error.kind === 'timeout'));
+    }
+  }, []);
+
+  useEffect(() => {
+    void refreshStatus();
+  }, [token, refreshStatus]);
+
+  // The operations read only refs and stable helpers, so one set serves every render.
+  const operations = useMemo(() => {
+    const requireToken = (key: string): string => {
+      const held = tokenRef.current;
+      if (!held) throw signInAgain(key);
+      return held;
+    };
+
+    const addIdentity = async (name: string): Promise<Identity> => {
+      const held = requireToken('app.identity.signInToAdd');
+      const created = await createIdentity(held, name.trim());
+      if (!created) throw new ApiError('parse', 'The new identity has no id');
+      const identity = fromServer(created);
+      commit(withAdded(stateRef.current, identity));
+      return identity;
+    };
+
+    const selectIdentity = (id: string): void => {
+      const current = stateRef.current;
+      if (current.identities.some((i) => i.id === id)) commit({ ...current, selectedId: id });
+    };
+
+    const setProximity = async (id: string, enabled: boolean): Promise<void> => {
+      const held = requireToken('app.identity.signInToChange');
+      const answer = await updateIdentity(held, id, { proximityEnabled: enabled });
+      commit(withChanged(stateRef.current, id, { proximityEnabled: answer.proximityEnabled ?? enabled }));
+    };
+
+    const renameIdentity = async (id: string, name: string): Promise<void> => {
+      const held = requireToken('app.identity.signInToChange');
+      const trimmed = name.trim();
+      const answer = await updateIdentity(held, id, { nickname: trimmed });
+      commit(withChanged(stateRef.current, id, { name: answer.nickname ?? trimmed }));
+    };
+
+    const removeIdentity = async (id: string): Promise<void> => {
+      const held = requireToken('app.identity.signInToChange');
+      await deleteIdentity(held, id);
+      commit(withRemoved(stateRef.current, id));
+    };
+
+    const setIdentityImage = async (id: string, uri: string): Promise<void> => {
+      const held = requireToken('app.identity.signInToChangePicture');
+      if (isLocalIdentityId(id)) throw new Error(t('app.identity.notSynced'));
+      const answer = await uploadIdentityImage(held, id, uri);
+      const current = stateRef.current.identities.find((i) => i.id === id);
+      commit(withChanged(stateRef.current, id, { imageUrl: answer.imageUrl, name: answer.nickname ?? current?.name ?? '' }));
+    };
+
+    const removeIdentityImage = async (id: string): Promise<void> => {
+      const held = tokenRef.current;
+      if (!held || isLocalIdentityId(id)) return;
+      const answer = await deleteIdentityImage(held, id);
+      commit(withChanged(stateRef.current, id, { imageUrl: answer.imageUrl }));
+    };
+
+    const setCredentials = async (email: string, password: string): Promise<ClaimResult> => {
+      const claimToken = await loadClaimToken();
+      if (!claimToken) return { ok: false, error: t('app.identity.alreadySecured') };
+      let emailSent: boolean;
+      try {
+        ({ emailSent } = await claimAccount({ claimToken, email, password, agreesToTermsAndPrivacy: true, wantsNewsletter: false }));
+      } catch (error) {
+        return claimFailure(error);
+      }
+      await clearClaimToken();
+      const current = stateRef.current;
+      commit({ ...current, credentials: { email: email.trim(), hasPassword: password !== '' } });
+      void refreshStatus();
+      return emailSent ? { ok: true } : { ok: true, warning: t('app.identity.claimEmailNotSent') };
+    };
+
+    const logOut = async (): Promise<void> => {
+      statusRun.current += 1;
+      setAccountStatus(null);
+      await clearAccountStatus();
+      await writeKey(IDENTITY_STATE_KEY, null);
+      stateRef.current = EMPTY_STATE;
+      setState(EMPTY_STATE);
+      await saveLocalePreference(null).catch(() => undefined);
+      await signOut();
+      reloadPage();
+    };
+
+    return {
+      addIdentity,
+      selectIdentity,
+      setProximity,
+      renameIdentity,
+      removeIdentity,
+      setIdentityImage,
+      removeIdentityImage,
+      setCredentials,
+      logOut,
+    };
+  }, [commit, refreshStatus, signOut]);
+
+  const value = useMemo<IdentityStore>(() => {
+    const known = accountStatus !== null;
+    return {
+      ready,
+      identities: state.identities,
+      selected: selectedIdentity(state),
+      email: state.credentials.email,
+      hasPassword: state.credentials.hasPassword,
+      needsSetup: known ? accountStatus.isUnclaimed === true : needsCredentials(state),
+      needsFinishSetup: known && accountStatus.isUnclaimed !== true && !accountStatus.hasFinishedSetup,
+      accountStatus,
+      refreshStatus,
+      offline,
+      syncIdentities,
+      ...operations,
+    };
+  }, [ready, state, accountStatus, offline, refreshStatus, syncIdentities, operations]);
+
+  return <IdentityContext.Provider value={value}>{children}</IdentityContext.Provider>;
+}
+
+export function useIdentity(): IdentityStore {
+  const store = useContext(IdentityContext);
+  if (!store) throw new Error('useIdentity must be used inside <IdentityProvider>');
+  return store;
+}

@@ -1,0 +1,141 @@
+import type { ServerIdentity } from '../api/identities.ts';
+import { isApiError } from '../api/request.ts';
+import { t } from '../i18n/index.ts';
+
+/** Ids of identities made on the device before the backend's list arrived. */
+export const LOCAL_IDENTITY_PREFIX = 'local-';
+export const IDENTITY_STATE_KEY = 'op.identities.v1';
+
+export interface Identity {
+  id: string;
+  name: string;
+  imageUrl: string | null;
+  isDefault: boolean;
+  proximityEnabled?: boolean;
+  ownerPlayerId?: string;
+  shared?: boolean;
+  isVerified?: boolean;
+  createdAt: number;
+}
+
+export interface Credentials {
+  email: string | null;
+  hasPassword: boolean;
+}
+
+export interface IdentityState {
+  identities: Identity[];
+  selectedId: string | null;
+  credentials: Credentials;
+}
+
+export const EMPTY_STATE: IdentityState = { identities: [], selectedId: null, credentials: { email: null, hasPassword: false } };
+
+export function isLocalIdentityId(id: string): boolean {
+  return id.startsWith(LOCAL_IDENTITY_PREFIX);
+}
+
+function randomBase36(length: number): string {
+  const bytes = new Uint8Array(length);
+  globalThis.crypto.getRandomValues(bytes);
+  return Array.from(bytes, (b) => (b % 36).toString(36)).join('');
+}
+
+export function fromServer(identity: ServerIdentity, now = Date.now()): Identity {
+  return {
+    id: identity.id,
+    name: identity.nickname,
+    imageUrl: identity.imageUrl,
+    isDefault: identity.isDefault,
+    proximityEnabled: identity.proximityEnabled ?? false,
+    ownerPlayerId: identity.ownerPlayerId,
+    shared: identity.shared ?? false,
+    isVerified: identity.isVerified ?? false,
+    createdAt: now,
+  };
+}
+
+/** The placeholder shown until the backend's list arrives. */
+export function makeIdentity(name: string, now = Date.now()): Identity {
+  return { id: `${LOCAL_IDENTITY_PREFIX}${randomBase36(8)}`, name: name.trim(), imageUrl: null, isDefault: true, createdAt: now };
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+// An entry without a text id could never be selected or addressed; it is dropped.
+function isStoredIdentity(value: unknown): value is Identity {
+  return isRecord(value) && typeof value.id === 'string' && value.id !== '';
+}
+
+/** Reads the stored state forgivingly: whatever does not fit falls back to the empty form. */
+export function parseIdentityState(text: string | null): IdentityState {
+  if (text === null) return EMPTY_STATE;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return EMPTY_STATE;
+  }
+  if (!isRecord(value)) return EMPTY_STATE;
+  const credentials = isRecord(value.credentials) ? value.credentials : {};
+  return {
+    identities: Array.isArray(value.identities) ? value.identities.filter(isStoredIdentity) : [],
+    selectedId: typeof value.selectedId === 'string' ? value.selectedId : null,
+    credentials: {
+      email: typeof credentials.email === 'string' ? credentials.email : null,
+      hasPassword: credentials.hasPassword === true,
+    },
+  };
+}
+
+/** The selected identity, else the first; none for an empty list. */
+export function selectedIdentity(state: IdentityState): Identity | null {
+  return state.identities.find((i) => i.id === state.selectedId) ?? state.identities[0] ?? null;
+}
+
+export function needsCredentials(state: IdentityState): boolean {
+  return !state.credentials.email || !state.credentials.hasPassword;
+}
+
+/** The default identity's id, else the first's, else null. */
+export function fallbackSelection(identities: readonly Identity[]): string | null {
+  return (identities.find((i) => i.isDefault) ?? identities[0])?.id ?? null;
+}
+
+/** The backend's list replaces the whole list; an empty one changes nothing. */
+export function withSyncedList(state: IdentityState, list: readonly Identity[]): IdentityState {
+  if (list.length === 0) return state;
+  const keep = state.selectedId !== null && list.some((i) => i.id === state.selectedId);
+  return { ...state, identities: [...list], selectedId: keep ? state.selectedId : fallbackSelection(list) };
+}
+
+/** Adds a new identity at the end (replacing one with its id) and selects it. */
+export function withAdded(state: IdentityState, identity: Identity): IdentityState {
+  return { ...state, identities: [...state.identities.filter((i) => i.id !== identity.id), identity], selectedId: identity.id };
+}
+
+export function withRemoved(state: IdentityState, id: string): IdentityState {
+  const identities = state.identities.filter((i) => i.id !== id);
+  const wasSelected = selectedIdentity(state)?.id === id;
+  return { ...state, identities, selectedId: wasSelected ? fallbackSelection(identities) : state.selectedId };
+}
+
+export function withChanged(state: IdentityState, id: string, change: Partial<Identity>): IdentityState {
+  return { ...state, identities: state.identities.map((i) => (i.id === id ? { ...i, ...change } : i)) };
+}
+
+export type ClaimResult =
+  | { ok: true; warning?: string }
+  | { ok: false; error: string; code?: string };
+
+/** The text of a failed claim: the server's words, else one that says whether the claim may have happened. */
+export function claimFailure(error: unknown): ClaimResult {
+  if (!isApiError(error)) return { ok: false, error: t('app.identity.claimUnreachable') };
+  const code = error.code === undefined ? {} : { code: error.code };
+  if (error.serverMessage) return { ok: false, error: error.serverMessage, ...code };
+  const key =
+    error.kind === 'timeout' ? 'app.identity.claimTimeout' : error.kind === 'server' ? 'app.identity.claimServer' : 'app.identity.claimFailed';
+  return { ok: false, error: t(key), ...code };
+}

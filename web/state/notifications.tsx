@@ -1,0 +1,203 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  fetchNotificationCounts,
+  fetchNotifications,
+  markNotificationsRead,
+  NO_COUNTS,
+  type AppNotification,
+  type NotificationCounts,
+} from '../api/notifications.ts';
+import { OFFLINE_DEMO } from '../api/request.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { useAppState } from './appState.ts';
+import { useAuth } from './auth.tsx';
+import { bumpSync } from './storage.ts';
+
+export const NOTIFICATIONS_PAGE_SIZE = 50;
+export const COUNT_POLL_MS = 60_000;
+export const NOTIFICATIONS_LOAD_FAILED = 'app.notifications.loadFailed';
+
+export interface Notifications {
+  counts: NotificationCounts;
+  items: AppNotification[] | null;
+  nextCursor: string | null;
+  refreshing: boolean;
+  /** Null, or the text key of a failed page load. */
+  error: string | null;
+  refresh(): Promise<void>;
+  refreshCounts(): Promise<void>;
+  loadMore(): Promise<void>;
+  /** Marks the given notifications read, or all of them; fails to the caller and then changes nothing. */
+  markRead(ids?: readonly string[]): Promise<void>;
+}
+
+interface ListState {
+  counts: NotificationCounts;
+  items: AppNotification[] | null;
+  nextCursor: string | null;
+  /** The player the list was loaded for; the hook shows it to no one else. */
+  playerId: string | null;
+}
+
+const EMPTY_LIST: ListState = { counts: NO_COUNTS, items: null, nextCursor: null, playerId: null };
+
+const NotificationsContext = createContext<Notifications | null>(null);
+
+/** Whether the poll saw more unread notifications than the counts before it, in either count. */
+export function countsRose(before: NotificationCounts, after: NotificationCounts): boolean {
+  return after.unread > before.unread || after.unreadRealLife > before.unreadRealLife;
+}
+
+/** Appends a further page, leaving out what the list holds already (a list that moved meanwhile repeats records). */
+export function appendPage(items: AppNotification[] | null, page: readonly AppNotification[]): AppNotification[] {
+  const held = new Set((items ?? []).map((item) => item.id));
+  return [...(items ?? []), ...page.filter((item) => !held.has(item.id))];
+}
+
+export function NotificationsProvider({ children }: { children?: ReactNode }) {
+  const { status, token, playerId } = useAuth();
+  const { locale } = useTranslation();
+  const appState = useAppState();
+  const active = status === 'signedIn' && !!token && !OFFLINE_DEMO;
+
+  const [list, setList] = useState<ListState>(EMPTY_LIST);
+  const [refreshing, setRefreshing] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  // What the operations read when they run, so that a timer set earlier acts for the current session.
+  const session = useRef({ active, token, playerId, locale });
+  session.current = { active, token, playerId, locale };
+  // Changes with every session; an answer that comes back for an older one is dropped.
+  const generation = useRef(0);
+  const sessionKey = `${playerId ?? ''}\u0000${token ?? ''}`;
+  const lastKey = useRef(sessionKey);
+  if (lastKey.current !== sessionKey) {
+    lastKey.current = sessionKey;
+    generation.current += 1;
+  }
+  const listRef = useRef(list);
+  listRef.current = list;
+  const lastSeen = useRef<NotificationCounts>(NO_COUNTS);
+  const loadingMore = useRef(false);
+
+  useEffect(() => {
+    // A new session starts from nothing seen; the previous session's counts mean nothing to it.
+    lastSeen.current = NO_COUNTS;
+    setError(null);
+    setRefreshing(false);
+  }, [sessionKey]);
+
+  const refresh = useCallback(async () => {
+    const { active: on, token: bearer, playerId: player, locale: language } = session.current;
+    if (!on) return;
+    const started = generation.current;
+    setRefreshing(true);
+    try {
+      const page = await fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE });
+      if (started !== generation.current) return;
+      const counts = { unread: page.unread, unreadRealLife: page.unreadRealLife };
+      lastSeen.current = counts;
+      setList({ counts, items: page.items, nextCursor: page.nextCursor, playerId: player });
+      setError(null);
+    } catch {
+      if (started === generation.current) setError(NOTIFICATIONS_LOAD_FAILED);
+    } finally {
+      if (started === generation.current) setRefreshing(false);
+    }
+  }, []);
+
+  const refreshCounts = useCallback(async () => {
+    const { active: on, token: bearer } = session.current;
+    if (!on) return;
+    const started = generation.current;
+    try {
+      const counts = await fetchNotificationCounts(bearer);
+      if (started !== generation.current) return;
+      const rose = countsRose(lastSeen.current, counts);
+      lastSeen.current = counts;
+      setList((current) => ({ ...current, counts }));
+      // Something new arrived: a request or an acceptance may have changed the social lists.
+      if (rose) bumpSync('connections', 'circles');
+    } catch {
+      // The badge keeps the last counts.
+    }
+  }, []);
+
+  const loadMore = useCallback(async () => {
+    const { active: on, token: bearer, playerId: player, locale: language } = session.current;
+    const { nextCursor: cursor, playerId: loadedFor } = listRef.current;
+    if (!on || cursor === null || loadedFor !== player || loadingMore.current) return;
+    const started = generation.current;
+    loadingMore.current = true;
+    try {
+      const page = await fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE });
+      if (started !== generation.current) return;
+      setList((current) => ({ ...current, items: appendPage(current.items, page.items), nextCursor: page.nextCursor }));
+    } catch {
+      if (started === generation.current) setError(NOTIFICATIONS_LOAD_FAILED);
+    } finally {
+      loadingMore.current = false;
+    }
+  }, []);
+
+  const markRead = useCallback(async (ids?: readonly string[]) => {
+    const { active: on, token: bearer } = session.current;
+    if (!on) return;
+    const started = generation.current;
+    const counts = await markNotificationsRead(bearer, ids);
+    if (started !== generation.current) return;
+    lastSeen.current = counts;
+    const wanted = ids && ids.length > 0 ? new Set(ids) : null;
+    const readUtc = new Date().toISOString();
+    setList((current) => ({
+      ...current,
+      counts,
+      items:
+        current.items?.map((item) =>
+          item.readUtc === null && (wanted === null || wanted.has(item.id)) ? { ...item, readUtc } : item,
+        ) ?? null,
+    }));
+  }, []);
+
+  // The first page, on the tick after the provider becomes active and again for a new
+  // token, player or language (the backend writes the texts in the member's language).
+  useEffect(() => {
+    if (!active) return undefined;
+    const timer = setTimeout(() => void refresh(), 0);
+    return () => clearTimeout(timer);
+  }, [active, token, playerId, locale, refresh]);
+
+  const wasVisible = useRef(appState === 'active');
+  useEffect(() => {
+    const visible = appState === 'active';
+    const cameBack = visible && !wasVisible.current;
+    wasVisible.current = visible;
+    if (!active || !visible) return undefined;
+    if (cameBack) void refreshCounts();
+    const timer = setInterval(() => void refreshCounts(), COUNT_POLL_MS);
+    return () => clearInterval(timer);
+  }, [active, appState, refreshCounts]);
+
+  const shown = list.playerId !== null && list.playerId === playerId ? list : EMPTY_LIST;
+  const value = useMemo<Notifications>(
+    () => ({
+      counts: shown.counts,
+      items: shown.items,
+      nextCursor: shown.nextCursor,
+      refreshing,
+      error,
+      refresh,
+      refreshCounts,
+      loadMore,
+      markRead,
+    }),
+    [shown, refreshing, error, refresh, refreshCounts, loadMore, markRead],
+  );
+  return <NotificationsContext.Provider value={value}>{children}</NotificationsContext.Provider>;
+}
+
+export function useNotifications(): Notifications {
+  const notifications = useContext(NotificationsContext);
+  if (!notifications) throw new Error('useNotifications must be used inside NotificationsProvider');
+  return notifications;
+}

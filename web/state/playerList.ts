@@ -1,0 +1,241 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { Page } from '../api/query.ts';
+import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
+import { createMemberCache, useSyncedRefresh, type SyncChannel } from './storage.ts';
+
+/** Both social lists load this many records per page. */
+export const PAGE_SIZE = 50;
+
+export interface ListState<T> {
+  /** The player this list belongs to; the list is shown only to that player. */
+  forPlayer: string | null;
+  ready: boolean;
+  items: T[];
+  nextCursor: string | null;
+  refreshing: boolean;
+  loadingMore: boolean;
+  /** The server's message or an untranslated `errors.` key. */
+  error: string | null;
+}
+
+export function initialListState<T>(): ListState<T> {
+  return { forPlayer: null, ready: false, items: [], nextCursor: null, refreshing: false, loadingMore: false, error: null };
+}
+
+export interface PlayerListOptions<T> {
+  /** Member cache name, stored as `op.<name>`. */
+  cacheName: string;
+  channel: SyncChannel;
+  playerId: string | null;
+  token: string | null;
+  fetchPage(token: string, after: string | undefined): Promise<Page<T>>;
+  /** Runs after a refresh succeeded, for the player it started for (extra lists of a store). */
+  onRefreshed?(playerId: string, token: string): void;
+}
+
+export interface PlayerList<T> {
+  /** What the member sees: the state while it belongs to the signed-in player, else the initial one. */
+  view: ListState<T>;
+  refresh(options?: { silent?: boolean }): Promise<void>;
+  loadMore(): Promise<void>;
+  /**
+   * Applies a list change only while the list still belongs to `player` (the player an
+   * operation started for) and stores the new list in the member cache.
+   */
+  change(player: string, edit: (items: T[]) => T[]): void;
+  /** The signed-in player as of now, for operations to remember at their start. */
+  currentPlayer(): string | null;
+  currentToken(): string | null;
+  clearError(): void;
+}
+
+export function notSignedInError(): ApiError {
+  return new ApiError('client', 'Not signed in', { status: 401, code: 'not_authenticated' });
+}
+
+export function identityNotSyncedError(): ApiError {
+  return new ApiError('client', 'Identity not synced', { code: 'identity_not_synced' });
+}
+
+/** A placeholder identity has not reached the backend; nothing may be written as it. */
+export function isSyncedIdentityId(id: string | null | undefined): id is string {
+  return typeof id === 'string' && id !== '' && !id.startsWith('local-');
+}
+
+export function canWriteAs(token: string | null, identityId: string | null | undefined): boolean {
+  return Boolean(token) && isSyncedIdentityId(identityId);
+}
+
+/** The token and player an operation needs, or the not-signed-in error. */
+export function requireSession(token: string | null, player: string | null): { token: string; player: string } {
+  if (!token || !player) throw notSignedInError();
+  return { token, player };
+}
+
+/** The identity a write acts as; a missing or placeholder one is refused. */
+export function requireWriteIdentity(identityId: string | null | undefined): string {
+  if (!isSyncedIdentityId(identityId)) throw identityNotSyncedError();
+  return identityId;
+}
+
+/** Appends the records of a further page that the list does not hold yet. */
+export function appendNew<T extends { id: string }>(items: T[], page: T[]): T[] {
+  const seen = new Set(items.map((item) => item.id));
+  const fresh: T[] = [];
+  for (const item of page) {
+    if (seen.has(item.id)) continue;
+    seen.add(item.id);
+    fresh.push(item);
+  }
+  return fresh.length === 0 ? items : [...items, ...fresh];
+}
+
+/** Puts a record at the front, dropping any other copy of it. */
+export function putFirst<T extends { id: string }>(items: T[], record: T): T[] {
+  return [record, ...items.filter((item) => item.id !== record.id)];
+}
+
+/**
+ * The per-player, paged, cached list that the connection and circle stores share. The list
+ * of one player never shows to another: until the new player's cache has been applied the
+ * view is the initial state, and every answer or change that arrives for a player who is no
+ * longer the one signed in is dropped.
+ */
+export function usePlayerList<T extends { id: string }>(options: PlayerListOptions<T>): PlayerList<T> {
+  const { cacheName, channel, playerId, token } = options;
+  const cache = useMemo(() => createMemberCache<T[]>(cacheName), [cacheName]);
+  const [state, setState] = useState<ListState<T>>(initialListState);
+  // The newest state, readable at once: answers compare against it before React renders.
+  const stateRef = useRef(state);
+  const playerRef = useRef(playerId);
+  const tokenRef = useRef(token);
+  const optionsRef = useRef(options);
+  playerRef.current = playerId;
+  tokenRef.current = token;
+  optionsRef.current = options;
+
+  const update = useCallback(
+    (player: string, edit: (current: ListState<T>) => ListState<T>): void => {
+      const current = stateRef.current;
+      if (playerRef.current !== player || current.forPlayer !== player) return;
+      const next = edit(current);
+      if (next === current) return;
+      stateRef.current = next;
+      setState(next);
+      // A failed write only costs the cache; the list on screen is right.
+      if (next.items !== current.items) void cache.save(player, next.items).catch(() => undefined);
+    },
+    [cache],
+  );
+
+  const refresh = useCallback(
+    async ({ silent = false }: { silent?: boolean } = {}): Promise<void> => {
+      const player = playerRef.current;
+      const bearer = tokenRef.current;
+      if (!player || !bearer || OFFLINE_DEMO) return;
+      if (!silent) update(player, (s) => ({ ...s, refreshing: true }));
+      try {
+        const page = await optionsRef.current.fetchPage(bearer, undefined);
+        // Every page beyond the first goes: the list starts again from the newest.
+        update(player, (s) => ({ ...s, items: page.items, nextCursor: page.nextCursor, ready: true, error: null }));
+        if (playerRef.current === player) optionsRef.current.onRefreshed?.(player, bearer);
+      } catch (error) {
+        update(player, (s) => ({ ...s, error: storeErrorText(error) }));
+      } finally {
+        if (!silent) update(player, (s) => ({ ...s, refreshing: false }));
+      }
+    },
+    [update],
+  );
+
+  const loadMore = useCallback(async (): Promise<void> => {
+    const player = playerRef.current;
+    const bearer = tokenRef.current;
+    const current = stateRef.current;
+    if (!player || !bearer || current.forPlayer !== player) return;
+    const cursor = current.nextCursor;
+    if (cursor === null || current.loadingMore) return;
+    update(player, (s) => ({ ...s, loadingMore: true }));
+    try {
+      const page = await optionsRef.current.fetchPage(bearer, cursor);
+      update(player, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor }));
+    } catch (error) {
+      update(player, (s) => ({ ...s, error: storeErrorText(error) }));
+    } finally {
+      update(player, (s) => ({ ...s, loadingMore: false }));
+    }
+  }, [update]);
+
+  useEffect(() => {
+    if (playerId === null) return;
+    let moved = false;
+    void (async () => {
+      let cached: T[] | null = null;
+      try {
+        cached = await cache.load(playerId);
+      } catch {
+        // An unreadable cache is no cache.
+      }
+      if (moved || playerRef.current !== playerId) return;
+      const current = stateRef.current;
+      if (!(current.forPlayer === playerId && current.ready)) {
+        const next: ListState<T> = { ...initialListState<T>(), forPlayer: playerId, ready: true, items: Array.isArray(cached) ? cached : [] };
+        stateRef.current = next;
+        setState(next);
+      }
+      await refresh();
+    })();
+    return () => {
+      moved = true;
+    };
+  }, [playerId, cache, refresh]);
+
+  useSyncedRefresh(channel, () => refresh({ silent: true }), playerId !== null);
+
+  const change = useCallback(
+    (player: string, edit: (items: T[]) => T[]) => update(player, (s) => {
+      const items = edit(s.items);
+      return items === s.items ? s : { ...s, items };
+    }),
+    [update],
+  );
+
+  const clearError = useCallback(() => {
+    const player = playerRef.current;
+    if (player) update(player, (s) => (s.error === null ? s : { ...s, error: null }));
+  }, [update]);
+
+  const view = state.forPlayer !== null && state.forPlayer === playerId ? state : EMPTY_VIEW;
+  return {
+    view: view as ListState<T>,
+    refresh,
+    loadMore,
+    change,
+    currentPlayer: useCallback(() => playerRef.current, []),
+    currentToken: useCallback(() => tokenRef.current, []),
+    clearError,
+  };
+}
+
+const EMPTY_VIEW: ListState<never> = initialListState<never>();
+
+export interface ListFields<T> {
+  ready: boolean;
+  items: T[];
+  refreshing: boolean;
+  loadingMore: boolean;
+  hasMore: boolean;
+  error: string | null;
+}
+
+/** The list part of a store's hook; with nobody signed in the empty list counts as ready. */
+export function listFields<T>(view: ListState<T>, playerId: string | null): ListFields<T> {
+  return {
+    ready: playerId === null ? true : view.ready,
+    items: view.items,
+    refreshing: view.refreshing,
+    loadingMore: view.loadingMore,
+    hasMore: view.nextCursor !== null,
+    error: view.error,
+  };
+}

@@ -1,0 +1,98 @@
+import type { LogInAnswer, TwoFactorMethod } from '../api/players.ts';
+import { isTokenFresh, type StoredSession } from './storage.ts';
+
+export const NICKNAME_MIN = 4;
+export const NICKNAME_MAX = 24;
+
+/** Ids of players made on the device before any backend knew them; this build makes none. */
+export const PLACEHOLDER_PLAYER_PREFIX = 'placeholder-';
+
+/** The log-in screens talk to the real backend: they show no placeholder notice. */
+export const LOGIN_IS_REAL = true;
+
+/** External sign-in providers are switched off in this build. */
+export const PROVIDERS_ENABLED = false;
+
+export type SignInProvider = never;
+
+export function availableProviders(): readonly SignInProvider[] {
+  return [];
+}
+
+/** Whether the welcome screen may offer signing in to an existing account through a provider. */
+export function canOfferExistingAccount(): boolean {
+  return PROVIDERS_ENABLED && availableProviders().length > 0;
+}
+
+export type NicknameCheck = 'tooShort' | 'tooLong' | 'ok';
+
+export function validateNickname(text: string): NicknameCheck {
+  const length = text.trim().length;
+  if (length < NICKNAME_MIN) return 'tooShort';
+  if (length > NICKNAME_MAX) return 'tooLong';
+  return 'ok';
+}
+
+// A local part, the at sign, then two or more dot-separated labels, the last of two or more.
+const EMAIL = /^[^\s@]+@(?:[^\s@.]+\.)+[^\s@.]{2,}$/;
+
+export function isEmailAddress(text: string): boolean {
+  return EMAIL.test(text.trim());
+}
+
+/** What the log-in screen accepts as the identifier: an e-mail address. */
+export function isUsableIdentifier(text: string): boolean {
+  return isEmailAddress(text);
+}
+
+export function isPlaceholderPlayerId(text: string): boolean {
+  return text.startsWith(PLACEHOLDER_PLAYER_PREFIX);
+}
+
+export type TokenChoice = { use: string } | 'none' | 'renew';
+
+/** Which token a stored session starts with: its own while fresh, none for a placeholder, else a renewed one. */
+export function chooseStartToken(session: StoredSession): TokenChoice {
+  if (session.token && isTokenFresh(session.tokenIssuedAt)) return { use: session.token };
+  if (isPlaceholderPlayerId(session.playerId)) return 'none';
+  return 'renew';
+}
+
+export interface LogInResult {
+  ok: boolean;
+  requiresTwoFactor: boolean;
+  twoFactorMethod: TwoFactorMethod;
+  twoFactorMethods: TwoFactorMethod[];
+  twoFactorSentTo: string | null;
+  twoFactorPhone: string | null;
+  /** Only when neither `ok` nor `requiresTwoFactor`: `errors.noPlayer`, a server message or an `errors.*` key. */
+  error?: string;
+}
+
+const NO_FACTOR = {
+  twoFactorMethod: 'authenticator',
+  twoFactorMethods: ['authenticator'],
+  twoFactorSentTo: null,
+  twoFactorPhone: null,
+} as const satisfies Partial<LogInResult>;
+
+export function failedLogIn(error: string): LogInResult {
+  return { ok: false, requiresTwoFactor: false, ...NO_FACTOR, twoFactorMethods: [...NO_FACTOR.twoFactorMethods], error };
+}
+
+export function signedInLogIn(): LogInResult {
+  return { ok: true, requiresTwoFactor: false, ...NO_FACTOR, twoFactorMethods: [...NO_FACTOR.twoFactorMethods] };
+}
+
+/** The second factor asked for: `authenticator` when the backend names none, that one method when it lists none. */
+export function twoFactorLogIn(answer: LogInAnswer): LogInResult {
+  const method = answer.twoFactorMethod ?? 'authenticator';
+  return {
+    ok: false,
+    requiresTwoFactor: true,
+    twoFactorMethod: method,
+    twoFactorMethods: answer.twoFactorMethods ?? [method],
+    twoFactorSentTo: answer.twoFactorSentTo,
+    twoFactorPhone: answer.twoFactorPhone,
+  };
+}
