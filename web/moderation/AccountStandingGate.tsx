@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { errorText, request } from '../api/request.ts';
+import { errorText, isApiError, request } from '../api/request.ts';
 import { appealBan, withdrawAppeal } from '../api/standing.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
@@ -108,8 +108,8 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
       // A success clears the standing inside request(), and the sheet goes with it.
       await request('/api/mobile/status', { token });
     } catch (failure) {
-      const stillSuspended = (failure as { code?: string } | null)?.code === 'account_suspended';
-      if (!stillSuspended) setCheckError(errorText(failure, t));
+      // Still suspended: request() has taken the ban again, and the sheet says all there is.
+      if (!(isApiError(failure) && failure.code === 'account_suspended')) setCheckError(errorText(failure, t));
     } finally {
       setChecking(false);
     }

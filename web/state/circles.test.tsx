@@ -1,9 +1,9 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend, type TestPlayer } from '../api/testBackend.ts';
-import { signIn, socialSession } from './testSocialSession.ts';
+import { useTestBackend } from '../api/testBackend.ts';
 import { CirclesProvider, useCircles } from './circles.tsx';
+import { signIn, socialSession } from './testSocialSession.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -20,7 +20,6 @@ beforeEach(() => {
   localStorage.clear();
   signIn(null);
 });
-
 
 async function makeCircle(fields: Record<string, unknown>): Promise<string> {
   return ((await backend.control('POST', '/circles', fields)) as { id: string }).id;

@@ -4,8 +4,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchConnections } from '../api/connections.ts';
 import { fileReport } from '../api/reports.ts';
 import { useTestBackend, type TestPlayer } from '../api/testBackend.ts';
-import { signIn, socialSession } from './testSocialSession.ts';
 import { ConnectionsProvider, useConnections } from './connections.tsx';
+import { signIn, socialSession } from './testSocialSession.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -23,6 +23,9 @@ beforeEach(() => {
   signIn(null);
 });
 
+function players<N extends string[]>(...nicknames: N): Promise<{ [K in keyof N]: TestPlayer }> {
+  return Promise.all(nicknames.map((nickname) => backend.createPlayer({ nickname }))) as Promise<{ [K in keyof N]: TestPlayer }>;
+}
 
 async function connect(player: TestPlayer, other: TestPlayer, status = 'Accepted'): Promise<string> {
   const answer = (await backend.control('POST', '/connections', {
@@ -52,11 +55,7 @@ function renderStore() {
 
 describe('ConnectionsProvider', () => {
   it('never shows one player the list or the cache of another', async () => {
-    const [alice, bob, carol] = [
-      await backend.createPlayer({ nickname: 'alice' }),
-      await backend.createPlayer({ nickname: 'bobby' }),
-      await backend.createPlayer({ nickname: 'carol' }),
-    ];
+    const [alice, bob, carol] = await players('alice', 'bobby', 'carol');
     const aliceOnly = await connect(alice, carol);
     const bobOnly = await connect(bob, carol);
 
@@ -120,11 +119,7 @@ describe('ConnectionsProvider', () => {
   });
 
   it('refuses to write as a placeholder identity but still removes', async () => {
-    const [alice, bob, carol] = [
-      await backend.createPlayer({ nickname: 'alice' }),
-      await backend.createPlayer({ nickname: 'bobby' }),
-      await backend.createPlayer({ nickname: 'carol' }),
-    ];
+    const [alice, bob, carol] = await players('alice', 'bobby', 'carol');
     const pending = await connect(alice, bob, 'Pending');
     const other = await connect(alice, carol);
 
@@ -151,11 +146,7 @@ describe('ConnectionsProvider', () => {
   });
 
   it('moves an accepted request to the front without its tags, and keeps a blocked one in place', async () => {
-    const [alice, bob, carol] = [
-      await backend.createPlayer({ nickname: 'alice' }),
-      await backend.createPlayer({ nickname: 'bobby' }),
-      await backend.createPlayer({ nickname: 'carol' }),
-    ];
+    const [alice, bob, carol] = await players('alice', 'bobby', 'carol');
     const pending = await connect(alice, bob, 'Pending');
     const other = await connect(alice, carol);
     signIn(alice);
@@ -189,7 +180,7 @@ describe('connection API', () => {
   });
 
   it('files a report with a block, leaving out empty details and a placeholder reporter', async () => {
-    const [alice, bob] = [await backend.createPlayer({ nickname: 'alice' }), await backend.createPlayer({ nickname: 'bobby' })];
+    const [alice, bob] = await players('alice', 'bobby');
     const id = await connect(alice, bob);
     const filed = await fileReport(alice.token, {
       connectionId: id,

@@ -2,7 +2,6 @@ import { randomBytes, randomUUID } from 'node:crypto';
 import { authFor, type Player } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
-import type { MemoryStore } from '../store.ts';
 import { jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
 import { circleRecordsFor } from './circleRecords.ts';
 import { connectionsFor } from './connections.ts';
@@ -61,17 +60,6 @@ export function previewOf(body: Fields): Fields {
   return preview as Fields;
 }
 
-const registries = new WeakMap<MemoryStore, () => LinkState>();
-
-function stateFor(store: MemoryStore): () => LinkState {
-  let state = registries.get(store);
-  if (!state) {
-    state = store.slice<LinkState>('links', () => ({ links: new Map(), redemptions: [], visits: [] }));
-    registries.set(store, state);
-  }
-  return state;
-}
-
 function newToken(): string {
   return randomBytes(16).toString('base64url');
 }
@@ -103,7 +91,7 @@ function failed(code: string, error: string) {
  */
 export const links: Resource = (router, store, control) => {
   const auth = authFor(store);
-  const state = stateFor(store);
+  const state = store.slice<LinkState>('links', () => ({ links: new Map(), redemptions: [], visits: [] }));
   const graph = connectionsFor(store);
   const circles = circleRecordsFor(store);
 
