@@ -70,7 +70,10 @@ describe('page shell', () => {
       return { status: res.status, body: (await res.json()) as unknown };
     }, bakedApiBaseUrl());
     expect(answer).toEqual({ status: 200, body: { pong: true } });
-    const log = (await harness.backend.control('GET', '/requests')) as Array<Record<string, unknown>>;
+    // The client pings the backend on its own at every page load; this test's call carries its token.
+    const log = ((await harness.backend.control('GET', '/requests')) as Array<{ headers?: Record<string, unknown> }>).filter(
+      (entry) => entry.headers?.authorization === 'Bearer t-1',
+    );
     expect(log).toMatchObject([
       { method: 'POST', path: '/api/mobile/ping', headers: { authorization: 'Bearer t-1' }, body: { deviceId: 'd-1' } },
     ]);
