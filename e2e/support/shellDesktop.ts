@@ -19,6 +19,8 @@ const BUILD_DIR = process.env.OP_BUILD_DIR ?? join(REPO_ROOT, 'build');
 export const BINARIES = {
   product: join(BUILD_DIR, 'bin', 'orvantance-pellit-desktop'),
   testPage: join(BUILD_DIR, 'tests', 'op-shell-test-page'),
+  /** The real web client, with the controller's driver loaded first on every page. */
+  webClient: join(BUILD_DIR, 'tests', 'op-shell-web-e2e'),
   failingContext: join(BUILD_DIR, 'tests', 'op-shell-failing-context'),
   watcher: join(BUILD_DIR, 'tests', 'op-sni-watcher'),
   closeRequest: join(BUILD_DIR, 'tests', 'op-x-close-request'),

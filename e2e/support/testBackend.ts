@@ -13,11 +13,11 @@ export interface RunningBackend {
   stop(): Promise<void>;
 }
 
-/** Starts the real test backend process on a free port, as `npm start` would. */
-export function startTestBackend(): Promise<RunningBackend> {
+/** Starts the real test backend process, as `npm start` would, on `port` (0: a free one). */
+export function startTestBackend(port = 0): Promise<RunningBackend> {
   const child = spawn(process.execPath, ['--import', tsxLoader, 'src/main.ts'], {
     cwd: backendDir,
-    env: { ...process.env, PORT: '0' },
+    env: { ...process.env, PORT: String(port) },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
