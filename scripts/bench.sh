@@ -20,21 +20,6 @@ Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
-# A session bus that activates nothing, so no accessibility or keyring
-# daemons start in the middle of a measurement.
-cat > "$work/bus.conf" <<'CONF'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
 
 # One cold start: a fresh profile and runtime folder each time.
 measure() {
@@ -42,7 +27,7 @@ measure() {
   home=$(mktemp -d "$work/run.XXXX")
   mkdir -m 700 "$home/run"
   env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" NO_AT_BRIDGE=1 \
-    WEBKIT_DISABLE_COMPOSITING_MODE=1 dbus-run-session --config-file="$work/bus.conf" -- \
+    WEBKIT_DISABLE_COMPOSITING_MODE=1 dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
     "$bench/first_paint" 20000 "$@" 2>/dev/null | tail -n 1
 }
 

@@ -10,6 +10,7 @@
 # HOME and the XDG folders point into a fresh temporary folder so that no real
 # keyring is touched, and DISPLAY is unset: a keyring prompt with a display
 # waits for an answer that never comes.
+here=$(cd "$(dirname "$0")" && pwd)
 set -u
 
 mode=keyring
@@ -48,21 +49,7 @@ case "$mode" in
   no-service)
     # The stock session config would activate the keyring from its .service
     # file; this one has no service folders at all.
-    cat > "$scratch/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$scratch/run</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    dbus-run-session --config-file="$scratch/bus.conf" -- "$@"
+    dbus-run-session --config-file="$here/quiet-session-bus.conf" -- "$@"
     ;;
   no-bus)
     DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/no-bus-here" "$@"
