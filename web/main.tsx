@@ -5,6 +5,7 @@ import { RouterProvider } from 'react-router/dom';
 import * as rootLayout from './app/_layout.tsx';
 import { keepDesktopLinks } from './links/desktopLinks.ts';
 import { appRoutes } from './routing/appRoutes.ts';
+import { routeOfPageFile } from './routing/pageFileAddress.ts';
 
 // Before anything renders: a link the shell hands over while the page is still starting
 // is kept for the signed-in tabs instead of being lost.
@@ -12,6 +13,10 @@ keepDesktopLinks();
 
 const container = document.getElementById('root');
 if (!container) throw new Error('page shell has no #root');
+
+// The shell opens its start page by file name; the router knows it by its route.
+const route = routeOfPageFile(window.location.pathname);
+if (route !== null) window.history.replaceState(window.history.state, '', `${route}${window.location.search}${window.location.hash}`);
 
 const router = createBrowserRouter(appRoutes(rootLayout));
 

@@ -95,6 +95,12 @@
   window.__e2e = {
     waitFor: waitFor,
     text: function () { return squash(document.body && document.body.innerText); },
+    /** The accessible names of the buttons on the screen, in document order. */
+    buttons: function () {
+      return Array.prototype.map.call(document.querySelectorAll('button, [role="button"]'), function (b) {
+        return squash(b.getAttribute('aria-label') || b.textContent);
+      });
+    },
     /** Waits until the screen shows `text`. */
     waitForText: function (text, timeoutMs) {
       return waitFor(function () { return document.body && document.body.innerText.indexOf(text) >= 0; }, 'text "' + text + '"', timeoutMs).then(function () { return true; });

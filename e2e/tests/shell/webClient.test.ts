@@ -1,0 +1,182 @@
+// The real web client in the real shell (op-shell-web-e2e: the exported client
+// with the page driver loaded first on every page), under Xvfb with a private
+// session bus and gnome-keyring, against the test backend on the client's
+// built-in backend origin: the welcome screen, signing up with the token kept in
+// the secret store, starting signed in, and invitation links of the scheme.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { ShellController, type PageEvent } from '../../support/shellController.js';
+import { BINARIES, Desktop, REPO_ROOT, waitUntil, type Home } from '../../support/shellDesktop.js';
+import {
+  driver,
+  localStorageOf,
+  registerThroughUi,
+  startBakedBackend,
+  storedSecret,
+  type PageDriver,
+} from '../../support/shellWebClient.ts';
+import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
+import type { RunningBackend } from '../../support/testBackend.ts';
+
+const TOKEN_KEYS = ['op.auth.token', 'op.auth.claimToken'];
+const SCREENSHOTS = join(REPO_ROOT, 'build', 'screenshots');
+
+let desktop: Desktop;
+let controller: ShellController;
+let backend: RunningBackend;
+let page: PageDriver;
+
+beforeAll(async () => {
+  backend = await startBakedBackend();
+  desktop = await Desktop.start('keyring');
+  controller = await ShellController.start();
+  page = driver(controller);
+});
+
+afterAll(async () => {
+  await controller?.close();
+  await desktop?.stop();
+  await backend?.stop();
+});
+
+beforeEach(() => backend.control('POST', '/reset'));
+
+afterEach(async () => {
+  await desktop.endShells();
+  controller.reset();
+});
+
+function launchWebClient(home: Home, args: string[] = []): Promise<RunningShell> {
+  return startShell(desktop, controller, home, args, BINARIES.webClient);
+}
+
+/** The paths the page's router went through, from the page's first script on. */
+function pathsSeen(pageId: string): string[] {
+  return controller.events
+    .filter((e) => e.page === pageId && (e.type === 'script' || e.type === 'location'))
+    .map((e) => String(e.path));
+}
+
+/** A member of the backend who hands out an invitation link to connect with one identity. */
+async function issuedInvitation(nickname: string): Promise<string> {
+  const inviter = (await backend.control('POST', '/players', { nickname })) as { playerId: string };
+  const { token } = (await backend.control('POST', '/links', {
+    playerId: inviter.playerId,
+    target: 'identity',
+    identityId: `id-${nickname.toLowerCase()}`,
+  })) as { token: string };
+  return token;
+}
+
+/** The backend accepts the token as a member's bearer token. */
+async function backendAccepts(token: string): Promise<boolean> {
+  const res = await fetch(`${backend.origin}/api/mobile/status`, { headers: { Authorization: `Bearer ${token}` } });
+  return res.ok;
+}
+
+describe('the web client in the shell', () => {
+  it('opens on the welcome screen', async () => {
+    const running = await launchWebClient(desktop.home());
+    const script = controller.eventsOf('script').find((e) => e.page === running.page);
+    expect(script).toMatchObject({ bridge: 'object' });
+    expect(script?.href).toMatch(/^app:\/\/localhost\//);
+
+    await page.waitForPath('/onboarding/welcome');
+    await page.waitForText('Find your people.');
+    expect(await page.evaluate('!!document.querySelector(\'[data-testid="welcome-screen"]\')')).toBe(true);
+    expect(await page.buttons()).toContain("Let's go");
+    // The stored font family, served from the shell's asset table (a failed load rejects).
+    expect(await page.evaluate('document.fonts.load(\'16px "Poppins-Regular"\').then((faces) => faces.length)')).toBeGreaterThan(0);
+
+    // Give the entrance animation time to settle, then photograph the window.
+    await new Promise((resolve) => setTimeout(resolve, 1_500));
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    const shot = join(SCREENSHOTS, 'shell-welcome.png');
+    await desktop.tool('import', ['-window', running.window, shot]);
+    // The client's void background, not a blank or white web view.
+    const { width, height } = await desktop.size(running.window);
+    expect(await desktop.pixel(running.window, 5, height - 5)).toBe('8,4,16');
+    expect(width).toBeGreaterThan(300);
+  });
+
+  it('keeps the token of a new member in the secret store and starts signed in with it', async () => {
+    const home = desktop.home();
+    const first = await launchWebClient(home);
+    await registerThroughUi(page, 'Shell Star');
+    await page.waitForPath('/');
+    await page.waitForText('Meet in real life');
+
+    const token = await waitUntil(
+      async () => (await storedSecret(desktop, home, 'op.auth.token')) ?? undefined,
+      'the token in the secret store',
+    );
+    expect(await backendAccepts(token)).toBe(true);
+    // The page reads it back through the shell, and the web view's storage never holds it.
+    expect(await page.evaluate('window.__WEBVIEW_BRIDGE__.invoke("secure_get", { key: "op.auth.token" })')).toBe(token);
+    const local = await localStorageOf(page);
+    expect(local['op.player.id']).toBeTruthy();
+    for (const key of TOKEN_KEYS) expect(local).not.toHaveProperty(key);
+    expect(Object.values(local).some((value) => value.includes(token))).toBe(false);
+
+    expect(await trayQuit(desktop, first)).toEqual({ code: 0, signal: null });
+
+    const again = await launchWebClient(home);
+    await page.waitForText('Meet in real life');
+    expect(await page.evaluate('location.pathname')).toBe('/');
+    // Opened as /index.html, which the client takes for its start route, and nowhere else.
+    expect(pathsSeen(again.page)).toEqual(['/index.html', '/']);
+    expect(await page.text()).not.toContain('Find your people.');
+    expect(await storedSecret(desktop, home, 'op.auth.token')).toBe(token);
+    const registrations = ((await backend.control('GET', '/requests')) as Array<{ method: string; path: string }>).filter(
+      (r) => r.method === 'POST' && r.path === '/api/mobile/register',
+    );
+    expect(registrations).toHaveLength(1);
+  });
+});
+
+describe('invitation links of the scheme', () => {
+  /** The invitation screen for this token, once the router is there. */
+  async function expectInvitation(token: string): Promise<void> {
+    await page.waitForPath(`/join/${token}`);
+    await page.waitForText('Mira invited you to connect.');
+    expect(await page.evaluate('location.pathname')).toBe(`/join/${token}`);
+    expect(await page.buttons()).toEqual(expect.arrayContaining(['Connect', 'Not now']));
+  }
+
+  function linkEvents(link: string): PageEvent[] {
+    return controller.eventsOf('deep-link').filter((e) => e.detail === link);
+  }
+
+  it('opens the invitation when a second launch hands a link to the signed-in client', async () => {
+    const token = await issuedInvitation('Mira');
+    const link = `orvantancepellit://join/${token}`;
+    const home = desktop.home();
+    const running = await launchWebClient(home);
+    await registerThroughUi(page, 'Link Taker');
+    await page.waitForText('Meet in real life');
+
+    const second = desktop.launch(BINARIES.webClient, [link], home);
+    expect(await second.exited).toEqual({ code: 0, signal: null });
+    expect(second.stderr()).toBe('');
+    await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the handed-over link');
+    await expectInvitation(token);
+    // One page all along: the link moved the router, it did not reload the client.
+    expect(linkEvents(link).map((e) => e.page)).toEqual([running.page]);
+    expect(controller.eventsOf('script').filter((e) => e.page !== running.page)).toEqual([]);
+  });
+
+  it('keeps a link given to the first launch through sign-up and then opens the invitation', async () => {
+    const token = await issuedInvitation('Mira');
+    const link = `orvantancepellit://join/${token}`;
+    const running = await launchWebClient(desktop.home(), [link]);
+    await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the link of the first launch');
+    await page.waitForPath('/onboarding/welcome');
+    expect(await page.evaluate('localStorage.getItem("op.link.pending")')).toBe(token);
+
+    await registerThroughUi(page, 'Late Joiner');
+    await expectInvitation(token);
+    expect(pathsSeen(running.page)).toContain('/');
+    expect(pathsSeen(running.page).at(-1)).toBe(`/join/${token}`);
+  });
+});
