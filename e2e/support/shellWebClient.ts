@@ -1,7 +1,7 @@
 // The real web client inside the real shell: the test backend on the origin that
 // the client was built with (nothing inside the shell can re-address it), and
 // the few things a test does with the client's screens through the page driver
-// (window.__e2e, from shell/tests/e2e-driver/driver.js).
+// (window.__e2e, from shell/tests/page/__e2e-driver.js).
 import { createServer } from 'node:net';
 import { bakedApiBaseUrl } from './browser.ts';
 import type { ShellController } from './shellController.js';

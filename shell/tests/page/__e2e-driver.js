@@ -1,8 +1,8 @@
-// Loaded first on every page of the web client in the shell's end-to-end build.
-// It speaks the protocol of the shell's test page with the test's controller on
-// the loopback interface: it reports what the page sees (its start, its load,
-// every change of location, the shell's links) and runs the scripts the test
-// sends. `window.__e2e` holds the few helpers those scripts use to read the
+// The page side of the shell tests' controller on the loopback interface: it
+// reports what the page sees (its start, its load, every change of location,
+// the shell's links) and runs the scripts the test sends. The shell's test page
+// loads it, and so does every page of the web client in the shell's end-to-end
+// build, first in <head>. `window.__e2e` holds the few helpers those scripts use to read the
 // screen and to type and press the way a member would.
 (function () {
   'use strict';
@@ -22,7 +22,7 @@
   // Registered before the client's own scripts run, so a link dispatched at the
   // very start of the load is seen too.
   window.addEventListener('op-deep-link', function (e) {
-    report({ type: 'deep-link', detail: e.detail, path: location.pathname });
+    report({ type: 'deep-link', detail: e.detail, bubbles: e.bubbles, cancelable: e.cancelable, path: location.pathname });
   });
   document.addEventListener('visibilitychange', function () {
     report({ type: 'visibility', state: document.visibilityState });
