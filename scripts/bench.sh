@@ -12,14 +12,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=""
-for n in $(seq 120 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and tells its number.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-
+read -r -t 10 number <"$work/display" || { echo "bench: Xvfb did not start" >&2; exit 1; }
+display=":$number"
 
 # One cold start: a fresh profile and runtime folder each time.
 measure() {

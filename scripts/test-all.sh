@@ -12,16 +12,18 @@ export NO_AT_BRIDGE=1
 
 passed=0
 failed=0
+skipped=0
 broken=()
 
 add_vitest() {  # suite name, json report
   local counts
   if counts=$(node -e '
       const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-      console.log(r.numPassedTests, r.numFailedTests + (r.numFailedTestSuites || 0));
+      console.log(r.numPassedTests, r.numFailedTests + (r.numFailedTestSuites || 0),
+                  (r.numPendingTests || 0) + (r.numTodoTests || 0));
     ' "$2" 2>/dev/null); then
-    read -r p f <<<"$counts"
-    passed=$((passed + p)); failed=$((failed + f))
+    read -r p f s <<<"$counts"
+    passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
     echo "$1: $p passed, $f failed"
   else
     broken+=("$1")
@@ -33,7 +35,9 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" 2>&1 | tee "$results/cte
 if line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$results/ctest.log"); then
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   f=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
-  passed=$((passed + total - f)); failed=$((failed + f))
+  # The display-only loop tests skip in the plain run and run again under xvfb-run.
+  s=$(grep -c "(Skipped)" "$results/ctest.log" || true)
+  passed=$((passed + total - f - s)); failed=$((failed + f)); skipped=$((skipped + s))
 else
   broken+=("ctest")
 fi
@@ -49,5 +53,5 @@ npm run --silent e2e:run -- --reporter=dot --reporter=json --outputFile="$PWD/$r
 add_vitest "e2e" "$results/e2e.json"
 
 for b in "${broken[@]}"; do echo "suite did not report: $b"; done
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ]

@@ -20,6 +20,9 @@ fw::Result<fw::SecretItem> checked_item(std::string_view identifier, const nlohm
                                         std::string_view command) {
   auto key = fw::string_arg(args, command, "key");
   if (!key) return fw::error(key.error());
+  // The store's attributes are C strings: "a\0b" and "a\0c" would both name "a".
+  if (key->find('\0') != std::string::npos)
+    return fw::error("Platform secure storage failure: a key cannot contain a NUL character");
   SecureEntry entry = secure_entry(*key, identifier);
   if (auto limits = check_entry_limits(entry); !limits) return fw::error(limits.error());
   return secret_item(entry, identifier);
@@ -48,10 +51,14 @@ void secure_get(fw::SecretStore& store, std::string_view identifier, const nlohm
 
 void secure_set(fw::SecretStore& store, std::string_view identifier, const nlohmann::json& args,
                 fw::CommandReply reply) {
-  auto item = checked_item(identifier, args, "secure_set");
-  if (!item) return reply.reject(item.error());
+  // Both arguments are checked before any limit, as for every command.
   auto value = fw::string_arg(args, "secure_set", "value");
   if (!value) return reply.reject(value.error());
+  auto item = checked_item(identifier, args, "secure_set");
+  if (!item) {
+    fw::wipe_secret(*value);
+    return reply.reject(item.error());
+  }
   if (auto limit = check_value_limit(*value); !limit) {
     fw::wipe_secret(*value);
     return reply.reject(limit.error());

@@ -32,8 +32,9 @@ interface Pending {
 
 export class ShellController {
   readonly events: PageEvent[] = [];
-  /** How long the page's held image waits before it is answered. */
+  /** How long the page's held image waits before it is answered, at most. */
   holdImageMs = 0;
+  private readonly heldImages = new Set<() => void>();
   private readonly queues = new Map<string, Job[]>();
   private readonly polls = new Map<string, ServerResponse>();
   private readonly pending = new Map<number, Pending>();
@@ -51,6 +52,11 @@ export class ShellController {
       server.listen(CONTROLLER_PORT, '127.0.0.1', () => resolve());
     });
     return controller;
+  }
+
+  /** Answers the held image now, so the page's first load can finish. */
+  releaseImages(): void {
+    for (const answer of [...this.heldImages]) answer();
   }
 
   /** Forgets what earlier shells reported, between tests. */
@@ -156,12 +162,16 @@ export class ShellController {
       return;
     }
     if (req.method === 'GET' && url.pathname === '/hold.gif') {
-      const timer = setTimeout(() => {
+      const answer = () => {
+        clearTimeout(timer);
         this.timers.delete(timer);
+        this.heldImages.delete(answer);
         res.setHeader('Content-Type', 'image/gif');
         res.end(PIXEL);
-      }, this.holdImageMs);
+      };
+      const timer = setTimeout(answer, this.holdImageMs);
       this.timers.add(timer);
+      this.heldImages.add(answer);
       return;
     }
     if (req.method === 'POST' && (url.pathname === '/event' || url.pathname === '/result')) {

@@ -101,7 +101,7 @@ int App::run(RunHandler handler) {
   } ready{this, &handler};
 
   // When the loop starts: create the configured windows, then the set-up hooks.
-  g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
+  guint ready_source = g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
     auto* r = static_cast<ReadyData*>(data);
     App& app = *r->app;
     auto& impl = *app.impl_;
@@ -125,6 +125,8 @@ int App::run(RunHandler handler) {
     g_main_loop_run(impl.loop);
     impl.running = false;
   }
+  // The ready step points at this frame; it must not outlive it.
+  if (GSource* pending = g_main_context_find_source_by_id(nullptr, ready_source)) g_source_destroy(pending);
   if (handler && !impl.failure) handler(*this, RunEvent::Exit);
   impl.run_exit_once();
   if (impl.failure) throw HookFailure{*impl.failure};

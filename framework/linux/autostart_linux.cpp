@@ -14,9 +14,9 @@ Result<> Autostart::initialize(App& app) {
   product_name_ = app.context().product_name;
   if (!xdg::valid_file_id(identifier_))
     return error("not usable as a desktop file name: \"" + identifier_ + "\"");
+  // Nothing is written until enable(); an unknown program path only matters then.
   auto program = xdg::current_program();
-  if (!program) return error(program.error());
-  program_ = std::move(program.value());
+  if (program) program_ = std::move(program.value());
   return {};
 }
 
@@ -25,6 +25,7 @@ std::string Autostart::entry_path() const {
 }
 
 Result<> Autostart::enable() {
+  if (program_.empty()) return error("the program's own path is unknown");
   std::vector<std::string> words{program_};
   words.insert(words.end(), extra_args_.begin(), extra_args_.end());
   return xdg::write_atomically(entry_path(),

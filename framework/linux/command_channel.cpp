@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "framework/app.h"
 #include "framework/linux/app_impl.h"
@@ -63,7 +64,7 @@ std::string bridge_script(const std::string& token) {
 }  // namespace
 
 CommandChannel::CommandChannel(App& app, WebKitWebView* view, WebKitUserContentManager* content)
-    : app_(app), view_(view), token_(random_token()) {
+    : app_(app), view_(view), content_(GPtr<WebKitUserContentManager>::ref(content)), token_(random_token()) {
   std::string allow = asset_origin() + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   std::string source = bridge_script(token_);
@@ -76,6 +77,16 @@ CommandChannel::CommandChannel(App& app, WebKitWebView* view, WebKitUserContentM
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(&CommandChannel::on_message), this);
+}
+
+CommandChannel::~CommandChannel() {
+  g_signal_handlers_disconnect_by_data(content_.get(), this);
+  webkit_user_content_manager_unregister_script_message_handler(content_.get(), kMessageHandler);
+  if (next_source_) g_source_remove(next_source_);
+  for (Call& call : queue_) {
+    webkit_script_message_reply_unref(call.reply);
+    g_object_unref(call.js);
+  }
 }
 
 gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -94,6 +105,8 @@ gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   }
   g_autofree char* text = jsc_value_to_string(value);
   nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+  // The text may carry a secret for the store; do not leave it in freed memory.
+  explicit_bzero(text, strlen(text));
   const nlohmann::json* token = message.is_object() && message.contains("token") ? &message["token"] : nullptr;
   if (!token || !token->is_string() || token->get<std::string>() != self->token_ ||
       !message.contains("command") || !message["command"].is_string()) {
@@ -126,13 +139,17 @@ void CommandChannel::dispatch_next() {
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
     busy_ = false;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer self) -> gboolean {
-          static_cast<CommandChannel*>(self)->dispatch_next();
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
+    if (!next_source_ && !queue_.empty()) {
+      next_source_ = g_idle_add_full(
+          G_PRIORITY_DEFAULT,
+          [](gpointer self) -> gboolean {
+            auto* channel = static_cast<CommandChannel*>(self);
+            channel->next_source_ = 0;
+            channel->dispatch_next();
+            return G_SOURCE_REMOVE;
+          },
+          this, nullptr);
+    }
   });
 
   auto& impl = app_.impl();
@@ -162,6 +179,7 @@ void CommandChannel::answer(WebKitScriptMessageReply* reply, JSCContext* js, boo
                           : nlohmann::json{{"ok", false}, {"error", error}};
   std::string text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   g_autoptr(JSCValue) result = jsc_value_new_string(js, text.c_str());
+  explicit_bzero(text.data(), text.size());
   webkit_script_message_reply_return_value(reply, result);
 }
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/linux/gobject_ptr.h"
+
 namespace fw {
 class App;
 }
@@ -21,6 +23,7 @@ inline constexpr const char* kBridgeGlobal = "__WEBVIEW_BRIDGE__";
 class CommandChannel {
  public:
   CommandChannel(App& app, WebKitWebView* view, WebKitUserContentManager* content);
+  ~CommandChannel();
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;
 
@@ -39,6 +42,8 @@ class CommandChannel {
 
   App& app_;
   WebKitWebView* view_;
+  GPtr<WebKitUserContentManager> content_;
+  guint next_source_ = 0;
   std::string token_;  // known only to the bridge script of our own top-level documents
   std::deque<Call> queue_;
   bool busy_ = false;

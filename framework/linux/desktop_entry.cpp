@@ -1,6 +1,7 @@
 #include "framework/linux/desktop_entry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
@@ -75,7 +76,14 @@ std::string escape_value(std::string_view text) {
   return out;
 }
 
-Result<> write_atomically(const std::string& path, std::string_view text) {
+Result<> write_atomically(const std::string& requested, std::string_view text) {
+  // A file kept elsewhere behind a link (a dotfiles folder, say) is rewritten
+  // where it lives, so the link stays a link.
+  std::string path = requested;
+  if (g_file_test(requested.c_str(), G_FILE_TEST_IS_SYMLINK)) {
+    g_autofree char* target = realpath(requested.c_str(), nullptr);
+    if (target) path = target;
+  }
   g_autofree char* folder = g_path_get_dirname(path.c_str());
   if (g_mkdir_with_parents(folder, 0700) != 0) return io_error(errno, "creating", folder);
 
@@ -87,6 +95,9 @@ Result<> write_atomically(const std::string& path, std::string_view text) {
     g_unlink(temp.c_str());
     return io_error(err, what, path);
   };
+  struct stat existing;
+  if (stat(path.c_str(), &existing) == 0 && fchmod(fd.get(), existing.st_mode & 07777) != 0)
+    return fail(errno, "writing");
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(fd.get(), text.data() + done, text.size() - done);

@@ -1,5 +1,7 @@
 #include "framework/linux/runtime_dir.h"
 
+#include <glib.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +27,7 @@ Result<std::string> user_runtime_dir() {
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && *dir != '\0') {
     return std::string(dir);
   }
-  std::string path = "/tmp/runtime-" + std::to_string(::getuid());
+  std::string path = std::string(g_get_tmp_dir()) + "/runtime-" + std::to_string(::getuid());
   if (auto checked = ensure_private_dir(path); !checked) return Error{checked.error()};
   return path;
 }

@@ -105,6 +105,7 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
 }
 
 LinuxWindow::~LinuxWindow() {
+  channel_.reset();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -145,15 +146,19 @@ gboolean LinuxWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<LinuxWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED) self->refused_load_ = false;
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
     // The window shows nothing but the application's own origin.
     const char* uri = webkit_web_view_get_uri(view);
     if (!is_asset_origin(uri)) {
+      self->refused_load_ = true;
       webkit_web_view_stop_loading(view);
       if (is_web_address(uri)) open_externally(uri);
       return;
     }
   }
+  // A refused load never became a page: its end is no page load either.
+  if (self->refused_load_) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   PageLoad kind = event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished;
   auto& impl = self->app_.impl();

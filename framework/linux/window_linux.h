@@ -46,6 +46,7 @@ class LinuxWindow : public Window {
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<CommandChannel> channel_;
+  bool refused_load_ = false;
 };
 
 // Opens an http(s) address in the user's default browser.

@@ -170,6 +170,20 @@ TEST_F(XdgFolders, ReportsTheFirstErrorWithItsPath) {
   EXPECT_FALSE(std::filesystem::exists(mimeapps()));
 }
 
+TEST_F(XdgFolders, RewritesALinkedMimeappsWhereItLivesAndKeepsItsMode) {
+  const auto kept = root_ / "dotfiles/mimeapps.list";
+  write(kept, "[Default Applications]\ntext/html=browser.desktop\n");
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_directories(mimeapps().parent_path());
+  std::filesystem::create_symlink(kept, mimeapps());
+
+  ASSERT_TRUE(fw::xdg::register_scheme_handler(handler(kProgram)));
+  EXPECT_TRUE(std::filesystem::is_symlink(mimeapps()));
+  EXPECT_NE(read(kept).find("x-scheme-handler/orvantancepellit=org.example.pellit.desktop"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(XdgFolders, LeavesAnUnreadableMimeappsAlone) {
   write(mimeapps(), "not a key file\n");
   EXPECT_FALSE(fw::xdg::register_scheme_handler(handler(kProgram)));

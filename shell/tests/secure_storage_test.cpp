@@ -263,6 +263,20 @@ TEST_F(SecureCommands, BadArgumentsAreRejectedBeforeTheStore) {
   Answer number_key = call(secure_delete, {{"key", 7}});
   EXPECT_EQ(number_key.error.rfind("invalid args `key` for command `secure_delete`: ", 0), 0u)
       << number_key.error;
+  // A missing value is an argument fault, whatever the key's length.
+  Answer long_key_no_value = call(secure_set, {{"key", repeat("k", 514)}});
+  EXPECT_EQ(long_key_no_value.error.rfind("invalid args `value` for command `secure_set`: ", 0), 0u)
+      << long_key_no_value.error;
+  EXPECT_TRUE(store.seen.empty());
+}
+
+TEST_F(SecureCommands, KeysWithANulCharacterAreRefusedRatherThanCut) {
+  for (auto command : {secure_get, secure_delete}) {
+    Answer answer = call(command, {{"key", std::string("a\0b", 3)}});
+    EXPECT_EQ(answer.error, "Platform secure storage failure: a key cannot contain a NUL character");
+  }
+  EXPECT_EQ(call(secure_set, {{"key", std::string("a\0c", 3)}, {"value", "v"}}).error,
+            "Platform secure storage failure: a key cannot contain a NUL character");
   EXPECT_TRUE(store.seen.empty());
 }
 

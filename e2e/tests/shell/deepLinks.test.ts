@@ -102,7 +102,7 @@ describe('links before the first page has loaded', () => {
 
   it('dispatches only the newest of two links, once the page has loaded', async () => {
     const home = desktop.home();
-    controller.holdImageMs = 2_500; // keeps the first load open
+    controller.holdImageMs = 60_000; // keeps the first load open until released
     desktop.launch(BINARIES.testPage, [], home);
     await controller.waitForType('script');
 
@@ -111,6 +111,7 @@ describe('links before the first page has loaded', () => {
     expect(controller.eventsOf('load')).toHaveLength(0);
     expect(links()).toEqual([]);
 
+    controller.releaseImages();
     const event = await linkEvent('orvantancepellit://join/second');
     const load = await controller.waitForType('load');
     expect(event.page).toBe(load.page);

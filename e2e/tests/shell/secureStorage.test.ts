@@ -72,6 +72,21 @@ describe('with an unlocked gnome-keyring', () => {
     expect(await invoke('secure_get', { key })).toBe(value);
   });
 
+  it('answers calls made at once strictly in the order they were made', async () => {
+    const answers = await controller.evaluate(`(() => {
+      const bridge = window.__WEBVIEW_BRIDGE__;
+      return Promise.all([
+        bridge.invoke('secure_set', { key: 'order', value: 'one' }),
+        bridge.invoke('secure_get', { key: 'order' }),
+        bridge.invoke('secure_set', { key: 'order', value: 'two' }),
+        bridge.invoke('secure_get', { key: 'order' }),
+        bridge.invoke('secure_delete', { key: 'order' }),
+        bridge.invoke('secure_get', { key: 'order' }),
+      ]);
+    })()`);
+    expect(answers).toEqual([null, 'one', null, 'two', null, null]);
+  });
+
   it('keeps an entry in the keyring itself, across a restart, until it is deleted', async () => {
     await invoke('secure_set', { key: 'kept', value: 'first' });
     await invoke('secure_set', { key: 'kept', value: 'second' });

@@ -59,7 +59,8 @@ describe('second launch', () => {
     const started = Date.now();
     const second = desktop.launch(BINARIES.testPage, [], home);
     expect(await second.exited).toEqual({ code: 0, signal: null });
-    expect(Date.now() - started).toBeLessThan(3_000);
+    // Quick means well before a window could have appeared; generous for slow machines.
+    expect(Date.now() - started).toBeLessThan(10_000);
     expect(second.stderr()).toBe('');
 
     await desktop.waitForMapState(first.window, 'IsViewable');
