@@ -2,6 +2,9 @@ import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
+/** How the request log shows a bearer token: compare a logged Authorization header with this. */
+export { loggedBearer } from '../../test-backend/src/requestLog.ts';
+
 const backendDir = fileURLToPath(new URL('../../test-backend/', import.meta.url));
 const tsxLoader = createRequire(import.meta.url).resolve('tsx');
 const READY = /test backend listening on (http:\/\/\S+)/;

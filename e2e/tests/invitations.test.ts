@@ -29,6 +29,13 @@ function stored(page: Page, key: string): Promise<string | null> {
   return page.evaluate((k) => window.localStorage.getItem(k), key);
 }
 
+/** The ids in the client's member cache `op.<name>`, as the store wrote it for that player. */
+async function cachedIds(page: Page, name: 'connections' | 'circles', playerId: string): Promise<string[]> {
+  const text = await stored(page, `op.${name}`);
+  const cache = text === null ? null : (JSON.parse(text) as { playerId?: string; items?: Array<{ id?: string }> });
+  return cache?.playerId === playerId ? (cache.items ?? []).map((item) => item.id ?? '') : [];
+}
+
 /** A backend call as a member, straight from the test. */
 async function asMember<T>(token: string, path: string): Promise<T> {
   const res = await fetch(`${harness.backend.origin}${path}`, { headers: { Authorization: `Bearer ${token}` } });
@@ -75,6 +82,8 @@ describe('invitation links in the browser', () => {
     const { items } = await asMember<{ items: Array<{ id: string; [field: string]: unknown }> }>(inviter.token, '/api/mobile/connections');
     expect(items).toHaveLength(1);
     expect(JSON.stringify(items[0])).toContain(work?.id ?? 'missing');
+    // The client's own connections store has taken the new connection up too.
+    await expect.poll(() => cachedIds(page, 'connections', guestId), { timeout: 5_000 }).toContain(items[0]?.id);
 
     await page.getByRole('button', { name: 'Open the connection' }).click();
     await waitForPath(page, `/connection/${items[0]?.id}`);
@@ -117,16 +126,25 @@ describe('invitation links in the browser', () => {
     await waitForPath(page, '/');
     expect(await stored(page, 'op.link.pending')).toBe(token);
 
-    // Back online, the next start offers the invitation again.
-    await page.unroute(RESOLVE);
+    // The next start, still offline, offers the kept invitation with the error again.
     await page.reload();
     await waitForPath(page, `/join/${token}`);
+    await page.getByText('We could not reach Orvantance Pellit. Check your connection and try again.').waitFor();
+
+    // Back online, "Try again" on the same screen brings the invitation, without a reload.
+    await page.evaluate(() => ((window as unknown as { __samePage: boolean }).__samePage = true));
+    await page.unroute(RESOLVE);
+    await page.getByRole('button', { name: 'Try again' }).click();
+    await page.getByText('Rowers').first().waitFor();
     await page.getByRole('button', { name: 'Join' }).click();
     await page.getByText('You are in Rowers').waitFor();
+    expect(await page.evaluate(() => (window as unknown as { __samePage?: boolean }).__samePage)).toBe(true);
 
     const guestToken = (await stored(page, 'op.auth.token')) ?? '';
+    const guestId = (await stored(page, 'op.player.id')) ?? '';
     const { items } = await asMember<{ items: Array<{ id: string }> }>(guestToken, '/api/mobile/circles');
     expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
+    await expect.poll(() => cachedIds(page, 'circles', guestId), { timeout: 5_000 }).toContain('circle-rowers');
     await page.getByRole('button', { name: 'Open the circle' }).click();
     await waitForPath(page, '/circle/circle-rowers');
     expect(errors).toEqual([]);

@@ -58,9 +58,10 @@ describe('log-in', () => {
     await code.press('Enter');
     await waitForPath(page, '/');
     const attempts = await requestsTo(harness, 'POST', '/api/mobile/login');
+    // The log replaces the password; the sign-in that follows shows the right one was sent.
     expect(attempts.map((r) => r.body)).toMatchObject([
-      { email: 'bea@example.org', password: PASSWORD },
-      { email: 'bea@example.org', password: PASSWORD, twoFactorCode: '123456' },
+      { email: 'bea@example.org', password: '[redacted]' },
+      { email: 'bea@example.org', password: '[redacted]', twoFactorCode: '123456' },
     ]);
     expect(errors).toEqual([]);
   });

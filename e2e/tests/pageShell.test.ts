@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bakedApiBaseUrl } from '../support/browser.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
+import { loggedBearer } from '../support/testBackend.ts';
 
 const VOID = 'rgb(8, 4, 16)';
 let harness: Harness;
@@ -72,10 +73,10 @@ describe('page shell', () => {
     expect(answer).toEqual({ status: 200, body: { pong: true } });
     // The client pings the backend on its own at every page load; this test's call carries its token.
     const log = ((await harness.backend.control('GET', '/requests')) as Array<{ headers?: Record<string, unknown> }>).filter(
-      (entry) => entry.headers?.authorization === 'Bearer t-1',
+      (entry) => entry.headers?.authorization === loggedBearer('t-1'),
     );
     expect(log).toMatchObject([
-      { method: 'POST', path: '/api/mobile/ping', headers: { authorization: 'Bearer t-1' }, body: { deviceId: 'd-1' } },
+      { method: 'POST', path: '/api/mobile/ping', headers: { authorization: loggedBearer('t-1') }, body: { deviceId: 'd-1' } },
     ]);
   });
 });

@@ -35,6 +35,11 @@ async function signedInPage(path: string, setUp?: (player: Player) => Promise<un
   return { page, errors, player };
 }
 
+/** Every key of the page's storage with its value. */
+function storedKeys(page: Page): Promise<Record<string, string>> {
+  return page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key) ?? ''])));
+}
+
 /** The address still names `path` once the client has shown something there. */
 async function expectOpensAt(page: Page, path: string): Promise<void> {
   await page.goto(`${harness.pageOrigin}${path}`);
@@ -128,8 +133,12 @@ describe('account standing', () => {
     await sheet.getByText('Your account is suspended').waitFor();
     await sheet.getByText('Reason: Spam or a scam').waitFor();
 
-    await page.goto(`${harness.pageOrigin}/language`);
-    await sheet.waitFor();
+    // Over every screen a signed-in member can reach, whether it loads anything or not.
+    for (const path of ['/language', '/notifications', '/connections', `/join/${TOKEN}`]) {
+      await page.goto(`${harness.pageOrigin}${path}`);
+      await waitForPath(page, path);
+      await sheet.getByText('Your account is suspended').waitFor();
+    }
 
     await sheet.getByLabel('Your appeal').fill('  It was my cousin.  ');
     await sheet.getByRole('button', { name: 'Send appeal' }).click();
@@ -151,22 +160,62 @@ describe('account standing', () => {
     expect(errors).toEqual([]);
   });
 
+  it('shows a ban whose optional fields have the wrong types, also after a reload', async () => {
+    const malformed = { ...BAN, reasonText: { en: 'Spam' }, appeal: true, endsUtc: 1_900_000_000 };
+    const { page, errors } = await signedInPage('/', (p) =>
+      harness.backend.control('PUT', `/players/${p.playerId}/standing`, { kind: 'suspended', ban: malformed }),
+    );
+    const sheet = page.getByTestId('standing-suspended');
+    for (let load = 0; load < 2; load += 1) {
+      await sheet.getByText('Reason: Spam or a scam').waitFor();
+      // No appeal record came, so the form is offered.
+      await sheet.getByRole('button', { name: 'Send appeal' }).waitFor();
+      expect(await page.getByTestId('root-error').count()).toBe(0);
+      await page.reload();
+    }
+    expect(errors).toEqual([]);
+  });
+
   it('shows the gone dialog and starts over with nothing of the session left', async () => {
-    const { page } = await signedInPage('/', (p) =>
+    const { page, player } = await signedInPage('/', (p) =>
       harness.backend.control('PUT', `/players/${p.playerId}/standing`, { kind: 'gone', supportEmail: 'help@vantory.test' }),
     );
     const dialog = page.getByTestId('standing-gone');
     await dialog.getByText('This account no longer exists').waitFor();
     await dialog.getByText(/write to help@vantory\.test before you continue/).waitFor();
+    // What an earlier, healthier session of this member left: the bond and the member caches.
+    await page.evaluate((playerId) => {
+      const cache = JSON.stringify({ playerId, savedAt: 1, items: [] });
+      localStorage.setItem('op.organism.owner', playerId);
+      localStorage.setItem('op.organism.valence', '1.2');
+      localStorage.setItem('op.organism.bondSynced', '1.1');
+      localStorage.setItem('op.connections', cache);
+      localStorage.setItem('op.circles', cache);
+    }, player.playerId);
+    const before = await storedKeys(page);
     await dialog.getByRole('button', { name: 'Clear and start over' }).click();
     await waitForPath(page, '/onboarding/welcome');
     await page.getByText('Find your people.').waitFor();
     await dialog.waitFor({ state: 'detached' });
-    const left = await page.evaluate(() =>
-      ['op.player.id', 'op.auth.token', 'op.auth.issuedAt', 'op.player.nickname', 'op.account.standing', 'op.identities.v1'].filter(
-        (key) => localStorage.getItem(key) !== null,
-      ),
-    );
-    expect(left).toEqual([]);
+
+    const after = await storedKeys(page);
+    // What sign-out keeps by design: the device's own locale, the bond with its owner mark,
+    // the member caches (which answer only to their own player) and the pending link.
+    const kept = [
+      'op.locale.device',
+      'op.organism.valence',
+      'op.organism.bondSynced',
+      'op.organism.owner',
+      'op.connections',
+      'op.circles',
+      'op.link.pending',
+    ];
+    // Written afresh by the signed-out start that the reload makes: a new install id.
+    const fresh = ['op.device.id'];
+    expect(Object.keys(after).filter((key) => key.startsWith('op.') && !kept.includes(key) && !fresh.includes(key))).toEqual([]);
+    expect(after['op.device.id']).not.toBe(before['op.device.id']);
+    const held = (keys: Record<string, string>) => Object.fromEntries(kept.filter((key) => key in keys).map((key) => [key, keys[key]]));
+    expect(Object.keys(held(before))).toHaveLength(6);
+    expect(held(after)).toEqual(held(before));
   });
 });

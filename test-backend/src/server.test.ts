@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { loggedBearer } from './requestLog.ts';
 import { useBackendHarness } from './testHarness.ts';
 
 const harness = useBackendHarness();
@@ -163,12 +164,45 @@ describe('request log and reset', () => {
       method: 'PATCH',
       path: '/api/mobile/connections',
       query: { limit: '50', tag: ['a', 'b'] },
-      headers: { authorization: 'Bearer tok-1' },
+      headers: { authorization: loggedBearer('tok-1') },
       body: { nickname: 'Ada' },
     });
     expect(log[1]).toMatchObject({ method: 'POST', body: 'plain text' });
     await control('DELETE', '/requests');
     expect(await (await control('GET', '/requests')).json()).toEqual([]);
+  });
+
+  it('keeps no usable secret: the bearer token cut short, typed secrets replaced at any depth', async () => {
+    const token = 'Zq8xW3-full-bearer-token-value';
+    const sent = [
+      { email: 'ada@example.test', password: 'pw-secret', twoFactorChannel: 'sms' },
+      { code: '424242' },
+      { credentials: { newPassword: 'new-secret', hint: 'kept' }, items: [{ code: '1' }] },
+    ];
+    for (const body of sent) {
+      await fetch(`${base}/api/mobile/anything`, {
+        method: 'POST',
+        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+    }
+    await fetch(`${base}/api/mobile/anything`, { headers: { Authorization: 'Basic YWRhOnB3' } });
+    const text = await (await control('GET', '/requests')).text();
+    const log = JSON.parse(text) as Array<{ headers: Record<string, string>; body: unknown }>;
+    expect(log.map((entry) => entry.headers.authorization)).toEqual([
+      'Bearer Zq8xW3…',
+      'Bearer Zq8xW3…',
+      'Bearer Zq8xW3…',
+      '[redacted]',
+    ]);
+    expect(log.map((entry) => entry.body)).toEqual([
+      { email: 'ada@example.test', password: '[redacted]', twoFactorChannel: 'sms' },
+      { code: '[redacted]' },
+      { credentials: { newPassword: '[redacted]', hint: 'kept' }, items: [{ code: '[redacted]' }] },
+      null,
+    ]);
+    for (const secret of [token, 'pw-secret', '424242', 'new-secret', 'YWRhOnB3']) expect(text).not.toContain(secret);
+    expect(loggedBearer(token)).toBe('Bearer Zq8xW3…');
   });
 
   it('reset restores state slices and drops canned answers and the log', async () => {
@@ -183,9 +217,28 @@ describe('request log and reset', () => {
     expect(log).toHaveLength(1);
   });
 
-  it('refuses control calls from a foreign page origin', async () => {
-    const res = await fetch(`${base}/__control/reset`, { method: 'POST', headers: { Origin: 'https://example.com' } });
-    expect(res.status).toBe(403);
-    expect(await res.json()).toEqual({ error: 'Control is for local test drivers only', code: 'forbidden' });
-  });
+  it.each(['https://example.com', 'http://127.0.0.1:5173', 'http://localhost', 'app://localhost', 'null'])(
+    'refuses control calls that carry the Origin %s, a local page included',
+    async (origin) => {
+      for (const [method, path] of [
+        ['POST', '/__control/players'],
+        ['GET', '/__control/requests'],
+        ['POST', '/__control/reset'],
+      ] as const) {
+        const res = await fetch(`${base}${path}`, { method, headers: { Origin: origin } });
+        expect(res.status).toBe(403);
+        expect(res.headers.get('access-control-allow-origin')).toBeNull();
+        expect(await res.json()).toEqual({ error: 'Control is for local test drivers only', code: 'forbidden' });
+      }
+      const preflight = await fetch(`${base}/__control/players`, {
+        method: 'OPTIONS',
+        headers: { Origin: origin, 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'content-type' },
+      });
+      expect(preflight.status).toBe(403);
+      expect(preflight.headers.get('access-control-allow-origin')).toBeNull();
+      expect(preflight.headers.get('access-control-allow-methods')).toBeNull();
+      // The same calls without an Origin, as the test drivers make them, still work.
+      expect((await fetch(`${base}/__control/requests`)).status).toBe(200);
+    },
+  );
 });

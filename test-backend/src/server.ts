@@ -10,6 +10,9 @@ import { resources } from './resources/index.ts';
 import { Router, type RequestContext } from './router.ts';
 import { MemoryStore } from './store.ts';
 
+/** How the request log shows a bearer token, for tests that compare a logged header. */
+export { loggedBearer } from './requestLog.ts';
+
 export const DEFAULT_HOST = '127.0.0.1';
 
 export interface Backend {
@@ -21,6 +24,22 @@ export interface Backend {
 }
 
 const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
+
+function pathOf(requestUrl: string | undefined): string {
+  try {
+    return new URL(requestUrl ?? '/', 'http://backend.invalid').pathname;
+  } catch {
+    return '';
+  }
+}
+
+function isControlPath(path: string): boolean {
+  return path === CONTROL_PREFIX || path.startsWith(`${CONTROL_PREFIX}/`);
+}
+
+function controlRefusal(): Reply {
+  return errorReply(403, 'Control is for local test drivers only', 'forbidden');
+}
 
 interface ParsedBody {
   value: unknown;
@@ -58,13 +77,11 @@ export function createBackend(): Backend {
     const body = parseBody(await readBody(req), req.headers['content-type']);
     const ctx = { method, path: url.pathname, query: url.searchParams, headers: req.headers, body: body.value };
 
-    if (url.pathname === CONTROL_PREFIX || url.pathname.startsWith(`${CONTROL_PREFIX}/`)) {
-      // Test drivers talk to the control from this machine without an Origin; a web page
-      // elsewhere must not be able to rewrite the backend's answers.
+    if (isControlPath(url.pathname)) {
+      // Test drivers talk to the control from this machine and send no Origin. Any page, a
+      // local one included, sends one: no page may mint tokens or read the request log.
       const local = LOOPBACK.has(req.socket.remoteAddress ?? '');
-      if (!local || (origin !== undefined && !isAllowedOrigin(origin))) {
-        return errorReply(403, 'Control is for local test drivers only', 'forbidden');
-      }
+      if (!local || origin !== undefined) return controlRefusal();
       if (body.invalidJson) return errorReply(400, 'Invalid JSON body', 'invalid_json');
       return dispatch(control, ctx);
     }
@@ -84,8 +101,12 @@ export function createBackend(): Backend {
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const origin = req.headers.origin;
+    // No page is told it may read a control answer.
+    const control = isControlPath(pathOf(req.url));
     if (req.method === 'OPTIONS') {
-      if (origin !== undefined && !isAllowedOrigin(origin)) {
+      if (control) {
+        sendReply(res, controlRefusal(), { Vary: 'Origin' });
+      } else if (origin !== undefined && !isAllowedOrigin(origin)) {
         sendReply(res, errorReply(403, 'Origin not allowed', 'origin_not_allowed'), preflightHeaders(origin));
       } else {
         sendReply(res, { status: 204 }, { ...preflightHeaders(origin), Allow: ALLOWED_METHODS });
@@ -102,7 +123,7 @@ export function createBackend(): Backend {
           : errorReply(500, 'Internal error', 'internal_error');
       if (!(error instanceof HttpError)) console.error(error);
     }
-    if (!res.destroyed) sendReply(res, reply, corsHeaders(origin));
+    if (!res.destroyed) sendReply(res, reply, control ? { Vary: 'Origin' } : corsHeaders(origin));
   }
 
   const server = createServer((req, res) => void handle(req, res));

@@ -2,11 +2,32 @@
 // the build and in the end-to-end harness, which must know the origin that was baked in.
 export const DEFAULT_API_BASE_URL = 'http://127.0.0.1:8787';
 
+/** Hosts whose traffic never leaves the machine: 127.0.0.0/8, localhost and [::1]. */
+function isLoopbackHost(hostname: string): boolean {
+  // The URL parser has already written an IPv4 host in dotted decimal ("127.1" is 127.0.0.1).
+  return hostname === 'localhost' || hostname === '[::1]' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(hostname);
+}
+
+/**
+ * The origin the client talks to, without a trailing slash. Every call carries the member's
+ * bearer token, so plain http is refused unless the backend is on this machine; a setting
+ * that is refused fails the build.
+ */
 export function resolveApiBaseUrl(raw: string | undefined): string {
   const value = (raw ?? '').trim() || DEFAULT_API_BASE_URL;
-  const url = new URL(value);
+  let url: URL;
+  try {
+    url = new URL(value);
+  } catch {
+    throw new Error(`API_BASE_URL must be an http(s) origin, got ${value}`);
+  }
   if (url.protocol !== 'https:' && url.protocol !== 'http:') {
     throw new Error(`API_BASE_URL must be an http(s) origin, got ${value}`);
+  }
+  if (url.protocol === 'http:' && !isLoopbackHost(url.hostname)) {
+    throw new Error(
+      `API_BASE_URL must use https:// (bearer tokens would travel unencrypted); plain http:// is allowed only for 127.0.0.0/8, localhost and [::1], got ${value}`,
+    );
   }
   return value.replace(/\/+$/, '');
 }

@@ -25,10 +25,13 @@ function defined(body: Fields): Fields {
 /**
  * A new token for a stored player. `proof` is the token being renewed (an expired one will
  * do): the player id alone is no secret, so the backend wants one of the player's own
- * tokens before it issues another.
+ * tokens before it issues another. The renewal says nothing of the account's standing (it
+ * succeeds for a suspended player too), so its success leaves a stored suspension alone.
  */
 export async function requestToken(uniquePlayerId: string, proof: string | null): Promise<string> {
-  const answer = fieldsOf(await request('/api/auth', { method: 'POST', token: proof, body: { uniquePlayerId, steamID: 0 } }));
+  const answer = fieldsOf(
+    await request('/api/auth', { method: 'POST', token: proof, keepStanding: true, body: { uniquePlayerId, steamID: 0 } }),
+  );
   const token = textOrNull(answer.token);
   if (token === null) throw new ApiError('parse', 'Token renewal answered no token');
   return token;

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { ApiError, apiPath, errorText, request, shortErrorText, storeErrorText } from './request.ts';
-import { startTestBackend, useTestBackend } from './testBackend.ts';
+import { loggedBearer, startTestBackend, useTestBackend } from './testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('./config.ts', () => ({
@@ -138,7 +138,7 @@ describe('request headers and paths', () => {
     await request(apiPath`/api/mobile/echo/${'a'}`, { token: player.token, method: 'PUT', body: null });
     await request(apiPath`/api/mobile/echo/${'b'}`, { token: '' });
     const [withToken, anonymous] = await backend.requests();
-    expect(withToken?.headers.authorization).toBe(`Bearer ${player.token}`);
+    expect(withToken?.headers.authorization).toBe(loggedBearer(player.token));
     expect(withToken?.headers['content-length']).toBe('4');
     expect(anonymous?.headers.authorization).toBeUndefined();
   });

@@ -1,4 +1,4 @@
-import { isValidBan, type Ban } from '../state/standing.ts';
+import { normaliseBan, type Ban } from '../state/standing.ts';
 import { apiPath, request } from './request.ts';
 
 export interface StandingAnswer {
@@ -11,11 +11,6 @@ export interface StandingAnswer {
 // standing as other successful calls do, and their answer is the ban to show next.
 const STANDING_CALL = { keepStanding: true } as const;
 
-/** The answer's ban when it is a valid one; anything else is no ban (the shown one stays). */
-function banOf(answer: unknown): Ban | null {
-  return isValidBan(answer) ? answer : null;
-}
-
 export async function appealBan(token: string | null, banId: string, text: string, locale: string): Promise<Ban | null> {
   const answer = await request('/api/mobile/standing/appeal', {
     ...STANDING_CALL,
@@ -23,12 +18,13 @@ export async function appealBan(token: string | null, banId: string, text: strin
     token,
     body: { banId, text, locale },
   });
-  return banOf(answer);
+  // An answer that is no valid ban gives no ban: the shown one stays.
+  return normaliseBan(answer);
 }
 
 export async function withdrawAppeal(token: string | null, banId: string): Promise<Ban | null> {
   const answer = await request(apiPath`/api/mobile/standing/appeal/${banId}`, { ...STANDING_CALL, method: 'DELETE', token });
-  return banOf(answer);
+  return normaliseBan(answer);
 }
 
 /** Not called in this build: the standing arrives with the refusals of other calls. */
@@ -36,7 +32,7 @@ export async function fetchStanding(token: string | null): Promise<StandingAnswe
   const answer = (await request<Record<string, unknown>>('/api/mobile/standing', { ...STANDING_CALL, token })) ?? {};
   return {
     standing: typeof answer.standing === 'string' ? answer.standing : null,
-    ban: banOf(answer.ban),
+    ban: normaliseBan(answer.ban),
     supportEmail: typeof answer.supportEmail === 'string' ? answer.supportEmail : null,
   };
 }

@@ -2,6 +2,9 @@
 import { createBackend } from 'orvantance-pellit-test-backend/server';
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 
+/** How the request log shows a bearer token: compare a logged Authorization header with this. */
+export { loggedBearer } from 'orvantance-pellit-test-backend/server';
+
 export interface LoggedCall {
   method: string;
   path: string;
@@ -26,6 +29,18 @@ export interface RunningTestBackend {
   requests(): Promise<LoggedCall[]>;
   reset(): Promise<void>;
   close(): Promise<void>;
+}
+
+/**
+ * Two calls that overlap: `slow` (one whose canned answer is delayed) is sent first, then
+ * `meanwhile` runs to its end, and only then does `slow` finish.
+ */
+export async function overlapping(slow: () => Promise<unknown>, meanwhile: () => Promise<unknown>): Promise<void> {
+  const first = slow();
+  // Long enough for the first call to reach the backend and take its canned answer.
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  await meanwhile();
+  await first;
 }
 
 /**

@@ -3,7 +3,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteGone } from '../state/standing.ts';
 import { ApiError } from './apiError.ts';
-import { useTestBackend } from './testBackend.ts';
+import { loggedBearer, useTestBackend } from './testBackend.ts';
 import { uploadPart, uploadPicture } from './upload.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -32,7 +32,7 @@ describe('picture upload', () => {
     await backend.canned({ method: 'POST', path: PATH, status: 200, body: { imageUrl: 'https://cdn/x.jpg' } });
     expect(await upload()).toEqual({ imageUrl: 'https://cdn/x.jpg' });
     const [call] = await backend.requests();
-    expect(call?.headers.authorization).toBe('Bearer tok');
+    expect(call?.headers.authorization).toBe(loggedBearer('tok'));
     expect(call?.headers['content-type']).toMatch(/^multipart\/form-data; boundary=/);
     expect(call?.headers.accept).not.toBe('application/json');
     expect(String(call?.body)).toMatch(/name="file"; filename="profile.jpg"/);

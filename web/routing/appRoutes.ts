@@ -2,6 +2,7 @@ import { createElement } from 'react';
 import { matchRoutes, type Location, type RouteObject } from 'react-router';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource } from './fileRoutes.ts';
+import { RootError } from './RootError.tsx';
 
 // Every route file except the root layout, fetched when its route is first matched, so the
 // first screen stays small. The root layout itself comes with the first bundle (main.tsx):
@@ -11,8 +12,9 @@ const lazyRouteFiles = import.meta.glob<RouteModule>(['../app/**/*.tsx', '!../ap
 /** The app's routes with the given root layout. */
 export function appRoutes(rootLayout: RouteModule): RouteObject[] {
   const [root, ...rest] = routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>);
-  // While the first screen's code loads, the page keeps its plain background.
-  return root ? [{ ...root, HydrateFallback: BlankView }, ...rest] : rest;
+  // While the first screen's code loads, the page keeps its plain background; a screen that
+  // fails to render shows the app's own error screen, never the router's default page.
+  return root ? [{ ...root, HydrateFallback: BlankView, ErrorBoundary: RootError }, ...rest] : rest;
 }
 
 function BlankView() {

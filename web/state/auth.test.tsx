@@ -1,11 +1,11 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend } from '../api/testBackend.ts';
+import { loggedBearer, useTestBackend } from '../api/testBackend.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
-import { clearStanding, getAccountStanding } from './standing.ts';
+import { clearStanding, getAccountStanding, noteRefusal } from './standing.ts';
 import { StorageKeys, takeAdoptedSession } from './storage.ts';
 import { HOUR_MS, storeSession } from './testSession.ts';
-import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+import { installBridge, installFakeStorage, type FakeStorage } from './testStorage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -53,11 +53,25 @@ describe('start-up', () => {
     const { result } = await start();
     const [call] = await backend.requests();
     expect(call).toMatchObject({ method: 'POST', path: '/api/auth', body: { uniquePlayerId: player.playerId, steamID: 0 } });
-    expect(call?.headers.authorization).toBe(`Bearer ${player.token}`);
+    expect(call?.headers.authorization).toBe(loggedBearer(player.token));
     expect(result.current.token).toMatch(/\S{20,}/);
     expect(result.current.token).not.toBe(player.token);
     expect(storage.getItem(StorageKeys.token)).toBe(result.current.token);
     expect(storage.getItem(StorageKeys.tokenIssuedAt)).toBe(String(NOW));
+  });
+
+  it('keeps a stored suspension through a successful renewal', async () => {
+    const ban = { id: 'ban-1', reason: 'Spam', bannedUtc: '2025-05-01T00:00:00', permanent: true };
+    const player = await backend.createPlayer();
+    await backend.control('PUT', `/players/${player.playerId}/standing`, { kind: 'suspended', ban });
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: 25 * HOUR_MS });
+    // The suspension an earlier call reported, in memory and stored.
+    noteRefusal(403, 'account_suspended', { ban });
+    const { result } = await start();
+    await waitFor(() => expect(result.current.token).not.toBeNull());
+    expect(result.current.token).not.toBe(player.token);
+    expect(getAccountStanding()).toMatchObject({ kind: 'suspended', ban });
+    expect(JSON.parse(storage.getItem(StorageKeys.accountStanding) ?? 'null')).toMatchObject({ kind: 'suspended', ban });
   });
 
   it('signs in without a token when the backend cannot be reached, and tries again at the next start', async () => {
@@ -93,6 +107,17 @@ describe('start-up', () => {
     const { result } = await start();
     expect(result.current).toMatchObject(expected);
     expect(await backend.requests()).toEqual([]);
+  });
+
+  it('first deletes a secret whose removal an earlier page life owed the desktop store', async () => {
+    const bridge = installBridge();
+    // The claim token: start does not read it, so only the start's own retry deletes it.
+    bridge.secrets.set(StorageKeys.claimToken, 'stale-claim');
+    storage.setItem(StorageKeys.secretRemovalsOwed, JSON.stringify([StorageKeys.claimToken]));
+    const { result } = await start();
+    expect(result.current.status).toBe('signedOut');
+    expect(bridge.secrets.has(StorageKeys.claimToken)).toBe(false);
+    expect(storage.getItem(StorageKeys.secretRemovalsOwed)).toBeNull();
   });
 
   it('ends signed out when storage cannot be read at all', async () => {

@@ -19,7 +19,15 @@ import {
   type LogInResult,
 } from './signInRules.ts';
 import { clearStanding, hydrateStanding, noteGone } from './standing.ts';
-import { clearSession, getOrCreateDeviceId, loadSession, saveClaimToken, saveSession, setAdoptedSession } from './storage.ts';
+import {
+  clearSession,
+  getOrCreateDeviceId,
+  loadSession,
+  saveClaimToken,
+  saveSession,
+  setAdoptedSession,
+  settleSecretRemovals,
+} from './storage.ts';
 
 export {
   availableProviders,
@@ -103,6 +111,8 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     void (async () => {
       try {
         await hydrateStanding();
+        // A secret that sign-out could not delete from the desktop's store goes first.
+        await settleSecretRemovals();
         const session = await loadSession();
         if (!session) {
           if (live) setState(SIGNED_OUT);

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchConnections } from '../api/connections.ts';
 import { fileReport } from '../api/reports.ts';
-import { useTestBackend, type TestPlayer } from '../api/testBackend.ts';
+import { overlapping, useTestBackend, type TestPlayer } from '../api/testBackend.ts';
 import { ConnectionsProvider, useConnections } from './connections.tsx';
 import { signIn, socialSession } from './testSocialSession.ts';
 
@@ -116,6 +116,37 @@ describe('ConnectionsProvider', () => {
 
     await act(() => result.current.refresh());
     expect(result.current.items).toHaveLength(50);
+  });
+
+  it('keeps one page sequence when a further page or an older first page lands after a refresh', async () => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    const record = (id: string) => ({ id, status: 'Accepted', createdUtc: '2026-01-01T00:00:00', updatedUtc: '2026-01-01T00:00:00' });
+    const page = (ids: string[], nextCursor: string | null, delay = 0) =>
+      backend.canned({ method: 'GET', path: '/api/mobile/connections', times: 1, delay, body: { items: ids.map(record), nextCursor } });
+    await page(['first'], 'cursor-1');
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual(['first']));
+
+    // Page 2 of the old sequence is slow; a refresh lands its new first page before it.
+    await page(['old-page-2'], null, 300);
+    await page(['fresh'], 'cursor-2');
+    await act(() => overlapping(() => result.current.loadMore(), () => result.current.refresh()));
+    expect(result.current.items.map((c) => c.id)).toEqual(['fresh']);
+    expect(result.current).toMatchObject({ hasMore: true, loadingMore: false, error: null });
+
+    // An older refresh that answers last does not replace the newer first page either.
+    await page(['older-first'], null, 300);
+    await page(['newest'], 'cursor-3');
+    await act(() => overlapping(() => result.current.refresh(), () => result.current.refresh()));
+    expect(result.current.items.map((c) => c.id)).toEqual(['newest']);
+
+    // The next further page continues the sequence shown.
+    await page(['page-2'], null);
+    await act(() => result.current.loadMore());
+    expect(result.current.items.map((c) => c.id)).toEqual(['newest', 'page-2']);
+    const calls = (await backend.requests()).filter((c) => c.path === '/api/mobile/connections');
+    expect(calls.map((c) => c.query.after ?? null)).toEqual([null, 'cursor-1', null, null, null, 'cursor-3']);
   });
 
   it('refuses to write as a placeholder identity but still removes', async () => {

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend, type TestPlayer } from '../api/testBackend.ts';
+import { overlapping, useTestBackend, type TestPlayer } from '../api/testBackend.ts';
 import { COUNT_POLL_MS, NotificationsProvider, useNotifications } from './notifications.tsx';
 import { onSync } from './storage.ts';
 
@@ -197,6 +197,39 @@ describe('NotificationsProvider', () => {
     await act(() => result.current.refresh());
     expect(result.current.error).toBe('app.notifications.loadFailed');
     expect(result.current.items).toHaveLength(60);
+  });
+
+  it('drops a further page of the sequence before a refresh, and an older first page that answers last', async () => {
+    const player = await backend.createPlayer();
+    signIn(player);
+    const note = (id: string) => ({ id, kind: 'ConnectionRequest', title: id, createdUtc: '2026-01-01T10:00:00' });
+    const page = (ids: string[], nextCursor: string | null, delay = 0) =>
+      backend.canned({
+        method: 'GET',
+        path: '/api/mobile/notifications',
+        times: 1,
+        delay,
+        body: { items: ids.map(note), nextCursor, unread: ids.length, unreadRealLife: 0 },
+      });
+    await page(['first'], 'cursor-1');
+    const { result } = renderHook(() => useNotifications(), { wrapper });
+    await waitFor(() => expect(result.current.items?.map((n) => n.id)).toEqual(['first']));
+
+    await page(['old-page-2'], null, 300);
+    await page(['fresh'], 'cursor-2');
+    await act(() => overlapping(() => result.current.loadMore(), () => result.current.refresh()));
+    expect(result.current.items?.map((n) => n.id)).toEqual(['fresh']);
+    expect(result.current.nextCursor).toBe('cursor-2');
+
+    await page(['older-first'], null, 300);
+    await page(['newest'], 'cursor-3');
+    await act(() => overlapping(() => result.current.refresh(), () => result.current.refresh()));
+    expect(result.current).toMatchObject({ nextCursor: 'cursor-3', error: null });
+    expect(result.current.items?.map((n) => n.id)).toEqual(['newest']);
+
+    await page(['page-2'], null);
+    await act(() => result.current.loadMore());
+    expect(result.current.items?.map((n) => n.id)).toEqual(['newest', 'page-2']);
   });
 
   it('throws outside its provider', () => {

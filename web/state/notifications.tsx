@@ -79,6 +79,10 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
   listRef.current = list;
   const lastSeen = useRef<NotificationCounts>(NO_COUNTS);
   const loadingMore = useRef(false);
+  // Each refresh starts a new page sequence; `shownSequence` is the one whose first page the
+  // list holds. A page answered for an older sequence is dropped, so two never mix.
+  const startedSequence = useRef(0);
+  const shownSequence = useRef(0);
 
   useEffect(() => {
     // A new session starts from nothing seen; the previous session's counts mean nothing to it.
@@ -91,16 +95,19 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const { active: on, token: bearer, playerId: player, locale: language } = session.current;
     if (!on) return;
     const started = generation.current;
+    startedSequence.current += 1;
+    const sequence = startedSequence.current;
     setRefreshing(true);
     try {
       const page = await fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE });
-      if (started !== generation.current) return;
+      if (started !== generation.current || sequence < shownSequence.current) return;
+      shownSequence.current = sequence;
       const counts = { unread: page.unread, unreadRealLife: page.unreadRealLife };
       lastSeen.current = counts;
       setList({ counts, items: page.items, nextCursor: page.nextCursor, playerId: player });
       setError(null);
     } catch {
-      if (started === generation.current) setError(NOTIFICATIONS_LOAD_FAILED);
+      if (started === generation.current && sequence >= shownSequence.current) setError(NOTIFICATIONS_LOAD_FAILED);
     } finally {
       if (started === generation.current) setRefreshing(false);
     }
@@ -128,13 +135,15 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const { nextCursor: cursor, playerId: loadedFor } = listRef.current;
     if (!on || cursor === null || loadedFor !== player || loadingMore.current) return;
     const started = generation.current;
+    const sequence = shownSequence.current;
+    const stillCurrent = () => started === generation.current && sequence === shownSequence.current;
     loadingMore.current = true;
     try {
       const page = await fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE });
-      if (started !== generation.current) return;
-      setList((current) => ({ ...current, items: appendPage(current.items, page.items), nextCursor: page.nextCursor }));
+      if (!stillCurrent()) return;
+      setList((held) => ({ ...held, items: appendPage(held.items, page.items), nextCursor: page.nextCursor }));
     } catch {
-      if (started === generation.current) setError(NOTIFICATIONS_LOAD_FAILED);
+      if (stillCurrent()) setError(NOTIFICATIONS_LOAD_FAILED);
     } finally {
       loadingMore.current = false;
     }

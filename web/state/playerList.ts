@@ -113,6 +113,11 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   playerRef.current = playerId;
   tokenRef.current = token;
   optionsRef.current = options;
+  // Each refresh starts a new page sequence; `shownSequence` is the one whose first page the
+  // list holds. An answer for an older sequence (a slow refresh, or a further page asked for
+  // before the newer first page landed) would mix two sequences, so it is dropped.
+  const startedSequence = useRef(0);
+  const shownSequence = useRef(0);
 
   const update = useCallback(
     (player: string, edit: (current: ListState<T>) => ListState<T>): void => {
@@ -134,13 +139,17 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       const bearer = tokenRef.current;
       if (!player || !bearer || OFFLINE_DEMO) return;
       if (!silent) update(player, (s) => ({ ...s, refreshing: true }));
+      startedSequence.current += 1;
+      const sequence = startedSequence.current;
       try {
         const page = await optionsRef.current.fetchPage(bearer, undefined);
+        if (sequence < shownSequence.current) return;
+        shownSequence.current = sequence;
         // Every page beyond the first goes: the list starts again from the newest.
         update(player, (s) => ({ ...s, items: page.items, nextCursor: page.nextCursor, ready: true, error: null }));
         if (playerRef.current === player) optionsRef.current.onRefreshed?.(player, bearer);
       } catch (error) {
-        update(player, (s) => ({ ...s, error: storeErrorText(error) }));
+        if (sequence >= shownSequence.current) update(player, (s) => ({ ...s, error: storeErrorText(error) }));
       } finally {
         if (!silent) update(player, (s) => ({ ...s, refreshing: false }));
       }
@@ -155,12 +164,14 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     if (!player || !bearer || current.forPlayer !== player) return;
     const cursor = current.nextCursor;
     if (cursor === null || current.loadingMore) return;
+    const sequence = shownSequence.current;
     update(player, (s) => ({ ...s, loadingMore: true }));
     try {
       const page = await optionsRef.current.fetchPage(bearer, cursor);
+      if (sequence !== shownSequence.current) return;
       update(player, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor }));
     } catch (error) {
-      update(player, (s) => ({ ...s, error: storeErrorText(error) }));
+      if (sequence === shownSequence.current) update(player, (s) => ({ ...s, error: storeErrorText(error) }));
     } finally {
       update(player, (s) => ({ ...s, loadingMore: false }));
     }

@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend, type LoggedCall } from '../api/testBackend.ts';
+import { loggedBearer, useTestBackend, type LoggedCall } from '../api/testBackend.ts';
 import { getValence } from '../ui/organism/index.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { HEARTBEAT_MS, SessionProvider, useAppSession } from './session.tsx';
@@ -75,7 +75,7 @@ describe('app sessions', () => {
     const { player, result } = await startSignedIn();
     const [open] = await sessionCalls();
     expect(open).toMatchObject({ path: '/api/mobile/sessions/open', body: { app: 'OrvantancePellitRN', installId: storage.getItem(StorageKeys.deviceId), hardwareId: null } });
-    expect(open?.headers.authorization).toBe(`Bearer ${player.token}`);
+    expect(open?.headers.authorization).toBe(loggedBearer(player.token));
 
     await act(async () => {
       vi.advanceTimersByTime(HEARTBEAT_MS - 1);

@@ -4,6 +4,7 @@ import { StorageKeys } from './storage.ts';
 import { installFakeStorage, type FakeStorage } from './testStorage.ts';
 
 type StandingModule = typeof import('./standing.ts');
+type Ban = import('./standing.ts').Ban;
 
 const BAN = { id: 'ban-1', reason: 'HateSpeech', bannedUtc: '2025-01-01T00:00:00', permanent: false, endsUtc: '2025-02-01T00:00:00' };
 
@@ -47,6 +48,39 @@ describe('noteRefusal', () => {
     store.noteRefusal(403, 'account_suspended', { ban: BAN });
     store.noteRefusal(500, undefined, undefined);
     expect(store.getAccountStanding()?.kind).toBe('suspended');
+  });
+});
+
+describe('a ban with optional fields of the wrong type', () => {
+  const APPEAL = { filedUtc: '2025-01-02T00:00:00', text: 'Please' };
+  const { endsUtc: _ends, ...NO_END } = BAN;
+  it.each([
+    ['a reason text that is a record', { reasonText: { en: 'Spam' } }, BAN],
+    ['an appeal that is true', { appealable: true, appeal: true }, { ...BAN, appealable: true }],
+    ['an appeal whose text is a number', { appealable: true, appeal: { ...APPEAL, text: 7 } }, { ...BAN, appealable: true }],
+    ['an appeal without its date', { appeal: { text: 'Please' } }, BAN],
+    ['an end date that is a number', { endsUtc: 1_738_368_000 }, NO_END],
+    ['appealable as a text', { appealable: 'yes', appeal: APPEAL }, { ...BAN, appeal: APPEAL }],
+    ['unknown fields', { extra: { deep: true } }, BAN],
+  ])('drops %s, from a refusal and when hydrated', async (_label, fields, expected) => {
+    const ban = { ...BAN, ...fields };
+    store.noteRefusal(403, 'account_suspended', { ban });
+    expect(store.getAccountStanding()).toEqual({ kind: 'suspended', supportEmail: null, ban: expected });
+
+    vi.resetModules();
+    const reloaded: StandingModule = await import('./standing.ts');
+    storage.setItem(StorageKeys.accountStanding, JSON.stringify({ kind: 'suspended', supportEmail: null, ban }));
+    await reloaded.hydrateStanding();
+    expect(reloaded.getAccountStanding()).toEqual({ kind: 'suspended', supportEmail: null, ban: expected });
+  });
+
+  it('keeps every optional field of the right type', () => {
+    const full = { ...BAN, reasonText: 'Repeated insults', appealable: true, appeal: APPEAL };
+    store.noteRefusal(403, 'account_suspended', { ban: full });
+    expect(store.getAccountStanding()).toEqual({ kind: 'suspended', supportEmail: null, ban: full });
+    store.noteBan({ ...full, appeal: true } as unknown as Ban);
+    const { appeal: _appeal, ...withoutAppeal } = full;
+    expect(store.getAccountStanding()).toEqual({ kind: 'suspended', supportEmail: null, ban: withoutAppeal });
   });
 });
 

@@ -32,15 +32,39 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-/** A ban counts only with its four required fields present and of the right types. */
-export function isValidBan(value: unknown): value is Ban {
-  return (
-    isRecord(value) &&
-    typeof value.id === 'string' &&
-    typeof value.reason === 'string' &&
-    typeof value.bannedUtc === 'string' &&
-    typeof value.permanent === 'boolean'
-  );
+function optionalText(value: unknown): string | undefined {
+  return typeof value === 'string' ? value : undefined;
+}
+
+function appealOf(value: unknown): BanAppeal | undefined {
+  if (!isRecord(value) || typeof value.filedUtc !== 'string' || typeof value.text !== 'string') return undefined;
+  return { filedUtc: value.filedUtc, text: value.text };
+}
+
+/**
+ * The ban a backend record describes, or null. It counts only with its four required fields
+ * present and of the right types; an optional field of the wrong type is left out (an
+ * `appeal` that is no appeal record is no appeal), so the sheet never renders a stray value.
+ */
+export function normaliseBan(value: unknown): Ban | null {
+  if (
+    !isRecord(value) ||
+    typeof value.id !== 'string' ||
+    typeof value.reason !== 'string' ||
+    typeof value.bannedUtc !== 'string' ||
+    typeof value.permanent !== 'boolean'
+  ) {
+    return null;
+  }
+  const ban: Ban = { id: value.id, reason: value.reason, bannedUtc: value.bannedUtc, permanent: value.permanent };
+  const endsUtc = optionalText(value.endsUtc);
+  const reasonText = optionalText(value.reasonText);
+  const appeal = appealOf(value.appeal);
+  if (endsUtc !== undefined) ban.endsUtc = endsUtc;
+  if (reasonText !== undefined) ban.reasonText = reasonText;
+  if (typeof value.appealable === 'boolean') ban.appealable = value.appealable;
+  if (appeal !== undefined) ban.appeal = appeal;
+  return ban;
 }
 
 function supportEmailOf(body: unknown): string | null {
@@ -77,8 +101,9 @@ export function noteRefusal(status: number, code: string | undefined, body: unkn
   const supportEmail = supportEmailOf(body);
   if (status === 401 && code === 'account_not_found') {
     setStanding({ kind: 'gone', supportEmail });
-  } else if (status === 403 && code === 'account_suspended' && isRecord(body) && isValidBan(body.ban)) {
-    setStanding({ kind: 'suspended', supportEmail, ban: body.ban });
+  } else if (status === 403 && code === 'account_suspended' && isRecord(body)) {
+    const ban = normaliseBan(body.ban);
+    if (ban !== null) setStanding({ kind: 'suspended', supportEmail, ban });
   }
 }
 
@@ -94,7 +119,8 @@ export function noteGone(): void {
 
 /** Takes the ban that an appeal call answered with; only a suspended standing has one. */
 export function noteBan(ban: Ban): void {
-  if (standing?.kind === 'suspended') setStanding({ ...standing, ban });
+  const normalised = normaliseBan(ban);
+  if (standing?.kind === 'suspended' && normalised !== null) setStanding({ ...standing, ban: normalised });
 }
 
 export function clearStanding(): void {
@@ -111,8 +137,8 @@ function storedStanding(text: string): AccountStanding {
   if (!isRecord(parsed)) return null;
   const supportEmail = typeof parsed.supportEmail === 'string' ? parsed.supportEmail : null;
   if (parsed.kind === 'gone') return { kind: 'gone', supportEmail };
-  if (parsed.kind === 'suspended' && isValidBan(parsed.ban)) return { kind: 'suspended', supportEmail, ban: parsed.ban };
-  return null;
+  const ban = parsed.kind === 'suspended' ? normaliseBan(parsed.ban) : null;
+  return ban === null ? null : { kind: 'suspended', supportEmail, ban };
 }
 
 /** Loads the stored standing once per page life, so that a reload shows the notice at once. */

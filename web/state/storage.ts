@@ -1,4 +1,4 @@
-import { driverFor } from './storageDriver.ts';
+import { driverFor, OWED_REMOVALS_KEY, settleOwedRemovals } from './storageDriver.ts';
 
 export { bumpSync, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
 
@@ -18,6 +18,8 @@ export const StorageKeys = {
   accountStatus: 'op.account.status',
   accountStanding: 'op.account.standing',
   talkCache: 'op.talk.cache',
+  /** Not a secret: which secrets the desktop's store still has to delete. */
+  secretRemovalsOwed: OWED_REMOVALS_KEY,
 } as const;
 
 /** A token is used unchanged for 23 hours after this device stored it, then renewed at start. */
@@ -109,6 +111,11 @@ export async function saveSession({ playerId, token, nickname, imageUrl }: Sessi
 /** Removes the seven session keys and nothing else. */
 export async function clearSession(): Promise<void> {
   await Promise.all(SESSION_KEYS.map(removeKey));
+}
+
+/** Carries out the secret-store removals that failed in an earlier page life; never fails. */
+export function settleSecretRemovals(): Promise<void> {
+  return settleOwedRemovals();
 }
 
 export function saveClaimToken(claimToken: string): Promise<void> {

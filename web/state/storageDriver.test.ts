@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clearClaimToken, clearSession, loadClaimToken, loadSession, saveClaimToken, saveSession, StorageKeys } from './storage.ts';
+import {
+  clearClaimToken,
+  clearSession,
+  loadClaimToken,
+  loadSession,
+  saveClaimToken,
+  saveSession,
+  settleSecretRemovals,
+  StorageKeys,
+} from './storage.ts';
 import { installBridge, installFakeStorage, UNREACHABLE, type FakeBridge, type FakeStorage } from './testStorage.ts';
 
 let storage: FakeStorage;
@@ -41,33 +50,64 @@ describe('secrets inside the desktop shell', () => {
     expect(storage.getItem(StorageKeys.token)).toBeNull();
   });
 
-  it('reads a fallback copy before an older secret; a removal while unreachable leaves the store as it was', async () => {
+  it('reads a fallback copy before an older secret; a removal while unreachable is owed, and the old secret never comes back', async () => {
     await saveClaimToken('old');
     bridge.failWith = UNREACHABLE;
     await saveClaimToken('new');
     expect(await loadClaimToken()).toBe('new');
-    await clearClaimToken();
-    bridge.failWith = null;
-    // The store was unreachable during the removal, so it still holds the old secret.
+    await expect(clearClaimToken()).resolves.toBeUndefined();
     expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
-    expect(await loadClaimToken()).toBe('old');
+    expect(JSON.parse(storage.getItem(StorageKeys.secretRemovalsOwed) ?? '[]')).toEqual([StorageKeys.claimToken]);
+    // Still unreachable: the owed key reads as nothing, not as the store's stale copy.
+    expect(await loadClaimToken()).toBeNull();
+
+    bridge.failWith = null;
+    expect(bridge.secrets.get(StorageKeys.claimToken)).toBe('old');
+    expect(await loadClaimToken()).toBeNull();
+    expect(bridge.secrets.has(StorageKeys.claimToken)).toBe(false);
+    expect(storage.getItem(StorageKeys.secretRemovalsOwed)).toBeNull();
+  });
+
+  it('settles owed removals at start, and a later successful write owes nothing', async () => {
+    await saveSession({ playerId: 'p-1', token: 'bearer-1' });
+    await saveClaimToken('claim-1');
+    bridge.failWith = UNREACHABLE;
+    await clearSession();
+    bridge.failWith = null;
+    await saveClaimToken('claim-2');
+    expect(JSON.parse(storage.getItem(StorageKeys.secretRemovalsOwed) ?? '[]')).toEqual([StorageKeys.token]);
+
+    await settleSecretRemovals();
+    expect(Object.fromEntries(bridge.secrets)).toEqual({ [StorageKeys.claimToken]: 'claim-2' });
+    expect(storage.getItem(StorageKeys.secretRemovalsOwed)).toBeNull();
+    expect(await loadClaimToken()).toBe('claim-2');
   });
 
   it.each([
     ['an unreachable store', UNREACHABLE],
     ['any other store failure', 'Platform secure storage failure: Windows error code 5'],
     ['an unknown command', 'Command secure_get not found'],
-  ])('never rejects with %s', async (_label, text) => {
+  ])('never rejects with %s, and a refused write leaves no older secret to read', async (_label, text) => {
+    await saveClaimToken('before');
     bridge.failWith = text;
     await expect(saveClaimToken('c')).resolves.toBeUndefined();
     await expect(loadClaimToken()).resolves.toBe(text === UNREACHABLE ? 'c' : null);
+    bridge.failWith = null;
+    await expect(loadClaimToken()).resolves.toBe(text === UNREACHABLE ? 'c' : null);
+    bridge.failWith = text;
     await expect(clearClaimToken()).resolves.toBeUndefined();
+    await expect(settleSecretRemovals()).resolves.toBeUndefined();
   });
 
-  it('drops a write that the store refuses for another reason instead of leaving it in the clear', async () => {
+  it('deletes the previous secret when the store refuses a new one for another reason, instead of leaving either in the clear', async () => {
+    await saveSession({ playerId: 'p-1', token: 'bearer-old' });
     bridge.failWith = "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars";
-    await saveClaimToken('x'.repeat(1_281));
-    expect(storage.map.size).toBe(0);
+    bridge.failing = new Set(['secure_set']);
+    await saveSession({ playerId: 'p-1', token: 'x'.repeat(1_281) });
+    expect(storage.getItem(StorageKeys.token)).toBeNull();
+    expect([...storage.map.values()].some((value) => value.includes('bearer-old') || value.includes('xxx'))).toBe(false);
+    expect(bridge.secrets.has(StorageKeys.token)).toBe(false);
+    expect((await loadSession())?.token).toBeNull();
   });
 
   it('survives a bridge whose invoke throws before returning a promise', async () => {

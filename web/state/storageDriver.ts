@@ -68,33 +68,110 @@ async function invokeSafely(bridge: DesktopBridge, command: string, args: Record
 }
 
 /**
+ * Not a secret: the names of the secret keys whose copy in the secret store is stale and
+ * still to be deleted (a removal the store could not carry out). Kept in the web view's
+ * storage, which answers when the store does not.
+ */
+export const OWED_REMOVALS_KEY = 'op.secrets.removalsOwed';
+
+function owedRemovals(): string[] {
+  const text = readLocal(OWED_REMOVALS_KEY);
+  if (text === null) return [];
+  try {
+    const parsed: unknown = JSON.parse(text);
+    return Array.isArray(parsed) ? parsed.filter((key): key is string => typeof key === 'string' && SECRET_KEYS.has(key)) : [];
+  } catch {
+    return [];
+  }
+}
+
+function setOwed(key: string, owed: boolean): void {
+  const current = owedRemovals();
+  if (current.includes(key) === owed) return;
+  const next = owed ? [...current, key] : current.filter((other) => other !== key);
+  if (next.length === 0) removeLocal(OWED_REMOVALS_KEY);
+  else writeLocal(OWED_REMOVALS_KEY, JSON.stringify(next));
+}
+
+// One operation at a time per secret: a retried removal must not land after a newer write.
+const queues = new Map<string, Promise<void>>();
+
+function serially<T>(key: string, run: () => Promise<T>): Promise<T> {
+  const next = (queues.get(key) ?? Promise.resolve()).then(run);
+  const settled = next.then(
+    () => undefined,
+    () => undefined,
+  );
+  queues.set(key, settled);
+  void settled.then(() => {
+    if (queues.get(key) === settled) queues.delete(key);
+  });
+  return next;
+}
+
+/** Deletes the store's copy; a deletion that fails is owed and retried later. */
+async function deleteFromStore(bridge: DesktopBridge, key: string): Promise<void> {
+  const deleted = await invokeSafely(bridge, 'secure_delete', { key });
+  setOwed(key, !deleted.ok);
+}
+
+/**
  * Secrets in the shell's secret store. When the store cannot be reached the web view's
  * storage holds the value instead, so the member stays signed in; the next time the store
  * answers, that copy moves into it and leaves the web view's storage. A copy in the web
  * view's storage is always the newer one: every successful store write removes it.
+ * A store copy that should be gone (its removal failed, or a newer write was refused) is
+ * never read: its removal is owed, retried before the key's next read and at start.
  */
 export function secretDriver(bridge: DesktopBridge): KeyValueDriver {
   return {
-    async get(key) {
-      const fallback = readLocal(key);
-      if (fallback !== null) {
-        const moved = await invokeSafely(bridge, 'secure_set', { key, value: fallback });
-        if (moved.ok) removeLocal(key);
-        return fallback;
-      }
-      const read = await invokeSafely(bridge, 'secure_get', { key });
-      return read.ok && typeof read.value === 'string' ? read.value : null;
-    },
-    async set(key, value) {
-      const written = await invokeSafely(bridge, 'secure_set', { key, value });
-      if (written.ok) removeLocal(key);
-      else if (written.unreachable) writeLocal(key, value);
-    },
-    async remove(key) {
-      removeLocal(key);
-      await invokeSafely(bridge, 'secure_delete', { key });
-    },
+    get: (key) =>
+      serially(key, async () => {
+        const fallback = readLocal(key);
+        if (fallback !== null) {
+          const moved = await invokeSafely(bridge, 'secure_set', { key, value: fallback });
+          if (moved.ok) {
+            removeLocal(key);
+            setOwed(key, false);
+          }
+          return fallback;
+        }
+        if (owedRemovals().includes(key)) {
+          await deleteFromStore(bridge, key);
+          return null;
+        }
+        const read = await invokeSafely(bridge, 'secure_get', { key });
+        return read.ok && typeof read.value === 'string' ? read.value : null;
+      }),
+    set: (key, value) =>
+      serially(key, async () => {
+        const written = await invokeSafely(bridge, 'secure_set', { key, value });
+        if (written.ok) {
+          removeLocal(key);
+          setOwed(key, false);
+        } else if (written.unreachable) {
+          writeLocal(key, value);
+        } else {
+          // The store kept the previous secret while the caller records the new one as
+          // written (a fresh issue time): that older secret must not read back as the new.
+          removeLocal(key);
+          await deleteFromStore(bridge, key);
+        }
+      }),
+    remove: (key) =>
+      serially(key, async () => {
+        removeLocal(key);
+        await deleteFromStore(bridge, key);
+      }),
   };
+}
+
+/** Retries every owed removal; called once at start, before the session is read. */
+export async function settleOwedRemovals(): Promise<void> {
+  const owed = owedRemovals();
+  const bridge = owed.length === 0 ? null : desktopBridge();
+  if (bridge === null) return;
+  await Promise.all(owed.map((key) => serially(key, () => deleteFromStore(bridge, key))));
 }
 
 /** The driver for one key, chosen per call because the bridge is a property of the page. */

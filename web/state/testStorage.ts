@@ -38,15 +38,19 @@ export function installFakeStorage(): FakeStorage {
 
 export const UNREACHABLE = "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION";
 
-/** A shell bridge over an in-memory secret store; `failWith` makes every command reject with that text. */
+/**
+ * A shell bridge over an in-memory secret store; `failWith` makes every command (or only
+ * those named in `failing`) reject with that text.
+ */
 export class FakeBridge implements DesktopBridge {
   readonly secrets = new Map<string, string>();
   readonly calls: Array<{ command: string; args: Record<string, unknown> }> = [];
   failWith: string | null = null;
+  failing: ReadonlySet<string> | null = null;
 
   async invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
     this.calls.push({ command, args });
-    if (this.failWith !== null) throw this.failWith;
+    if (this.failWith !== null && (this.failing === null || this.failing.has(command))) throw this.failWith;
     const key = String(args.key);
     switch (command) {
       case 'secure_get':

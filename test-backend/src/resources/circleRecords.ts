@@ -5,7 +5,7 @@ import { HttpError } from '../http.ts';
 import type { RequestContext } from '../router.ts';
 import type { MemoryStore } from '../store.ts';
 import { booleanField, jsonBody, requiredText, textField, utcNow, type Fields } from './fields.ts';
-import { multipartFile } from './identities.ts';
+import { identitiesFor, multipartFile } from './identities.ts';
 import { pageBy } from './paging.ts';
 import type { Resource } from './resource.ts';
 
@@ -69,6 +69,9 @@ export interface CircleRegistry {
   /** Puts a member into a circle, as a redeemed link or a scanned code does; an existing member stays. */
   addMember(circleId: string, playerId: string, identity: MemberIdentity | null, role?: Role): void;
   exists(circleId: string): boolean;
+  isMember(circleId: string, playerId: string): boolean;
+  /** What a circle link's preview shows of the circle, or null for no such circle. */
+  describe(circleId: string): { name: string; type: string; memberCount: number } | null;
 }
 
 const registries = new WeakMap<MemoryStore, { state: () => CircleState; registry: CircleRegistry }>();
@@ -91,6 +94,13 @@ function registryOf(store: MemoryStore) {
         circle.seq = ++state().seq;
       },
       exists: (circleId) => state().circles.some((c) => c.id === circleId),
+      isMember: (circleId, playerId) => state().memberships.some((m) => m.circleId === circleId && m.playerId === playerId),
+      describe(circleId) {
+        const circle = state().circles.find((c) => c.id === circleId);
+        if (!circle) return null;
+        const memberCount = state().memberships.filter((m) => m.circleId === circleId).length;
+        return { name: circle.name, type: circle.type, memberCount };
+      },
     };
     entry = { state, registry };
     registries.set(store, entry);
@@ -145,6 +155,7 @@ function memberIdentity(value: unknown): MemberIdentity | null {
  */
 export const circleRecords: Resource = (router, store, control) => {
   const auth = authFor(store);
+  const identities = identitiesFor(store);
   const { state, registry } = registryOf(store);
 
   const find = (id: string) => state().circles.find((c) => c.id === id);
@@ -223,8 +234,9 @@ export const circleRecords: Resource = (router, store, control) => {
     circle.seq = ++state().seq;
   }
 
+  /** The caller's own identity that it joins or acts in a circle as; another's is refused. */
   function identityOf(player: Player, identityId: string): MemberIdentity {
-    return { id: identityId, nickname: player.nickname, imageUrl: null };
+    return identities.actingAs(player, identityId);
   }
 
   function applyForm(circle: StoredCircle, body: Fields): void {
@@ -239,9 +251,9 @@ export const circleRecords: Resource = (router, store, control) => {
   }
 
   function join(ctx: RequestContext, player: Player, circle: StoredCircle): Fields {
-    const identityId = requiredText(jsonBody(ctx), 'identityId');
+    const identity = identityOf(player, requiredText(jsonBody(ctx), 'identityId'));
     if (!membershipOf(circle.id, player.playerId)) {
-      state().memberships.push(membership(circle.id, player.playerId, identityOf(player, identityId), 'Member'));
+      state().memberships.push(membership(circle.id, player.playerId, identity, 'Member'));
       touch(circle);
     }
     state().suggestions = state().suggestions.filter((s) => !(s.playerId === player.playerId && s.circleId === circle.id));
@@ -313,7 +325,7 @@ export const circleRecords: Resource = (router, store, control) => {
     .add('POST', '/api/mobile/circles', (ctx) => {
       const player = auth.requireToken(ctx);
       const body = jsonBody(ctx);
-      const identityId = requiredText(body, 'identityId');
+      const identity = identityOf(player, requiredText(body, 'identityId'));
       const circle: StoredCircle = {
         id: randomUUID(),
         name: nameOf(textField(body, 'name')),
@@ -326,7 +338,7 @@ export const circleRecords: Resource = (router, store, control) => {
       };
       applyForm(circle, body);
       state().circles.push(circle);
-      state().memberships.push(membership(circle.id, player.playerId, identityOf(player, identityId), 'Owner'));
+      state().memberships.push(membership(circle.id, player.playerId, identity, 'Owner'));
       return { status: 200, body: view(circle, player.playerId) };
     })
     .add('GET', '/api/mobile/circles/:id', (ctx) => {

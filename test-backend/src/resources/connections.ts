@@ -4,6 +4,7 @@ import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
 import type { MemoryStore } from '../store.ts';
 import { booleanField, jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
+import { identitiesFor } from './identities.ts';
 import { pageBy } from './paging.ts';
 import type { Resource } from './resource.ts';
 
@@ -155,6 +156,7 @@ function sideIdentity(value: unknown): SideIdentity | null {
  */
 export const connections: Resource = (router, store, control) => {
   const auth = authFor(store);
+  const identities = identitiesFor(store);
   const { state, graph } = graphOf(store);
 
   function mine(player: Player, id: string): StoredConnection {
@@ -168,8 +170,9 @@ export const connections: Resource = (router, store, control) => {
     c.seq = ++state().seq;
   }
 
+  /** The caller's own identity that it asks or accepts as; another's is refused. */
   function identityFor(player: Player, identityId: string): SideIdentity {
-    return { id: identityId, nickname: player.nickname, imageUrl: null };
+    return identities.actingAs(player, identityId);
   }
 
   function encounterCounts(c: StoredConnection, viewer: string) {
@@ -235,12 +238,12 @@ export const connections: Resource = (router, store, control) => {
       const player = auth.requireToken(ctx);
       const body = jsonBody(ctx);
       const target = requiredText(body, 'targetPlayerId');
-      const identityId = requiredText(body, 'identityId');
+      const identity = identityFor(player, requiredText(body, 'identityId'));
       if (target === player.playerId || !auth.findPlayer(target)) throw new HttpError(404, 'No such member.', 'player_not_found');
       if (state().connections.some((c) => isBetween(c, player.playerId, target))) {
         throw new HttpError(409, 'You are already connected or asked.', 'connection_exists');
       }
-      const id = graph.connect({ playerId: player.playerId, otherPlayerId: target, identity: identityFor(player, identityId), status: 'Pending' });
+      const id = graph.connect({ playerId: player.playerId, otherPlayerId: target, identity, status: 'Pending' });
       return { status: 200, body: view(mine(player, id), player.playerId) };
     })
     .add('GET', '/api/mobile/connections/:id', (ctx) => {
@@ -250,12 +253,12 @@ export const connections: Resource = (router, store, control) => {
     .add('POST', '/api/mobile/connections/:id/accept', (ctx) => {
       const player = auth.requireToken(ctx);
       const c = mine(player, ctx.params.id ?? '');
-      const identityId = requiredText(jsonBody(ctx), 'identityId');
+      const identity = identityFor(player, requiredText(jsonBody(ctx), 'identityId'));
       if (c.status !== 'Pending' || c.initiatedBy === player.playerId) throw new HttpError(409, 'There is nothing to accept.', 'not_pending');
       const side = c.sides.find((s) => s.playerId === player.playerId);
-      if (side) side.identity = identityFor(player, identityId);
+      if (side) side.identity = identity;
       c.status = 'Accepted';
-      c.tags.push({ connectionEventId: randomUUID(), playerId: player.playerId, identityId, identityName: player.nickname, taggedAt: utcNow() });
+      c.tags.push({ connectionEventId: randomUUID(), playerId: player.playerId, identityId: identity.id, identityName: identity.nickname, taggedAt: utcNow() });
       touch(c);
       return { status: 200, body: view(c, player.playerId) };
     })

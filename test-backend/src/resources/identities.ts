@@ -3,6 +3,7 @@ import { authFor, type Player } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
 import type { RequestContext } from '../router.ts';
+import type { MemoryStore } from '../store.ts';
 import { booleanField, jsonBody, requiredText, textField, utcNow, type Fields } from './fields.ts';
 import type { Resource } from './resource.ts';
 
@@ -59,32 +60,46 @@ export function multipartFile(ctx: RequestContext): { fileName: string; size: nu
   return null;
 }
 
-/**
- * Identities of a member, their pictures (multipart part `file`) and the access lists of
- * owned identities. A member's list starts with one default identity named after the
- * player; tests replace it with PUT /__control/players/:id/identities [{nickname, ...}].
- */
-export const identities: Resource = (router, store, control) => {
-  const auth = authFor(store);
+/** What other resources learn of an identity the caller acts as. */
+export interface ActingIdentity {
+  id: string;
+  nickname: string;
+  imageUrl: string | null;
+}
+
+export interface IdentityRecords {
+  /**
+   * The caller's identity with that id: one it owns, or one shared with it. A player with no
+   * identity records yet acts as its default identity, which then takes that id (never a
+   * client placeholder `local-` id, nor one another record holds). Anything else is refused
+   * 403 `identity_not_yours`.
+   */
+  actingAs(player: Player, identityId: string): ActingIdentity;
+}
+
+const PLACEHOLDER_PREFIX = 'local-';
+
+function make(owner: string, init: Partial<Identity> & { nickname: string }): Identity {
+  return {
+    id: randomUUID(),
+    ownerPlayerId: owner,
+    imageUrl: null,
+    isDefault: false,
+    proximityEnabled: false,
+    isVerified: false,
+    pictures: 0,
+    ...init,
+  };
+}
+
+function createRecords(store: MemoryStore) {
   const state = store.slice<IdentityState>('identities', () => ({ identities: [], seeded: new Set(), access: [] }));
 
-  function make(owner: string, init: Partial<Identity> & { nickname: string }): Identity {
-    return {
-      id: randomUUID(),
-      ownerPlayerId: owner,
-      imageUrl: null,
-      isDefault: false,
-      proximityEnabled: false,
-      isVerified: false,
-      pictures: 0,
-      ...init,
-    };
-  }
-
-  function seed(player: Player): void {
+  /** A member's list starts with one default identity named after the player. */
+  function seed(player: Player, defaultId?: string): void {
     if (state().seeded.has(player.playerId)) return;
     state().seeded.add(player.playerId);
-    state().identities.push(make(player.playerId, { nickname: player.nickname, isDefault: true }));
+    state().identities.push(make(player.playerId, { nickname: player.nickname, isDefault: true, ...(defaultId ? { id: defaultId } : {}) }));
   }
 
   function sharedWith(playerId: string): Set<string> {
@@ -93,6 +108,49 @@ export const identities: Resource = (router, store, control) => {
       .map((a) => a.identityId);
     return new Set(ids);
   }
+
+  const records: IdentityRecords = {
+    actingAs(player, identityId) {
+      const adoptable =
+        !state().seeded.has(player.playerId) &&
+        !identityId.startsWith(PLACEHOLDER_PREFIX) &&
+        !state().identities.some((i) => i.id === identityId);
+      if (adoptable) seed(player, identityId);
+      const shared = sharedWith(player.playerId);
+      const identity = state().identities.find(
+        (i) => i.id === identityId && (i.ownerPlayerId === player.playerId || shared.has(i.id)),
+      );
+      if (!identity) throw new HttpError(403, 'That identity is not one of yours.', 'identity_not_yours');
+      return { id: identity.id, nickname: identity.nickname, imageUrl: identity.imageUrl };
+    },
+  };
+  return { state, seed, sharedWith, records };
+}
+
+const registries = new WeakMap<MemoryStore, ReturnType<typeof createRecords>>();
+
+function recordsOf(store: MemoryStore) {
+  let entry = registries.get(store);
+  if (!entry) {
+    entry = createRecords(store);
+    registries.set(store, entry);
+  }
+  return entry;
+}
+
+/** The identities of one backend; resources that act as an identity check it here. */
+export function identitiesFor(store: MemoryStore): IdentityRecords {
+  return recordsOf(store).records;
+}
+
+/**
+ * Identities of a member, their pictures (multipart part `file`) and the access lists of
+ * owned identities. A member's list starts with one default identity named after the
+ * player; tests replace it with PUT /__control/players/:id/identities [{nickname, ...}].
+ */
+export const identities: Resource = (router, store, control) => {
+  const auth = authFor(store);
+  const { state, seed, sharedWith } = recordsOf(store);
 
   function listFor(player: Player) {
     seed(player);

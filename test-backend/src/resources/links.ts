@@ -5,6 +5,7 @@ import { HttpError } from '../http.ts';
 import { jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
 import { circleRecordsFor } from './circleRecords.ts';
 import { connectionsFor } from './connections.ts';
+import { identitiesFor, type ActingIdentity } from './identities.ts';
 import type { Resource } from './resource.ts';
 
 const PLATFORMS = ['ios', 'android', 'other'] as const;
@@ -81,10 +82,11 @@ function failed(code: string, error: string) {
 }
 
 /**
- * Invitation links. A member issues one for an identity or a circle (POST links), a visitor
- * resolves its preview without a token and redeems it as an identity; an identity link makes
- * one connection per inviting identity and member, a circle link one membership. Tests issue
- * links with POST /__control/links {playerId, target, identityId?, name?, imageUrl?,
+ * Invitation links. A member issues one as one of their own identities, for that identity or
+ * for a circle they are in (POST links); a visitor resolves its preview without a token and
+ * redeems it as one of their own identities; an identity link makes one connection per
+ * inviting identity and member, a circle link one membership. Tests issue links as they are
+ * told with POST /__control/links {playerId, target, identityId?, name?, imageUrl?,
  * circleId?, circleName?, circleType?, circleMemberCount?, token?} (answer {id, token, url}),
  * or put a bare preview in place with {token, preview}; GET /__control/links/redemptions and
  * /__control/links/visits show what happened, DELETE /__control/links/:token withdraws one.
@@ -94,6 +96,7 @@ export const links: Resource = (router, store, control) => {
   const state = store.slice<LinkState>('links', () => ({ links: new Map(), redemptions: [], visits: [] }));
   const graph = connectionsFor(store);
   const circles = circleRecordsFor(store);
+  const identities = identitiesFor(store);
 
   function add(init: Omit<InvitationLink, 'id' | 'createdUtc' | 'revoked' | 'token'> & { token?: string }): InvitationLink {
     const token = init.token ?? newToken();
@@ -112,7 +115,8 @@ export const links: Resource = (router, store, control) => {
     return link && !link.revoked ? link : null;
   }
 
-  function issueFor(player: Player, body: Fields): InvitationLink {
+  /** A link as a test sets it up: identity, names and counts as the body gives them. */
+  function issueAsTold(player: Player, body: Fields): InvitationLink {
     const target = targetOf(body);
     const identityId = requiredText(body, 'identityId');
     const circleId = target === 'circle' ? requiredText(body, 'circleId') : null;
@@ -133,7 +137,27 @@ export const links: Resource = (router, store, control) => {
     return add({ ownerPlayerId: player.playerId, target, identityId, circleId, preview, ...(token ? { token } : {}) });
   }
 
-  function redeem(player: Player, link: InvitationLink, identityId: string) {
+  /**
+   * A link a member issues: as one of their own identities, and for a circle only one they
+   * are in. The preview shows the identity's and the circle's own records, whatever the body
+   * says about them.
+   */
+  function issueAsMember(player: Player, body: Fields): InvitationLink {
+    const target = targetOf(body);
+    const identity = identities.actingAs(player, requiredText(body, 'identityId'));
+    let preview: Fields = { target, name: identity.nickname, imageUrl: identity.imageUrl };
+    let circleId: string | null = null;
+    if (target === 'circle') {
+      circleId = requiredText(body, 'circleId');
+      const circle = circles.describe(circleId);
+      if (!circle) throw new HttpError(404, 'There is no such circle.', 'circle_not_found');
+      if (!circles.isMember(circleId, player.playerId)) throw new HttpError(403, 'You are not in this circle.', 'not_member');
+      preview = { ...preview, circleName: circle.name, circleType: circle.type, circleMemberCount: circle.memberCount };
+    }
+    return add({ ownerPlayerId: player.playerId, target, identityId: identity.id, circleId, preview });
+  }
+
+  function redeem(player: Player, link: InvitationLink, joiner: ActingIdentity) {
     if (link.ownerPlayerId === player.playerId) return failed('connection_self', 'That was your own link.');
     const name = (link.target === 'circle' ? link.preview.circleName : link.preview.name) ?? null;
     const earlier = state().redemptions.find((r) =>
@@ -148,7 +172,6 @@ export const links: Resource = (router, store, control) => {
     if (circleId !== null && link.circleId !== null && !circles.exists(circleId)) {
       return failed('circle_not_found', 'That circle no longer exists.');
     }
-    const joiner = { id: identityId, nickname: player.nickname, imageUrl: null };
     let connectionId: string | null = null;
     if (link.target === 'identity') {
       // A link that a test put in place by its preview alone has nobody to connect with.
@@ -158,7 +181,11 @@ export const links: Resource = (router, store, control) => {
           : graph.connect({
               playerId: link.ownerPlayerId,
               otherPlayerId: player.playerId,
-              identity: { id: link.identityId ?? '', nickname: String(link.preview.name ?? ''), imageUrl: null },
+              identity: {
+                id: link.identityId ?? '',
+                nickname: String(link.preview.name ?? ''),
+                imageUrl: typeof link.preview.imageUrl === 'string' ? link.preview.imageUrl : null,
+              },
               otherIdentity: joiner,
             });
     } else if (link.circleId !== null) {
@@ -167,7 +194,7 @@ export const links: Resource = (router, store, control) => {
     const redemption: Redemption = {
       token: link.token,
       playerId: player.playerId,
-      identityId,
+      identityId: joiner.id,
       target: link.target,
       connectionId,
       circleId,
@@ -180,7 +207,7 @@ export const links: Resource = (router, store, control) => {
   router
     .add('POST', '/api/mobile/links', (ctx) => {
       const player = auth.requireToken(ctx);
-      return { status: 200, body: issued(issueFor(player, jsonBody(ctx))) };
+      return { status: 200, body: issued(issueAsMember(player, jsonBody(ctx))) };
     })
     .add('GET', '/api/mobile/links', (ctx) => {
       const player = auth.requireToken(ctx);
@@ -221,10 +248,10 @@ export const links: Resource = (router, store, control) => {
     })
     .add('POST', '/api/mobile/links/:token/redeem', (ctx) => {
       const player = auth.requireToken(ctx);
-      const identityId = requiredText(jsonBody(ctx), 'identityId');
+      const joiner = identities.actingAs(player, requiredText(jsonBody(ctx), 'identityId'));
       const link = live(ctx.params.token ?? '');
       if (!link) return failed('link_not_found', 'That link is not valid any more.');
-      return redeem(player, link, identityId);
+      return redeem(player, link, joiner);
     })
     .add('POST', '/api/mobile/links/:token/remember', (ctx) => {
       const platform = platformOf(jsonBody(ctx));
@@ -247,7 +274,7 @@ export const links: Resource = (router, store, control) => {
       }
       const player = auth.findPlayer(requiredText(body, 'playerId'));
       if (!player) throw new HttpError(404, 'No such player', 'player_not_found');
-      return { status: 200, body: issued(issueFor(player, body)) };
+      return { status: 200, body: issued(issueAsTold(player, body)) };
     })
     .add('DELETE', `${CONTROL_PREFIX}/links/:token`, ({ params }) => {
       const link = state().links.get(params.token ?? '');

@@ -2,6 +2,7 @@ import { randomBytes, randomUUID } from 'node:crypto';
 import { authFor, registerAuthControl, type Auth } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
+import { hashPassword, passwordMatches } from '../passwords.ts';
 import type { RequestContext } from '../router.ts';
 import type { MemoryStore } from '../store.ts';
 import { booleanField, jsonBody, requiredText, textField, type Fields } from './fields.ts';
@@ -21,7 +22,8 @@ interface Account {
   playerId: string;
   imageUrl: string | null;
   email: string | null;
-  password: string | null;
+  /** The salted hash of the password, never the password itself. */
+  passwordHash: string | null;
   claimToken: string | null;
   finishedSetup: boolean;
   twoFactorMethods: TwoFactorMethod[];
@@ -42,7 +44,7 @@ function newAccount(playerId: string, init: Partial<Account> = {}): Account {
     playerId,
     imageUrl: null,
     email: null,
-    password: null,
+    passwordHash: null,
     claimToken: null,
     finishedSetup: false,
     twoFactorMethods: [],
@@ -152,7 +154,7 @@ export const players: Resource = (router, store, control) => {
       if ([...state().accounts.values()].some((a) => sameEmail(a.email, email))) {
         throw new HttpError(409, 'That e-mail address is already in use.', 'email_taken');
       }
-      Object.assign(account, { email, password, claimToken: null });
+      Object.assign(account, { email, passwordHash: hashPassword(password), claimToken: null });
       return { status: 200, body: { emailSent: true } };
     })
     .add('POST', '/api/mobile/ping', (ctx) => {
@@ -173,7 +175,7 @@ export const players: Resource = (router, store, control) => {
           playerId: player.playerId,
           nickname: player.nickname,
           email: account.email,
-          hasPassword: account.password !== null,
+          hasPassword: account.passwordHash !== null,
           isUnclaimed: account.email === null,
           hasFinishedSetup: account.finishedSetup,
           twoFactorEnabled: account.twoFactorMethods.length > 0,
@@ -234,7 +236,7 @@ export const players: Resource = (router, store, control) => {
       player.playerId,
       newAccount(player.playerId, {
         email,
-        password,
+        passwordHash: hashPassword(password),
         finishedSetup: true,
         twoFactorMethods: init.twoFactorMethods === undefined ? [] : twoFactorMethodsOf(init.twoFactorMethods),
         twoFactorCode: textField(init, 'twoFactorCode') ?? DEFAULT_CODE,
@@ -250,7 +252,8 @@ function logIn(auth: Auth, accounts: Map<string, Account>, body: Fields) {
   const email = requiredText(body, 'email').trim();
   const password = requiredText(body, 'password');
   const account = [...accounts.values()].find((a) => sameEmail(a.email, email));
-  if (!account || account.password !== password) {
+  // Hashed and compared even without an account, so that both refusals take as long.
+  if (!passwordMatches(password, account?.passwordHash ?? null) || !account) {
     throw new HttpError(401, 'That e-mail address and password do not match.', 'invalid_credentials');
   }
   const methods = account.twoFactorMethods;

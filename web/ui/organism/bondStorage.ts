@@ -7,9 +7,13 @@ import * as storage from '../../state/storage.ts';
 
 const OWNER_KEY = 'op.organism.owner';
 
-/** The player whose bond is in force: the signed-in one, or "" before sign-in. */
+/**
+ * The player whose bond is in force: the signed-in one, or "" before sign-in. Only the
+ * player id is read: the whole session would fetch the bearer token from the desktop's
+ * secret store on every save.
+ */
 export async function currentBondOwner(): Promise<string> {
-  return (await storage.loadSession())?.playerId ?? '';
+  return (await storage.readKey(storage.StorageKeys.playerId)) ?? '';
 }
 
 export interface StoredBond {

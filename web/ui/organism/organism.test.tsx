@@ -2,6 +2,7 @@ import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Palette } from '../theme/tokens.ts';
 import { bondColour } from './bondColour.ts';
+import { installBridge } from '../../state/testStorage.ts';
 import { createTapTempo } from './tapTempo.ts';
 
 // The organism is page-wide module state: each test gets fresh modules.
@@ -18,6 +19,7 @@ beforeEach(async () => {
 
 afterEach(() => {
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe('heartbeat clock', () => {
@@ -224,6 +226,25 @@ describe('bond', () => {
     view.unmount();
     await flush();
     expect(reporter).toHaveBeenCalledTimes(2);
+  });
+
+  it('saves and reconciles the bond without asking the secret store for the bearer token', async () => {
+    const bridge = installBridge();
+    bridge.secrets.set('op.auth.token', 'bearer');
+    signIn('player-a');
+    o.setBondReporter(async (value: number) => ({ bond: value }));
+    function Welcome() {
+      o.useValence();
+      return null;
+    }
+    await o.reconcileBond(1.0);
+    render(<Welcome />);
+    await flush();
+    o.addValence(0.1);
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(localStorage.getItem('op.organism.owner')).toBe('player-a');
+    expect(Number(stored().valence)).toBeCloseTo(1.1, 6);
+    expect(bridge.calls).toEqual([]);
   });
 
   it('useValence retries a failed report at the next changed save', async () => {

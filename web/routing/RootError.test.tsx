@@ -1,0 +1,36 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { reloadPage } from '../state/reloadPage.ts';
+import { installFakeStorage } from '../state/testStorage.ts';
+import { appRoutes } from './appRoutes.ts';
+
+vi.mock('../state/reloadPage.ts', () => ({ reloadPage: vi.fn() }));
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('a screen that fails to render', () => {
+  it('shows the app error screen with a reload, never the router default page', async () => {
+    installFakeStorage();
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const router = createMemoryRouter(
+      appRoutes({
+        default: () => {
+          throw new TypeError("Cannot read properties of undefined (reading 'filedUtc')");
+        },
+      }),
+      { initialEntries: ['/'] },
+    );
+    render(<RouterProvider router={router} />);
+    await screen.findByText('Something went wrong.');
+    expect(screen.getByText('This screen could not be shown. Reloading the page usually helps.')).toBeTruthy();
+    expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
+    expect(screen.queryByText(/filedUtc/)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Reload' }));
+    expect(reloadPage).toHaveBeenCalledTimes(1);
+  });
+});
