@@ -1,6 +1,7 @@
 import { ApiError, type ApiErrorFields } from './apiError.ts';
 import { API_BASE_URL } from './config.ts';
 import { isSafeRequestPath } from './paths.ts';
+import { isRecord } from './answer.ts';
 
 export interface Deadline {
   signal: AbortSignal;
@@ -36,9 +37,6 @@ export function timeoutError(path: string): ApiError {
   return new ApiError('timeout', `Request to ${path} timed out`);
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /**
  * The backend's `{error, code}` body. Both are taken only when they are texts: they end up

@@ -1,4 +1,5 @@
 import { ApiError, apiPath, request } from './request.ts';
+import { isRecord, type Fields } from './answer.ts';
 
 // Invitation links: a member issues one for an identity or a circle; whoever opens it sees
 // a preview without signing in and redeems it as one of their own identities.
@@ -46,10 +47,9 @@ export interface ClaimedLink {
   [field: string]: unknown;
 }
 
-type Fields = Record<string, unknown>;
 
 function fieldsOf(answer: unknown): Fields | null {
-  return typeof answer === 'object' && answer !== null && !Array.isArray(answer) ? (answer as Fields) : null;
+  return isRecord(answer) ? answer : null;
 }
 
 function text(fields: Fields, name: string): string | null {

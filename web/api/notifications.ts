@@ -1,5 +1,6 @@
 import { withQuery } from './query.ts';
 import { request, utcInstant, utcInstantOrNull } from './request.ts';
+import { fieldsOf, type Fields } from './answer.ts';
 
 export interface NotificationCounts {
   unread: number;
@@ -41,11 +42,7 @@ export interface NotificationQuery {
   kinds?: readonly string[];
 }
 
-type Fields = Record<string, unknown>;
 
-function fieldsOf(value: unknown): Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
-}
 
 function countOf(value: unknown): number {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? Math.floor(value) : 0;

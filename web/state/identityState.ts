@@ -1,6 +1,7 @@
 import type { ServerIdentity } from '../api/identities.ts';
 import { isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
+import { isRecord } from '../api/answer.ts';
 
 /** Ids of identities made on the device before the backend's list arrived. */
 export const LOCAL_IDENTITY_PREFIX = 'local-';
@@ -60,9 +61,6 @@ export function makeIdentity(name: string, now = Date.now()): Identity {
   return { id: `${LOCAL_IDENTITY_PREFIX}${randomBase36(8)}`, name: name.trim(), imageUrl: null, isDefault: true, createdAt: now };
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 // An entry without a text id could never be selected or addressed; it is dropped.
 function isStoredIdentity(value: unknown): value is Identity {

@@ -12,6 +12,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAppState } from './appState.ts';
 import { useAuth } from './auth.tsx';
 import { bumpSync } from './storage.ts';
+import { appendNew } from './playerList.ts';
 
 export const NOTIFICATIONS_PAGE_SIZE = 50;
 export const COUNT_POLL_MS = 60_000;
@@ -50,8 +51,7 @@ export function countsRose(before: NotificationCounts, after: NotificationCounts
 
 /** Appends a further page, leaving out what the list holds already (a list that moved meanwhile repeats records). */
 export function appendPage(items: AppNotification[] | null, page: readonly AppNotification[]): AppNotification[] {
-  const held = new Set((items ?? []).map((item) => item.id));
-  return [...(items ?? []), ...page.filter((item) => !held.has(item.id))];
+  return appendNew(items ?? [], [...page]);
 }
 
 export function NotificationsProvider({ children }: { children?: ReactNode }) {

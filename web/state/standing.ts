@@ -1,5 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { loadAccountStanding, saveAccountStanding } from './storage.ts';
+import { isRecord } from '../api/answer.ts';
 
 export interface BanAppeal {
   filedUtc: string;
@@ -28,9 +29,6 @@ let standing: AccountStanding = null;
 let hydrated = false;
 const listeners = new Set<Listener>();
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function optionalText(value: unknown): string | undefined {
   return typeof value === 'string' ? value : undefined;

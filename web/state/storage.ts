@@ -1,4 +1,5 @@
 import { driverFor, OWED_REMOVALS_KEY, settleOwedRemovals } from './storageDriver.ts';
+import { isRecord } from '../api/answer.ts';
 
 export { bumpSync, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
 
@@ -233,9 +234,6 @@ function parseJson(text: string | null): unknown {
   }
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 export async function loadTalkCache(): Promise<TalkCache | null> {
   const record = parseJson(await readKey(StorageKeys.talkCache));
