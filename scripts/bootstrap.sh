@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libsecret-1-dev
   libbrotli-dev nlohmann-json3-dev libgtest-dev
-  xvfb xauth dbus gnome-keyring libsecret-tools imagemagick x11-utils x11-apps xdotool libgl1-mesa-dri
+  libglib2.0-bin xvfb xauth dbus gnome-keyring libsecret-tools imagemagick x11-utils x11-apps xdotool libgl1-mesa-dri
   chromium fonts-liberation fonts-noto-core fonts-noto-cjk
 )
 missing=()
