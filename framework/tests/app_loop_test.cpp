@@ -18,8 +18,10 @@ std::unique_ptr<fw::App> build(fw::Builder builder) {
   return std::move(app.value());
 }
 
+// Run by the CTest entry that gives them a display of their own (xvfb-run);
+// a DISPLAY inherited from elsewhere may not answer.
 #define NEED_DISPLAY() \
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display"
+  if (!std::getenv("FW_LOOP_TESTS_DISPLAY")) GTEST_SKIP() << "needs the display of its own CTest entry"
 
 TEST(AppLoop, AFailingSetupStepEndsTheLoopWithItsMessage) {
   NEED_DISPLAY();
