@@ -2,7 +2,7 @@
 // jsdom brings its own FormData, which takes no blob from the platform fetch used here.
 import { describe, expect, it, vi } from 'vitest';
 import { fetchIdentities, fetchIdentityAccessHistory, uploadIdentityImage } from './identities.ts';
-import { useTestBackend } from './testBackend.ts';
+import { useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('./config.ts', () => ({

@@ -13,7 +13,7 @@ import {
 import { fetchCircles } from './circles.ts';
 import { fetchConnections } from './connections.ts';
 import { ApiError } from './request.ts';
-import { useTestBackend } from './testBackend.ts';
+import { useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('./config.ts', () => ({

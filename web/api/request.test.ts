@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { ApiError, apiPath, errorText, request, shortErrorText, storeErrorText } from './request.ts';
-import { loggedBearer, startTestBackend, useTestBackend } from './testBackend.ts';
+import { loggedBearer, startTestBackend, useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('./config.ts', () => ({

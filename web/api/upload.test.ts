@@ -3,7 +3,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteGone } from '../state/standing.ts';
 import { ApiError } from './apiError.ts';
-import { loggedBearer, useTestBackend } from './testBackend.ts';
+import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { uploadPart, uploadPicture } from './upload.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));

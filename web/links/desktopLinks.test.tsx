@@ -1,7 +1,7 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installBridge, installFakeStorage, type FakeStorage } from '../state/testStorage.ts';
+import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import { useTabLinkRouting, type LinkMemory } from '../tabs/useTabLinkRouting.ts';
 import { DEEP_LINK_EVENT } from './desktopLinks.ts';
 import { PENDING_LINK_KEY } from './pendingLink.ts';

@@ -1,8 +1,8 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend } from '../api/testBackend.ts';
-import { installFakeStorage, type FakeStorage } from '../state/testStorage.ts';
+import { useTestBackend } from '../test/testBackend.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import { PENDING_LINK_KEY } from './pendingLink.ts';
 import { useJoiningCirclePreview, useJoiningLinkPreview } from './useJoinLinks.ts';
 

@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { useTestBackend } from '../api/testBackend.ts';
+import { useTestBackend } from '../test/testBackend.ts';
 import type { NotificationGroup } from './routing.ts';
 import { useFilteredNotifications } from './useFilteredNotifications.ts';
 

@@ -2,7 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { reloadPage } from '../state/reloadPage.ts';
-import { installFakeStorage } from '../state/testStorage.ts';
+import { installFakeStorage } from '../test/testStorage.ts';
 import { appRoutes } from './appRoutes.ts';
 
 vi.mock('../state/reloadPage.ts', () => ({ reloadPage: vi.fn() }));

@@ -1,11 +1,11 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { loggedBearer, useTestBackend } from '../api/testBackend.ts';
+import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { clearStanding, getAccountStanding, noteRefusal } from './standing.ts';
 import { StorageKeys, takeAdoptedSession } from './storage.ts';
-import { HOUR_MS, storeSession } from './testSession.ts';
-import { installBridge, installFakeStorage, type FakeStorage } from './testStorage.ts';
+import { HOUR_MS, storeSession } from '../test/testSession.ts';
+import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

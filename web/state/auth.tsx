@@ -9,7 +9,7 @@ import {
 
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { isApiError, storeErrorText } from '../api/request.ts';
-import { getSessionSignals, getValence } from '../ui/organism/index.ts';
+import { getSessionSignals, getValence } from '../organism/index.ts';
 import { describeClient } from './clientReport.ts';
 import {
   chooseStartToken,

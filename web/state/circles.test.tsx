@@ -1,9 +1,9 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend } from '../api/testBackend.ts';
+import { useTestBackend } from '../test/testBackend.ts';
 import { CirclesProvider, useCircles } from './circles.tsx';
-import { signIn, socialSession } from './testSocialSession.ts';
+import { signIn, socialSession } from '../test/testSocialSession.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -12,7 +12,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 
-vi.mock('./socialSession.ts', () => import('./testSocialSession.ts'));
+vi.mock('./socialSession.ts', () => import('../test/testSocialSession.ts'));
 
 const backend = useTestBackend(target);
 

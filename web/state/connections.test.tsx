@@ -3,9 +3,9 @@ import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchConnections } from '../api/connections.ts';
 import { fileReport } from '../api/reports.ts';
-import { overlapping, useTestBackend, type TestPlayer } from '../api/testBackend.ts';
+import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { ConnectionsProvider, useConnections } from './connections.tsx';
-import { signIn, socialSession } from './testSocialSession.ts';
+import { signIn, socialSession } from '../test/testSocialSession.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -14,7 +14,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 
-vi.mock('./socialSession.ts', () => import('./testSocialSession.ts'));
+vi.mock('./socialSession.ts', () => import('../test/testSocialSession.ts'));
 
 const backend = useTestBackend(target);
 

@@ -2,7 +2,7 @@ import { act, render, renderHook, screen, waitFor } from '@testing-library/react
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api/request.ts';
-import { useTestBackend } from '../api/testBackend.ts';
+import { useTestBackend } from '../test/testBackend.ts';
 import { I18nProvider } from '../i18n/index.ts';
 import { IdentityChips } from '../ui/IdentityChips.tsx';
 import { AuthProvider, useAuth } from './auth.tsx';
@@ -11,8 +11,8 @@ import { claimFailure, IDENTITY_STATE_KEY } from './identityState.ts';
 import { reloadPage } from './reloadPage.ts';
 import { clearStanding } from './standing.ts';
 import { StorageKeys } from './storage.ts';
-import { HOUR_MS, storeSession } from './testSession.ts';
-import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+import { HOUR_MS, storeSession } from '../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

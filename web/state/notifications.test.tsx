@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { overlapping, useTestBackend, type TestPlayer } from '../api/testBackend.ts';
+import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { COUNT_POLL_MS, NotificationsProvider, useNotifications } from './notifications.tsx';
 import { onSync } from './storage.ts';
 

@@ -1,14 +1,14 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { loggedBearer, useTestBackend, type LoggedCall } from '../api/testBackend.ts';
-import { getValence } from '../ui/organism/index.ts';
+import { loggedBearer, useTestBackend, type LoggedCall } from '../test/testBackend.ts';
+import { getValence } from '../organism/index.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { HEARTBEAT_MS, SessionProvider, useAppSession } from './session.tsx';
 import { clearStanding } from './standing.ts';
 import { StorageKeys, takeAdoptedSession } from './storage.ts';
-import { HOUR_MS, storeSession } from './testSession.ts';
-import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+import { HOUR_MS, storeSession } from '../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { closeSession, heartbeatSession, openSession, reportBond } from '../api/sessions.ts';
-import { reconcileBond, setBondReporter } from '../ui/organism/index.ts';
+import { reconcileBond, setBondReporter } from '../organism/index.ts';
 import { onAppStateChange } from './appState.ts';
 import { useAuth } from './auth.tsx';
 import { describeClient } from './clientReport.ts';

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from './storage.ts';
-import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 type StandingModule = typeof import('./standing.ts');
 type Ban = import('./standing.ts').Ban;

@@ -21,7 +21,7 @@ import {
   takeAdoptedSession,
   uuidV4FromBytes,
 } from './storage.ts';
-import { installFakeStorage, type FakeStorage } from './testStorage.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 const NOW = Date.UTC(2025, 5, 1, 12);
 const HOUR = 3_600_000;

@@ -1,7 +1,7 @@
 import { driverFor, OWED_REMOVALS_KEY, settleOwedRemovals } from './storageDriver.ts';
 import { isRecord } from '../api/answer.ts';
 
-export { bumpSync, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
+export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
 
 /** Keys of the session and of the small per-device records; every key starts with `op.`. */
 export const StorageKeys = {

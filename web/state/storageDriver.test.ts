@@ -9,7 +9,7 @@ import {
   settleSecretRemovals,
   StorageKeys,
 } from './storage.ts';
-import { installBridge, installFakeStorage, UNREACHABLE, type FakeBridge, type FakeStorage } from './testStorage.ts';
+import { installBridge, installFakeStorage, UNREACHABLE, type FakeBridge, type FakeStorage } from '../test/testStorage.ts';
 
 let storage: FakeStorage;
 let bridge: FakeBridge;

@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { bumpSync, onSync, useSyncedRefresh, type SyncChannel } from './storage.ts';
+import { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, type SyncChannel } from './storage.ts';
 
 let visibility: DocumentVisibilityState = 'visible';
 
@@ -34,6 +34,18 @@ describe('useSyncedRefresh', () => {
     bumpSync('connections');
     expect(refresh).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(2_500);
+    bumpSync('connections');
+    expect(refresh).toHaveBeenCalledTimes(2);
+  });
+
+  it("runs a member's own ask inside the throttle's span, which an automatic bump skips", () => {
+    const { refresh } = mountRefresh();
+    bumpSync('connections');
+    vi.advanceTimersByTime(500);
+    bumpSyncNow('connections');
+    expect(refresh).toHaveBeenCalledTimes(2);
+    // The ask restarts the span for automatic triggers.
+    vi.advanceTimersByTime(2_800);
     bumpSync('connections');
     expect(refresh).toHaveBeenCalledTimes(2);
   });

@@ -6,20 +6,36 @@ export type SyncChannel = 'connections' | 'circles';
 /** A list refreshes at most once in this span, however many asks arrive. */
 export const SYNC_REFRESH_GAP_MS = 3_000;
 
-type SyncListener = () => void;
+/** `asked`: the member's own action wants the list now (not an automatic trigger). */
+type SyncListener = (asked: boolean) => void;
 
 const channels: Record<SyncChannel, Set<SyncListener>> = {
   connections: new Set(),
   circles: new Set(),
 };
 
-/** Asks every listener of each named channel to run, channel by channel, in the order given. */
+/**
+ * Asks every listener of each named channel to run, channel by channel, in the order given.
+ * An automatic trigger: a list that refreshed within SYNC_REFRESH_GAP_MS skips it.
+ */
 export function bumpSync(...names: SyncChannel[]): void {
+  notify(names, false);
+}
+
+/**
+ * Asks for the lists after an action of the member's own (a redeemed link or code, a
+ * recorded encounter): the throttle does not apply, so the new record is never left out.
+ */
+export function bumpSyncNow(...names: SyncChannel[]): void {
+  notify(names, true);
+}
+
+function notify(names: SyncChannel[], asked: boolean): void {
   for (const name of names) {
     // A snapshot: listeners that register or leave while this runs do not change this round.
     for (const listener of [...channels[name]]) {
       try {
-        listener();
+        listener(asked);
       } catch {
         // One faulty listener must not keep the others from refreshing.
       }
@@ -30,7 +46,7 @@ export function bumpSync(...names: SyncChannel[]): void {
 export function onSync(channel: SyncChannel, listener: SyncListener): () => void {
   const listeners = channels[channel];
   // A wrapper per registration, so that one function registered twice leaves twice.
-  const entry: SyncListener = () => listener();
+  const entry: SyncListener = (asked) => listener(asked);
   listeners.add(entry);
   return () => {
     listeners.delete(entry);
@@ -39,8 +55,9 @@ export function onSync(channel: SyncChannel, listener: SyncListener): () => void
 
 /**
  * Refreshes a provider's list when the channel is bumped and when the app becomes active,
- * dropping (not deferring) any trigger within SYNC_REFRESH_GAP_MS of the last refresh it
- * started. A failed refresh is ignored: the list on screen stays as it was.
+ * dropping (not deferring) any automatic trigger within SYNC_REFRESH_GAP_MS of the last
+ * refresh it started; a member's own ask (`bumpSyncNow`) always runs. A failed refresh is
+ * ignored: the list on screen stays as it was.
  */
 export function useSyncedRefresh(channel: SyncChannel, refresh: () => Promise<unknown>, enabled: boolean): void {
   const latestRefresh = useRef(refresh);
@@ -49,9 +66,9 @@ export function useSyncedRefresh(channel: SyncChannel, refresh: () => Promise<un
 
   useEffect(() => {
     if (!enabled) return undefined;
-    const trigger = (): void => {
+    const trigger = (asked = false): void => {
       const now = Date.now();
-      if (now - lastStartedAt.current < SYNC_REFRESH_GAP_MS) return;
+      if (!asked && now - lastStartedAt.current < SYNC_REFRESH_GAP_MS) return;
       lastStartedAt.current = now;
       try {
         latestRefresh.current().catch(() => undefined);
@@ -60,7 +77,7 @@ export function useSyncedRefresh(channel: SyncChannel, refresh: () => Promise<un
       }
     };
     const stopSync = onSync(channel, trigger);
-    const stopActive = onAppActive(trigger);
+    const stopActive = onAppActive(() => trigger(false));
     return () => {
       stopSync();
       stopActive();

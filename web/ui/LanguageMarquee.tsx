@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { LOCALE_NAMES, PRODUCT_NAMES, useTranslation, type LocaleCode } from '../i18n/index.ts';
-import { getArousal } from './organism/arousal.ts';
-import { useReducedMotion } from './organism/haptics.ts';
+import { getArousal } from '../organism/arousal.ts';
+import { useReducedMotion } from '../organism/haptics.ts';
 import { PLATFORM_FONT_STACK } from './theme/cssVariables.ts';
 import { fontFamilyFor, Palette } from './theme/tokens.ts';
 import {

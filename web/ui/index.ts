@@ -54,4 +54,5 @@ export {
   ShieldIcon,
   type IconProps,
 } from './icons/icons.tsx';
-export * from './organism/index.ts';
+export { bondColour, mixColour } from './bondColour.ts';
+export { OPLogo, type OPLogoProps } from './OPLogo.tsx';

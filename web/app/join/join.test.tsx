@@ -1,15 +1,15 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useTestBackend, type TestPlayer } from '../../api/testBackend.ts';
+import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import { PENDING_LINK_KEY } from '../../links/pendingLink.ts';
 import { AuthProvider } from '../../state/auth.tsx';
 import { IdentityProvider } from '../../state/identity.tsx';
 import { PushProvider } from '../../state/push.tsx';
 import { onSync } from '../../state/storage.ts';
-import { storeSession } from '../../state/testSession.ts';
-import { installFakeStorage, type FakeStorage } from '../../state/testStorage.ts';
+import { storeSession } from '../../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import JoinWithoutToken from './index.tsx';
 import InvitationScreen from './[token].tsx';
 

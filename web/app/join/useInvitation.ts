@@ -4,7 +4,7 @@ import { errorText, shortErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { clearPendingLink, savePendingLink } from '../../links/pendingLink.ts';
 import type { Identity } from '../../state/identity.tsx';
-import { bumpSync } from '../../state/storage.ts';
+import { bumpSyncNow } from '../../state/storage.ts';
 import { actingIdentity, canActAs, joinedOf, redemptionFailureText, type Joined } from './invitation.ts';
 
 export type InvitationView =
@@ -104,7 +104,7 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
         setError(redemptionFailureText(result, t));
         return;
       }
-      bumpSync('connections', 'circles');
+      bumpSyncNow('connections', 'circles');
       // Offering push is a courtesy; the member has joined all the same.
       void Promise.resolve()
         .then(() => onJoined?.())

@@ -6,7 +6,7 @@ import type { TwoFactorChannel } from '../../api/players.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
 import { BackButton, Colors, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
-import { failure as failureHaptic, pending, success, tap } from '../../ui/organism/haptics.ts';
+import { failure as failureHaptic, pending, success, tap } from '../../organism/haptics.ts';
 import {
   afterAttempt,
   afterChannelRequest,

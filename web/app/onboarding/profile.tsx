@@ -5,7 +5,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { useAuth, validateNickname, NICKNAME_MAX } from '../../state/auth.tsx';
 import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../links/useJoinLinks.ts';
 import { BackButton, Colors, ConsentLine, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
-import { failure, success, tap } from '../../ui/organism/haptics.ts';
+import { failure, success, tap } from '../../organism/haptics.ts';
 import { arrivalSubtitle, nicknameError, showsNicknameCounter } from './profileRules.ts';
 
 export default function ProfileScreen() {

@@ -12,14 +12,16 @@ import {
   Palette,
   Spacing,
   Type,
-  useAmbientHeartbeat,
   useAnimatedValue,
+} from '../../ui/index.ts';
+import {
+  useAmbientHeartbeat,
   useDeviceArousal,
   useReducedMotion,
   useTapTempo,
   useValence,
   valence,
-} from '../../ui/index.ts';
+} from '../../organism/index.ts';
 import { easeOutCubic } from '../../ui/animation.ts';
 import { shownBond, useWindowSize, welcomeLayout } from './welcomeLayout.ts';
 

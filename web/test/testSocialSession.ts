@@ -1,7 +1,7 @@
 // Test support only: the session as sign-in and the identity store would give it to the
 // social stores. Mock `./socialSession.ts` with this module; each test signs in whom it needs.
-import type { TestPlayer } from '../api/testBackend.ts';
-import type { SocialSession } from './socialSession.ts';
+import type { TestPlayer } from './testBackend.ts';
+import type { SocialSession } from '../state/socialSession.ts';
 
 export const socialSession: { current: SocialSession } = { current: { playerId: null, token: null, selectedIdentityId: null } };
 

@@ -34,7 +34,6 @@ export {
   VALENCE_MIN,
   type BondReporter,
 } from './bond.ts';
-export { bondColour, mixColour } from './bondColour.ts';
 export { useTapTempo } from './tapTempo.ts';
 export {
   failure,
@@ -46,4 +45,3 @@ export {
   useHeartbeatSound,
   useReducedMotion,
 } from './haptics.ts';
-export { OPLogo, type OPLogoProps } from './OPLogo.tsx';

@@ -1,8 +1,8 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Palette } from '../theme/tokens.ts';
-import { bondColour } from './bondColour.ts';
-import { installBridge } from '../../state/testStorage.ts';
+import { Palette } from '../ui/theme/tokens.ts';
+import { bondColour } from '../ui/bondColour.ts';
+import { installBridge } from '../test/testStorage.ts';
 import { createTapTempo } from './tapTempo.ts';
 
 // The organism is page-wide module state: each test gets fresh modules.

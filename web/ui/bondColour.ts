@@ -1,4 +1,4 @@
-import { Palette, type PaletteName } from '../theme/tokens.ts';
+import { Palette, type PaletteName } from './theme/tokens.ts';
 
 // A weak bond drains a colour towards grey; a strong one brightens it towards its partner.
 

@@ -1,10 +1,10 @@
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type CSSProperties } from 'react';
-import { AnimatedValue, easeOutCubic, easeOutExpo, type AnimatedValue as Value } from '../animation.ts';
-import { Palette } from '../theme/tokens.ts';
-import { arousal, arousedDepth } from './arousal.ts';
-import { valence } from './bond.ts';
+import { AnimatedValue, easeOutCubic, easeOutExpo, type AnimatedValue as Value } from './animation.ts';
+import { Palette } from './theme/tokens.ts';
+import { arousal, arousedDepth } from '../organism/arousal.ts';
+import { valence } from '../organism/bond.ts';
 import { bondColour, mixColour } from './bondColour.ts';
-import { ENVELOPE, envelopeFor, subscribe, type Beat } from './heartbeat.ts';
+import { ENVELOPE, envelopeFor, subscribe, type Beat } from '../organism/heartbeat.ts';
 import {
   CIRCLES_TRANSFORM,
   CORE,

@@ -1,0 +1,48 @@
+import { describe, expect, it } from 'vitest';
+import { AnswerGuard, endSessionEra, KeyedAnswerGuard } from './answerGuard.ts';
+
+describe('AnswerGuard', () => {
+  it('applies answers in any order of arrival but never an older one after a newer', () => {
+    const guard = new AnswerGuard();
+    const first = guard.take();
+    const second = guard.take();
+    const third = guard.take();
+    expect(second.apply()).toBe(true);
+    // Sent before the answer already shown: refused.
+    expect(first.apply()).toBe(false);
+    expect(third.apply()).toBe(true);
+    expect(first.latest).toBe(false);
+    expect(third.latest).toBe(true);
+  });
+
+  it('drops every ticket taken before a reset, and keeps the new ones', () => {
+    const guard = new AnswerGuard();
+    const before = guard.take();
+    guard.reset();
+    const after = guard.take();
+    expect(before.live).toBe(false);
+    expect(before.apply()).toBe(false);
+    expect(after.apply()).toBe(true);
+  });
+
+  it('drops every guard\'s tickets when the sign-in session ends', () => {
+    const one = new AnswerGuard();
+    const other = new KeyedAnswerGuard<string>();
+    const a = one.take();
+    const b = other.take('scope');
+    endSessionEra();
+    expect(a.apply()).toBe(false);
+    expect(b.apply()).toBe(false);
+    expect(one.take().apply()).toBe(true);
+  });
+
+  it('orders answers per key only', () => {
+    const guard = new KeyedAnswerGuard<string>();
+    const oldA = guard.take('a');
+    const newA = guard.take('a');
+    const b = guard.take('b');
+    expect(newA.apply()).toBe(true);
+    expect(b.apply()).toBe(true);
+    expect(oldA.apply()).toBe(false);
+  });
+});

@@ -1,0 +1,113 @@
+import { useEffect, useRef } from 'react';
+
+/*
+ * Late answers: a request's answer may land after the member logged out, switched identity,
+ * scope or screen, or after a newer request for the same thing has already answered. Every
+ * store and screen drops such answers through these tickets instead of comparing numbers of
+ * its own.
+ */
+
+let sessionEra = 0;
+
+/**
+ * Ends the current sign-in session for every guard on the page: raised by log-out and by
+ * every change of the bearer token, so no answer made for one member reaches the next.
+ */
+export function endSessionEra(): void {
+  sessionEra += 1;
+}
+
+/** The number of the current sign-in session (see `endSessionEra`). */
+export function currentSessionEra(): number {
+  return sessionEra;
+}
+
+export interface AnswerTicket {
+  /** Neither the guard nor the sign-in session was reset since the ticket was taken. */
+  readonly live: boolean;
+  /** Live, and no ticket was taken from the guard after this one. */
+  readonly latest: boolean;
+  /**
+   * Live, and no ticket taken after this one has been applied yet. Returns whether the
+   * answer may be shown, and when it may, marks it as the newest one shown, so an older
+   * request's answer that lands later is refused.
+   */
+  apply(): boolean;
+}
+
+export class AnswerGuard {
+  private era = 0;
+  private taken = 0;
+  private applied = 0;
+
+  /** Call when a request is sent; check the ticket before its answer changes anything. */
+  take(): AnswerTicket {
+    const era = this.era;
+    const session = sessionEra;
+    const number = ++this.taken;
+    const guard = this;
+    const live = (): boolean => guard.era === era && sessionEra === session;
+    return {
+      get live() {
+        return live();
+      },
+      get latest() {
+        return live() && guard.taken === number;
+      },
+      apply() {
+        if (!live() || number < guard.applied) return false;
+        guard.applied = number;
+        return true;
+      },
+    };
+  }
+
+  /** Every ticket taken so far goes stale (a change of player, identity, scope or target). */
+  reset(): void {
+    this.era += 1;
+  }
+}
+
+/** One guard per key (a scope, a record id), each with its own order of answers. */
+export class KeyedAnswerGuard<K> {
+  private readonly guards = new Map<K, AnswerGuard>();
+
+  take(key: K): AnswerTicket {
+    let guard = this.guards.get(key);
+    if (!guard) {
+      guard = new AnswerGuard();
+      this.guards.set(key, guard);
+    }
+    return guard.take();
+  }
+
+  /** Every ticket of every key goes stale. */
+  reset(): void {
+    for (const guard of this.guards.values()) guard.reset();
+    this.guards.clear();
+  }
+}
+
+function sameValues(a: readonly unknown[], b: readonly unknown[]): boolean {
+  return a.length === b.length && a.every((value, i) => Object.is(value, b[i]));
+}
+
+/**
+ * A guard for a component: reset at once (during the render that sees the change) whenever
+ * one of `scope` changes (the player, identity, record id ...) and when the component
+ * unmounts, so no answer begun before can change what is shown afterwards.
+ */
+export function useAnswerGuard(...scope: unknown[]): AnswerGuard {
+  const guard = useRef<AnswerGuard | null>(null);
+  guard.current ??= new AnswerGuard();
+  const seen = useRef<readonly unknown[]>(scope);
+  if (!sameValues(seen.current, scope)) {
+    seen.current = scope;
+    guard.current.reset();
+  }
+  useEffect(() => {
+    const held = guard.current;
+    return () => held?.reset();
+  }, []);
+  return guard.current;
+}
