@@ -2,6 +2,7 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { resolveApiBaseUrl } from './api/apiBaseUrl.ts';
+import { resolvePinnedBarcodeKeys } from './codes/pinnedKeys.ts';
 import { pageShellPlugin } from './scripts/pageShell.ts';
 import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
 
@@ -13,6 +14,7 @@ export default defineConfig({
   plugins: [react(), pageShellPlugin(), routePagesPlugin(`${webDir}app`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
+    __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),
   },
   build: {
     outDir: '../web-build',

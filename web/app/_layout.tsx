@@ -5,6 +5,7 @@ import { pingDeviceOnce } from '../routing/deviceStart.ts';
 import { RootStack } from '../routing/RootStack.tsx';
 import { loadFonts } from '../routing/start.ts';
 import { AuthProvider, useAuth } from '../state/auth.tsx';
+import { BarcodesProvider } from '../state/barcodes.tsx';
 import { CirclesProvider } from '../state/circles.tsx';
 import { ConnectionsProvider } from '../state/connections.tsx';
 import { IdentityProvider } from '../state/identity.tsx';
@@ -26,9 +27,11 @@ export default function RootLayout() {
             <CirclesProvider>
               <NotificationsProvider>
                 <PushProvider>
-                  <SessionProvider>
-                    <RootView />
-                  </SessionProvider>
+                  <BarcodesProvider>
+                    <SessionProvider>
+                      <RootView />
+                    </SessionProvider>
+                  </BarcodesProvider>
                 </PushProvider>
               </NotificationsProvider>
             </CirclesProvider>

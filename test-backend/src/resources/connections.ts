@@ -88,6 +88,8 @@ export interface NewConnection {
 export interface ConnectionGraph {
   /** Makes a connection between two members, as a redeemed link or a scanned code does. */
   connect(init: NewConnection): string;
+  /** The id of the connection between two members, or null when there is none. */
+  between(playerId: string, otherPlayerId: string): string | null;
 }
 
 const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
@@ -119,6 +121,9 @@ function graphOf(store: MemoryStore) {
         };
         state().connections.push(connection);
         return connection.id;
+      },
+      between(playerId, otherPlayerId) {
+        return state().connections.find((c) => isBetween(c, playerId, otherPlayerId))?.id ?? null;
       },
     };
     entry = { state, graph };

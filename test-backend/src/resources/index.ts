@@ -1,3 +1,4 @@
+import { barcodes } from './barcodes.ts';
 import { circleRecords } from './circleRecords.ts';
 import { circles } from './circles.ts';
 import { connections } from './connections.ts';
@@ -11,4 +12,4 @@ import type { Resource } from './resource.ts';
 import { sessions } from './sessions.ts';
 import { standing } from './standing.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes];
