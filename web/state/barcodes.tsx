@@ -66,7 +66,14 @@ const NO_QUEUE: QueueState = { forPlayer: null, ready: false, items: [] };
 /** The fetched key list is not any member's: it is kept under this player id. */
 const KEYS_OWNER = 'global';
 
-const queueCache = createMemberCache<unknown>('barcode-queue');
+/**
+ * Each member's queue has a key of its own: scans that have not reached the backend yet must
+ * survive another member signing in on the same device and scanning in turn.
+ */
+function queueCacheOf(playerId: string) {
+  return createMemberCache<unknown>(`barcode-queue.${playerId}`);
+}
+
 const keysCache = createMemberCache<BarcodeKeyEntry[]>('barcode-keys');
 
 const BarcodesContext = createContext<BarcodesStore | null>(null);
@@ -131,7 +138,7 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
    * that could not be read). The flush's own refresh of the lists changes them, and every
    * such change schedules a flush: without holding these back they would be sent again and
    * again. They go again after a sign-in change, when the app comes back, or when the page
-   * is back online.
+   * is back online (both of which also retry codes a failed call left queued).
    */
   const heldBack = useRef(new Set<string>());
 
@@ -148,7 +155,7 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
       const items = edit(current.items);
       if (items === current.items) return;
       commit({ ...current, items });
-      if (current.ready) void queueCache.save(player, items).catch(() => undefined);
+      if (current.ready) void queueCacheOf(player).save(player, items).catch(() => undefined);
     },
     [commit],
   );
@@ -161,14 +168,14 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
     }
     commit({ forPlayer: playerId, ready: false, items: [] });
     let live = true;
-    void Promise.all([queueCache.load(playerId).catch(() => null), keysCache.load(KEYS_OWNER).catch(() => null)]).then(
+    void Promise.all([queueCacheOf(playerId).load(playerId).catch(() => null), keysCache.load(KEYS_OWNER).catch(() => null)]).then(
       ([stored, storedKeys]) => {
         if (!live || playerRef.current !== playerId) return;
         const current = queueRef.current;
         const items = mergedQueue(current.items, readStoredQueue(stored));
         commit({ forPlayer: playerId, ready: true, items });
         // Codes accepted before the stored queue was read are stored with it now.
-        if (current.items.length > 0) void queueCache.save(playerId, items).catch(() => undefined);
+        if (current.items.length > 0) void queueCacheOf(playerId).save(playerId, items).catch(() => undefined);
         const cached = readKeyEntries(storedKeys);
         if (cached.length > 0) setKeys((k) => mergeKeys(k, cached));
       },
@@ -201,8 +208,8 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
   }, [token]);
 
   useEffect(() => {
+    // Coming back (to the page, or online) is a change too: whatever waits goes again.
     const letGo = () => {
-      if (heldBack.current.size === 0) return;
       heldBack.current.clear();
       setWake((n) => n + 1);
     };

@@ -20,6 +20,14 @@ export function typeKey(type: BackendCircleType | string): string {
   return `app.circles.types.${keySegment(type)}`;
 }
 
+/** The text of a circle type; a type newer than this client's tables reads as the backend names it. */
+export function circleTypeLabel(type: string | null, t: (key: string) => string): string {
+  if (type === null || !/^[A-Za-z]+$/.test(type)) return '';
+  const key = typeKey(type);
+  const text = t(key);
+  return text === key ? type : text;
+}
+
 export function visibilityKey(visibility: CircleVisibility | string): string {
   return `app.circles.visibility.${keySegment(visibility)}`;
 }

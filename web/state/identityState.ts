@@ -89,6 +89,20 @@ export function parseIdentityState(text: string | null): IdentityState {
 }
 
 /** The selected identity, else the first; none for an empty list. */
+/**
+ * The identity to act as: the chosen one unless it is a placeholder (or no longer the
+ * member's), else the selected one.
+ */
+export function actingIdentity(chosenId: string | null, identities: readonly Identity[], selected: Identity | null): Identity | null {
+  const chosen = chosenId === null || isLocalIdentityId(chosenId) ? undefined : identities.find((i) => i.id === chosenId);
+  return chosen ?? selected ?? null;
+}
+
+/** A placeholder identity has no backend record to act as. */
+export function canActAs(identity: Identity | null): identity is Identity {
+  return identity !== null && !isLocalIdentityId(identity.id);
+}
+
 export function selectedIdentity(state: IdentityState): Identity | null {
   return state.identities.find((i) => i.id === state.selectedId) ?? state.identities[0] ?? null;
 }

@@ -1,6 +1,7 @@
 import type { LinkPlatform, LinkPreview, LinkTarget, RedemptionResult } from '../../api/links.ts';
 import { isJoinToken } from '../../links/joinLinks.ts';
-import { isLocalIdentityId, type Identity } from '../../state/identity.tsx';
+import { failureText } from '../../codes/failureText.ts';
+import { circleTypeLabel } from '../../state/circleModel.ts';
 
 // The rules of the invitation screen, kept apart from it so they can be read and tested as tables.
 
@@ -11,9 +12,6 @@ export const IOS_STORE_URL = 'https://apps.apple.com/app/orvantance-pellit/id674
 export const ANDROID_STORE_URL = 'https://play.google.com/store/apps/details?id=com.orvantancepellit.app';
 
 const APP_LINK_PREFIX = 'orvantancepellit://join/';
-const FAILURE_KEY_PREFIX = 'app.barcodes.failed.';
-const CIRCLE_TYPE = /^[A-Za-z]+$/;
-const BACKEND_CODE = /^[a-z][a-z0-9]*(?:_[a-z0-9]+)*$/;
 
 /** What a redemption that took leads to. */
 export interface Joined {
@@ -23,35 +21,12 @@ export interface Joined {
   already: boolean;
 }
 
-/** The chosen identity unless it is a placeholder (or no longer the member's), else the selected one. */
-export function actingIdentity(chosenId: string | null, identities: readonly Identity[], selected: Identity | null): Identity | null {
-  const chosen = chosenId === null || isLocalIdentityId(chosenId) ? undefined : identities.find((i) => i.id === chosenId);
-  return chosen ?? selected ?? null;
-}
-
-/** A placeholder identity has no backend record to redeem as. */
-export function canActAs(identity: Identity | null): identity is Identity {
-  return identity !== null && !isLocalIdentityId(identity.id);
-}
-
-/**
- * The key of a backend failure code's text: `connection_self` reads `app.barcodes.failed.connectionSelf`.
- * Codes of any other shape have no text of their own (a code is never a path into the tables).
- */
-export function failureKey(code: string | null): string | null {
-  if (code === null) return `${FAILURE_KEY_PREFIX}other`;
-  if (!BACKEND_CODE.test(code)) return null;
-  return FAILURE_KEY_PREFIX + code.replace(/_([a-z0-9])/g, (_m, c: string) => c.toUpperCase());
-}
+export { actingIdentity, canActAs } from '../../state/identityState.ts';
+export { failureKey } from '../../codes/failureText.ts';
 
 /** The text of a redemption answered `failed`: the code's own text, else the server's words, else the generic text. */
 export function redemptionFailureText(result: Pick<RedemptionResult, 'code' | 'error'>, t: Translate): string {
-  const key = failureKey(result.code);
-  if (key !== null) {
-    const text = t(key);
-    if (text !== key) return text;
-  }
-  return result.error ?? t('errors.generic');
+  return failureText(result.code, result.error, t, 'errors.generic');
 }
 
 export function joinedOf(result: RedemptionResult, preview: LinkPreview): Joined {
@@ -80,15 +55,7 @@ export function inviteTitle(preview: LinkPreview): string {
 
 export function inviteBody(preview: LinkPreview, t: Translate): string {
   if (preview.target !== 'circle') return t('app.links.identityInvite', { name: preview.name });
-  return t('app.links.circleInvite', { name: preview.name, type: circleTypeText(preview.circleType, t), count: preview.circleMemberCount });
-}
-
-function circleTypeText(type: string | null, t: Translate): string {
-  if (type === null || !CIRCLE_TYPE.test(type)) return '';
-  const key = `app.circles.types.${type}`;
-  const text = t(key);
-  // A type newer than this client's tables reads better as the backend names it than as a key.
-  return text === key ? type : text;
+  return t('app.links.circleInvite', { name: preview.name, type: circleTypeLabel(preview.circleType, t), count: preview.circleMemberCount });
 }
 
 export function homePath(signedIn: boolean): string {

@@ -1,0 +1,232 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../../i18n/index.ts';
+import { AuthProvider } from '../../state/auth.tsx';
+import { BarcodesProvider } from '../../state/barcodes.tsx';
+import { CirclesProvider } from '../../state/circles.tsx';
+import { ConnectionsProvider } from '../../state/connections.tsx';
+import { IdentityProvider } from '../../state/identity.tsx';
+import { PushProvider } from '../../state/push.tsx';
+import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
+import { storeSession } from '../../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
+import ScanScreen from './scan.tsx';
+import ShowCodeScreen from './show.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+// The camera cannot run here; the stand-in lets a test "hold up" a code.
+const camera = vi.hoisted(() => ({ onCode: null as ((text: string) => void) | null }));
+vi.mock('../../codes/CameraScanner.tsx', () => ({
+  CameraScanner: ({ onCode }: { onCode: (text: string) => void }) => {
+    camera.onCode = onCode;
+    return <p>camera view</p>;
+  },
+}));
+
+const backend = useTestBackend(target);
+
+let storage: FakeStorage;
+beforeEach(() => {
+  storage = installFakeStorage();
+  camera.onCode = null;
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+function renderAt(path: string) {
+  const router = createMemoryRouter(
+    [
+      { path: '/barcode/scan', Component: ScanScreen },
+      { path: '/barcode/show', Component: ShowCodeScreen },
+    ],
+    { initialEntries: [path] },
+  );
+  render(
+    <I18nProvider>
+      <AuthProvider>
+        <IdentityProvider>
+          <ConnectionsProvider>
+            <CirclesProvider>
+              <PushProvider>
+                <BarcodesProvider>
+                  <RouterProvider router={router} />
+                </BarcodesProvider>
+              </PushProvider>
+            </CirclesProvider>
+          </ConnectionsProvider>
+        </IdentityProvider>
+      </AuthProvider>
+    </I18nProvider>,
+  );
+  return router;
+}
+
+const button = (name: string) => screen.getByRole('button', { name });
+const found = (text: string) => screen.findByText(text, {}, { timeout: 3000 });
+
+async function signIn(member: TestPlayer, identities: Array<{ id: string; nickname: string; isDefault?: boolean }>) {
+  await backend.control('PUT', `/players/${member.playerId}/identities`, identities);
+  storeSession(storage, { playerId: member.playerId, token: member.token, nickname: member.nickname });
+}
+
+async function codeOf(issuer: TestPlayer, fields: Record<string, unknown> = {}): Promise<string> {
+  return ((await backend.control('POST', '/barcodes', { playerId: issuer.playerId, ...fields })) as { payload: string }).payload;
+}
+
+async function hold(text: string) {
+  await waitFor(() => expect(camera.onCode).not.toBeNull());
+  act(() => camera.onCode?.(text));
+}
+
+function payloadOf(wire: string): Record<string, unknown> {
+  return JSON.parse(Buffer.from(wire.split('.')[1] ?? '', 'base64url').toString()) as Record<string, unknown>;
+}
+
+describe('the scan screen', () => {
+  it('previews a verified code, ignores codes held up meanwhile, and connects once it is accepted', async () => {
+    const [mira, guest, other] = await Promise.all(['Mira', 'Guest', 'Other'].map((nickname) => backend.createPlayer({ nickname })));
+    await signIn(guest, [
+      { id: 'guest-home', nickname: 'Guest', isDefault: true },
+      { id: 'guest-work', nickname: 'Guest at work' },
+    ]);
+    const wire = await codeOf(mira, { name: 'Mira' });
+    renderAt('/barcode/scan');
+    expect(await found('Scan a code')).toBeTruthy();
+
+    await hold(`  ${wire}\n`);
+    expect(await found('Signed by Orvantance Pellit. Safe to trust.')).toBeTruthy();
+    expect(screen.getByText(/^Wants to connect · valid until /)).toBeTruthy();
+    expect(screen.queryByText('camera view')).toBeNull();
+    // Another code seen while the preview is up changes nothing.
+    const otherCode = await codeOf(other);
+    act(() => camera.onCode?.(otherCode));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(screen.getByText('Mira')).toBeTruthy();
+    expect(screen.queryByText('camera view')).toBeNull();
+
+    fireEvent.click(await screen.findByRole('button', { name: /Guest at work/ }, { timeout: 3000 }));
+    fireEvent.click(button('Connect'));
+    expect(await found('Got it. Mira will be confirmed as soon as you are online.')).toBeTruthy();
+    const row = (await screen.findAllByTestId('scan-entry'))[0] as HTMLElement;
+    await within(row).findByText('Connected', {}, { timeout: 3000 });
+    expect(within(row).getByRole('button', { name: 'Clear' })).toBeTruthy();
+
+    const redeemed = (await backend.requests()).find((c) => c.path === '/api/mobile/connections/redeem-offline');
+    expect(redeemed?.body).toMatchObject({ items: [{ payload: wire, identityId: 'guest-work' }] });
+    fireEvent.click(button('Scan another'));
+    expect(await found('camera view')).toBeTruthy();
+  });
+
+  it('names the problem of a code that does not verify and lets the member scan another', async () => {
+    const [mira, guest] = await Promise.all(['Mira', 'Guest'].map((nickname) => backend.createPlayer({ nickname })));
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    const expired = await codeOf(mira, { expiresInSeconds: -1 });
+    renderAt('/barcode/scan');
+
+    await hold(expired);
+    expect(await found('That code has expired. Ask for a fresh one.')).toBeTruthy();
+    fireEvent.click(button('Scan another'));
+    await hold('https://example.com/not-a-code');
+    expect(await found('That is not a Orvantance Pellit code.')).toBeTruthy();
+  });
+
+  it('shows a waiting scan without "Clear", and a refused one dimmed with its text and "Clear"', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    const own = await codeOf(guest, { identityId: 'guest-home', name: 'Guest' });
+    await backend.canned({ method: 'POST', path: '/api/mobile/connections/redeem-offline', status: 503, times: 1, body: {} });
+    renderAt('/barcode/scan');
+
+    await hold(own);
+    await waitFor(() => expect((button('Connect') as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(button('Connect'));
+    const row = (await screen.findAllByTestId('scan-entry'))[0] as HTMLElement;
+    await waitFor(async () => expect((await backend.requests()).some((c) => c.path === '/api/mobile/connections/redeem-offline')).toBe(true));
+    expect(within(row).getByText('Waiting to sync')).toBeTruthy();
+    expect(within(row).queryByRole('button', { name: 'Clear' })).toBeNull();
+
+    // Back online, it goes again; this time the backend answers for it.
+    act(() => {
+      window.dispatchEvent(new Event('online'));
+    });
+    await within(row).findByText('That was your own code.', {}, { timeout: 3000 });
+    expect(row.style.opacity).toBe('0.8');
+    fireEvent.click(within(row).getByRole('button', { name: 'Clear' }));
+    await waitFor(() => expect(screen.queryAllByTestId('scan-entry')).toHaveLength(0));
+  });
+});
+
+describe('the show screen', () => {
+  const issueCalls = async () => (await backend.requests()).filter((c) => c.method === 'POST' && c.path === '/api/mobile/barcodes');
+
+  it('shows a code of the chosen identity, drops one that answers for an earlier choice, and keeps the last code through a failure', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [
+      { id: 'guest-home', nickname: 'Guest', isDefault: true },
+      { id: 'guest-work', nickname: 'Guest at work' },
+    ]);
+    await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
+    // The first code is slow and would read "valid until Jan 2, 2031".
+    await backend.canned({
+      method: 'POST',
+      path: '/api/mobile/barcodes',
+      delay: 400,
+      times: 1,
+      body: { id: 'slow', payload: 'OP1.slow.code', expiresUtc: '2031-01-02T12:00:00' },
+    });
+    const router = renderAt('/barcode/show');
+    expect(await found('Your code')).toBeTruthy();
+    expect(screen.getByText('Anyone who scans this can connect with you, even offline.')).toBeTruthy();
+    await waitFor(async () => expect(await issueCalls()).toHaveLength(1));
+    expect(screen.getByRole('progressbar')).toBeTruthy();
+    // While it is being issued the identity cannot change, but the circle can.
+    expect((await screen.findByRole('button', { name: /Guest at work/ })).hasAttribute('disabled')).toBe(true);
+    await act(() => router.navigate('/barcode/show?circle=rowers'));
+    await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    expect(screen.queryByText(/2031/)).toBeNull();
+    expect(screen.getByText(/^valid until /)).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: /Guest at work/ }));
+    await waitFor(async () => expect(await issueCalls()).toHaveLength(3));
+    await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+    expect((await issueCalls()).map((c) => c.body)).toEqual([
+      { target: 'identity', identityId: 'guest-home', circleId: null },
+      { target: 'circle', identityId: 'guest-home', circleId: 'rowers' },
+      { target: 'circle', identityId: 'guest-work', circleId: 'rowers' },
+    ]);
+
+    await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', status: 500, times: 1, body: { error: 'Codes are resting.' } });
+    fireEvent.click(button('New code'));
+    expect(await found('Codes are resting.')).toBeTruthy();
+    expect(screen.getByTestId('qr-code')).toBeTruthy();
+  });
+
+  it('issues circle codes for a circle of the member and shares a link to it', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
+    const writes: string[] = [];
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: (text: string) => Promise.resolve(void writes.push(text)) } });
+    renderAt('/barcode/show?circle=rowers');
+
+    expect(await found('Code for Rowers')).toBeTruthy();
+    expect(screen.getByText('Anyone who scans this joins the circle, even offline.')).toBeTruthy();
+    await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+    const [issue] = await issueCalls();
+    expect(issue?.body).toEqual({ target: 'circle', identityId: 'guest-home', circleId: 'rowers' });
+
+    fireEvent.click(button('Share a link to this circle'));
+    expect(await found('Link copied. Paste it wherever you like.')).toBeTruthy();
+    expect(writes).toHaveLength(1);
+    expect(writes[0]).toMatch(/\/join\/[A-Za-z0-9_-]{20,64}$/);
+  });
+});

@@ -1,0 +1,108 @@
+import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { actionErrorText } from '../../api/request.ts';
+import { CameraScanner } from '../../codes/CameraScanner.tsx';
+import { ScanList } from '../../codes/ScanList.tsx';
+import { ScanPreview } from '../../codes/ScanPreview.tsx';
+import { acceptedText, problemText } from '../../codes/scanTexts.ts';
+import type { BarcodeProblem, VerifiedBarcode } from '../../codes/verify.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { useBarcodes } from '../../state/barcodes.tsx';
+import { useIdentity } from '../../state/identity.tsx';
+import { actingIdentity, canActAs } from '../../state/identityState.ts';
+import { usePush } from '../../state/push.tsx';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+
+type Phase =
+  | { kind: 'scanning' }
+  | { kind: 'preview'; barcode: VerifiedBarcode }
+  | { kind: 'problem'; problem: BarcodeProblem }
+  | { kind: 'accepted'; barcode: VerifiedBarcode };
+
+const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
+const block: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.three, alignItems: 'stretch' };
+
+export default function ScanScreen() {
+  const { t } = useTranslation();
+  const barcodes = useBarcodes();
+  const { identities, selected } = useIdentity();
+  const push = usePush();
+  const [phase, setPhase] = useState<Phase>({ kind: 'scanning' });
+  const [chosenId, setChosenId] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  // A code decoded while another is checked, or once the screen has moved on, is ignored.
+  const phaseRef = useRef(phase);
+  phaseRef.current = phase;
+  const checking = useRef(false);
+  const live = useRef(true);
+  useEffect(() => {
+    live.current = true;
+    return () => {
+      live.current = false;
+    };
+  }, []);
+
+  const { verify } = barcodes;
+  const onCode = useCallback(
+    (text: string) => {
+      if (phaseRef.current.kind !== 'scanning' || checking.current) return;
+      checking.current = true;
+      void verify(text).then((result) => {
+        checking.current = false;
+        if (!live.current || phaseRef.current.kind !== 'scanning') return;
+        setError(null);
+        setPhase(result.ok ? { kind: 'preview', barcode: result.barcode } : { kind: 'problem', problem: result.problem });
+      });
+    },
+    [verify],
+  );
+
+  const acting = actingIdentity(chosenId, identities, selected);
+  const scanAgain = () => {
+    setError(null);
+    setPhase({ kind: 'scanning' });
+  };
+  const accept = (barcode: VerifiedBarcode) => {
+    if (!canActAs(acting)) return;
+    try {
+      barcodes.accept(barcode, acting.id);
+    } catch (failure) {
+      setError(actionErrorText(failure, t, false));
+      return;
+    }
+    setPhase({ kind: 'accepted', barcode });
+    // Offering push is a courtesy; the code is queued all the same.
+    void push.ask().catch(() => false);
+  };
+
+  return (
+    <KeyboardScreen contentContainerStyle={content}>
+      <ScreenHeader title={t('app.barcodes.scanTitle')} fallbackHref="/connections" />
+      {phase.kind === 'scanning' ? <CameraScanner onCode={onCode} /> : null}
+      {phase.kind === 'preview' ? (
+        <ScanPreview
+          barcode={phase.barcode}
+          identities={identities}
+          acceptingId={acting?.id ?? null}
+          canAccept={canActAs(acting)}
+          error={error}
+          onChoose={setChosenId}
+          onAccept={() => accept(phase.barcode)}
+          onDecline={scanAgain}
+        />
+      ) : null}
+      {phase.kind === 'problem' ? (
+        <div style={block}>
+          <OPText role="alert">{problemText(phase.problem, t)}</OPText>
+          <OPButton variant="secondary" label={t('app.barcodes.scanAnother')} onPress={scanAgain} />
+        </div>
+      ) : null}
+      {phase.kind === 'accepted' ? (
+        <div style={block}>
+          <OPText role="status">{acceptedText(phase.barcode, t)}</OPText>
+          <OPButton variant="secondary" label={t('app.barcodes.scanAnother')} onPress={scanAgain} />
+        </div>
+      ) : null}
+      <ScanList entries={barcodes.queue} onDismiss={barcodes.dismiss} />
+    </KeyboardScreen>
+  );
+}

@@ -1,0 +1,88 @@
+import { useState, type CSSProperties } from 'react';
+import { useSearchParams } from 'react-router';
+import { QrBox } from '../../codes/QrBox.tsx';
+import { shownValidUntil } from '../../codes/scanTexts.ts';
+import { useCircleShare } from '../../codes/useCircleShare.ts';
+import { useShownCode } from '../../codes/useShownCode.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { useAuth } from '../../state/auth.tsx';
+import { useCircles } from '../../state/circles.tsx';
+import { useIdentity } from '../../state/identity.tsx';
+import { actingIdentity, canActAs } from '../../state/identityState.ts';
+import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+
+const QR_SIZE = 260;
+const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
+const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.three, alignItems: 'stretch' };
+
+/** `?circle=` names the circle whose codes are shown; blank counts as none. */
+function circleParam(params: URLSearchParams): string | null {
+  const value = params.get('circle')?.trim() ?? '';
+  return value === '' ? null : value;
+}
+
+export default function ShowCodeScreen() {
+  const { t, locale } = useTranslation();
+  const [params] = useSearchParams();
+  const circleId = circleParam(params);
+  const { token } = useAuth();
+  const { identities, selected } = useIdentity();
+  const { items: circles } = useCircles();
+  const [chosenId, setChosenId] = useState<string | null>(null);
+  const identity = actingIdentity(chosenId, identities, selected);
+  const shown = useShownCode(identity?.id ?? null, circleId);
+  const circle = circleId === null ? null : (circles.find((c) => c.id === circleId) ?? null);
+  const share = useCircleShare(token, identity?.id ?? null, circle);
+
+  const title = circle ? t('app.barcodes.codeFor', { name: circle.name }) : t('app.barcodes.yourCode');
+  const hint = circle ? t('app.barcodes.showCircleHint') : t('app.barcodes.showIdentityHint');
+  const waiting = shown.issuing || (shown.code === null && shown.error === null);
+
+  return (
+    <KeyboardScreen contentContainerStyle={content}>
+      <ScreenHeader title={title} caption={hint} fallbackHref="/connections" />
+      <div style={column}>
+        <OPText variant="eyebrow" tone="secondary">
+          {t('app.barcodes.showAs')}
+        </OPText>
+        <IdentityChips identities={identities} selectedId={identity?.id ?? null} onSelect={setChosenId} disabled={shown.issuing} />
+      </div>
+      <div style={{ ...column, alignItems: 'center' }}>
+        <QrBox value={shown.code?.payload ?? null} size={QR_SIZE} loading={waiting} label={t('app.barcodes.codeLabel')} />
+        {shown.code?.expiresUtc ? (
+          <OPText variant="caption" tone="secondary" center>
+            {shownValidUntil(shown.code.expiresUtc, locale, t)}
+          </OPText>
+        ) : null}
+        {shown.error ? (
+          <OPText variant="caption" tone="accent" center role="alert">
+            {shown.error}
+          </OPText>
+        ) : null}
+      </div>
+      <div style={column}>
+        <OPButton
+          variant="ghost"
+          label={t('app.barcodes.newCode')}
+          disabled={shown.issuing || !canActAs(identity)}
+          onPress={shown.renew}
+        />
+        {circle && identity ? (
+          <>
+            <OPButton variant="secondary" label={t('app.barcodes.shareCircle')} loading={share.busy} disabled={!share.canShare} onPress={share.share} />
+            {share.copied ? (
+              <OPText variant="caption" tone="secondary" center>
+                {t('app.barcodes.linkCopied')}
+              </OPText>
+            ) : null}
+            {share.error ? (
+              <OPText variant="caption" tone="accent" center>
+                {share.error}
+              </OPText>
+            ) : null}
+          </>
+        ) : null}
+      </div>
+    </KeyboardScreen>
+  );
+}

@@ -1,0 +1,128 @@
+import { useEffect, useRef, type CSSProperties } from 'react';
+import { useTranslation } from '../i18n/index.ts';
+import { Colors, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { useCamera } from './cameraAccess.ts';
+import { loadFrameDecoder } from './frameDecoder.ts';
+
+export interface CameraScannerProps {
+  /** Called with the text of each QR code the camera sees. */
+  onCode: (text: string) => void;
+  /** Largest side of the square view in pixels; it shrinks with a narrow column. */
+  size?: number;
+}
+
+/** How often a frame is decoded; enough for a code held up to the camera. */
+const FRAME_GAP_MS = 120;
+/** Frames are scaled down to this side before decoding: faster, and codes still read. */
+const DECODE_SIDE = 720;
+/** The same code in view is reported again only after this long. */
+const REPEAT_GAP_MS = 2_000;
+
+/**
+ * The back camera as a square view that decodes QR codes (and nothing else), with the
+ * permission states around it. Every screen that scans a code uses this one.
+ */
+export function CameraScanner({ onCode, size = 320 }: CameraScannerProps) {
+  const { t } = useTranslation();
+  const camera = useCamera(true);
+  const videoRef = useRef<HTMLVideoElement | null>(null);
+  const onCodeRef = useRef(onCode);
+  onCodeRef.current = onCode;
+
+  useEffect(() => {
+    const video = videoRef.current;
+    if (!video || !camera.stream) return undefined;
+    video.srcObject = camera.stream;
+    video.play().catch(() => undefined);
+    return () => {
+      video.srcObject = null;
+    };
+  }, [camera.stream]);
+
+  useEffect(() => {
+    if (camera.state !== 'live') return undefined;
+    let live = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const canvas = document.createElement('canvas');
+    let last: { text: string; at: number } | null = null;
+    void loadFrameDecoder().then(
+      (decode) => {
+        const tick = () => {
+          if (!live) return;
+          const video = videoRef.current;
+          const context = canvas.getContext('2d', { willReadFrequently: true });
+          if (video && context && video.readyState >= HTMLMediaElement.HAVE_CURRENT_DATA && video.videoWidth > 0) {
+            const scale = Math.min(1, DECODE_SIDE / Math.max(video.videoWidth, video.videoHeight));
+            canvas.width = Math.round(video.videoWidth * scale);
+            canvas.height = Math.round(video.videoHeight * scale);
+            context.drawImage(video, 0, 0, canvas.width, canvas.height);
+            const frame = context.getImageData(0, 0, canvas.width, canvas.height);
+            const text = decode(frame.data, frame.width, frame.height);
+            const now = Date.now();
+            if (text !== null && (last === null || last.text !== text || now - last.at >= REPEAT_GAP_MS)) {
+              last = { text, at: now };
+              onCodeRef.current(text);
+            }
+          }
+          timer = setTimeout(tick, FRAME_GAP_MS);
+        };
+        tick();
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
+  }, [camera.state]);
+
+  const square: CSSProperties = {
+    width: '100%',
+    maxWidth: size,
+    aspectRatio: '1 / 1',
+    alignSelf: 'center',
+    borderRadius: Radius.md,
+    overflow: 'hidden',
+    backgroundColor: Colors.surface,
+    border: `1px solid ${Colors.line}`,
+    display: 'flex',
+    alignItems: 'center',
+    justifyContent: 'center',
+    position: 'relative',
+  };
+  const message: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.three, alignItems: 'stretch' };
+
+  switch (camera.state) {
+    case 'needed':
+      return (
+        <div style={message}>
+          <OPText tone="secondary">{t('app.barcodes.cameraNeeded')}</OPText>
+          <OPButton variant="secondary" label={t('app.barcodes.allowCamera')} onPress={camera.ask} />
+        </div>
+      );
+    case 'blocked':
+      return <OPText tone="secondary">{t('app.barcodes.cameraOff')}</OPText>;
+    case 'unavailable':
+      return <OPText tone="secondary">{t('app.barcodes.noCamera')}</OPText>;
+    default:
+      return (
+        <div style={square}>
+          {camera.state === 'live' ? null : <Spinner color={Colors.text} size="large" />}
+          <video
+            ref={videoRef}
+            aria-label={t('app.barcodes.cameraLabel')}
+            muted
+            playsInline
+            style={{
+              position: 'absolute',
+              inset: 0,
+              width: '100%',
+              height: '100%',
+              objectFit: 'cover',
+              visibility: camera.state === 'live' ? 'visible' : 'hidden',
+            }}
+          />
+        </div>
+      );
+  }
+}

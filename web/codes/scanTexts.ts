@@ -1,0 +1,68 @@
+import { circleTypeLabel } from '../state/circleModel.ts';
+import { camelKey, failureText } from './failureText.ts';
+import { isQueued, type ScanEntry } from './queue.ts';
+import type { BarcodeProblem, VerifiedBarcode } from './verify.ts';
+
+// What the scan and show screens say about a code, as plain functions over the code.
+
+type Translate = (key: string, params?: Readonly<Record<string, string | number>>) => string;
+
+export function problemText(problem: BarcodeProblem, t: Translate): string {
+  return t(`app.barcodes.problem.${camelKey(problem)}`);
+}
+
+function formatDate(instant: Date, locale: string, options: Intl.DateTimeFormatOptions): string {
+  if (Number.isNaN(instant.getTime())) return '';
+  try {
+    return new Intl.DateTimeFormat(locale, options).format(instant);
+  } catch {
+    return new Intl.DateTimeFormat(undefined, options).format(instant);
+  }
+}
+
+/** "valid until 12 Mar" for a scanned code (seconds since 1970). */
+export function scannedValidUntil(expiresAt: number, locale: string, t: Translate): string {
+  return t('app.barcodes.validUntil', { date: formatDate(new Date(expiresAt * 1000), locale, { month: 'short', day: 'numeric' }) });
+}
+
+/** "valid until 12 Mar 2027" for a shown code (an ISO instant). */
+export function shownValidUntil(expiresUtc: string, locale: string, t: Translate): string {
+  return t('app.barcodes.validUntil', {
+    date: formatDate(new Date(expiresUtc), locale, { year: 'numeric', month: 'short', day: 'numeric' }),
+  });
+}
+
+export function previewTitle(barcode: VerifiedBarcode): string {
+  return barcode.target === 'circle' ? (barcode.circleName ?? '') : barcode.name;
+}
+
+export function previewCaption(barcode: VerifiedBarcode, locale: string, t: Translate): string {
+  const lead =
+    barcode.target === 'circle'
+      ? t('app.barcodes.invitedTo', { name: barcode.name, type: circleTypeLabel(barcode.circleType, t) })
+      : t('app.barcodes.wantsToConnect');
+  return `${lead} · ${scannedValidUntil(barcode.expiresAt, locale, t)}`;
+}
+
+/** The name an accepted code or a scan entry goes by: the circle's, else the identity's. */
+export function codeName(code: Pick<ScanEntry, 'circleName' | 'name'>): string {
+  return code.circleName ?? code.name;
+}
+
+export function acceptedText(code: Pick<ScanEntry, 'circleName' | 'name'>, t: Translate): string {
+  return t('app.barcodes.accepted', { name: codeName(code) });
+}
+
+/** The status line of a row in "Your scans". */
+export function scanStatusText(entry: ScanEntry, t: Translate): string {
+  if (isQueued(entry)) return t('app.barcodes.status.queued');
+  const circle = entry.target === 'circle';
+  if (entry.status === 'ok') return t(circle ? 'app.barcodes.status.joined' : 'app.barcodes.status.connected');
+  if (entry.status === 'already') return t(circle ? 'app.barcodes.status.alreadyIn' : 'app.barcodes.status.alreadyConnected');
+  return failureText(entry.code, entry.error, t, 'app.barcodes.failed.other');
+}
+
+/** Rows that did not take are dimmed. */
+export function isFailedEntry(entry: ScanEntry): boolean {
+  return !isQueued(entry) && entry.status !== 'ok' && entry.status !== 'already';
+}
