@@ -25,6 +25,8 @@ export interface BrowserOptions {
   /** Origin of the test backend that stands in for the one baked into the build. */
   backendOrigin: string;
   javaScriptEnabled?: boolean;
+  /** Further Chromium arguments (a fake camera, say). */
+  args?: readonly string[];
 }
 
 export interface TestBrowser {
@@ -40,11 +42,11 @@ export interface TestBrowser {
  * backend's free port, so a suite never collides with a backend already on 8787; the
  * page still sees its configured origin, and the backend's CORS answers follow the page.
  */
-export async function openBrowser({ backendOrigin, javaScriptEnabled = true }: BrowserOptions): Promise<TestBrowser> {
+export async function openBrowser({ backendOrigin, javaScriptEnabled = true, args = [] }: BrowserOptions): Promise<TestBrowser> {
   const profile = mkdtempSync(join(tmpdir(), 'op-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...args],
     javaScriptEnabled,
     viewport: { width: 1180, height: 820 },
   });

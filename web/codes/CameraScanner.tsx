@@ -33,7 +33,12 @@ export function CameraScanner({ onCode, size = 320 }: CameraScannerProps) {
     const video = videoRef.current;
     if (!video || !camera.stream) return undefined;
     video.srcObject = camera.stream;
-    video.play().catch(() => undefined);
+    try {
+      // A muted inline video may play on its own; where it may not, the view stays dark.
+      void video.play()?.catch(() => undefined);
+    } catch {
+      // An engine without media playback shows no picture; the states around it still work.
+    }
     return () => {
       video.srcObject = null;
     };

@@ -1,29 +1,31 @@
 import { describe, expect, it } from 'vitest';
 import { t as translate } from '../i18n/index.ts';
-import { QUEUED, type ScanEntry } from './queue.ts';
+import { newScanEntry, type ScanEntry } from './queue.ts';
 import { previewCaption, previewTitle, scanStatusText } from './scanTexts.ts';
 import type { VerifiedBarcode } from './verify.ts';
 
 const t = (key: string, params?: Readonly<Record<string, string | number>>) => translate(key, params);
 
+const CODE: VerifiedBarcode = {
+  wire: 'OP1.x.y',
+  id: 'code-1',
+  keyId: 'k',
+  target: 'identity',
+  playerId: 'p',
+  identityId: 'i',
+  name: 'Mira',
+  thumbnailUri: null,
+  imageUrl: null,
+  circleId: null,
+  circleName: null,
+  circleType: null,
+  issuedAt: 0,
+  // 12 March 2026, noon UTC
+  expiresAt: Date.UTC(2026, 2, 12, 12) / 1000,
+};
+
 function entry(fields: Partial<ScanEntry>): ScanEntry {
-  return {
-    id: 'code-1',
-    wire: 'OP1.x.y',
-    target: 'identity',
-    name: 'Mira',
-    circleName: null,
-    thumbnailUri: null,
-    identityId: 'me',
-    acceptedAt: '2026-03-01T10:00:00.000Z',
-    status: QUEUED,
-    code: null,
-    error: null,
-    connectionId: null,
-    circleId: null,
-    resolvedAt: null,
-    ...fields,
-  };
+  return { ...newScanEntry(CODE, 'me'), ...fields };
 }
 
 describe('scanStatusText', () => {
@@ -45,23 +47,7 @@ describe('scanStatusText', () => {
 });
 
 describe('the preview of a scanned code', () => {
-  const code: VerifiedBarcode = {
-    wire: 'OP1.x.y',
-    id: 'code-1',
-    keyId: 'k',
-    target: 'identity',
-    playerId: 'p',
-    identityId: 'i',
-    name: 'Mira',
-    thumbnailUri: null,
-    imageUrl: null,
-    circleId: null,
-    circleName: null,
-    circleType: null,
-    issuedAt: 0,
-    // 12 March 2026, noon UTC
-    expiresAt: Date.UTC(2026, 2, 12, 12) / 1000,
-  };
+  const code = CODE;
 
   it('names the identity, or the circle and who invites to which kind', () => {
     expect([previewTitle(code), previewCaption(code, 'en', t)]).toEqual(['Mira', 'Wants to connect · valid until Mar 12']);

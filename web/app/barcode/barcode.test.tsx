@@ -72,6 +72,10 @@ function renderAt(path: string) {
 const button = (name: string) => screen.getByRole('button', { name });
 const found = (text: string) => screen.findByText(text, {}, { timeout: 3000 });
 
+function players<N extends string[]>(...nicknames: N): Promise<{ [K in keyof N]: TestPlayer }> {
+  return Promise.all(nicknames.map((nickname) => backend.createPlayer({ nickname }))) as Promise<{ [K in keyof N]: TestPlayer }>;
+}
+
 async function signIn(member: TestPlayer, identities: Array<{ id: string; nickname: string; isDefault?: boolean }>) {
   await backend.control('PUT', `/players/${member.playerId}/identities`, identities);
   storeSession(storage, { playerId: member.playerId, token: member.token, nickname: member.nickname });
@@ -92,7 +96,7 @@ function payloadOf(wire: string): Record<string, unknown> {
 
 describe('the scan screen', () => {
   it('previews a verified code, ignores codes held up meanwhile, and connects once it is accepted', async () => {
-    const [mira, guest, other] = await Promise.all(['Mira', 'Guest', 'Other'].map((nickname) => backend.createPlayer({ nickname })));
+    const [mira, guest, other] = await players('Mira', 'Guest', 'Other');
     await signIn(guest, [
       { id: 'guest-home', nickname: 'Guest', isDefault: true },
       { id: 'guest-work', nickname: 'Guest at work' },
@@ -126,7 +130,7 @@ describe('the scan screen', () => {
   });
 
   it('names the problem of a code that does not verify and lets the member scan another', async () => {
-    const [mira, guest] = await Promise.all(['Mira', 'Guest'].map((nickname) => backend.createPlayer({ nickname })));
+    const [mira, guest] = await players('Mira', 'Guest');
     await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
     const expired = await codeOf(mira, { expiresInSeconds: -1 });
     renderAt('/barcode/scan');

@@ -90,19 +90,20 @@ export default function ScanScreen() {
           onDecline={scanAgain}
         />
       ) : null}
-      {phase.kind === 'problem' ? (
-        <div style={block}>
-          <OPText role="alert">{problemText(phase.problem, t)}</OPText>
-          <OPButton variant="secondary" label={t('app.barcodes.scanAnother')} onPress={scanAgain} />
-        </div>
-      ) : null}
-      {phase.kind === 'accepted' ? (
-        <div style={block}>
-          <OPText role="status">{acceptedText(phase.barcode, t)}</OPText>
-          <OPButton variant="secondary" label={t('app.barcodes.scanAnother')} onPress={scanAgain} />
-        </div>
-      ) : null}
+      {phase.kind === 'problem' ? <ScanNotice text={problemText(phase.problem, t)} alert onScanAgain={scanAgain} /> : null}
+      {phase.kind === 'accepted' ? <ScanNotice text={acceptedText(phase.barcode, t)} onScanAgain={scanAgain} /> : null}
       <ScanList entries={barcodes.queue} onDismiss={barcodes.dismiss} />
     </KeyboardScreen>
+  );
+}
+
+/** What a scan came to, with the way back to the camera. */
+function ScanNotice({ text, alert = false, onScanAgain }: { text: string; alert?: boolean; onScanAgain: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <div style={block}>
+      <OPText role={alert ? 'alert' : 'status'}>{text}</OPText>
+      <OPButton variant="secondary" label={t('app.barcodes.scanAnother')} onPress={onScanAgain} />
+    </div>
   );
 }

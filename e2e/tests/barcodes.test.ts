@@ -1,0 +1,167 @@
+import { generateKeyPairSync, randomUUID, sign } from 'node:crypto';
+import jsQR from 'jsqr';
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { qrMatrix, qrPath } from '../../web/codes/qrMatrix.ts';
+import { rasteriseQrSvg, rgbaOf, type GreyPicture } from '../../web/test/qrRaster.ts';
+import type { TestBrowser } from '../support/browser.ts';
+import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
+import { startHarness, type Harness } from '../support/harness.ts';
+import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
+
+let harness: Harness;
+let camera: FakeCamera;
+// One browser shows codes, one scans them with the fake camera; each test opens pages in them.
+let shows: TestBrowser;
+let scans: TestBrowser;
+const opened: Page[] = [];
+
+beforeAll(async () => {
+  harness = await startHarness();
+  camera = fakeCamera();
+  [shows, scans] = await Promise.all([harness.openBrowser(), harness.openBrowser({ args: camera.args })]);
+});
+afterAll(async () => {
+  await harness?.stop();
+  camera?.remove();
+});
+beforeEach(() => harness.backend.control('POST', '/reset'));
+afterEach(async () => {
+  await scans.context.setOffline(false);
+  await Promise.all(opened.splice(0).map((page) => page.close()));
+});
+
+const REDEEM = ['/api/mobile/connections/redeem-offline', '/api/mobile/circles/redeem-offline'];
+
+async function member(nickname: string, identityId: string): Promise<StoredMember> {
+  const player = (await harness.backend.control('POST', '/players', { nickname })) as StoredMember;
+  await harness.backend.control('PUT', `/players/${player.playerId}/identities`, [{ id: identityId, nickname, isDefault: true }]);
+  return player;
+}
+
+async function signedInPage(who: StoredMember, withCamera = false): Promise<{ page: Page; errors: string[] }> {
+  const page = await (withCamera ? scans : shows).context.newPage();
+  opened.push(page);
+  page.setDefaultTimeout(8_000);
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await startSignedIn(page, who, { replacing: true });
+  return { page, errors };
+}
+
+async function asMember<T>(token: string, path: string): Promise<T> {
+  const res = await fetch(`${harness.backend.origin}${path}`, { headers: { Authorization: `Bearer ${token}` } });
+  expect(res.status).toBe(200);
+  return (await res.json()) as T;
+}
+
+/** The code a page shows, read off its drawing the way a camera would read it. */
+async function shownCode(page: Page): Promise<{ wire: string; picture: GreyPicture }> {
+  const drawing = page.getByTestId('qr-code');
+  await drawing.waitFor();
+  const picture = rasteriseQrSvg(await drawing.evaluate((el) => el.outerHTML));
+  const wire = jsQR(rgbaOf(picture), picture.width, picture.height)?.data;
+  if (!wire) throw new Error('the shown code does not decode');
+  return { wire, picture };
+}
+
+function pictureOf(text: string): GreyPicture {
+  const matrix = qrMatrix(text);
+  if (!matrix) throw new Error('no code holds that text');
+  return rasteriseQrSvg(`<svg viewBox="0 0 ${matrix.size} ${matrix.size}"><path d="${qrPath(matrix)}"/></svg>`);
+}
+
+async function redeemCalls(): Promise<Array<{ path: string; body: unknown }>> {
+  const log = (await harness.backend.control('GET', '/requests')) as Array<{ method: string; path: string; body: unknown }>;
+  return log.filter((r) => r.method === 'POST' && REDEEM.includes(r.path));
+}
+
+describe('signed codes in the browser', () => {
+  it('connects member B with member A when B scans the code on A’s screen', async () => {
+    const mira = await member('Mira', 'mira-home');
+    const bruno = await member('Bruno', 'bruno-home');
+
+    const shower = await signedInPage(mira);
+    await shower.page.goto(`${harness.pageOrigin}/barcode/show`);
+    await shower.page.getByText('Anyone who scans this can connect with you, even offline.').waitFor();
+    const { wire, picture } = await shownCode(shower.page);
+    const issued = await asMember<Array<{ payload: string }>>(mira.token, '/api/mobile/barcodes');
+    expect(issued.map((c) => c.payload)).toEqual([wire]);
+
+    camera.show(picture);
+    const scanner = await signedInPage(bruno, true);
+    await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await scanner.page.getByText('Signed by Orvantance Pellit. Safe to trust.').waitFor();
+    await scanner.page.getByText(/^Wants to connect · valid until /).waitFor();
+    await scanner.page.getByRole('button', { name: 'Connect' }).click();
+    await scanner.page.getByText('Got it. Mira will be confirmed as soon as you are online.').waitFor();
+    await scanner.page.getByTestId('scan-entry').getByText('Connected', { exact: true }).waitFor();
+
+    const { items } = await asMember<{ items: Array<{ id: string; otherPlayerId: string }> }>(mira.token, '/api/mobile/connections');
+    expect(items.map((c) => c.otherPlayerId)).toEqual([bruno.playerId]);
+    // The scanner's own connections list has taken the connection up.
+    await expect
+      .poll(() => scanner.page.evaluate(() => localStorage.getItem('op.connections') ?? ''), { timeout: 5_000 })
+      .toContain(items[0]?.id ?? 'missing');
+    expect([...shower.errors, ...scanner.errors]).toEqual([]);
+  });
+
+  it('queues a circle code scanned offline and joins once the backend answers again', async () => {
+    const mira = await member('Mira', 'mira-home');
+    const bruno = await member('Bruno', 'bruno-home');
+    await harness.backend.control('POST', '/circles', {
+      id: 'circle-rowers',
+      name: 'Rowers',
+      type: 'Community',
+      members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
+    });
+
+    const shower = await signedInPage(mira);
+    await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
+    await shower.page.getByText('Code for Rowers').waitFor();
+    const { picture } = await shownCode(shower.page);
+
+    camera.show(picture);
+    const scanner = await signedInPage(bruno, true);
+    await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await scanner.page.getByText(/^Invited by Mira to a Community · valid until /).waitFor();
+    await scanner.page.context().setOffline(true);
+    await scanner.page.getByRole('button', { name: 'Join' }).click();
+    await scanner.page.getByText('Got it. Rowers will be confirmed as soon as you are online.').waitFor();
+    const row = scanner.page.getByTestId('scan-entry');
+    await row.getByText('Waiting to sync').waitFor();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await redeemCalls()).toEqual([]);
+    const queued = await scanner.page.evaluate((key) => localStorage.getItem(key), `op.barcode-queue.${bruno.playerId}`);
+    expect(queued).toContain('"status":"queued"');
+
+    await scanner.page.context().setOffline(false);
+    await row.getByText('Joined', { exact: true }).waitFor();
+    expect((await redeemCalls()).map((c) => c.path)).toEqual(['/api/mobile/circles/redeem-offline']);
+    const { items } = await asMember<{ items: Array<{ id: string }> }>(bruno.token, '/api/mobile/circles');
+    expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
+    expect([...shower.errors, ...scanner.errors]).toEqual([]);
+  });
+
+  it('reads a code signed by another key as not genuine and sends nothing', async () => {
+    const mira = await member('Mira', 'mira-home');
+    const bruno = await member('Bruno', 'bruno-home');
+    const now = Math.floor(Date.now() / 1000);
+    // Everything a real code of Mira's would say, under the test key's id, but signed by a key of our own.
+    const encoded = Buffer.from(
+      JSON.stringify({ v: 1, t: 'identity', k: 'op-test-1', j: randomUUID(), p: mira.playerId, i: 'mira-home', n: 'Mira', ia: now, ea: now + 3600 }),
+    ).toString('base64url');
+    const { privateKey } = generateKeyPairSync('ec', { namedCurve: 'P-256' });
+    const signature = sign('sha256', Buffer.from(encoded), { key: privateKey, dsaEncoding: 'ieee-p1363' }).toString('base64url');
+
+    camera.show(pictureOf(`OP1.${encoded}.${signature}`));
+    const scanner = await signedInPage(bruno, true);
+    await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await scanner.page.getByText('That code is not genuine.').waitFor();
+    expect(await scanner.page.getByRole('button', { name: 'Connect' }).count()).toBe(0);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await redeemCalls()).toEqual([]);
+    expect(await scanner.page.getByTestId('scan-entry').count()).toBe(0);
+    expect(scanner.errors).toEqual([]);
+  });
+});
