@@ -82,6 +82,17 @@ describe('signed codes in the browser', () => {
     const bruno = await member('Bruno', 'bruno-home');
 
     const shower = await signedInPage(mira);
+    // The first screen carries neither the QR decoder nor the QR renderer: they come with the code screens.
+    const scripts: string[] = [];
+    shower.page.on('response', (response) => {
+      if (response.url().endsWith('.js')) scripts.push(response.url());
+    });
+    await shower.page.goto(`${harness.pageOrigin}/`);
+    await shower.page.getByText('Chat', { exact: true }).waitFor();
+    const firstScreen = await shower.page.evaluate((urls) => Promise.all(urls.map((u) => fetch(u).then((r) => r.text()))), scripts);
+    expect(firstScreen.length).toBeGreaterThan(0);
+    expect(firstScreen.filter((code) => code.includes('onlyInvert') || code.includes('Kanji'))).toEqual([]);
+
     await shower.page.goto(`${harness.pageOrigin}/barcode/show`);
     await shower.page.getByText('Anyone who scans this can connect with you, even offline.').waitFor();
     const { wire, picture } = await shownCode(shower.page);

@@ -78,18 +78,19 @@ const keysCache = createMemberCache<BarcodeKeyEntry[]>('barcode-keys');
 
 const BarcodesContext = createContext<BarcodesStore | null>(null);
 
-// A refusal of the call for want of a connection or a session, or a backend that stumbles:
-// the entries stay queued and go again with the next change. Any other refusal is final. A
-// refusal of the account (gone, suspended) is about the member, not the codes: they wait.
-const RETRY_STATUSES = new Set([401, 408, 429]);
-const RETRY_CODES = new Set(['account_not_found', 'account_suspended']);
+// Only a backend that answers about the request itself refuses the codes in it: they fail
+// for good with its words. Anything else (no connection, a time-out, a backend that stumbles
+// or is not there yet, a session or an account to sort out first) leaves them queued for the
+// next change.
+const REFUSAL_STATUSES = new Set([400, 403, 409, 410, 422]);
+const ACCOUNT_CODES = new Set(['account_not_found', 'account_suspended']);
 
 type Failure = { kind: 'retry' } | { kind: 'unanswered' } | { kind: 'refused'; refusal: Refusal };
 
 function classify(error: unknown): Failure {
   if (!(error instanceof ApiError)) return { kind: 'retry' };
   if (error.kind === 'parse') return { kind: 'unanswered' };
-  if (error.kind === 'client' && error.status !== undefined && !RETRY_STATUSES.has(error.status) && !RETRY_CODES.has(error.code ?? '')) {
+  if (error.kind === 'client' && REFUSAL_STATUSES.has(error.status ?? 0) && !ACCOUNT_CODES.has(error.code ?? '')) {
     return { kind: 'refused', refusal: { code: error.code ?? null, error: error.serverMessage ?? null } };
   }
   return { kind: 'retry' };

@@ -169,6 +169,7 @@ describe('the scan screen', () => {
 });
 
 describe('the show screen', () => {
+  const issueCallsNow = async () => (await backend.requests()).filter((c) => c.path === '/api/mobile/barcodes');
   const issueCalls = async () => (await backend.requests()).filter((c) => c.method === 'POST' && c.path === '/api/mobile/barcodes');
 
   it('shows a code of the chosen identity, drops one that answers for an earlier choice, and keeps the last code through a failure', async () => {
@@ -212,6 +213,14 @@ describe('the show screen', () => {
     fireEvent.click(button('New code'));
     expect(await found('Codes are resting.')).toBeTruthy();
     expect(screen.getByTestId('qr-code')).toBeTruthy();
+  });
+
+  it('tells a visitor who is not signed in why there is no code', async () => {
+    renderAt('/barcode/show');
+    expect(await found('Sign in again to show a code.')).toBeTruthy();
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect((button('New code') as HTMLButtonElement).disabled || button('New code').getAttribute('aria-disabled') === 'true').toBe(true);
+    expect(await issueCallsNow()).toEqual([]);
   });
 
   it('issues circle codes for a circle of the member and shares a link to it', async () => {

@@ -36,7 +36,9 @@ export default function ShowCodeScreen() {
 
   const title = circle ? t('app.barcodes.codeFor', { name: circle.name }) : t('app.barcodes.yourCode');
   const hint = circle ? t('app.barcodes.showCircleHint') : t('app.barcodes.showIdentityHint');
-  const waiting = shown.issuing || (shown.code === null && shown.error === null);
+  // Nobody to show a code for: say so rather than wait for ever.
+  const error = shown.error ?? (identity === null && token === null ? t('app.barcodes.signInToShow') : null);
+  const waiting = shown.issuing || (shown.code === null && error === null);
 
   return (
     <KeyboardScreen contentContainerStyle={content}>
@@ -54,9 +56,9 @@ export default function ShowCodeScreen() {
             {shownValidUntil(shown.code.expiresUtc, locale, t)}
           </OPText>
         ) : null}
-        {shown.error ? (
+        {error ? (
           <OPText variant="caption" tone="accent" center role="alert">
-            {shown.error}
+            {error}
           </OPText>
         ) : null}
       </div>
