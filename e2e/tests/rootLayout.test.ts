@@ -212,7 +212,11 @@ describe('account standing', () => {
     ];
     // Written afresh by the signed-out start that the reload makes: a new install id.
     const fresh = ['op.device.id'];
-    expect(Object.keys(after).filter((key) => key.startsWith('op.') && !kept.includes(key) && !fresh.includes(key))).toEqual([]);
+    // The code-signing keys the backend lists belong to no member; they stay for scans made offline.
+    const shared = ['op.barcode-keys'];
+    expect(
+      Object.keys(after).filter((key) => key.startsWith('op.') && !kept.includes(key) && !fresh.includes(key) && !shared.includes(key)),
+    ).toEqual([]);
     expect(after['op.device.id']).not.toBe(before['op.device.id']);
     const held = (keys: Record<string, string>) => Object.fromEntries(kept.filter((key) => key in keys).map((key) => [key, keys[key]]));
     expect(Object.keys(held(before))).toHaveLength(6);

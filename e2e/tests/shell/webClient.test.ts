@@ -18,6 +18,7 @@ import {
 } from '../../support/shellWebClient.ts';
 import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
 import type { RunningBackend } from '../../support/testBackend.ts';
+import { DEFAULT_PINNED_BARCODE_KEYS } from '../../../web/codes/pinnedKeys.ts';
 
 const TOKEN_KEYS = ['op.auth.token', 'op.auth.claimToken'];
 const SCREENSHOTS = join(REPO_ROOT, 'build', 'screenshots');
@@ -178,5 +179,34 @@ describe('invitation links of the scheme', () => {
     await expectInvitation(token);
     expect(pathsSeen(running.page)).toContain('/');
     expect(pathsSeen(running.page).at(-1)).toBe(`/join/${token}`);
+  });
+});
+
+describe('signed codes in the window', () => {
+  it('draws the member’s code and checks signed codes with the web view’s own Web Crypto', async () => {
+    const running = await launchWebClient(desktop.home());
+    await registerThroughUi(page, 'Code Keeper');
+    await page.waitForText('Meet in real life');
+
+    await page.evaluate("location.assign('/barcode/show')");
+    await controller.waitFor((e) => e.type === 'script' && e.page !== running.page && e.path === '/barcode/show', 'the code screen');
+    await page.waitForText('Anyone who scans this can connect with you, even offline.');
+    await waitUntil(() => page.evaluate<boolean>('!!document.querySelector(\'[data-testid="qr-code"] path\')'), 'the drawn code');
+
+    // What verification on the device rests on: a raw P-256 key and a 64-byte r||s signature
+    // over the payload's characters, checked by the engine itself.
+    const mira = (await backend.control('POST', '/players', { nickname: 'Mira' })) as { playerId: string };
+    const { payload } = (await backend.control('POST', '/barcodes', { playerId: mira.playerId })) as { payload: string };
+    const [, encoded = '', signature = ''] = payload.split('.');
+    const check = (signed: string) => `(async () => {
+      const hex = ${JSON.stringify(DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey)};
+      const key = await crypto.subtle.importKey('raw', new Uint8Array(hex.match(/../g).map((h) => parseInt(h, 16))),
+        { name: 'ECDSA', namedCurve: 'P-256' }, false, ['verify']);
+      const b64 = ${JSON.stringify(signature)}.replace(/-/g, '+').replace(/_/g, '/');
+      const sig = Uint8Array.from(atob(b64 + '='.repeat((4 - (b64.length % 4)) % 4)), (c) => c.charCodeAt(0));
+      return crypto.subtle.verify({ name: 'ECDSA', hash: 'SHA-256' }, key, sig, new TextEncoder().encode(${JSON.stringify(signed)}));
+    })()`;
+    expect(await page.evaluate(check(encoded))).toBe(true);
+    expect(await page.evaluate(check(`${encoded}x`))).toBe(false);
   });
 });
