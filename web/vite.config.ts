@@ -13,9 +13,11 @@ export default defineConfig({
   plugins: [react(), pageShellPlugin(), routePagesPlugin(`${webDir}app`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
+    // The end-to-end build puts a stand-in behind the talk adapter (no service is reachable there).
+    __OP_TALK_FAKES__: JSON.stringify(process.env.OP_TALK_FAKES === '1'),
   },
   build: {
-    outDir: '../web-build',
+    outDir: process.env.OP_WEB_OUT_DIR ?? '../web-build',
     emptyOutDir: true,
     // The shell embeds every file; inline-data assets would only blur the asset table.
     assetsInlineLimit: 0,

@@ -88,6 +88,8 @@ export interface NewConnection {
 export interface ConnectionGraph {
   /** Makes a connection between two members, as a redeemed link or a scanned code does. */
   connect(init: NewConnection): string;
+  /** The two sides of an accepted connection, or null for none (or one not accepted). */
+  acceptedSides(connectionId: string): ReadonlyArray<{ playerId: string; nickname: string | null }> | null;
 }
 
 const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
@@ -119,6 +121,11 @@ function graphOf(store: MemoryStore) {
         };
         state().connections.push(connection);
         return connection.id;
+      },
+      acceptedSides(connectionId) {
+        const found = state().connections.find((c) => c.id === connectionId);
+        if (!found || found.status !== 'Accepted') return null;
+        return found.sides.map((side) => ({ playerId: side.playerId, nickname: side.identity?.nickname ?? null }));
       },
     };
     entry = { state, graph };
