@@ -11,6 +11,7 @@ import { IdentityProvider } from '../state/identity.tsx';
 import { NotificationsProvider } from '../state/notifications.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { SessionProvider } from '../state/session.tsx';
+import { TalkProvider } from '../state/talk.tsx';
 import { setAvatarToken } from '../ui/index.ts';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 
@@ -27,7 +28,9 @@ export default function RootLayout() {
               <NotificationsProvider>
                 <PushProvider>
                   <SessionProvider>
-                    <RootView />
+                    <TalkProvider>
+                      <RootView />
+                    </TalkProvider>
                   </SessionProvider>
                 </PushProvider>
               </NotificationsProvider>

@@ -42,6 +42,8 @@ export interface FakeCall extends VideoCall {
   joins: number;
   leaves: number;
   declines: number;
+  /** Rejected by the client as busy, never shown. */
+  busyRejected: boolean;
   camera: boolean | null;
   failJoin: Error | null;
   patch(change: Partial<CallSnapshot>): void;
@@ -152,7 +154,7 @@ function fakeChatClient(apiKey: string): FakeChatClient {
   return client;
 }
 
-function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnapshot> = {}): FakeCall {
+function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnapshot> = {}, onGone: (call: FakeCall) => void = () => undefined): FakeCall {
   const snapshot = observableValue<CallSnapshot>({ ...EMPTY_SNAPSHOT, ...init });
   const listeners = new Set<(event: CustomCallEvent) => void>();
   const patch = (change: Partial<CallSnapshot>) => snapshot.set({ ...snapshot.get(), ...change });
@@ -174,6 +176,7 @@ function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnap
     joins: 0,
     leaves: 0,
     declines: 0,
+    busyRejected: false,
     camera: null,
     failJoin: null,
     patch,
@@ -189,15 +192,18 @@ function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnap
         throw call.failJoin;
       }
       const others = snapshot.get().participants.filter((p) => !p.isLocal);
-      patch({ callingState: 'joined', ringing: false, participants: [local(), ...others] });
+      patch({ callingState: 'joined', participants: [local(), ...others] });
     },
+    // As the library does, a call that was left is no longer among the client's calls.
     async leave() {
       call.leaves += 1;
-      patch({ callingState: 'left', ringing: false, participants: [] });
+      patch({ callingState: 'left', participants: [] });
+      onGone(call);
     },
     async decline() {
       call.declines += 1;
-      patch({ callingState: 'left', ringing: false });
+      patch({ callingState: 'left' });
+      onGone(call);
     },
     async setCamera(on) {
       call.camera = on;
@@ -222,6 +228,7 @@ function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnap
 
 function fakeVideoClient(apiKey: string, user: TalkUser): FakeVideoClient {
   const list = observableValue<readonly VideoCall[]>([]);
+  const gone = (call: FakeCall) => list.set(list.get().filter((c) => c !== call));
   const find = (type: string, id: string) => list.get().find((c) => c.type === type && c.id === id) as FakeCall | undefined;
   const client: FakeVideoClient = {
     apiKey,
@@ -232,7 +239,7 @@ function fakeVideoClient(apiKey: string, user: TalkUser): FakeVideoClient {
     call(type, id) {
       const known = find(type, id);
       if (known) return known;
-      const made = fakeCall(type, id, user);
+      const made = fakeCall(type, id, user, {}, gone);
       list.set([...list.get(), made]);
       return made;
     },
@@ -244,10 +251,10 @@ function fakeVideoClient(apiKey: string, user: TalkUser): FakeVideoClient {
         const s = c.state.get();
         return s.ringing && s.callingState !== 'idle' && s.callingState !== 'left' && s.callingState !== 'failed';
       });
-      const made = fakeCall(type, id, user, { ringing: true, callingState: 'ringing', custom, cameraDefaultOn, creator });
+      const made = fakeCall(type, id, user, { ringing: true, callingState: 'ringing', custom, cameraDefaultOn, creator }, gone);
       if (busy) {
-        made.declines += 1;
-        made.patch({ ringing: false, callingState: 'left' });
+        made.busyRejected = true;
+        made.patch({ callingState: 'left' });
         return made;
       }
       list.set([...list.get(), made]);
