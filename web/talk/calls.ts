@@ -1,3 +1,4 @@
+import { pathSegment } from '../api/paths.ts';
 import type { TalkTargetKind } from '../api/talk.ts';
 import { TALK_TARGET_KINDS } from '../api/talk.ts';
 import type { CallSnapshot } from './sdk/types.ts';
@@ -27,4 +28,13 @@ export function openConversation(snapshot: Pick<CallSnapshot, 'custom' | 'camera
   const target = targetOf(snapshot);
   if (!target) return;
   push(conversationHref(target, snapshot.cameraDefaultOn ? 'Video' : 'Voice'));
+}
+
+/** A record's screen; the id is one encoded path segment. */
+export function sessionHref(id: string): string {
+  return `/talk/session/${pathSegment(id)}`;
+}
+
+export function sessionsHref(target: TalkTarget): string {
+  return `/talk/sessions?${new URLSearchParams({ kind: target.kind, id: target.id }).toString()}`;
 }
