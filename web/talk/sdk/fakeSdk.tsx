@@ -215,6 +215,9 @@ function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnap
       const { microphone } = snapshot.get();
       patch({ microphone: { ...microphone, muted: !microphone.muted } });
     },
+    async disableMicrophone() {
+      patch({ microphone: { ...snapshot.get().microphone, muted: true } });
+    },
     async sendCustomEvent(eventType) {
       call.sent.push(eventType);
     },

@@ -161,6 +161,7 @@ function wrapCall(call: Call): VideoCall {
     setCamera: (on) => (on ? call.camera.enable() : call.camera.disable()),
     enableMicrophone: () => call.microphone.enable(),
     toggleMicrophone: () => call.microphone.toggle(),
+    disableMicrophone: () => call.microphone.disable(),
     sendCustomEvent: async (type) => {
       await call.sendCustomEvent({ type });
     },

@@ -103,6 +103,7 @@ export interface VideoCall {
   setCamera(on: boolean): Promise<void>;
   enableMicrophone(): Promise<void>;
   toggleMicrophone(): Promise<void>;
+  disableMicrophone(): Promise<void>;
   sendCustomEvent(type: string): Promise<void>;
   onCustomEvent(listener: (event: CustomCallEvent) => void): () => void;
 }
