@@ -5,7 +5,7 @@ import { Colors, OPText, Spinner } from '../ui/index.ts';
 import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPolicy } from './mutedMessages.ts';
 import type { TalkMuting } from './muting.ts';
 import type { ChatChannel, ChatMessage } from './sdk/types.ts';
-import { isDeleted, isSystemLine, systemLineText, systemLineWhen } from './systemLines.ts';
+import { messageRule, systemLineText, systemLineWhen } from './systemLines.ts';
 import { Centred } from './TalkScreenStates.tsx';
 
 export interface ChatViewProps {
@@ -47,12 +47,16 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
 
   const renderMessage = useCallback(
     (message: ChatMessage, Default: ComponentType) => {
-      // A muted sender is decided first, so adding system-line fields to a message never gets it shown.
-      const decision = decide(message);
-      if (decision === 'hide') return null;
-      if (decision === 'nudge') return <MutedNudgeLine userId={message.userId ?? ''} policy={policy} />;
-      if (isSystemLine(message)) return isDeleted(message) ? null : <SystemLine message={message} />;
-      return <Default />;
+      switch (messageRule(message, decide)) {
+        case 'nothing':
+          return null;
+        case 'nudge':
+          return <MutedNudgeLine userId={message.userId ?? ''} policy={policy} />;
+        case 'system':
+          return <SystemLine message={message} />;
+        default:
+          return <Default />;
+      }
     },
     [decide, policy],
   );

@@ -62,3 +62,15 @@ export function systemLineWhen(message: ChatMessage): Date | null {
   }
   return null;
 }
+
+/**
+ * How one chat message is drawn. A hidden sender is decided first, so a muted member cannot
+ * get text shown by adding the system-line fields to an ordinary message.
+ */
+export function messageRule(message: ChatMessage, decide: (message: ChatMessage) => 'show' | 'hide' | 'nudge'): 'nothing' | 'nudge' | 'system' | 'message' {
+  const decision = decide(message);
+  if (decision === 'hide') return 'nothing';
+  if (decision === 'nudge') return 'nudge';
+  if (isSystemLine(message)) return isDeleted(message) ? 'nothing' : 'system';
+  return 'message';
+}
