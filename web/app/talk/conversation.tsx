@@ -33,6 +33,8 @@ export default function Conversation() {
   const [transcribing, setTranscribing] = useState(false);
   const [recordingBusy, setRecordingBusy] = useState(false);
   const [meeting, setMeeting] = useState<{ busy: boolean; error: string | null }>({ busy: false, error: null });
+  const [endOpen, setEndOpen] = useState(false);
+  const [ending, setEnding] = useState(false);
 
   const { connect } = talk;
   useEffect(() => {
@@ -130,7 +132,7 @@ export default function Conversation() {
             <div style={{ display: 'flex', alignItems: 'center', gap: 8, justifyContent: 'space-between' }}>
               {live ? (
                 <>
-                  <EndSheetButton session={s} record={record} />
+                  <OPButton variant="secondary" compact label={t('app.talk.end')} disabled={ending} onPress={() => setEndOpen(true)} />
                   <button
                     type="button"
                     className={styles.chip}
@@ -198,17 +200,30 @@ export default function Conversation() {
         )}
         <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>{body()}</div>
       </div>
+      {/* Outside the running record's row: the sheet lives on into its ended phase. */}
+      <EndSheet session={s} record={record} open={endOpen} onClose={() => setEndOpen(false)} onBusy={setEnding} />
     </GroundScreen>
   );
 }
 
-function EndSheetButton({ session: s, record }: { session: ReturnType<typeof useTalkSession>; record: TalkSession }) {
+interface EndSheetProps {
+  session: ReturnType<typeof useTalkSession>;
+  record: TalkSession | null;
+  open: boolean;
+  onClose(): void;
+  onBusy(busy: boolean): void;
+}
+
+function EndSheet({ session: s, record, open, onClose, onBusy }: EndSheetProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { token } = useTalkAccess();
-  const [open, setOpen] = useState(false);
   const [name, setName] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [busy, setBusyState] = useState(false);
+  const setBusy = (on: boolean) => {
+    setBusyState(on);
+    onBusy(on);
+  };
   const [failure, setFailure] = useState<string | null>(null);
   const [ended, setEnded] = useState<TalkSession | null>(null);
   const [summarising, setSummarising] = useState(false);
@@ -217,13 +232,14 @@ function EndSheetButton({ session: s, record }: { session: ReturnType<typeof use
   const [endFailed, setEndFailed] = useState(false);
   const shownFailure = failure ?? (endFailed ? (s.error ?? t('errors.generic')) : null);
   const close = () => {
-    setOpen(false);
+    onClose();
     setEndFailed(false);
     setEnded(null);
     setName('');
     setFailure(null);
   };
   const endIt = async () => {
+    if (!record || busy) return;
     setFailure(null);
     setEndFailed(false);
     setBusy(true);
@@ -259,7 +275,6 @@ function EndSheetButton({ session: s, record }: { session: ReturnType<typeof use
 
   return (
     <>
-      <OPButton variant="secondary" compact label={t('app.talk.end')} disabled={busy} onPress={() => setOpen(true)} />
       <KeyboardSheet visible={open || ended !== null} onRequestClose={close}>
         {ended ? (
           <>
