@@ -1,0 +1,66 @@
+// The talk area of the real web client in the real shell, under Xvfb. This web view has no
+// WebRTC: conversations open in text, voice and video say plainly that they are not there,
+// and nothing of it reaches the console as an error.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ShellController } from '../../support/shellController.js';
+import { BINARIES, Desktop, REPO_ROOT } from '../../support/shellDesktop.js';
+import { driver, registerThroughUi, startBakedBackend, type PageDriver } from '../../support/shellWebClient.ts';
+import { startShell } from '../../support/shellTray.js';
+import type { RunningBackend } from '../../support/testBackend.ts';
+
+let desktop: Desktop;
+let controller: ShellController;
+let backend: RunningBackend;
+let page: PageDriver;
+
+beforeAll(async () => {
+  backend = await startBakedBackend();
+  desktop = await Desktop.start('keyring');
+  controller = await ShellController.start();
+  page = driver(controller);
+});
+
+afterAll(async () => {
+  await desktop?.endShells();
+  await controller?.close();
+  await desktop?.stop();
+  await backend?.stop();
+});
+
+describe('talk in the shell', () => {
+  it('opens a circle conversation in text, with voice and video not offered in this window', async () => {
+    const running = await startShell(desktop, controller, desktop.home(), [], BINARIES.webClient);
+    await registerThroughUi(page, 'Shell Talker');
+    await page.waitForText('Meet in real life');
+    const playerId = await page.evaluate<string>('localStorage.getItem("op.player.id")');
+    await backend.control('POST', '/circles', { name: 'Night Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] });
+
+    expect(await page.evaluate('typeof RTCPeerConnection')).toBe('undefined');
+    await page.press('Chat');
+    await page.waitForPath('/talk/pick');
+    await page.waitForText('Chat with...');
+    await page.waitForText('Night Owls');
+    await page.evaluate('[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Night Owls")).click()');
+    await page.waitForPath('/talk/conversation');
+    // No chat service is reachable from here: the connection gives up within our own limit.
+    await controller.evaluate('window.__e2e.waitForText("Could not connect to the chat service.", 45000)', undefined, 50_000);
+    await page.waitForText('Voice and video are not available in this window.');
+    await page.waitForText('Night Owls');
+
+    const chips = await page.evaluate<Array<{ name: string; checked: string | null; disabled: boolean }>>(
+      '[...document.querySelectorAll("[role=radio]")].map((b) => ({ name: b.textContent.trim(), checked: b.getAttribute("aria-checked"), disabled: b.disabled }))',
+    );
+    expect(chips).toEqual([
+      { name: 'Chat', checked: 'true', disabled: false },
+      { name: 'Voice', checked: 'false', disabled: true },
+      { name: 'Video', checked: 'false', disabled: true },
+    ]);
+    expect(new URL(`app://localhost${await page.evaluate<string>('location.pathname + location.search')}`).searchParams.get('kind')).toBe('Circle');
+
+    mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
+    await desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-talk.png')]);
+    expect(controller.eventsOf('console-error').filter((e) => e.page === running.page)).toEqual([]);
+  }, 90_000);
+});
