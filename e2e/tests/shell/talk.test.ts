@@ -40,12 +40,13 @@ describe('talk in the shell', () => {
     expect(await page.evaluate('typeof RTCPeerConnection')).toBe('undefined');
     await page.press('Chat');
     await page.waitForPath('/talk/pick');
-    await page.waitForText('Chat with...');
+    // The talk area waits for the talk connection; no chat service is reachable from here, so
+    // it gives up (within our own limit) and the screens go on without it.
+    await controller.evaluate('window.__e2e.waitForText("Chat with...", 45000)', undefined, 50_000);
     await page.waitForText('Night Owls');
     await page.evaluate('[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Night Owls")).click()');
     await page.waitForPath('/talk/conversation');
-    // No chat service is reachable from here: the connection gives up within our own limit.
-    await controller.evaluate('window.__e2e.waitForText("Could not connect to the chat service.", 45000)', undefined, 50_000);
+    await page.waitForText('Could not connect to the chat service.');
     await page.waitForText('Voice and video are not available in this window.');
     await page.waitForText('Night Owls');
 
