@@ -36,6 +36,11 @@ describe('talk in the shell', () => {
     await page.waitForText('Meet in real life');
     const playerId = await page.evaluate<string>('localStorage.getItem("op.player.id")');
     await backend.control('POST', '/circles', { name: 'Night Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] });
+    // A new page life loads the member's circles, the new one among them.
+    const since = controller.events.length;
+    await page.evaluate('setTimeout(() => location.reload(), 0)');
+    const reloaded = await controller.waitForType('load', undefined, since);
+    await page.waitForText('Meet in real life');
 
     expect(await page.evaluate('typeof RTCPeerConnection')).toBe('undefined');
     await page.press('Chat');
@@ -62,6 +67,6 @@ describe('talk in the shell', () => {
 
     mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
     await desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-talk.png')]);
-    expect(controller.eventsOf('console-error').filter((e) => e.page === running.page)).toEqual([]);
+    expect(controller.eventsOf('console-error').filter((e) => e.page === running.page || e.page === reloaded.page)).toEqual([]);
   }, 90_000);
 });
