@@ -1,5 +1,7 @@
 // The talk area in Chromium, on a build whose talk adapter has the stand-in service behind
 // it: a circle conversation from the first message to its record.
+import { mkdirSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
@@ -7,8 +9,11 @@ import { freshPage, waitForPath } from '../support/onboarding.ts';
 import { buildTalkFakesExport } from '../support/talkFakesBuild.ts';
 
 let harness: Harness;
+const SCREENSHOTS = fileURLToPath(new URL('../../build/screenshots/', import.meta.url));
+const shot = (page: Page, name: string) => page.screenshot({ path: `${SCREENSHOTS}talk-${name}.png` });
 
 beforeAll(async () => {
+  mkdirSync(SCREENSHOTS, { recursive: true });
   harness = await startHarness(buildTalkFakesExport());
 }, 120_000);
 afterAll(() => harness?.stop());
@@ -41,12 +46,14 @@ describe('talk in the browser', () => {
     await composer.fill('Hello owls');
     await page.getByRole('button', { name: 'Send' }).click();
     await page.getByText('Hello owls').waitFor();
+    await shot(page, 'text');
 
     await page.getByRole('button', { name: 'New conversation' }).click();
     await page.getByText(/in progress since/).waitFor();
     await page.getByRole('radio', { name: 'Voice' }).click();
     await page.getByText('You are the only one here so far.').waitFor();
     await page.getByRole('button', { name: 'Hang up' }).waitFor();
+    await shot(page, 'voice');
     expect(await page.getByRole('radio', { name: 'Voice' }).getAttribute('aria-checked')).toBe('true');
     await page.getByRole('radio', { name: 'Chat' }).click();
     await page.getByText('Hello owls').waitFor();
@@ -64,6 +71,7 @@ describe('talk in the browser', () => {
     await page.getByText('Conversation ended').waitFor();
     await page.getByRole('button', { name: 'Generate summary' }).click();
     await page.getByText(/Talker talked in Night Owls/).waitFor();
+    await shot(page, 'ended');
     await page.getByRole('button', { name: 'Open the record' }).click();
     await page.waitForURL(/\/talk\/session\//);
 
@@ -73,6 +81,7 @@ describe('talk in the browser', () => {
     await page.getByText('Hello owls').waitFor();
     await page.getByText(/via text/).waitFor();
     expect(await page.getByText('Night Owls').first().isVisible()).toBe(true);
+    await shot(page, 'record');
     expect(errors).toEqual([]);
   });
 });

@@ -51,6 +51,20 @@ function isUnavailable(error: unknown): boolean {
   return isApiError(error) && (error.status === 503 || error.code === 'talk_not_configured');
 }
 
+/** The failure's own words; the chat library sends a JSON record whose `message` says them. */
+function failureMessage(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (typeof parsed === 'object' && parsed !== null && typeof (parsed as { message?: unknown }).message === 'string') {
+      return (parsed as { message: string }).message;
+    }
+  } catch {
+    // Not JSON: the text stands as it is.
+  }
+  return text;
+}
+
 export interface TalkProviderProps {
   children?: ReactNode;
   /** Where the adapter comes from; the real libraries unless a test gives another. */
@@ -128,8 +142,7 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
         setState({ status: 'connected', error: null, chatClient: chat, videoClient: video, userId: answer.userId });
       } catch (error) {
         if (run.torn) return;
-        const message = error instanceof Error ? error.message : String(error);
-        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: message });
+        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error) });
       }
     });
 
