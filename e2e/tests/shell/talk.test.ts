@@ -1,11 +1,11 @@
 // The talk area of the real web client in the real shell, under Xvfb. This web view has no
 // WebRTC: conversations open in text, voice and video say plainly that they are not there,
 // and nothing of it reaches the console as an error.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController } from '../../support/shellController.js';
-import { BINARIES, Desktop, REPO_ROOT } from '../../support/shellDesktop.js';
+import { BINARIES, Desktop, REPO_ROOT, waitUntil } from '../../support/shellDesktop.js';
 import { driver, registerThroughUi, startBakedBackend, type PageDriver } from '../../support/shellWebClient.ts';
 import { startShell } from '../../support/shellTray.js';
 import type { RunningBackend } from '../../support/testBackend.ts';
@@ -29,9 +29,18 @@ afterAll(async () => {
   await backend?.stop();
 });
 
+/** A file of that name anywhere under the folder, or undefined. */
+function findFile(folder: string, name: string): string | undefined {
+  for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile() && entry.name === name) return join(entry.parentPath, entry.name);
+  }
+  return undefined;
+}
+
 describe('talk in the shell', () => {
   it('opens a circle conversation in text, with voice and video not offered in this window', async () => {
-    const running = await startShell(desktop, controller, desktop.home(), [], BINARIES.webClient);
+    const home = desktop.home();
+    const running = await startShell(desktop, controller, home, [], BINARIES.webClient);
     await registerThroughUi(page, 'Shell Talker');
     await page.waitForText('Meet in real life');
     const playerId = await page.evaluate<string>('localStorage.getItem("op.player.id")');
@@ -67,6 +76,20 @@ describe('talk in the shell', () => {
 
     mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
     await desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-talk.png')]);
+
+    // The record of the conversation, down to its document, saved by the web view's download.
+    await page.press('New conversation');
+    await page.waitForText('in progress since');
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    await backend.control('POST', `/talk/sessions/${record?.id}/transcript`, { name: 'Shell Talker', mode: 'Text', text: 'Hello from the shell' });
+    await page.press('End');
+    await page.fill('Name', 'Shell plans');
+    await page.press('End it');
+    await page.press('Open the record');
+    await page.waitForText('Hello from the shell');
+    await page.press('Save as a document');
+    const saved = await waitUntil(async () => findFile(home.HOME, 'Shell plans.html'), 'the saved document');
+    expect(readFileSync(saved, 'utf8')).toContain('Hello from the shell');
     expect(controller.eventsOf('console-error').filter((e) => e.page === running.page || e.page === reloaded.page)).toEqual([]);
-  }, 90_000);
+  }, 120_000);
 });
