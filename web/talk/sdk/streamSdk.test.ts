@@ -1,3 +1,4 @@
+import { StreamVideoClient } from '@stream-io/video-react-sdk';
 import { createServer, type Server, type Socket } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ConnectTimeoutError } from './connectTimeout.ts';
@@ -46,5 +47,28 @@ describe('talk adapter over the real libraries', () => {
     expect(Date.now() - started).toBeLessThan(5_000);
     expect(asked).toBeGreaterThan(0);
     await chat.disconnectUser().catch(() => undefined);
+  });
+
+  it('makes one video client per key and user, asks our token provider, and keeps a call and its snapshot stable', async () => {
+    const sdk = createStreamSdk({ videoBaseURL: origin, videoLocationHintUrl: `${origin}/hint` });
+    let asked = 0;
+    // Never answers: the client waits for it and sends nothing anywhere.
+    const provider = () => {
+      asked += 1;
+      return new Promise<string>(() => undefined);
+    };
+    const video = sdk.createVideoClient('video-key', { id: 'identity-v', name: 'Me' }, provider);
+    const again = sdk.createVideoClient('video-key', { id: 'identity-v', name: 'Me' }, provider);
+    expect(again).toBe(video);
+    const call = video.call('default', 'c1');
+    expect(again.call('default', 'c1')).toBe(call);
+    expect(call.state.get()).toBe(call.state.get());
+    expect(call.state.get()).toMatchObject({ callingState: 'idle', ringing: false, participants: [], cameraDefaultOn: false });
+    expect(video.calls.get()).toBe(video.calls.get());
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(asked).toBe(1);
+    // The library itself rejects a second ring as busy.
+    const instances = (StreamVideoClient as unknown as { _instances: Map<string, { rejectCallWhenBusy: boolean }> })._instances;
+    expect([...instances.values()].map((c) => c.rejectCallWhenBusy)).toEqual([true]);
   });
 });

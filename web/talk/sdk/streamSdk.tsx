@@ -52,31 +52,36 @@ interface Subscribable<T> {
   subscribe(observer: (value: T) => void): { unsubscribe(): void };
 }
 
-/** Several library streams folded into one value that is rebuilt when any of them moves. */
+/**
+ * Several library streams folded into one value that is rebuilt when any of them moves. It
+ * listens from its first use on, so that `get` answers the same object until something
+ * changed (React requires that of a store's snapshot); it lives as long as the call or
+ * client it watches.
+ */
 function combined<T>(sources: ReadonlyArray<Subscribable<unknown>>, build: () => T): Observable<T> {
-  let value = build();
   const listeners = new Set<() => void>();
-  let subscriptions: Array<{ unsubscribe(): void }> = [];
+  let value: T | undefined;
+  let started = false;
   const start = () => {
-    subscriptions = sources.map((source) =>
+    if (started) return;
+    started = true;
+    value = build();
+    for (const source of sources) {
       source.subscribe(() => {
         value = build();
         for (const listener of [...listeners]) listener();
-      }),
-    );
+      });
+    }
   };
   return {
-    get: () => (subscriptions.length > 0 ? value : (value = build())),
+    get: () => {
+      start();
+      return value as T;
+    },
     subscribe(listener) {
-      if (listeners.size === 0) start();
+      start();
       listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-        if (listeners.size === 0) {
-          for (const s of subscriptions) s.unsubscribe();
-          subscriptions = [];
-        }
-      };
+      return () => listeners.delete(listener);
     },
   };
 }
@@ -177,6 +182,7 @@ function wrapCall(call: Call): VideoCall {
 }
 
 const rawVideoClients = new WeakMap<VideoClient, StreamVideoClient>();
+const videoWrappers = new WeakMap<StreamVideoClient, VideoClient>();
 const rawChatClients = new WeakMap<ChatClient, StreamChat>();
 const rawChannels = new WeakMap<ChatChannel, ReturnType<StreamChat['channel']>>();
 
@@ -254,14 +260,27 @@ export function createStreamSdk(options: StreamSdkOptions = {}): TalkSdk {
         ...(options.videoLocationHintUrl ? { locationHintUrl: options.videoLocationHintUrl } : {}),
       },
     });
+    const known = videoWrappers.get(raw);
+    if (known) return known;
+    const madeCalls = new Map<string, Call>();
     const client: VideoClient = {
       apiKey,
       userId: user.id,
       calls: combined([raw.state.calls$], () => raw.state.calls.map(wrapCall)),
-      call: (type, id) => wrapCall(raw.call(type, id, { reuseInstance: true })),
+      call(type, id) {
+        // The library reuses calls it tracks (a ringing or joined one); one made here and not
+        // left yet is reused as well, so a view that takes the call again never makes a twin.
+        const key = `${type}:${id}`;
+        const tracked = raw.state.calls.find((c) => c.type === type && c.id === id);
+        const made = madeCalls.get(key);
+        const call = tracked ?? (made && made.state.callingState !== SdkCallingState.LEFT ? made : raw.call(type, id));
+        madeCalls.set(key, call);
+        return wrapCall(call);
+      },
       disconnectUser: () => raw.disconnectUser(),
     };
     rawVideoClients.set(client, raw);
+    videoWrappers.set(raw, client);
     return client;
   }
 
