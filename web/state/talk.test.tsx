@@ -59,6 +59,8 @@ describe('TalkProvider', () => {
     await waitFor(() => expect(hook.result.current.status).toBe('connected'));
     const chat = sdk.chat.get('op-test-talk-key');
     expect(chat?.connectedUserId()).toBe('identity-a');
+    // What is kept of the connection names it, and holds no service token.
+    expect(JSON.parse(localStorage.getItem('op.talk.cache') ?? '{}')).toEqual({ apiKey: 'op-test-talk-key', userId: 'identity-a', identityId: 'identity-a', name: 'Me', image: null });
     expect(hook.result.current.videoClient?.userId).toBe('identity-a');
 
     // The second identity's token is asked only once the first identity's clients are gone.

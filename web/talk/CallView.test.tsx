@@ -91,11 +91,14 @@ describe('CallView', () => {
     expect(screen.queryByRole('button', { name: 'Unmute' })).toBeNull();
   });
 
-  it('names no guessed muter in a connection conversation', async () => {
+  it('names no guessed muter in a connection conversation, and mutes there only for a current record', async () => {
     const call = video.call('default', 'call-1') as FakeCall;
     call.patch({ canSendAudio: false });
-    show({ mute: muting({ kind: 'Connection', circleId: null }) });
+    show({ mute: muting({ kind: 'Connection', circleId: null, sessionId: '' }) });
     await screen.findByText('You are muted');
+    act(() => call.patch({ participants: [...call.state.get().participants, remote('id-ann', 'Ann')] }));
+    fireEvent.click(await screen.findByText('Ann'));
+    expect((screen.getByRole('button', { name: 'Mute' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it('silences a personally muted member for me only, nudges when they speak, and unmutes from the badge', async () => {
