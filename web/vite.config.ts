@@ -21,6 +21,8 @@ export default defineConfig({
     emptyOutDir: true,
     // The shell embeds every file; inline-data assets would only blur the asset table.
     assetsInlineLimit: 0,
+    // The talk adapter's chunk carries both service libraries; it loads only with the talk area.
+    chunkSizeWarningLimit: 2_500,
   },
   test: {
     name: 'web',

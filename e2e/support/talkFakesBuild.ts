@@ -13,7 +13,8 @@ export function buildTalkFakesExport(): string {
   execFileSync('npx', ['vite', 'build', '--config', 'web/vite.config.ts', '--logLevel', 'error'], {
     cwd: REPO,
     env: { ...process.env, OP_TALK_FAKES: '1', OP_WEB_OUT_DIR: TALK_FAKES_EXPORT },
-    stdio: ['ignore', 'ignore', 'inherit'],
+    // Its output is kept for a failure, which then names it.
+    stdio: 'pipe',
   });
   return TALK_FAKES_EXPORT;
 }
