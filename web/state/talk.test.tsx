@@ -1,10 +1,10 @@
-import { act, render, renderHook, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { MemoryRouter } from 'react-router';
+import { MemoryRouter, useLocation } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
-import { createFakeTalkSdk, type FakeTalkSdk } from '../talk/sdk/fakeSdk.tsx';
+import { createFakeTalkSdk, type FakeCall, type FakeTalkSdk } from '../talk/sdk/fakeSdk.tsx';
 import { makeTokenProvider, SIGNED_OUT } from '../talk/tokenProvider.ts';
 import { endSessionEra } from './answerGuard.ts';
 import type { TalkAccess } from './talkAccess.ts';
@@ -36,11 +36,19 @@ async function signIn(nickname = 'alice') {
   return player;
 }
 
+const seen = { path: '' };
+function Where() {
+  const location = useLocation();
+  seen.path = location.pathname + location.search;
+  return null;
+}
+
 function renderTalk() {
   const wrapper = ({ children }: { children?: ReactNode }) => (
     <MemoryRouter>
       <I18nProvider>
         <TalkProvider loadSdk={async () => sdk}>{children}</TalkProvider>
+        <Where />
       </I18nProvider>
     </MemoryRouter>
   );
@@ -147,6 +155,36 @@ describe('TalkProvider', () => {
     });
     expect(second.busyRejected).toBe(true);
     expect(document.body.textContent).not.toContain('Bob');
+
+    // Answering joins the call and opens its conversation; the overlay goes.
+    fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
+    await waitFor(() => expect(seen.path).toBe('/talk/conversation?kind=Circle&id=c1&mode=Voice'));
+    expect((video.list.get()[0] as FakeCall).joins).toBe(1);
+    expect(document.body.textContent).not.toContain('Incoming call');
+  });
+
+  it('declines a ring on escape, and a ring without a conversation opens nothing when answered', async () => {
+    const player = await signIn();
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    const video = sdk.video[0]!;
+    let ring!: FakeCall;
+    act(() => {
+      ring = video.ring({ id: 'one' });
+    });
+    await screen.findByText('Incoming call - Voice');
+    fireEvent.keyUp(window, { key: 'Escape' });
+    await waitFor(() => expect(ring.declines).toBe(1));
+    act(() => {
+      ring = video.ring({ id: 'two', cameraDefaultOn: true });
+    });
+    await screen.findByText('Incoming call - Video');
+    const before = seen.path;
+    fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
+    await waitFor(() => expect(ring.joins).toBe(1));
+    expect(seen.path).toBe(before);
   });
 });
 
