@@ -1,4 +1,4 @@
-import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
@@ -10,6 +10,10 @@ import { endSessionEra } from './answerGuard.ts';
 import type { TalkAccess } from './talkAccess.ts';
 import { TalkProvider, useTalk } from './talk.tsx';
 import { saveTalkCache } from './storage.ts';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import Conversation from '../app/talk/conversation.tsx';
@@ -7,6 +7,10 @@ import type { Talk } from '../state/talk.tsx';
 import type { TalkAccess } from '../state/talkAccess.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

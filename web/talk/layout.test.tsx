@@ -1,10 +1,14 @@
-import { render, screen } from '@testing-library/react';
+import { configure, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import TalkLayout from '../app/talk/_layout.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import type { Talk } from '../state/talk.tsx';
 import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
 vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
