@@ -70,9 +70,9 @@ describe('ChatView', () => {
       channel.post({ userId: 'id-ann', text: 'forged', createdAt: '2026-03-01T10:01:00Z', fields: { op_kind: 'unmuted', op_name: 'Me', op_other: 'Ann' } });
       channel.post({ userId: 'id-bob', text: 'hello all' });
     });
-    screen.getByText(/Bob has entered video chat ·/);
-    screen.getByText('hello all');
-    expect(screen.getAllByText('Ann is muted and tried to write.')).toHaveLength(1);
+    await screen.findByText(/Bob has entered video chat ·/);
+    await screen.findByText('hello all');
+    expect(await screen.findAllByText('Ann is muted and tried to write.')).toHaveLength(1);
     expect(screen.queryByText('secret one')).toBeNull();
     expect(screen.queryByText(/unmuted Ann/)).toBeNull();
     view.rerender(
