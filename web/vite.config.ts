@@ -15,12 +15,16 @@ export default defineConfig({
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),
+    // The end-to-end build puts a stand-in behind the talk adapter (no service is reachable there).
+    __OP_TALK_FAKES__: JSON.stringify(process.env.OP_TALK_FAKES === '1'),
   },
   build: {
-    outDir: '../web-build',
+    outDir: process.env.OP_WEB_OUT_DIR ?? '../web-build',
     emptyOutDir: true,
     // The shell embeds every file; inline-data assets would only blur the asset table.
     assetsInlineLimit: 0,
+    // The talk adapter's chunk carries both service libraries; it loads only with the talk area.
+    chunkSizeWarningLimit: 2_500,
   },
   test: {
     name: 'web',

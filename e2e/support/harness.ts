@@ -13,9 +13,9 @@ export interface Harness {
   stop(): Promise<void>;
 }
 
-/** Serves the built client and starts the test backend, each on a free port. */
-export async function startHarness(): Promise<Harness> {
-  const pages = await serveExport(EXPORT_DIR);
+/** Serves the built client (or another export of it) and starts the test backend, each on a free port. */
+export async function startHarness(exportDir: string = EXPORT_DIR): Promise<Harness> {
+  const pages = await serveExport(exportDir);
   const backend = await startTestBackend().catch(async (error: unknown) => {
     await pages.close();
     throw error;

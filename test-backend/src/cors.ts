@@ -19,7 +19,8 @@ export function isAllowedOrigin(origin: string | undefined): origin is string {
 /** Headers for an ordinary answer; `Vary` always, since the answer depends on Origin. */
 export function corsHeaders(origin: string | undefined): Record<string, string> {
   if (!isAllowedOrigin(origin)) return { Vary: 'Origin' };
-  return { 'Access-Control-Allow-Origin': origin, Vary: 'Origin' };
+  // Documents are saved under the file name their answer gives.
+  return { 'Access-Control-Allow-Origin': origin, 'Access-Control-Expose-Headers': 'Content-Disposition', Vary: 'Origin' };
 }
 
 export function preflightHeaders(origin: string | undefined): Record<string, string> {

@@ -281,3 +281,29 @@ export async function fetchCombinedMembers(
   });
   return pageOf(await request<RawPage<CombinedMember>>(path, { token }), mapCombinedMember);
 }
+
+/** A circle mute as the talk area reads it (the record's `mutes` carry the same shape). */
+export interface CircleMute {
+  id: string;
+  playerId: string;
+  forEveryone: boolean;
+  byPlayerId: string;
+  byName?: string | null;
+}
+
+export async function fetchCircleMutes(token: string, circleId: string): Promise<CircleMute[]> {
+  const answer = await request<CircleMute[] | { items?: CircleMute[] }>(apiPath`/api/mobile/circles/${circleId}/mutes`, { token });
+  return Array.isArray(answer) ? answer : (answer?.items ?? []);
+}
+
+export async function muteInCircle(
+  token: string,
+  circleId: string,
+  mute: { playerId: string; identityId: string | null; forEveryone: boolean },
+): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${circleId}/mutes`, { method: 'POST', token, body: mute });
+}
+
+export async function unmuteInCircle(token: string, circleId: string, muteId: string): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${circleId}/mutes/${muteId}`, { method: 'DELETE', token });
+}

@@ -12,6 +12,7 @@ import { IdentityProvider } from '../state/identity.tsx';
 import { NotificationsProvider } from '../state/notifications.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { SessionProvider } from '../state/session.tsx';
+import { TalkProvider } from '../state/talk.tsx';
 import { setAvatarToken } from '../ui/index.ts';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 
@@ -29,7 +30,9 @@ export default function RootLayout() {
                 <PushProvider>
                   <BarcodesProvider>
                     <SessionProvider>
-                      <RootView />
+                      <TalkProvider>
+                        <RootView />
+                      </TalkProvider>
                     </SessionProvider>
                   </BarcodesProvider>
                 </PushProvider>

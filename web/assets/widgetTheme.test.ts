@@ -42,9 +42,19 @@ describe('widget theme sheet', () => {
   });
 
   it('gives outgoing bubbles indigo, incoming cosmic, both starlight text', () => {
-    expect(prop('--str-chat__own-message-bubble-background-color')).toBe('var(--op-indigo)');
-    expect(prop('--str-chat__message-bubble-background-color')).toBe('var(--op-cosmic)');
-    expect(prop('--str-chat__own-message-bubble-color')).toBe('var(--op-starlight)');
-    expect(prop('--str-chat__message-bubble-color')).toBe('var(--op-starlight)');
+    expect(prop('--str-chat__chat-bg-outgoing')).toBe('var(--op-indigo)');
+    expect(prop('--str-chat__chat-bg-incoming')).toBe('var(--op-cosmic)');
+    expect(prop('--str-chat__chat-text-outgoing')).toBe('var(--op-starlight)');
+    expect(prop('--str-chat__chat-text-incoming')).toBe('var(--op-starlight)');
+  });
+
+  it('sets only variables that the installed widget sheets read', () => {
+    const library = ['stream-chat-react/dist/css/index.css', '@stream-io/video-react-sdk/dist/css/styles.css']
+      .map((file) => readFileSync(new URL(`../../node_modules/${file}`, import.meta.url), 'utf8'))
+      .join('\n');
+    const known = new Set(library.match(/--str-(?:chat|video)__[a-z0-9-]+/g));
+    const ours = [...new Set(sheet.match(/--str-(?:chat|video)__[a-z0-9-]+/g))];
+    expect(ours.length).toBeGreaterThan(20);
+    expect(ours.filter((name) => !known.has(name))).toEqual([]);
   });
 });

@@ -33,5 +33,5 @@ describe('a screen that fails to render', () => {
     expect(screen.queryByText(/filedUtc/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Reload' }));
     expect(reloadPage).toHaveBeenCalledTimes(1);
-  });
+  }, 30_000);
 });

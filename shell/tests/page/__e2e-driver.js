@@ -45,6 +45,20 @@
   });
   window.addEventListener('popstate', function () { sawLocation('popstate'); });
 
+  // What reaches the console as an error: console.error itself, uncaught errors and
+  // rejections nobody handled.
+  var consoleError = console.error;
+  console.error = function () {
+    report({ type: 'console-error', text: Array.prototype.map.call(arguments, String).join(' '), path: location.pathname });
+    return consoleError.apply(console, arguments);
+  };
+  window.addEventListener('error', function (e) {
+    report({ type: 'console-error', text: String(e.message || e.error), path: location.pathname });
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    report({ type: 'console-error', text: String(e.reason && e.reason.message !== undefined ? e.reason.message : e.reason), path: location.pathname });
+  });
+
   report({ type: 'script', href: location.href, path: location.pathname, bridge: typeof window.__WEBVIEW_BRIDGE__ });
   window.addEventListener('load', function () { report({ type: 'load', href: location.href, path: location.pathname }); });
 

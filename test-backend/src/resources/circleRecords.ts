@@ -70,6 +70,8 @@ export interface CircleRegistry {
   addMember(circleId: string, playerId: string, identity: MemberIdentity | null, role?: Role): void;
   exists(circleId: string): boolean;
   isMember(circleId: string, playerId: string): boolean;
+  /** Whether the player may manage the circle (owner, organiser or a manager of its owner). */
+  canManage(circleId: string, playerId: string): boolean;
   /** What a circle link's preview shows of the circle, or null for no such circle. */
   describe(circleId: string): { name: string; type: string; memberCount: number } | null;
 }
@@ -95,6 +97,11 @@ function registryOf(store: MemoryStore) {
       },
       exists: (circleId) => state().circles.some((c) => c.id === circleId),
       isMember: (circleId, playerId) => state().memberships.some((m) => m.circleId === circleId && m.playerId === playerId),
+      canManage(circleId, playerId) {
+        const circle = state().circles.find((c) => c.id === circleId);
+        const role = state().memberships.find((m) => m.circleId === circleId && m.playerId === playerId)?.role;
+        return circle !== undefined && (role === 'Owner' || role === 'Organizer' || circle.managers.includes(playerId));
+      },
       describe(circleId) {
         const circle = state().circles.find((c) => c.id === circleId);
         if (!circle) return null;

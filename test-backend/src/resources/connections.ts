@@ -90,6 +90,8 @@ export interface ConnectionGraph {
   connect(init: NewConnection): string;
   /** The id of the connection between two members, or null when there is none. */
   between(playerId: string, otherPlayerId: string): string | null;
+  /** The two sides of an accepted connection, or null for none (or one not accepted). */
+  acceptedSides(connectionId: string): ReadonlyArray<{ playerId: string; nickname: string | null }> | null;
 }
 
 const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
@@ -124,6 +126,11 @@ function graphOf(store: MemoryStore) {
       },
       between(playerId, otherPlayerId) {
         return state().connections.find((c) => isBetween(c, playerId, otherPlayerId))?.id ?? null;
+      },
+      acceptedSides(connectionId) {
+        const found = state().connections.find((c) => c.id === connectionId);
+        if (!found || found.status !== 'Accepted') return null;
+        return found.sides.map((side) => ({ playerId: side.playerId, nickname: side.identity?.nickname ?? null }));
       },
     };
     entry = { state, graph };

@@ -11,5 +11,6 @@ import { players } from './players.ts';
 import type { Resource } from './resource.ts';
 import { sessions } from './sessions.ts';
 import { standing } from './standing.ts';
+import { talk } from './talk.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk];

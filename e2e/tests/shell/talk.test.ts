@@ -1,0 +1,95 @@
+// The talk area of the real web client in the real shell, under Xvfb. This web view has no
+// WebRTC: conversations open in text, voice and video say plainly that they are not there,
+// and nothing of it reaches the console as an error.
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ShellController } from '../../support/shellController.js';
+import { BINARIES, Desktop, REPO_ROOT, waitUntil } from '../../support/shellDesktop.js';
+import { driver, registerThroughUi, startBakedBackend, type PageDriver } from '../../support/shellWebClient.ts';
+import { startShell } from '../../support/shellTray.js';
+import type { RunningBackend } from '../../support/testBackend.ts';
+
+let desktop: Desktop;
+let controller: ShellController;
+let backend: RunningBackend;
+let page: PageDriver;
+
+beforeAll(async () => {
+  backend = await startBakedBackend();
+  desktop = await Desktop.start('keyring');
+  controller = await ShellController.start();
+  page = driver(controller);
+});
+
+afterAll(async () => {
+  await desktop?.endShells();
+  await controller?.close();
+  await desktop?.stop();
+  await backend?.stop();
+});
+
+/** A file of that name anywhere under the folder, or undefined. */
+function findFile(folder: string, name: string): string | undefined {
+  for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile() && entry.name === name) return join(entry.parentPath, entry.name);
+  }
+  return undefined;
+}
+
+describe('talk in the shell', () => {
+  it('opens a circle conversation in text, with voice and video not offered in this window', async () => {
+    const home = desktop.home();
+    const running = await startShell(desktop, controller, home, [], BINARIES.webClient);
+    await registerThroughUi(page, 'Shell Talker');
+    await page.waitForText('Meet in real life');
+    const playerId = await page.evaluate<string>('localStorage.getItem("op.player.id")');
+    await backend.control('POST', '/circles', { name: 'Night Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] });
+    // A new page life loads the member's circles, the new one among them.
+    const since = controller.events.length;
+    await page.evaluate('setTimeout(() => location.reload(), 0)');
+    const reloaded = await controller.waitForType('load', undefined, since);
+    await page.waitForText('Meet in real life');
+
+    expect(await page.evaluate('typeof RTCPeerConnection')).toBe('undefined');
+    await page.press('Chat');
+    await page.waitForPath('/talk/pick');
+    // The talk area waits for the talk connection; no chat service is reachable from here, so
+    // it gives up (within our own limit) and the screens go on without it.
+    await controller.evaluate('window.__e2e.waitForText("Chat with...", 45000)', undefined, 50_000);
+    await page.waitForText('Night Owls');
+    await page.evaluate('[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Night Owls")).click()');
+    await page.waitForPath('/talk/conversation');
+    await page.waitForText('Could not connect to the chat service.');
+    await page.waitForText('Voice and video are not available in this window.');
+    await page.waitForText('Night Owls');
+
+    const chips = await page.evaluate<Array<{ name: string; checked: string | null; disabled: boolean }>>(
+      '[...document.querySelectorAll("[role=radio]")].map((b) => ({ name: b.textContent.trim(), checked: b.getAttribute("aria-checked"), disabled: b.disabled }))',
+    );
+    expect(chips).toEqual([
+      { name: 'Chat', checked: 'true', disabled: false },
+      { name: 'Voice', checked: 'false', disabled: true },
+      { name: 'Video', checked: 'false', disabled: true },
+    ]);
+    expect(new URL(`app://localhost${await page.evaluate<string>('location.pathname + location.search')}`).searchParams.get('kind')).toBe('Circle');
+
+    mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
+    await desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-talk.png')]);
+
+    // The record of the conversation, down to its document, saved by the web view's download.
+    await page.press('New conversation');
+    await page.waitForText('in progress since');
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    await backend.control('POST', `/talk/sessions/${record?.id}/transcript`, { name: 'Shell Talker', mode: 'Text', text: 'Hello from the shell' });
+    await page.press('End');
+    await page.fill('Name', 'Shell plans');
+    await page.press('End it');
+    await page.press('Open the record');
+    await page.waitForText('Hello from the shell');
+    await page.press('Save as a document');
+    const saved = await waitUntil(async () => findFile(home.HOME, 'Shell plans.html'), 'the saved document');
+    expect(readFileSync(saved, 'utf8')).toContain('Hello from the shell');
+    expect(controller.eventsOf('console-error').filter((e) => e.page === running.page || e.page === reloaded.page)).toEqual([]);
+  }, 120_000);
+});

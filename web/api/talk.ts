@@ -1,0 +1,274 @@
+import { fieldsOf, isRecord, type Fields } from './answer.ts';
+import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
+import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
+
+export type TalkTargetKind = 'Connection' | 'Circle' | 'Introduction';
+export type TalkMode = 'Text' | 'Voice' | 'Video';
+export type TalkRecordMode = TalkMode | 'RealLife';
+
+export const TALK_TARGET_KINDS: readonly TalkTargetKind[] = ['Connection', 'Circle', 'Introduction'];
+export const TALK_MODES: readonly TalkMode[] = ['Text', 'Voice', 'Video'];
+export const TALK_RECORD_MODES: readonly TalkRecordMode[] = ['Text', 'Voice', 'Video', 'RealLife'];
+
+export interface TalkParticipant {
+  playerId: string;
+  identityId: string;
+  name: string;
+  isMe: boolean;
+  joinedUtc: string;
+  leftUtc: string | null;
+  talkSeconds: number;
+  modesUsed: TalkRecordMode[];
+  consentedToDeletion: boolean;
+}
+
+export interface TalkMute {
+  id: string;
+  playerId: string;
+  forEveryone: boolean;
+  byPlayerId: string;
+  byName?: string | null;
+}
+
+export interface TalkRealLife {
+  live: boolean;
+  seconds: number;
+  startedUtc: string;
+  endedUtc: string | null;
+  lastEvidenceUtc: string | null;
+}
+
+export interface TalkAttachment {
+  type: string;
+  url?: string | null;
+  thumbUrl?: string | null;
+  title?: string | null;
+}
+
+export interface TalkTranscriptLine {
+  utc: string;
+  name: string;
+  mode: TalkRecordMode | string;
+  text?: string | null;
+  attachments?: TalkAttachment[] | null;
+}
+
+export interface TalkRecording {
+  id: string;
+  mode: 'Voice' | 'Video' | string;
+  url: string | null;
+  startedUtc: string;
+  durationSeconds: number;
+}
+
+export interface TalkSession {
+  id: string;
+  name: string | null;
+  targetKind: TalkTargetKind | string;
+  targetId: string;
+  targetName: string;
+  startedUtc: string;
+  endedUtc: string | null;
+  modesUsed: TalkRecordMode[];
+  participants: TalkParticipant[];
+  canManage: boolean;
+  mutes: TalkMute[];
+  transcriptionStopped: boolean;
+  transcriptionStoppedUtc: string | null;
+  recordingLive: boolean;
+  realLife: TalkRealLife | null;
+  summary: string | null;
+  summaryUtc: string | null;
+  language: string | null;
+  translatedTo: string | null;
+  transcript?: TalkTranscriptLine[] | null;
+  pendingTranscripts: number;
+  recordings?: TalkRecording[];
+  deletedUtc: string | null;
+  deletionConsents: number;
+  myDeletionConsent: boolean;
+}
+
+export interface TalkRef {
+  type: string;
+  id: string;
+}
+
+export interface TalkOpening {
+  channel: TalkRef;
+  call: TalkRef | null;
+  session: TalkSession | null;
+  targetName: string;
+}
+
+export interface TalkToken {
+  token: string;
+  apiKey: string;
+  userId: string;
+}
+
+const textOrNull = (value: unknown): string | null => (typeof value === 'string' ? utcInstant(value) : null);
+const list = <T,>(value: unknown, map: (item: Fields) => T): T[] => (Array.isArray(value) ? value.filter(isRecord).map(map) : []);
+
+/** The one mapping every record from the backend passes: its times read as UTC. */
+export function mapTalkSession(answer: unknown): TalkSession {
+  const raw = fieldsOf(answer) as Fields & Partial<TalkSession>;
+  const realLife = isRecord(raw.realLife) ? (raw.realLife as Fields & Partial<TalkRealLife>) : null;
+  const session: TalkSession = {
+    ...(raw as TalkSession),
+    startedUtc: utcInstant(String(raw.startedUtc ?? '')),
+    endedUtc: textOrNull(raw.endedUtc),
+    transcriptionStoppedUtc: textOrNull(raw.transcriptionStoppedUtc),
+    summaryUtc: textOrNull(raw.summaryUtc),
+    deletedUtc: textOrNull(raw.deletedUtc),
+    participants: list(raw.participants, (p) => ({
+      ...(p as unknown as TalkParticipant),
+      joinedUtc: utcInstant(String(p.joinedUtc ?? '')),
+      leftUtc: utcInstantOrNull(p.leftUtc as string | null | undefined),
+    })),
+    mutes: Array.isArray(raw.mutes) ? raw.mutes : [],
+    modesUsed: Array.isArray(raw.modesUsed) ? raw.modesUsed : [],
+    realLife: realLife
+      ? {
+          ...(realLife as TalkRealLife),
+          startedUtc: utcInstant(String(realLife.startedUtc ?? '')),
+          endedUtc: textOrNull(realLife.endedUtc),
+          lastEvidenceUtc: textOrNull(realLife.lastEvidenceUtc),
+        }
+      : null,
+  };
+  if (Array.isArray(raw.transcript)) {
+    session.transcript = raw.transcript.map((line: TalkTranscriptLine) => ({ ...line, utc: utcInstant(String(line.utc ?? '')) }));
+  }
+  return session;
+}
+
+function refOf(value: unknown): TalkRef | null {
+  return isRecord(value) && typeof value.type === 'string' && typeof value.id === 'string' ? { type: value.type, id: value.id } : null;
+}
+
+export function mapTalkOpening(answer: unknown): TalkOpening {
+  const raw = fieldsOf(answer);
+  return {
+    channel: refOf(raw.channel) ?? { type: '', id: '' },
+    call: refOf(raw.call),
+    session: isRecord(raw.session) ? mapTalkSession(raw.session) : null,
+    targetName: typeof raw.targetName === 'string' ? raw.targetName : '',
+  };
+}
+
+export async function fetchTalkToken(token: string, identityId: string): Promise<TalkToken> {
+  const answer = fieldsOf(await request(withQuery('/api/mobile/talk/token', { identityId }), { token }));
+  return { token: String(answer.token ?? ''), apiKey: String(answer.apiKey ?? ''), userId: String(answer.userId ?? '') };
+}
+
+export interface OpenTalkInput {
+  gameSessionId?: string | null;
+  targetKind: TalkTargetKind;
+  targetId: string;
+  identityId: string;
+  mode: TalkMode;
+  language: string;
+  startIfNone?: boolean;
+}
+
+function withoutAbsent(fields: Record<string, unknown>): Record<string, unknown> {
+  return Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined && value !== null));
+}
+
+export async function openTalk(token: string, input: OpenTalkInput): Promise<TalkOpening> {
+  return mapTalkOpening(await request('/api/mobile/talk/open', { method: 'POST', token, body: withoutAbsent({ ...input }), timeoutMs: 30_000 }));
+}
+
+export interface HeartbeatInput {
+  gameSessionId?: string | null;
+  sessionId: string;
+  mode: TalkMode;
+  talkSeconds: number;
+}
+
+export async function talkHeartbeat(token: string, input: HeartbeatInput): Promise<TalkSession> {
+  return mapTalkSession(await request('/api/mobile/talk/heartbeat', { method: 'POST', token, body: withoutAbsent({ ...input }) }));
+}
+
+export async function leaveTalk(token: string, sessionId: string): Promise<void> {
+  await request('/api/mobile/talk/leave', { method: 'POST', token, body: { sessionId } });
+}
+
+export async function endTalkSession(token: string, sessionId: string): Promise<TalkSession> {
+  return mapTalkSession(await request('/api/mobile/talk/end', { method: 'POST', token, body: { sessionId } }));
+}
+
+export async function newTalkSession(token: string, body: Record<string, unknown>): Promise<TalkSession> {
+  return mapTalkSession(await request('/api/mobile/talk/sessions/new', { method: 'POST', token, body, timeoutMs: 30_000 }));
+}
+
+export interface TalkSessionsQuery {
+  modes?: readonly TalkRecordMode[];
+  targetKind?: TalkTargetKind;
+  targetId?: string;
+  after?: string | null;
+  limit?: number;
+}
+
+export async function fetchTalkSessions(token: string, query: TalkSessionsQuery = {}): Promise<Page<TalkSession>> {
+  const both = query.targetKind !== undefined && query.targetId !== undefined;
+  const path = withQuery('/api/mobile/talk/sessions', {
+    modes: query.modes && query.modes.length > 0 ? query.modes.join(',') : undefined,
+    targetKind: both ? query.targetKind : undefined,
+    targetId: both ? query.targetId : undefined,
+    after: query.after,
+    limit: query.limit,
+  });
+  return pageOf(await request<RawPage<unknown>>(path, { token }), mapTalkSession);
+}
+
+export async function fetchTalkSession(token: string, id: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}`, { token }));
+}
+
+export async function renameTalkSession(token: string, id: string, name: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}`, { method: 'PATCH', token, body: { name } }));
+}
+
+export async function setTalkTranscription(token: string, id: string, on: boolean): Promise<TalkSession> {
+  const path = on ? apiPath`/api/mobile/talk/sessions/${id}/transcription/start` : apiPath`/api/mobile/talk/sessions/${id}/transcription/stop`;
+  return mapTalkSession(await request(path, { method: 'POST', token }));
+}
+
+export function stopTalkTranscription(token: string, id: string): Promise<TalkSession> {
+  return setTalkTranscription(token, id, false);
+}
+
+export async function translateTalkSession(token: string, id: string, language: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}/translate`, { method: 'POST', token, body: { language } }));
+}
+
+export async function summariseTalkSession(token: string, id: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}/summary`, { method: 'POST', token, timeoutMs: 60_000 }));
+}
+
+export async function setTalkDeletionConsent(token: string, id: string, consent: boolean): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}/deletion-consent`, { method: consent ? 'POST' : 'DELETE', token }));
+}
+
+export async function startRecording(token: string, sessionId: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/recording/start`, { method: 'POST', token }));
+}
+
+export async function stopRecording(token: string, sessionId: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/recording/stop`, { method: 'POST', token }));
+}
+
+export async function endRealLife(token: string, sessionId: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/real-life/end`, { method: 'POST', token }));
+}
+
+export async function realLifeStillHere(token: string, sessionId: string): Promise<TalkSession> {
+  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/real-life/still-here`, { method: 'POST', token }));
+}
+
+export async function muteInConversation(token: string, sessionId: string, playerId: string, mute: boolean): Promise<void> {
+  const path = mute ? apiPath`/api/mobile/talk/sessions/${sessionId}/mute` : apiPath`/api/mobile/talk/sessions/${sessionId}/unmute`;
+  await request(path, { method: 'POST', token, body: { playerId } });
+}

@@ -1,0 +1,34 @@
+import { useEffect } from 'react';
+import { Outlet } from 'react-router';
+import { useTalk } from '../../state/talk.tsx';
+import { CHAT_THEME, TalkConnecting, TalkSignInAgain } from '../../talk/TalkScreenStates.tsx';
+import { Colors } from '../../ui/index.ts';
+
+const stackStyle = { display: 'flex', flex: 1, minWidth: 0, minHeight: 0, backgroundColor: Colors.background } as const;
+
+/** The talk area: asks for the talk connection and puts its clients in scope of its screens. */
+export default function TalkLayout() {
+  const { connect, eligible, status, chatClient, videoClient, sdk } = useTalk();
+
+  useEffect(() => {
+    connect();
+  }, [connect]);
+
+  if (!eligible) return <TalkSignInAgain />;
+  if (status === 'idle' || status === 'connecting') return <TalkConnecting />;
+  const stack = (
+    <div style={stackStyle}>
+      <Outlet />
+    </div>
+  );
+  // A failed or unavailable connection: the screens show their own failure text.
+  if (!chatClient || !sdk) return stack;
+  const { ChatRoot, VideoRoot } = sdk.widgets;
+  const chat = (
+    <ChatRoot client={chatClient} theme={CHAT_THEME}>
+      {stack}
+    </ChatRoot>
+  );
+  // Without WebRTC there is no video client; chat works all the same.
+  return videoClient ? <VideoRoot client={videoClient}>{chat}</VideoRoot> : chat;
+}

@@ -1,0 +1,214 @@
+import { act, configure, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { MemoryRouter, useLocation } from 'react-router';
+import { I18nProvider } from '../i18n/index.ts';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useTestBackend } from '../test/testBackend.ts';
+import { createFakeTalkSdk, type FakeCall, type FakeTalkSdk } from '../talk/sdk/fakeSdk.tsx';
+import { makeTokenProvider, SIGNED_OUT } from '../talk/tokenProvider.ts';
+import { endSessionEra } from './answerGuard.ts';
+import type { TalkAccess } from './talkAccess.ts';
+import { TalkProvider, useTalk } from './talk.tsx';
+import { saveTalkCache } from './storage.ts';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+const access = vi.hoisted(() => ({ current: { status: 'signedOut', playerId: null, token: null, identity: null } as TalkAccess }));
+vi.mock('./talkAccess.ts', () => ({ useTalkAccess: () => access.current }));
+
+const backend = useTestBackend(target);
+const identity = (id: string, name = 'Me') => ({ id, name, imageUrl: null, isDefault: true, createdAt: 0 });
+
+let sdk: FakeTalkSdk;
+beforeEach(() => {
+  localStorage.clear();
+  sdk = createFakeTalkSdk();
+  access.current = { status: 'signedOut', playerId: null, token: null, identity: null };
+  globalThis.RTCPeerConnection ??= function RTCPeerConnection() {} as unknown as typeof RTCPeerConnection;
+});
+
+async function signIn(nickname = 'alice') {
+  const player = await backend.createPlayer({ nickname });
+  return player;
+}
+
+const seen = { path: '' };
+function Where() {
+  const location = useLocation();
+  seen.path = location.pathname + location.search;
+  return null;
+}
+
+function renderTalk() {
+  const wrapper = ({ children }: { children?: ReactNode }) => (
+    <MemoryRouter>
+      <I18nProvider>
+        <TalkProvider loadSdk={async () => sdk}>{children}</TalkProvider>
+        <Where />
+      </I18nProvider>
+    </MemoryRouter>
+  );
+  return renderHook(() => useTalk(), { wrapper });
+}
+
+const tokenCalls = async () => (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/token');
+
+describe('TalkProvider', () => {
+  it('connects only when asked, and as a new identity only after the old one was disconnected', async () => {
+    const player = await signIn();
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    expect(hook.result.current.status).toBe('idle');
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    const chat = sdk.chat.get('op-test-talk-key');
+    expect(chat?.connectedUserId()).toBe('identity-a');
+    // What is kept of the connection names it, and holds no service token.
+    expect(JSON.parse(localStorage.getItem('op.talk.cache') ?? '{}')).toEqual({ apiKey: 'op-test-talk-key', userId: 'identity-a', identityId: 'identity-a', name: 'Me', image: null });
+    expect(hook.result.current.videoClient?.userId).toBe('identity-a');
+
+    // The second identity's token is asked only once the first identity's clients are gone.
+    const order: string[] = [];
+    const disconnect = chat!.disconnectUser.bind(chat);
+    chat!.disconnectUser = async () => {
+      order.push('disconnect');
+      await disconnect();
+    };
+    const realFetch = globalThis.fetch;
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation((input, init) => {
+      if (String(input).includes('/talk/token')) order.push(`token ${new URL(String(input)).searchParams.get('identityId')}`);
+      return realFetch(input, init);
+    });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', status: 200, body: { token: 't', apiKey: 'op-test-talk-key', userId: 'identity-b' } });
+    access.current = { ...access.current, identity: identity('identity-b', 'Work') };
+    hook.rerender();
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    spy.mockRestore();
+    expect(order.slice(0, 2)).toEqual(['disconnect', 'token identity-b']);
+    expect(chat?.connectedUserId()).toBe('identity-b');
+    expect(sdk.video[0]?.disconnected).toBe(true);
+  });
+
+  it('a placeholder identity makes no token request; a failed run stays failed until the identity changes', async () => {
+    const player = await signIn();
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('local-abcd1234') };
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await new Promise((r) => setTimeout(r, 50));
+    expect(hook.result.current.eligible).toBe(false);
+    expect(await tokenCalls()).toHaveLength(0);
+
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', status: 403, body: { error: 'That identity is not one of yours.', code: 'identity_not_yours' } });
+    access.current = { ...access.current, identity: identity('identity-x') };
+    hook.rerender();
+    await waitFor(() => expect(hook.result.current.status).toBe('failed'));
+    expect(hook.result.current.error).toBeTruthy();
+    // Asking again (the talk area opened once more) does not try again.
+    act(() => hook.result.current.connect());
+    await new Promise((r) => setTimeout(r, 50));
+    expect(await tokenCalls()).toHaveLength(1);
+    expect(hook.result.current.status).toBe('failed');
+  });
+
+  it.each([
+    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable' },
+    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable' },
+    // The words of a message never decide it: an id may well hold "503".
+    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed' },
+  ])('unavailable is decided by status and code: $name', async ({ canned, status }) => {
+    const player = await signIn();
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', ...canned });
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe(status));
+  });
+
+  it('connects at start when the stored connection belongs to the selected identity, and forgets it at sign-out', async () => {
+    const player = await signIn();
+    await saveTalkCache({ apiKey: 'k', userId: 'identity-a', identityId: 'identity-a', name: 'Me', image: null });
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    access.current = { status: 'signedOut', playerId: null, token: null, identity: null };
+    hook.rerender();
+    await waitFor(() => expect(localStorage.getItem('op.talk.cache')).toBeNull());
+    expect(hook.result.current.status).toBe('idle');
+  });
+
+  it('shows a ringing call over everything and rejects a second ring as busy', async () => {
+    const player = await signIn();
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    const video = sdk.video[0]!;
+    act(() => void video.ring({ id: 'one', custom: { op_target_kind: 'Circle', op_target_id: 'c1' }, creator: { id: 'u1', name: 'Ann', image: null } }));
+    await waitFor(() => expect(document.body.textContent).toContain('Incoming call - Voice'));
+    let second!: ReturnType<typeof video.ring>;
+    act(() => {
+      second = video.ring({ id: 'two', creator: { id: 'u2', name: 'Bob', image: null } });
+    });
+    expect(second.busyRejected).toBe(true);
+    expect(document.body.textContent).not.toContain('Bob');
+
+    // Answering joins the call and opens its conversation; the overlay goes.
+    fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
+    await waitFor(() => expect(seen.path).toBe('/talk/conversation?kind=Circle&id=c1&mode=Voice'));
+    expect((video.list.get()[0] as FakeCall).joins).toBe(1);
+    expect(document.body.textContent).not.toContain('Incoming call');
+  });
+
+  it('declines a ring on escape, and a ring without a conversation opens nothing when answered', async () => {
+    const player = await signIn();
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    const video = sdk.video[0]!;
+    let ring!: FakeCall;
+    act(() => {
+      ring = video.ring({ id: 'one' });
+    });
+    await screen.findByText('Incoming call - Voice');
+    fireEvent.keyUp(window, { key: 'Escape' });
+    await waitFor(() => expect(ring.declines).toBe(1));
+    act(() => {
+      ring = video.ring({ id: 'two', cameraDefaultOn: true });
+    });
+    await screen.findByText('Incoming call - Video');
+    const before = seen.path;
+    fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
+    await waitFor(() => expect(ring.joins).toBe(1));
+    expect(seen.path).toBe(before);
+  });
+});
+
+describe('token provider', () => {
+  it('fails "signed out" without a token or identity, and once the sign-in session ended', async () => {
+    const player = await signIn();
+    await expect(makeTokenProvider(null, () => player.token)()).rejects.toThrow(SIGNED_OUT);
+    await expect(makeTokenProvider('identity-a', () => null)()).rejects.toThrow(SIGNED_OUT);
+    const provider = makeTokenProvider('identity-a', () => player.token);
+    await expect(provider()).resolves.toMatch(/^test-talk-/);
+    endSessionEra();
+    await expect(provider()).rejects.toThrow(SIGNED_OUT);
+  });
+
+  it('asks for the identity of its own run, whatever is selected later', async () => {
+    const player = await signIn();
+    const provider = makeTokenProvider('identity-a', () => player.token);
+    await provider();
+    const asked = (await tokenCalls()).map((r) => r.query.identityId);
+    expect(asked).toEqual(['identity-a']);
+    render(<div />);
+  });
+});

@@ -1,0 +1,201 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { isApiError } from '../api/apiError.ts';
+import { fetchTalkToken } from '../api/talk.ts';
+import type { ChatClient, TalkSdk, VideoClient } from '../talk/sdk/types.ts';
+import { loadTalkSdk } from '../talk/sdk/loadTalkSdk.ts';
+import { makeTokenProvider } from '../talk/tokenProvider.ts';
+import { hasWebRtc, VIDEO_SUPPORTED } from '../talk/webrtc.ts';
+import { RingingOverlay } from '../talk/RingingOverlay.tsx';
+import { isLocalIdentityId } from './identityState.ts';
+import { loadTalkCache, saveTalkCache } from './storage.ts';
+import { useTalkAccess } from './talkAccess.ts';
+
+export type TalkStatus = 'idle' | 'connecting' | 'connected' | 'unavailable' | 'failed';
+
+export interface Talk {
+  status: TalkStatus;
+  error: string | null;
+  chatClient: ChatClient | null;
+  videoClient: VideoClient | null;
+  userId: string | null;
+  /** Voice and video can run here: the build offers them and the window has WebRTC. */
+  videoSupported: boolean;
+  /** The loaded adapter (its widgets), once a connection has been asked for. */
+  sdk: TalkSdk | null;
+  /** Whether a connection could be made now (signed in, a token, a real identity). */
+  eligible: boolean;
+  connect(): void;
+}
+
+interface TalkState {
+  status: TalkStatus;
+  error: string | null;
+  chatClient: ChatClient | null;
+  videoClient: VideoClient | null;
+  userId: string | null;
+}
+
+const IDLE: TalkState = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null };
+
+const TalkContext = createContext<Talk | null>(null);
+
+/** One run of connecting: what it made, and whether it was torn down meanwhile. */
+interface Run {
+  torn: boolean;
+  chat: ChatClient | null;
+  video: VideoClient | null;
+}
+
+/** "Not set up" is told by the answer's status or code, never by words inside a message. */
+function isUnavailable(error: unknown): boolean {
+  return isApiError(error) && (error.status === 503 || error.code === 'talk_not_configured');
+}
+
+/** The failure's own words; the chat library sends a JSON record whose `message` says them. */
+function failureMessage(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (typeof parsed === 'object' && parsed !== null && typeof (parsed as { message?: unknown }).message === 'string') {
+      return (parsed as { message: string }).message;
+    }
+  } catch {
+    // Not JSON: the text stands as it is.
+  }
+  return text;
+}
+
+export interface TalkProviderProps {
+  children?: ReactNode;
+  /** Where the adapter comes from; the real libraries unless a test gives another. */
+  loadSdk?: () => Promise<TalkSdk>;
+}
+
+export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderProps) {
+  const { status: authStatus, token, identity } = useTalkAccess();
+  const [wanted, setWanted] = useState(false);
+  const [state, setState] = useState<TalkState>(IDLE);
+  const [sdk, setSdk] = useState<TalkSdk | null>(null);
+  const tokenRef = useRef(token);
+  tokenRef.current = token;
+  const identityRef = useRef(identity);
+  identityRef.current = identity;
+  const loadRef = useRef(loadSdk);
+  loadRef.current = loadSdk;
+  // Connection and teardown steps run one after the other; a failing step does not break it.
+  const chain = useRef<Promise<void>>(Promise.resolve());
+  const append = useCallback((step: () => Promise<void>) => {
+    chain.current = chain.current.then(step).catch(() => undefined);
+  }, []);
+
+  const identityId = identity?.id ?? null;
+  const eligible = authStatus === 'signedIn' && !!token && identityId !== null && !isLocalIdentityId(identityId);
+  const videoSupported = VIDEO_SUPPORTED && hasWebRtc();
+
+  // A member who talked as this identity before is connected at start, so calls can ring.
+  useEffect(() => {
+    if (!eligible || identityId === null) return undefined;
+    let live = true;
+    void loadTalkCache().then((cache) => {
+      if (live && cache?.identityId === identityId) setWanted(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [eligible, identityId]);
+
+  useEffect(() => {
+    if (authStatus === 'signedOut') void saveTalkCache(null).catch(() => undefined);
+  }, [authStatus]);
+
+  useEffect(() => {
+    if (!wanted || !eligible || identityId === null) return undefined;
+    const run: Run = { torn: false, chat: null, video: null };
+    const startToken = tokenRef.current as string;
+    const startIdentity = identityRef.current;
+    const tokenProvider = makeTokenProvider(identityId, () => tokenRef.current);
+
+    append(async () => {
+      if (run.torn) return;
+      setState({ ...IDLE, status: 'connecting' });
+      try {
+        const loaded = await loadRef.current();
+        if (run.torn) return;
+        setSdk(loaded);
+        const answer = await fetchTalkToken(startToken, identityId);
+        if (run.torn) return;
+        const user = {
+          id: answer.userId,
+          name: startIdentity?.name ?? '',
+          ...(startIdentity?.imageUrl ? { image: startIdentity.imageUrl } : {}),
+        };
+        await saveTalkCache({ apiKey: answer.apiKey, userId: answer.userId, identityId, name: user.name, image: startIdentity?.imageUrl ?? null });
+        const chat = loaded.chatClient(answer.apiKey);
+        const previous = chat.connectedUserId();
+        if (previous !== null && previous !== answer.userId) await chat.disconnectUser().catch(() => undefined);
+        if (run.torn) return;
+        run.chat = chat;
+        await chat.connectUser(user, tokenProvider);
+        if (run.torn) return;
+        const video = videoSupported ? loaded.createVideoClient(answer.apiKey, user, tokenProvider) : null;
+        run.video = video;
+        setState({ status: 'connected', error: null, chatClient: chat, videoClient: video, userId: answer.userId });
+      } catch (error) {
+        if (run.torn) return;
+        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error) });
+      }
+    });
+
+    return () => {
+      run.torn = true;
+      setState(IDLE);
+      append(async () => {
+        const { chat, video } = run;
+        run.chat = null;
+        run.video = null;
+        if (chat) await chat.disconnectUser().catch(() => undefined);
+        if (video) await disconnectVideo(loadRef.current, video).catch(() => undefined);
+      });
+    };
+  }, [wanted, eligible, identityId, append, videoSupported]);
+
+  const connect = useCallback(() => setWanted(true), []);
+
+  const value = useMemo<Talk>(
+    () => ({
+      status: eligible ? state.status : 'idle',
+      error: state.error,
+      chatClient: state.chatClient,
+      videoClient: state.videoClient,
+      userId: state.userId,
+      videoSupported,
+      sdk,
+      eligible,
+      connect,
+    }),
+    [eligible, state, videoSupported, sdk, connect],
+  );
+
+  const { videoClient } = state;
+  return (
+    <TalkContext.Provider value={value}>
+      {children}
+      {videoClient && sdk ? (
+        <sdk.widgets.VideoRoot client={videoClient}>
+          <RingingOverlay client={videoClient} />
+        </sdk.widgets.VideoRoot>
+      ) : null}
+    </TalkContext.Provider>
+  );
+}
+
+/** Disconnects a video client through the adapter (already loaded: it made the client). */
+async function disconnectVideo(load: () => Promise<TalkSdk>, video: VideoClient): Promise<void> {
+  await (await load()).disconnectVideoClient(video);
+}
+
+export function useTalk(): Talk {
+  const talk = useContext(TalkContext);
+  if (!talk) throw new Error('useTalk must be used inside <TalkProvider>');
+  return talk;
+}

@@ -1,0 +1,18 @@
+import { useAuth, type AuthStatus } from './auth.tsx';
+import { useIdentity } from './identity.tsx';
+import type { Identity } from './identityState.ts';
+
+/** What the talk area takes from sign-in and the identity store. */
+export interface TalkAccess {
+  status: AuthStatus;
+  playerId: string | null;
+  token: string | null;
+  /** The identity the member acts as; a `local-` id has not reached the backend yet. */
+  identity: Identity | null;
+}
+
+export function useTalkAccess(): TalkAccess {
+  const { status, playerId, token } = useAuth();
+  const { selected } = useIdentity();
+  return { status, playerId, token, identity: selected };
+}

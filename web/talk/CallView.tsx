@@ -1,0 +1,150 @@
+import { useEffect, useRef, useState } from 'react';
+import type { TalkMode, TalkParticipant } from '../api/talk.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { useTalk } from '../state/talk.tsx';
+import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { CallStage } from './CallStage.tsx';
+import { MuteBadge, ParticipantSheet, displayName } from './CallMuteParts.tsx';
+import type { TalkMuting } from './muting.ts';
+import { useObservable } from './sdk/observableValue.ts';
+import type { VideoCall } from './sdk/types.ts';
+import { Centred } from './TalkScreenStates.tsx';
+import { useCallMuting } from './useCallMuting.ts';
+import { VoiceRoom } from './VoiceRoom.tsx';
+
+export interface CallViewProps {
+  callType: string;
+  callId: string;
+  video: boolean;
+  participants: readonly TalkParticipant[];
+  onMode(mode: TalkMode): void;
+  onTalkSeconds(seconds: number): void;
+  muting: TalkMuting;
+}
+
+/** Joins the conversation's call (reusing an instance the client holds) and shows it. */
+export function CallView({ callType, callId, video, participants, onMode, onTalkSeconds, muting }: CallViewProps) {
+  const { t } = useTranslation();
+  const { videoClient, sdk } = useTalk();
+  const [shown, setShown] = useState<VideoCall | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const videoRef = useRef(video);
+  videoRef.current = video;
+
+  useEffect(() => {
+    if (!videoClient) return undefined;
+    let live = true;
+    const call = videoClient.call(callType, callId);
+    setShown(null);
+    setFailure(null);
+    void (async () => {
+      try {
+        await call.setCamera(videoRef.current);
+        await call.enableMicrophone();
+        const state = call.state.get().callingState;
+        if (state !== 'joined' && state !== 'joining') await call.join();
+        if (live) setShown(call);
+      } catch (error) {
+        if (live) setFailure(error instanceof Error ? error.message : String(error));
+      }
+    })();
+    return () => {
+      live = false;
+      setShown(null);
+      if (call.state.get().callingState !== 'left') void call.leave().catch(() => undefined);
+    };
+  }, [videoClient, callType, callId]);
+
+  useEffect(() => {
+    if (shown) void shown.setCamera(video).catch(() => undefined);
+  }, [shown, video]);
+
+  if (failure !== null) {
+    return (
+      <Centred>
+        <OPText variant="body">{t('app.talk.callFailed')}</OPText>
+        <OPText variant="caption" tone="secondary">{failure}</OPText>
+        <OPButton variant="secondary" label={t('app.talk.backToChat')} onPress={() => onMode('Text')} />
+      </Centred>
+    );
+  }
+  if (!shown || !sdk) {
+    return (
+      <Centred>
+        <Spinner color={Colors.textSecondary} />
+        <OPText variant="body" tone="secondary">{t('app.talk.joining')}</OPText>
+      </Centred>
+    );
+  }
+  const { CallScope } = sdk.widgets;
+  return (
+    <CallScope call={shown}>
+      <CallRoom call={shown} video={video} participants={participants} onMode={onMode} onTalkSeconds={onTalkSeconds} muting={muting} />
+    </CallScope>
+  );
+}
+
+interface CallRoomProps {
+  call: VideoCall;
+  video: boolean;
+  participants: readonly TalkParticipant[];
+  onMode(mode: TalkMode): void;
+  onTalkSeconds(seconds: number): void;
+  muting: TalkMuting;
+}
+
+function CallRoom({ call, video, participants, onMode, onTalkSeconds, muting }: CallRoomProps) {
+  const snapshot = useObservable(call.state);
+  const callMuting = useCallMuting(call, snapshot, muting);
+  const [pressed, setPressed] = useState<string | null>(null);
+  const circle = muting.kind === 'Circle';
+  useTalkSeconds(snapshot.participants.some((p) => p.isLocal && p.isSpeaking), onTalkSeconds);
+  const inCall = pressed ? snapshot.participants.find((p) => p.userId === pressed) : undefined;
+
+  return (
+    <>
+      {video ? (
+        <CallStage
+          onHangup={() => onMode('Text')}
+          badgeFor={(userId) => <MuteBadge userId={userId} muting={callMuting} circle={circle} />}
+          onParticipantPress={setPressed}
+        />
+      ) : (
+        <VoiceRoom
+          call={call}
+          snapshot={snapshot}
+          participants={participants}
+          muting={callMuting}
+          circle={circle}
+          onCameraOn={() => onMode('Video')}
+          onHangup={() => onMode('Text')}
+          onParticipantPress={setPressed}
+        />
+      )}
+      <ParticipantSheet
+        userId={pressed}
+        name={pressed ? displayName(pressed, inCall, participants) : ''}
+        circle={circle}
+        mayManage={muting.canManage}
+        hasRecord={muting.sessionId !== ''}
+        muting={callMuting}
+        onClose={() => setPressed(null)}
+      />
+    </>
+  );
+}
+
+/** Counts the member's own speaking time in half seconds and reports whole seconds. */
+function useTalkSeconds(speaking: boolean, report: (seconds: number) => void): void {
+  const latest = useRef({ speaking, report });
+  latest.current = { speaking, report };
+  useEffect(() => {
+    let counter = 0;
+    const timer = setInterval(() => {
+      if (!latest.current.speaking) return;
+      counter += 0.5;
+      latest.current.report(Math.floor(counter));
+    }, 500);
+    return () => clearInterval(timer);
+  }, []);
+}

@@ -1,0 +1,129 @@
+import { useCallback, useEffect, useState, type ComponentType } from 'react';
+import { useTranslation } from '../i18n/index.ts';
+import { useTalk } from '../state/talk.tsx';
+import { Colors, OPText, Spinner } from '../ui/index.ts';
+import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPolicy } from './mutedMessages.ts';
+import type { TalkMuting } from './muting.ts';
+import type { ChatChannel, ChatMessage } from './sdk/types.ts';
+import { messageRule, systemLineText, systemLineWhen } from './systemLines.ts';
+import { Centred } from './TalkScreenStates.tsx';
+
+export interface ChatViewProps {
+  type: string;
+  id: string;
+  hiddenUserIds: readonly string[];
+  muting: TalkMuting;
+}
+
+/** The conversation's chat channel, watched while shown, with the message rule laid over it. */
+export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
+  const { t, locale } = useTranslation();
+  const { chatClient, sdk } = useTalk();
+  const [shown, setShown] = useState<ChatChannel | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const policy = useMutedMessagesPolicy(hiddenUserIds, muting);
+  const decide = useMutedMessageDecision(policy);
+
+  useEffect(() => {
+    if (!chatClient) return undefined;
+    let live = true;
+    const channel = chatClient.channel(type, id);
+    setShown(null);
+    setFailure(null);
+    channel.watch().then(
+      () => {
+        if (live) setShown(channel);
+      },
+      (error: unknown) => {
+        if (live) setFailure(error instanceof Error ? error.message : String(error));
+      },
+    );
+    return () => {
+      live = false;
+      setShown(null);
+      void channel.stopWatching().catch(() => undefined);
+    };
+  }, [chatClient, type, id]);
+
+  const renderMessage = useCallback(
+    (message: ChatMessage, Default: ComponentType) => {
+      switch (messageRule(message, decide)) {
+        case 'nothing':
+          return null;
+        case 'nudge':
+          return <MutedNudgeLine userId={message.userId ?? ''} policy={policy} />;
+        case 'system':
+          return <SystemLine message={message} />;
+        default:
+          return <Default />;
+      }
+    },
+    [decide, policy],
+  );
+
+  if (failure !== null) {
+    return (
+      <Centred>
+        <OPText variant="body">{t('app.talk.chatFailed')}</OPText>
+        <OPText variant="caption" tone="secondary">{failure}</OPText>
+      </Centred>
+    );
+  }
+  if (!shown || !sdk) {
+    return (
+      <Centred>
+        <Spinner color={Colors.textSecondary} />
+      </Centred>
+    );
+  }
+  const { ChannelView } = sdk.widgets;
+  return (
+    <div className="op-chat" lang={locale}>
+      <ChannelView channel={shown} renderMessage={renderMessage} />
+    </div>
+  );
+}
+
+export function SystemLine({ message }: { message: ChatMessage }) {
+  const { t, locale } = useTranslation();
+  const text = systemLineText(message, t) ?? message.text ?? '';
+  const when = systemLineWhen(message);
+  const time = when ? when.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' }) : '';
+  if (text === '' && time === '') return null;
+  return (
+    <div style={{ textAlign: 'center', padding: '6px 16px' }}>
+      <OPText variant="caption" tone="secondary" center>
+        {time === '' ? text : `${text} · ${time}`}
+      </OPText>
+    </div>
+  );
+}
+
+export function MutedNudgeLine({ userId, policy }: { userId: string; policy: MutedMessagesPolicy }) {
+  const { t } = useTranslation();
+  const unmute = policy.unmuteFor(userId);
+  const [busy, setBusy] = useState(false);
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 4, padding: '6px 16px' }}>
+      <OPText variant="caption" tone="secondary" center>
+        {t('app.talk.chatNudge', { name: policy.nameFor(userId) })}
+      </OPText>
+      {unmute ? (
+        <button
+          type="button"
+          disabled={busy}
+          style={{ border: `1px solid ${Colors.success}`, borderRadius: 999, padding: '2px 12px', background: 'transparent', color: Colors.success, cursor: 'pointer', font: 'inherit' }}
+          onClick={() => {
+            setBusy(true);
+            // A failed unmute leaves the line; the next record answer decides again.
+            void unmute()
+              .catch(() => undefined)
+              .finally(() => setBusy(false));
+          }}
+        >
+          {t('app.talk.unmuteThem')}
+        </button>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,39 @@
+import type { TalkRecording } from '../api/talk.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { OPText } from '../ui/index.ts';
+import { clockTime, dotted, formatTalkSeconds } from './format.ts';
+import styles from './TalkList.module.css';
+
+export function RecordingList({ recordings, locale }: { recordings: readonly TalkRecording[]; locale: string }) {
+  const { t } = useTranslation();
+  if (recordings.length === 0) return null;
+  return (
+    <div className={styles.section}>
+      <OPText variant="eyebrow" tone="secondary">
+        {t('app.talk.recordings')}
+      </OPText>
+      {recordings.map((recording) => (
+        <div key={recording.id} className={styles.section}>
+          <OPText variant="caption" tone="secondary">
+            {dotted([
+              clockTime(recording.startedUtc, locale),
+              recording.mode === 'Video' ? t('app.talk.modeVideo') : t('app.talk.modeVoice'),
+              recording.durationSeconds > 0 ? formatTalkSeconds(recording.durationSeconds) : null,
+            ])}
+          </OPText>
+          {recording.url ? (
+            recording.mode === 'Video' ? (
+              <video src={recording.url} controls loop={false} style={{ width: '100%', height: 220, objectFit: 'contain' }} />
+            ) : (
+              <audio src={recording.url} controls loop={false} style={{ width: '100%', height: 56 }} />
+            )
+          ) : (
+            <OPText variant="caption" tone="secondary">
+              {t('app.talk.sessionDeleted')}
+            </OPText>
+          )}
+        </div>
+      ))}
+    </div>
+  );
+}

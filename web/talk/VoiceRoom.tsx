@@ -1,0 +1,111 @@
+import { useEffect, useRef, useState } from 'react';
+import type { TalkParticipant } from '../api/talk.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { Colors, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
+import { MuteBadge, displayName } from './CallMuteParts.tsx';
+import { formatTalkSeconds } from './format.ts';
+import { isSilencedForMe, participantOfUser } from './muting.ts';
+import type { CallSnapshot, VideoCall } from './sdk/types.ts';
+import type { CallMuting } from './useCallMuting.ts';
+
+const TICK_MS = 500;
+
+export interface VoiceRoomProps {
+  call: VideoCall;
+  snapshot: CallSnapshot;
+  participants: readonly TalkParticipant[];
+  muting: CallMuting;
+  circle: boolean;
+  onCameraOn(): void;
+  onHangup(): void;
+  onParticipantPress(userId: string): void;
+}
+
+/** Who is in a voice call, latest speaker first, with the member's own controls below. */
+export function VoiceRoom({ call, snapshot, participants, muting, circle, onCameraOn, onHangup, onParticipantPress }: VoiceRoomProps) {
+  const { t } = useTranslation();
+  const latest = useRef(snapshot);
+  latest.current = snapshot;
+  const spoken = useRef(new Map<string, { last: number; seconds: number }>());
+  const [order, setOrder] = useState<string[]>([]);
+
+  useEffect(() => {
+    const timer = setInterval(() => {
+      const now = Date.now();
+      for (const p of latest.current.participants) {
+        if (!p.isSpeaking) continue;
+        const held = spoken.current.get(p.userId) ?? { last: 0, seconds: 0 };
+        spoken.current.set(p.userId, { last: now, seconds: held.seconds + 0.5 });
+      }
+      const ids = latest.current.participants.map((p) => p.userId);
+      const ranked = ids
+        .map((id, i) => ({ id, i, last: spoken.current.get(id)?.last ?? -1 }))
+        .sort((a, b) => b.last - a.last || a.i - b.i)
+        .map((r) => r.id);
+      setOrder((held) => (held.join('|') === ranked.join('|') ? held : ranked));
+    }, TICK_MS);
+    return () => clearInterval(timer);
+  }, []);
+
+  const position = (userId: string) => {
+    const at = order.indexOf(userId);
+    return at === -1 ? 999 : at;
+  };
+  const rows = [...snapshot.participants].sort((a, b) => {
+    const na = muting.nudged.has(a.userId) ? 0 : 1;
+    const nb = muting.nudged.has(b.userId) ? 0 : 1;
+    return na - nb || position(a.userId) - position(b.userId);
+  });
+
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 8, flex: 1, minHeight: 0, overflowY: 'auto', padding: 16 }}>
+      {rows.map((p) => {
+        const record = participantOfUser(p.userId, participants);
+        const name = displayName(p.userId, p, participants);
+        const silenced = !p.isLocal && (isSilencedForMe(muting.viewOf(p.userId)) || muting.mutedHere.has(p.userId));
+        const audible = p.isSpeaking && !silenced;
+        const observed = Math.floor(spoken.current.get(p.userId)?.seconds ?? 0);
+        const talked = Math.max(record?.talkSeconds ?? 0, observed);
+        const border = muting.nudged.has(p.userId) ? Colors.success : audible ? Colors.accent : Colors.line;
+        return (
+          <div
+            key={p.sessionId}
+            role={p.isLocal ? undefined : 'button'}
+            tabIndex={p.isLocal ? undefined : 0}
+            onClick={p.isLocal ? undefined : () => onParticipantPress(p.userId)}
+            style={{ display: 'flex', alignItems: 'center', gap: 12, padding: 12, borderRadius: 12, border: `1px solid ${border}`, cursor: p.isLocal ? 'default' : 'pointer' }}
+          >
+            <IdentityAvatar name={name || '?'} imageUrl={p.image} seed={p.userId} size={44} />
+            <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
+              <OPText variant="bodyStrong" tone={audible ? 'accent' : 'primary'}>
+                {name || t('app.connections.unknownMember')}
+              </OPText>
+              <OPText variant="caption" tone="secondary">
+                {p.isSpeaking ? t('app.talk.speaking') : t('app.talk.talkTime', { time: formatTalkSeconds(talked) })}
+              </OPText>
+              {p.isLocal ? null : <MuteBadge userId={p.userId} muting={muting} circle={circle} />}
+            </div>
+            {p.isLocal ? <OPText variant="caption" tone="secondary">{t('app.circles.you')}</OPText> : null}
+          </div>
+        );
+      })}
+      {snapshot.participants.length <= 1 ? <OPText variant="body" tone="secondary">{t('app.talk.alone')}</OPText> : null}
+      <div style={{ display: 'flex', gap: 8, flexWrap: 'wrap', marginTop: 8 }}>
+        {muting.held ? (
+          <OPText variant="caption" tone="secondary" role="status">
+            {muting.holder ? t('app.talk.youAreMutedBy', { name: muting.holder }) : t('app.talk.youAreMuted')}
+          </OPText>
+        ) : (
+          <OPButton
+            variant="secondary"
+            compact
+            label={snapshot.microphone.muted ? t('app.talk.unmute') : t('app.talk.mute')}
+            onPress={() => void call.toggleMicrophone().catch(() => undefined)}
+          />
+        )}
+        <OPButton variant="secondary" compact label={t('app.talk.cameraOn')} onPress={onCameraOn} />
+        <OPButton compact color={Colors.accent} label={t('app.talk.hangUp')} onPress={onHangup} />
+      </div>
+    </div>
+  );
+}

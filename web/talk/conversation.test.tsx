@@ -1,0 +1,107 @@
+import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import Conversation from '../app/talk/conversation.tsx';
+import { I18nProvider } from '../i18n/index.ts';
+import type { Talk } from '../state/talk.tsx';
+import type { TalkAccess } from '../state/talkAccess.ts';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+const access = vi.hoisted(() => ({ current: null as unknown as TalkAccess }));
+vi.mock('../state/talkAccess.ts', () => ({ useTalkAccess: () => access.current }));
+vi.mock('../state/session.tsx', () => ({ useAppSession: () => ({ sessionId: null }) }));
+const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
+vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+
+const backend = useTestBackend(target);
+
+function connected(over: Partial<Talk> = {}): Talk {
+  const sdk = createFakeTalkSdk();
+  const chatClient = sdk.chatClient('key');
+  return { status: 'connected', error: null, chatClient, videoClient: null, userId: 'identity-a', videoSupported: false, sdk, eligible: true, connect: vi.fn(), ...over };
+}
+
+async function open(player: TestPlayer, mode = 'Text') {
+  const { id } = (await backend.control('POST', '/circles', { name: 'Crew', type: 'Family', members: [{ playerId: player.playerId, role: 'Owner' }] })) as { id: string };
+  access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: { id: 'identity-a', name: 'Alice', imageUrl: null, isDefault: true, createdAt: 0 } };
+  render(
+    <I18nProvider>
+      <MemoryRouter initialEntries={[`/talk/conversation?kind=Circle&id=${id}&mode=${mode}`]}>
+        <Routes>
+          <Route path="/talk/conversation" element={<Conversation />} />
+          <Route path="/talk/session/:id" element={<p>record screen</p>} />
+        </Routes>
+      </MemoryRouter>
+    </I18nProvider>,
+  );
+  await screen.findByText('Crew');
+  return id;
+}
+
+const calls = async (path: string) => (await backend.requests()).filter((r) => r.path === path);
+
+beforeEach(() => {
+  localStorage.clear();
+  talk.current = connected();
+});
+
+describe('conversation screen', () => {
+  it('without calls in this window: voice and video are not offered, chat is', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player, 'Voice');
+    await waitFor(() => expect((screen.getByRole('radio', { name: 'Chat' }) as HTMLButtonElement).disabled).toBe(false));
+    expect((screen.getByRole('radio', { name: 'Voice' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('radio', { name: 'Video' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getAllByText('Voice and video are not available in this window. Chat works as usual.').length).toBeGreaterThan(0);
+    fireEvent.click(screen.getByRole('radio', { name: 'Chat' }));
+    await waitFor(() => expect(document.querySelector('.op-fake-channel')).not.toBeNull());
+    // No record: the switch changed the mode and sent nothing.
+    expect(await calls('/api/mobile/talk/heartbeat')).toHaveLength(0);
+    expect(talk.current.connect).toHaveBeenCalled();
+  });
+
+  it('says why the service is missing, with its message, and still opens and leaves the conversation', async () => {
+    talk.current = connected({ status: 'unavailable', error: 'not here', chatClient: null });
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player);
+    await screen.findByText('Chat, voice and video are not set up on this server yet.');
+    screen.getByText('not here');
+    expect(await calls('/api/mobile/talk/open')).toHaveLength(1);
+  });
+
+  it('sends no rename for a blank name, and a failed rename ends nothing', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player);
+    fireEvent.click(await screen.findByRole('button', { name: 'New conversation' }));
+    await screen.findByText(/in progress since/);
+
+    fireEvent.click(screen.getByRole('button', { name: 'End' }));
+    fireEvent.change(screen.getByLabelText('Name'), { target: { value: 'Plans' } });
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    await backend.canned({ method: 'PATCH', path: `/api/mobile/talk/sessions/${record?.id}`, status: 500, body: { error: 'No names today' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'End it' }));
+    await screen.findByText('No names today');
+    expect(await calls('/api/mobile/talk/end')).toHaveLength(0);
+
+    fireEvent.change(screen.getByLabelText('Name'), { target: { value: '   ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'End it' }));
+    await screen.findByText('Conversation ended');
+    expect((await backend.requests()).filter((r) => r.method === 'PATCH')).toHaveLength(1);
+    expect(await calls('/api/mobile/talk/end')).toHaveLength(1);
+    // The chat shows under the ended sheet, in text, with no record.
+    expect((screen.getByRole('radio', { name: 'Chat' }) as HTMLElement).getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: 'Open the record' }));
+    await screen.findByText('record screen');
+  });
+});

@@ -1,0 +1,79 @@
+import { TALK_RECORD_MODES, type TalkRecordMode, type TalkSession } from '../api/talk.ts';
+
+type Translate = (key: string, params?: Record<string, string | number>) => string;
+
+/** The record's name, else what it is while it runs or once it has ended. */
+export function sessionTitle(session: Pick<TalkSession, 'name' | 'endedUtc'>, t: Translate): string {
+  if (session.name) return session.name;
+  return session.endedUtc ? t('app.talk.sessionUntitled') : t('app.talk.sessionUntitledLive');
+}
+
+/** Hours and minutes, two digits each, in the locale's form. */
+export function clockTime(iso: string, locale: string): string {
+  const date = new Date(iso);
+  if (Number.isNaN(date.getTime())) return '';
+  return date.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
+}
+
+/** The start as the locale's date (numeric year, short month, numeric day) and its time. */
+export function sessionWhen(session: Pick<TalkSession, 'startedUtc'>, locale: string): string {
+  const date = new Date(session.startedUtc);
+  if (Number.isNaN(date.getTime())) return '';
+  return `${date.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' })} ${clockTime(session.startedUtc, locale)}`;
+}
+
+/** Whole seconds from start to end of an ended record; null while it runs or when not positive. */
+export function sessionDuration(session: Pick<TalkSession, 'startedUtc' | 'endedUtc'>): number | null {
+  if (!session.endedUtc) return null;
+  const seconds = Math.round((Date.parse(session.endedUtc) - Date.parse(session.startedUtc)) / 1000);
+  return Number.isFinite(seconds) && seconds > 0 ? seconds : null;
+}
+
+/** Minutes, a colon and two-digit seconds: 65 gives 1:05. */
+export function formatTalkSeconds(seconds: number): string {
+  const whole = Math.max(0, Math.floor(Number.isFinite(seconds) ? seconds : 0));
+  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
+}
+
+/** A duration in seconds, minutes or hours and minutes, minutes rounded (60 of them are an hour). */
+export function formatTalkDuration(seconds: number, t: Translate): string {
+  const total = Math.max(0, Math.round(Number.isFinite(seconds) ? seconds : 0));
+  let hours = Math.floor(total / 3600);
+  let minutes = Math.round((total - hours * 3600) / 60);
+  if (minutes === 60) {
+    hours += 1;
+    minutes = 0;
+  }
+  if (hours === 0 && minutes === 0) return t('app.talk.durationSeconds', { seconds: total });
+  if (hours === 0) return t('app.talk.durationMinutes', { minutes });
+  if (minutes === 0) return t('app.talk.durationHours', { hours });
+  return t('app.talk.durationHoursMinutes', { hours, minutes });
+}
+
+const MODE_KEYS: Record<TalkRecordMode, string> = {
+  Text: 'app.talk.modeText',
+  Voice: 'app.talk.modeVoice',
+  Video: 'app.talk.modeVideo',
+  RealLife: 'app.talk.modeRealLife',
+};
+
+export function modeLabel(mode: string, t: Translate): string {
+  const key = MODE_KEYS[mode as TalkRecordMode];
+  return key ? t(key) : '';
+}
+
+/** A language tag's base: trimmed, lower case, up to the first hyphen or underscore. */
+export function languageBase(tag: string): string {
+  return tag.trim().toLowerCase().split(/[-_]/)[0] ?? '';
+}
+
+/** Parts joined by a middle dot between spaces, the empty ones left out. */
+export function dotted(parts: ReadonlyArray<string | null | undefined | false>): string {
+  return parts.filter((p): p is string => typeof p === 'string' && p !== '').join(' · ');
+}
+
+/** The chosen modes after pressing one: it toggles, and none left means all four again. */
+export function toggledModes(chosen: readonly TalkRecordMode[], mode: TalkRecordMode): TalkRecordMode[] {
+  const next = chosen.includes(mode) ? chosen.filter((m) => m !== mode) : [...chosen, mode];
+  return next.length === 0 ? [...TALK_RECORD_MODES] : TALK_RECORD_MODES.filter((m) => next.includes(m));
+}

@@ -1,0 +1,47 @@
+import { configure, render, screen } from '@testing-library/react';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { describe, expect, it, vi } from 'vitest';
+import TalkLayout from '../app/talk/_layout.tsx';
+import { I18nProvider } from '../i18n/index.ts';
+import type { Talk } from '../state/talk.tsx';
+import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
+vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+
+function show(over: Partial<Talk>) {
+  const sdk = createFakeTalkSdk();
+  talk.current = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null, videoSupported: false, sdk: null, eligible: true, connect: vi.fn(), ...over };
+  if (over.chatClient === undefined && over.status === 'connected') talk.current = { ...talk.current, sdk, chatClient: sdk.chatClient('k') };
+  return render(
+    <I18nProvider>
+      <MemoryRouter initialEntries={['/talk/pick']}>
+        <Routes>
+          <Route path="/talk" element={<TalkLayout />}>
+            <Route path="pick" element={<p>picker</p>} />
+          </Route>
+        </Routes>
+      </MemoryRouter>
+    </I18nProvider>,
+  );
+}
+
+describe('talk layout', () => {
+  it.each([
+    { name: 'no connection possible (placeholder identity, no token)', over: { eligible: false }, text: 'Sign in again to chat, call and see your conversations.', picker: false },
+    { name: 'connecting', over: { status: 'connecting' as const }, text: null, picker: false },
+    { name: 'failed: the screens go on alone', over: { status: 'failed' as const, error: 'x' }, text: null, picker: true },
+    { name: 'connected: inside the chat root with the theme classes', over: { status: 'connected' as const }, text: null, picker: true },
+  ])('$name', ({ over, text, picker }) => {
+    show(over);
+    expect(talk.current.connect).toHaveBeenCalled();
+    if (text) screen.getByText(text);
+    expect(screen.queryByText('picker') !== null).toBe(picker);
+    if (over.status === 'connected') expect(document.querySelector('.messaging.str-chat__theme-dark.op-chat-theme')).not.toBeNull();
+    if (over.status === 'connecting') expect(screen.getByRole('progressbar')).toBeTruthy();
+  });
+});

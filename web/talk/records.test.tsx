@@ -1,0 +1,129 @@
+import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter, Route, Routes } from 'react-router';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import SessionView from '../app/talk/session/[id].tsx';
+import SessionsList from '../app/talk/sessions.tsx';
+import { I18nProvider } from '../i18n/index.ts';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { downloadConversationDocument } from './downloadDocument.ts';
+
+// These screens take several steps; a busy machine needs more than the default limits.
+configure({ asyncUtilTimeout: 5_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+const auth = vi.hoisted(() => ({ token: null as string | null }));
+vi.mock('../state/auth.tsx', () => ({ useAuth: () => ({ token: auth.token }) }));
+
+const backend = useTestBackend(target);
+
+async function endedRecord(player: TestPlayer, lines: string[] = ['Hello']): Promise<string> {
+  const { id: circleId } = (await backend.control('POST', '/circles', { name: 'Crew', type: 'Family', members: [{ playerId: player.playerId, role: 'Owner' }] })) as { id: string };
+  const opened = await fetch(`${backend.origin}/api/mobile/talk/open`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${player.token}`, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ targetKind: 'Circle', targetId: circleId, identityId: 'identity-a', mode: 'Text', language: 'de', startIfNone: true }),
+  }).then((r) => r.json() as Promise<{ session: { id: string } }>);
+  const id = opened.session.id;
+  for (const text of lines) await backend.control('POST', `/talk/sessions/${id}/transcript`, { name: 'Alice', mode: 'Text', text });
+  await backend.control('POST', `/talk/sessions/${id}/end`);
+  return id;
+}
+
+function showRecord(id: string) {
+  return render(
+    <I18nProvider>
+      <MemoryRouter initialEntries={[`/talk/session/${id}`]}>
+        <Routes>
+          <Route path="/talk/session/:id" element={<SessionView />} />
+        </Routes>
+      </MemoryRouter>
+    </I18nProvider>,
+  );
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  auth.token = null;
+});
+
+describe('record view', () => {
+  it('keeps the rename sheet open with the failure, and closes it only once the name is in', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    const id = await endedRecord(player);
+    showRecord(id);
+    await screen.findByText('Untitled conversation');
+    fireEvent.click(await screen.findByRole('link', { name: 'Rename' }));
+    fireEvent.change(screen.getByLabelText('Name'), { target: { value: '  Plans  ' } });
+    await backend.canned({ method: 'PATCH', path: `/api/mobile/talk/sessions/${id}`, status: 500, body: { error: 'Disk full', code: 'storage' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await screen.findByText('Disk full (storage)');
+    expect(screen.getByRole('dialog')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(screen.queryByText('Disk full (storage)')).toBeNull());
+    await screen.findAllByText('Plans');
+    const renames = (await backend.requests()).filter((r) => r.method === 'PATCH');
+    expect(renames.map((r) => r.body)).toEqual([{ name: 'Plans' }, { name: 'Plans' }]);
+  });
+
+  it('offers a translation of a record in another language and keeps it until the original is asked for', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    const id = await endedRecord(player, ['Hallo']);
+    showRecord(id);
+    fireEvent.click(await screen.findByRole('button', { name: 'Translate to my language' }));
+    await screen.findByText('[en] Hallo');
+    screen.getByText('Translated automatically from de.');
+    fireEvent.click(screen.getByRole('button', { name: 'Show the original' }));
+    await screen.findByText('Hallo');
+  });
+});
+
+describe('records list', () => {
+  it('sends modes only when not all are chosen, and keeps the list when a reload fails', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    await endedRecord(player);
+    render(
+      <I18nProvider>
+        <MemoryRouter initialEntries={['/talk/sessions']}>
+          <SessionsList />
+        </MemoryRouter>
+      </I18nProvider>,
+    );
+    await screen.findByText('Untitled conversation');
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', status: 500, body: { error: 'down' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Voice' }));
+    await waitFor(async () => expect((await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions')).toHaveLength(2));
+    screen.getByText('Untitled conversation');
+    const queries = (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').map((r) => r.query.modes ?? null);
+    expect(queries).toEqual([null, 'Text,Video,RealLife']);
+  });
+});
+
+describe('document download', () => {
+  it('saves under the answer file name, else the title plus .html, and reports a refusal', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    const id = await endedRecord(player);
+    const clicked: string[] = [];
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(this.download);
+    });
+    URL.createObjectURL ??= () => 'blob:x';
+    URL.revokeObjectURL ??= () => undefined;
+    expect(await downloadConversationDocument({ token: player.token, sessionId: id, fallbackName: 'Fallback' })).toBe('Crew.html');
+    await backend.canned({ method: 'GET', path: `/api/mobile/talk/sessions/${id}/document`, status: 200, body: '<html></html>', times: 1 });
+    expect(await downloadConversationDocument({ token: player.token, sessionId: id, fallbackName: 'My / title' })).toBe('My _ title.html');
+    await backend.canned({ method: 'GET', path: `/api/mobile/talk/sessions/${id}/document`, status: 409, body: { error: 'Deleted', code: 'talk_session_deleted' }, times: 1 });
+    await expect(downloadConversationDocument({ token: player.token, sessionId: id, fallbackName: 'x' })).rejects.toMatchObject({ kind: 'client', status: 409, code: 'talk_session_deleted', serverMessage: 'Deleted' });
+    expect(clicked).toEqual(['Crew.html', 'My _ title.html']);
+    expect(document.querySelectorAll('a[download]')).toHaveLength(0);
+    click.mockRestore();
+  });
+});

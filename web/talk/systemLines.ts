@@ -1,0 +1,76 @@
+import type { ChatMessage } from './sdk/types.ts';
+
+type Translate = (key: string, params?: Record<string, string | number>) => string;
+
+const text = (value: unknown): string => (typeof value === 'string' ? value : '');
+
+/** A message the backend wrote as a line of its own (its kind is set). */
+export function isSystemLine(message: ChatMessage): boolean {
+  return text(message.fields.op_kind) !== '';
+}
+
+export function isDeleted(message: ChatMessage): boolean {
+  return message.type === 'deleted' || !!message.deletedAt;
+}
+
+/** The line's text in the member's language, or null for a kind without a text of its own. */
+export function systemLineText(message: ChatMessage, t: Translate): string | null {
+  const f = message.fields;
+  const name = text(f.op_name);
+  const other = text(f.op_other);
+  const video = text(f.op_mode) === 'Video';
+  const k = (key: string, params: Record<string, string | number> = {}) => t(`app.talk.system.${key}`, params);
+  switch (text(f.op_kind)) {
+    case 'ended':
+      return name === '' ? k('endedAuto') : k('ended', { name });
+    case 'started':
+      return k('started', { name, title: text(f.op_title) });
+    case 'entered':
+      return k(video ? 'enteredVideo' : 'enteredVoice', { name });
+    case 'exited':
+      return k(video ? 'exitedVideo' : 'exitedVoice', { name });
+    case 'recording_started':
+      return k('recordingStarted', { name });
+    case 'recording_ended':
+      return name === '' ? k('recordingEndedAuto') : k('recordingEnded', { name });
+    case 'transcription_started':
+      return k('transcriptionStarted', { name });
+    case 'transcription_stopped':
+      return k('transcriptionStopped', { name });
+    case 'real_life_started':
+      return k('realLifeStarted', { name, other });
+    case 'real_life_ended': {
+      const seconds = typeof f.op_seconds === 'number' && Number.isFinite(f.op_seconds) ? f.op_seconds : 0;
+      const minutes = Math.max(1, Math.round(seconds / 60));
+      return other === '' ? k('realLifeEndedOne', { name, minutes }) : k('realLifeEnded', { name, other, minutes });
+    }
+    case 'muted':
+      return k(f.op_all === true ? 'mutedAll' : 'muted', { name, other });
+    case 'unmuted':
+      return k('unmuted', { name, other });
+    default:
+      return null;
+  }
+}
+
+/** When the line's event happened: its own time when valid, else the message's creation. */
+export function systemLineWhen(message: ChatMessage): Date | null {
+  for (const candidate of [message.fields.op_utc, message.createdAt]) {
+    if (typeof candidate !== 'string' || candidate === '') continue;
+    const date = new Date(candidate);
+    if (!Number.isNaN(date.getTime())) return date;
+  }
+  return null;
+}
+
+/**
+ * How one chat message is drawn. A hidden sender is decided first, so a muted member cannot
+ * get text shown by adding the system-line fields to an ordinary message.
+ */
+export function messageRule(message: ChatMessage, decide: (message: ChatMessage) => 'show' | 'hide' | 'nudge'): 'nothing' | 'nudge' | 'system' | 'message' {
+  const decision = decide(message);
+  if (decision === 'hide') return 'nothing';
+  if (decision === 'nudge') return 'nudge';
+  if (isSystemLine(message)) return isDeleted(message) ? 'nothing' : 'system';
+  return 'message';
+}
