@@ -1,5 +1,6 @@
 import type { LinkPlatform, LinkPreview, LinkTarget, RedemptionResult } from '../../api/links.ts';
 import { isJoinToken } from '../../links/joinLinks.ts';
+import { typeKey } from '../../state/circleModel.ts';
 import { isLocalIdentityId, type Identity } from '../../state/identity.tsx';
 
 // The rules of the invitation screen, kept apart from it so they can be read and tested as tables.
@@ -85,7 +86,7 @@ export function inviteBody(preview: LinkPreview, t: Translate): string {
 
 function circleTypeText(type: string | null, t: Translate): string {
   if (type === null || !CIRCLE_TYPE.test(type)) return '';
-  const key = `app.circles.types.${type}`;
+  const key = typeKey(type);
   const text = t(key);
   // A type newer than this client's tables reads better as the backend names it than as a key.
   return text === key ? type : text;
