@@ -175,14 +175,18 @@ describe('logIn', () => {
     expect(storage.getItem(StorageKeys.token)).toBe(result.current.token);
   });
 
-  it('defaults a second factor asked without a method to the authenticator', async () => {
+  it.each([
+    ['the authenticator without a channel asked for', undefined, 'authenticator'],
+    ['the channel asked for: sms', 'sms', 'sms'],
+    ['the channel asked for: whatsapp', 'whatsapp', 'whatsapp'],
+  ] as const)('defaults a second factor asked without a method to %s', async (_label, channel, method) => {
     await backend.canned({ method: 'POST', path: '/api/mobile/login', status: 200, body: { requiresTwoFactor: true } });
     const { result } = await start();
-    expect(await result.current.logIn({ identifier: EMAIL, password: 'x' })).toEqual({
+    expect(await result.current.logIn({ identifier: EMAIL, password: 'x', ...(channel ? { twoFactorChannel: channel } : {}) })).toEqual({
       ok: false,
       requiresTwoFactor: true,
-      twoFactorMethod: 'authenticator',
-      twoFactorMethods: ['authenticator'],
+      twoFactorMethod: method,
+      twoFactorMethods: [method],
       twoFactorSentTo: null,
       twoFactorPhone: null,
     });

@@ -174,7 +174,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           ...(twoFactorCode === undefined ? {} : { twoFactorCode }),
           ...(twoFactorChannel === undefined ? {} : { twoFactorChannel }),
         });
-        if (answer.requiresTwoFactor) return twoFactorLogIn(answer);
+        if (answer.requiresTwoFactor) return twoFactorLogIn(answer, twoFactorChannel);
         if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
         update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: answer.nickname, imageUrl: null, token: answer.token });
