@@ -203,11 +203,20 @@ describe('ConnectionsProvider', () => {
 describe('connection API', () => {
   it('asks for the list without a query when none is given', async () => {
     const alice = await backend.createPlayer({ nickname: 'alice' });
+    // The address as the client hands it over: the platform's fetch drops a bare `?` before
+    // the request line is written, so only here would one show.
+    const sent = vi.spyOn(globalThis, 'fetch');
     expect(await fetchConnections(alice.token)).toEqual({ items: [], nextCursor: null });
     await fetchConnections(alice.token, { limit: 50, after: 'a b' }).catch(() => undefined);
+    expect(sent.mock.calls.map(([address]) => String(address))).toEqual([
+      `${backend.origin}/api/mobile/connections`,
+      `${backend.origin}/api/mobile/connections?after=a+b&limit=50`,
+    ]);
+    sent.mockRestore();
+    // And the request lines as the backend received them.
     const calls = await backend.requests();
-    expect(calls.map((c) => c.path)).toEqual(['/api/mobile/connections', '/api/mobile/connections']);
-    expect((calls[1] as unknown as { query: Record<string, string> }).query).toEqual({ limit: '50', after: 'a b' });
+    expect(calls.map((c) => c.url)).toEqual(['/api/mobile/connections', '/api/mobile/connections?after=a+b&limit=50']);
+    expect(calls[1]?.query).toEqual({ limit: '50', after: 'a b' });
   });
 
   it('files a report with a block, leaving out empty details and a placeholder reporter', async () => {
