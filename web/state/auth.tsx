@@ -10,6 +10,7 @@ import {
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { isApiError, storeErrorText } from '../api/request.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
+import { endSessionEra } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
 import {
   chooseStartToken,
@@ -104,6 +105,16 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   }, []);
   const stateRef = useRef(state);
   stateRef.current = state;
+  // A new token is a new sign-in session: every answer still on its way for the one before
+  // is dropped when it lands (see answerGuard.ts). Raised before the state changes, so
+  // nothing can slip in between.
+  const startSession = useCallback(
+    (change: Partial<SessionState>) => {
+      endSessionEra();
+      update(change);
+    },
+    [update],
+  );
 
   useEffect(() => {
     mounted.current = true;
@@ -120,6 +131,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         }
         const token = await startToken(session.playerId, session.token, chooseStartToken(session));
         if (live) {
+          endSessionEra();
           setState({ status: 'signedIn', playerId: session.playerId, nickname: session.nickname, imageUrl: session.imageUrl, token, error: null });
         }
       } catch {
@@ -154,14 +166,14 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.claimToken) await saveClaimToken(answer.claimToken);
         const name = answer.nickname ?? trimmed;
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: name, imageUrl: imageUrl ?? null });
-        update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: name, imageUrl: imageUrl ?? null, token: answer.token });
+        startSession({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: name, imageUrl: imageUrl ?? null, token: answer.token });
         return true;
       } catch (error) {
         update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
         return false;
       }
     },
-    [update],
+    [update, startSession],
   );
 
   const logIn = useCallback<Auth['logIn']>(
@@ -177,7 +189,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.requiresTwoFactor) return twoFactorLogIn(answer, twoFactorChannel);
         if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
-        update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: answer.nickname, imageUrl: null, token: answer.token });
+        startSession({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: answer.nickname, imageUrl: null, token: answer.token });
         return signedInLogIn();
       } catch (error) {
         const text = storeErrorText(error);
@@ -185,7 +197,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         return failedLogIn(text);
       }
     },
-    [update],
+    [update, startSession],
   );
 
   const updateProfile = useCallback<Auth['updateProfile']>(
@@ -216,10 +228,12 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   );
 
   const signOut = useCallback<Auth['signOut']>(async () => {
+    // Nothing asked for by this member may land after sign-out has begun.
+    endSessionEra();
     await clearSession();
     clearStanding();
-    update(SIGNED_OUT);
-  }, [update]);
+    startSession(SIGNED_OUT);
+  }, [startSession]);
 
   const clearError = useCallback(() => update({ error: null }), [update]);
 
