@@ -40,7 +40,7 @@ export default function RootLayout() {
 }
 
 function RootView() {
-  const { status, token } = useAuth();
+  const { status, token, signInLost } = useAuth();
   const [fontsSettled, setFontsSettled] = useState(false);
 
   useEffect(() => {
@@ -62,7 +62,7 @@ function RootView() {
   if (!fontsSettled || status === 'loading') return <div style={fill} />;
   return (
     <div style={{ ...fill, flexDirection: 'column' }}>
-      <RootStack status={status} />
+      <RootStack status={status} signInLost={signInLost} />
       <AccountStandingGate />
     </div>
   );

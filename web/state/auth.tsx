@@ -12,6 +12,7 @@ import { isApiError, storeErrorText } from '../api/request.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
 import { endSessionEra } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
+import { clearMemberRecords } from './memberRecords.ts';
 import {
   chooseStartToken,
   failedLogIn,
@@ -19,7 +20,7 @@ import {
   twoFactorLogIn,
   type LogInResult,
 } from './signInRules.ts';
-import { clearStanding, hydrateStanding, noteGone } from './standing.ts';
+import { clearStanding, getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
 import {
   clearSession,
   getOrCreateDeviceId,
@@ -57,6 +58,11 @@ export interface SessionState {
   token: string | null;
   /** The last failure of register, logIn or updateProfile, in the store form. */
   error: string | null;
+  /**
+   * The start found a member, but the backend accepts no token of theirs any more (none was
+   * kept, or it refused the one that was): signed out, and the log-in is where they land.
+   */
+  signInLost: boolean;
 }
 
 export interface LogInRequest {
@@ -76,13 +82,32 @@ export interface Auth extends SessionState {
   clearError(): void;
 }
 
-const SIGNED_OUT: SessionState = { status: 'signedOut', playerId: null, nickname: null, imageUrl: null, token: null, error: null };
+const SIGNED_OUT: SessionState = {
+  status: 'signedOut',
+  playerId: null,
+  nickname: null,
+  imageUrl: null,
+  token: null,
+  error: null,
+  signInLost: false,
+};
 const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
 
 const AuthContext = createContext<Auth | null>(null);
 
-/** The token a stored session may use now, renewing an old one; null when there is none to have. */
-async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>) {
+// Refusals of the call rather than of the member: a time-out, a rate limit.
+const NOT_A_REFUSAL = new Set([408, 429]);
+
+/** The backend answered, and it will not renew this member's token. */
+function isRefusedRenewal(error: unknown): boolean {
+  return isApiError(error) && error.kind === 'client' && error.status !== undefined && !NOT_A_REFUSAL.has(error.status);
+}
+
+/**
+ * The token a stored session may use now, renewing an old one; null when there is none to
+ * have for now, `refused` when the backend refused to renew it.
+ */
+async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>): Promise<string | null | 'refused'> {
   if (choice === 'none') return null;
   if (choice !== 'renew') return choice.use;
   try {
@@ -91,7 +116,10 @@ async function startToken(playerId: string, stored: string | null, choice: Retur
     return token;
   } catch (error) {
     if (isApiError(error) && error.kind === 'client' && error.status === 400) noteGone();
-    // The old token stays stored but unused; the next start tries again.
+    // A standing that the refusal reported (gone, suspended) is shown over the signed-in
+    // screens and explains itself. Any other refusal leaves nothing to be signed in with.
+    if (isRefusedRenewal(error) && getAccountStanding() === null) return 'refused';
+    // Unreachable or stumbling: the old token stays stored but unused; the next start tries again.
     return null;
   }
 }
@@ -130,9 +158,24 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           return;
         }
         const token = await startToken(session.playerId, session.token, chooseStartToken(session));
+        if (token === 'refused') {
+          // Cleanly signed out, never half signed in with a name and nothing that works.
+          await clearSession();
+          await clearMemberRecords();
+          if (live) setState({ ...SIGNED_OUT, signInLost: true });
+          return;
+        }
         if (live) {
           endSessionEra();
-          setState({ status: 'signedIn', playerId: session.playerId, nickname: session.nickname, imageUrl: session.imageUrl, token, error: null });
+          setState({
+            status: 'signedIn',
+            playerId: session.playerId,
+            nickname: session.nickname,
+            imageUrl: session.imageUrl,
+            token,
+            error: null,
+            signInLost: false,
+          });
         }
       } catch {
         if (live) setState(SIGNED_OUT);

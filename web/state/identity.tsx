@@ -30,9 +30,9 @@ import {
   type Identity,
   type IdentityState,
 } from './identityState.ts';
+import { clearMemberRecords } from './memberRecords.ts';
 import { reloadPage } from './reloadPage.ts';
 import {
-  clearAccountStatus,
   clearClaimToken,
   loadAccountStatus,
   loadClaimToken,
@@ -273,8 +273,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       // First of all: whatever is still on its way for this member is dropped when it lands.
       endSessionEra();
       setAccountStatus(null);
-      await clearAccountStatus();
-      await writeKey(IDENTITY_STATE_KEY, null);
+      await clearMemberRecords();
       stateRef.current = EMPTY_STATE;
       setState(EMPTY_STATE);
       await saveLocalePreference(null).catch(() => undefined);
