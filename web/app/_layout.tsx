@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { I18nProvider } from '../i18n/index.ts';
+import { useDesktopLinkOpening } from '../links/useDesktopLinkOpening.ts';
 import { AccountStandingGate } from '../moderation/AccountStandingGate.tsx';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
 import { RootStack } from '../routing/RootStack.tsx';
@@ -42,6 +43,7 @@ export default function RootLayout() {
 function RootView() {
   const { status, token, signInLost } = useAuth();
   const [fontsSettled, setFontsSettled] = useState(false);
+  useDesktopLinkOpening(status === 'signedIn');
 
   useEffect(() => {
     let live = true;
