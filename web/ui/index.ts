@@ -26,6 +26,7 @@ export { OPField, type OPFieldProps } from './OPField.tsx';
 export { Spinner } from './Spinner.tsx';
 export { IconButton, type IconButtonProps } from './IconButton.tsx';
 export { BackButton, type BackButtonProps } from './BackButton.tsx';
+export { hasInAppHistory } from './history.ts';
 export { HelpButton, type HelpButtonProps } from './HelpButton.tsx';
 export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
 export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';

@@ -115,5 +115,9 @@ describe('with a Secret Service that has no default collection', () => {
       expect(local).not.toHaveProperty(key);
     }
     expect(await page.text()).not.toContain('Lost Lou');
+    // Sent there by a replace at the window's first entry: "Back" goes to the welcome screen
+    // instead of doing nothing.
+    await page.press('Back');
+    await page.waitForPath('/onboarding/welcome');
   });
 });
