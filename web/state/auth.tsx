@@ -209,7 +209,14 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.claimToken) await saveClaimToken(answer.claimToken);
         const name = answer.nickname ?? trimmed;
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: name, imageUrl: imageUrl ?? null });
-        startSession({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: name, imageUrl: imageUrl ?? null, token: answer.token });
+        startSession({
+          status: 'signedIn',
+          playerId: answer.uniquePlayerId,
+          nickname: name,
+          imageUrl: imageUrl ?? null,
+          token: answer.token,
+          signInLost: false,
+        });
         return true;
       } catch (error) {
         update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
@@ -232,7 +239,14 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.requiresTwoFactor) return twoFactorLogIn(answer, twoFactorChannel);
         if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
-        startSession({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: answer.nickname, imageUrl: null, token: answer.token });
+        startSession({
+          status: 'signedIn',
+          playerId: answer.uniquePlayerId,
+          nickname: answer.nickname,
+          imageUrl: null,
+          token: answer.token,
+          signInLost: false,
+        });
         return signedInLogIn();
       } catch (error) {
         const text = storeErrorText(error);
