@@ -2,6 +2,7 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { resolveApiBaseUrl } from './api/apiBaseUrl.ts';
+import { heartbeatSamplesPlugin } from './scripts/heartbeatSamples.ts';
 import { pageShellPlugin } from './scripts/pageShell.ts';
 import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
 
@@ -10,7 +11,7 @@ const webDir = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
-  plugins: [react(), pageShellPlugin(), routePagesPlugin(`${webDir}app`)],
+  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
   },

@@ -126,24 +126,31 @@ void HandoverServer::read_from(Connection* connection) {
   auto& bytes = connection->bytes;
   while (true) {
     size_t wanted = kHeaderBytes;
-    bool answered_without_handling = false;
+    bool not_a_handover = false;
+    bool too_long = false;
     if (bytes.size() >= kHeaderBytes) {
       const uint32_t id = u32_le(bytes.data());
       const uint32_t count = u32_le(bytes.data() + 4);
       // Not a hand-over: answer anyway so that the sender does not wait for
       // its time limit, but act on nothing.
-      answered_without_handling = id != handover::kCopyDataId || count > handover::kMaxMessageBytes;
-      wanted = kHeaderBytes + (answered_without_handling ? 0 : count);
+      not_a_handover = id != handover::kCopyDataId;
+      // A launch all the same: handled without reading its text.
+      too_long = !not_a_handover && count > handover::kMaxMessageBytes;
+      wanted = kHeaderBytes + (not_a_handover || too_long ? 0 : count);
     }
-    if (answered_without_handling || (bytes.size() >= kHeaderBytes && bytes.size() == wanted)) {
+    if (not_a_handover || too_long || (bytes.size() >= kHeaderBytes && bytes.size() == wanted)) {
       // Take the connection out first: the handler may run a nested loop,
       // and this source must not fire again for the same frame.
       remove_source(connection->read_watch);
       remove_source(connection->deadline);
-      if (!answered_without_handling) {
+      if (too_long) {
+        handover::Message dropped;
+        dropped.arguments_dropped = true;
+        handler_(std::move(dropped));
+      } else if (!not_a_handover) {
         handler_(handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes)));
       }
-      const uint8_t ack = kHandoverAck;
+      const uint8_t ack = too_long ? kHandoverArgumentsDropped : kHandoverAck;
       (void)::send(connection->fd.get(), &ack, 1, MSG_NOSIGNAL);
       drop(connection);
       return;

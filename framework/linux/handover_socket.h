@@ -19,6 +19,8 @@
 namespace fw::linux_impl {
 
 inline constexpr uint8_t kHandoverAck = 1;
+// Handled, but without the arguments, which were over the limit.
+inline constexpr uint8_t kHandoverArgumentsDropped = 2;
 
 // Listens on a Unix stream socket and serves it from the default GLib main
 // context, so hand-overs are taken only while the main loop runs; a sender
@@ -67,6 +69,7 @@ class HandoverServer {
 
 enum class HandoverSend {
   Delivered,   // the running instance handled it (or deliberately ignored it)
+  ArgumentsDropped,  // handled without the arguments: the text was over the limit
   NoListener,  // no socket, or nobody listening on it
   Failed,      // connected, but no answer within the time limit
 };

@@ -294,13 +294,9 @@ int send_raw(const std::string& path, uint32_t id, uint32_t count, const std::st
 TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
   listen();
   const std::string text = handover::encode_text("/w", {"/app"});
-  const std::vector<pid_t> children = {
-      spawn([&] { return send_raw(path, 7, text.size(), text); }),
-      spawn([&] { return send_raw(path, handover::kCopyDataId, handover::kMaxMessageBytes + 1, ""); }),
-      spawn([&] { return send_raw(path, handover::kCopyDataId, 0xFFFFFFFF, std::string(64 * 1024, 'x')); }),
-  };
-  const auto statuses = serve_until_done(children);
-  for (pid_t pid : children) EXPECT_EQ(statuses.at(pid), as_status(HandoverSend::Delivered));
+  const pid_t other_id = spawn([&] { return send_raw(path, 7, text.size(), text); });
+  const auto statuses = serve_until_done({other_id});
+  EXPECT_EQ(statuses.at(other_id), as_status(HandoverSend::Delivered));
   EXPECT_TRUE(received.empty());
 
   // Still serving afterwards, and an empty text is a hand-over with no arguments.
@@ -309,6 +305,36 @@ TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].cwd, "");
   EXPECT_TRUE(received[0].args.empty());
+}
+
+// Another launch all the same: handled as one without arguments (the window
+// comes forward), and the sender learns that its arguments were dropped.
+TEST_F(HandoverSocket, TextsOverTheLimitAreHandledWithoutTheirArguments) {
+  listen();
+  const std::string over(handover::kMaxMessageBytes + 1, 'x');
+  const std::vector<pid_t> children = {
+      spawn([&] { return as_status(send_handover(path, handover::frame(handover::kCopyDataId, over), 10s)); }),
+      spawn([&] { return send_raw(path, handover::kCopyDataId, 0xFFFFFFFF, std::string(64 * 1024, 'x')); }),
+  };
+  const auto statuses = serve_until_done(children);
+  for (pid_t pid : children) EXPECT_EQ(statuses.at(pid), as_status(HandoverSend::ArgumentsDropped));
+  ASSERT_EQ(received.size(), 2u);
+  for (const auto& m : received) {
+    EXPECT_TRUE(m.arguments_dropped);
+    EXPECT_TRUE(m.args.empty());
+    EXPECT_EQ(m.cwd, "");
+  }
+
+  // A text at the limit is still read whole.
+  received.clear();
+  const std::string at_limit = handover::encode_text("/w", {"/app", std::string(handover::kMaxMessageBytes - 9, 'y')});
+  ASSERT_EQ(at_limit.size(), handover::kMaxMessageBytes);
+  const pid_t whole = spawn([&] { return as_status(send_handover(path, handover::frame(handover::kCopyDataId, at_limit), 10s)); });
+  EXPECT_EQ(serve_until_done({whole}).at(whole), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_FALSE(received[0].arguments_dropped);
+  ASSERT_EQ(received[0].args.size(), 2u);
+  EXPECT_EQ(received[0].args[1].size(), handover::kMaxMessageBytes - 9);
 }
 
 TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {

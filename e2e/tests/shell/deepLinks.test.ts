@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController, type PageEvent } from '../../support/shellController.js';
 import { BINARIES, Desktop, IDENTIFIER, sleep, type Home } from '../../support/shellDesktop.js';
-import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
+import { handOver as handOverTo, startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
 
 let desktop: Desktop;
 let controller: ShellController;
@@ -25,9 +25,7 @@ afterEach(() => controller.reset());
 
 /** A second launch with these arguments; resolves once it has exited 0. */
 async function handOver(home: Home, ...args: string[]): Promise<void> {
-  const second = desktop.launch(BINARIES.testPage, args, home);
-  expect(await second.exited).toEqual({ code: 0, signal: null });
-  expect(second.stderr()).toBe('');
+  expect(await handOverTo(desktop, home, args)).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
 }
 
 function links(): unknown[] {
