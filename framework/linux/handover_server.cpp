@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,7 @@ HandoverServer::HandoverServer(Key, std::string path, UniqueFd fd, Handler handl
 
 HandoverServer::~HandoverServer() {
   remove_source(accept_watch_);
+  remove_source(resume_accepting_);
   connections_.clear();
   fd_.reset();
   ::unlink(path_.c_str());
@@ -86,14 +88,20 @@ gboolean HandoverServer::on_accept(gint, GIOCondition, gpointer self) {
 }
 
 void HandoverServer::accept_pending() {
-  while (true) {
+  // A bounded batch per wake-up, so a flood of connections leaves the loop
+  // free for everything else between batches.
+  for (size_t accepted = 0; accepted < 2 * kMaxConnections; ++accepted) {
     UniqueFd peer(::accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!peer.valid()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN: queue drained; anything else: try again on the next wake-up
+      // Out of descriptors: the listening socket stays readable, so waiting
+      // for it would only spin. Look again a little later.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting();
+      return;  // EAGAIN: queue drained
     }
     // Another user's process must not steer this instance.
     if (!peer_is_this_user(peer.get())) continue;
+    make_room();
     auto connection = std::make_unique<Connection>();
     connection->server = this;
     connection->fd = std::move(peer);
@@ -102,7 +110,27 @@ void HandoverServer::accept_pending() {
                                     &HandoverServer::on_readable, raw);
     raw->deadline = g_timeout_add(static_cast<guint>(read_timeout_.count()), &HandoverServer::on_deadline, raw);
     connections_.push_back(std::move(connection));
+    // A sender writes its frame right after connecting: it is usually here.
+    read_from(raw);
   }
+}
+
+void HandoverServer::make_room() {
+  if (connections_.size() < kMaxConnections) return;
+  auto silent = std::find_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->bytes.empty(); });
+  connections_.erase(silent != connections_.end() ? silent : connections_.begin());
+}
+
+void HandoverServer::pause_accepting() {
+  remove_source(accept_watch_);
+  resume_accepting_ = g_timeout_add(100, &HandoverServer::on_resume_accepting, this);
+}
+
+gboolean HandoverServer::on_resume_accepting(gpointer data) {
+  auto* self = static_cast<HandoverServer*>(data);
+  self->resume_accepting_ = 0;  // this source ends by returning REMOVE
+  self->accept_watch_ = g_unix_fd_add(self->fd_.get(), G_IO_IN, &HandoverServer::on_accept, self);
+  return G_SOURCE_REMOVE;
 }
 
 void HandoverServer::drop(Connection* connection) {

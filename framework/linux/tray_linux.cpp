@@ -33,10 +33,19 @@ Result<std::string> write_icon(const Icon& icon, const std::string& dir, const s
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayConfig config, const std::string& id,
-                                                   const std::string& icon_dir) {
+                                                   const std::vector<std::string>& icon_dirs) {
   std::string icon_name = id + "-tray";
-  auto written = write_icon(config.icon, icon_dir, icon_name);
-  if (!written) return Error{written.error()};
+  std::string icon_dir;
+  std::string failures;
+  for (const std::string& dir : icon_dirs) {
+    auto written = write_icon(config.icon, dir, icon_name);
+    if (written) {
+      icon_dir = dir;
+      break;
+    }
+    failures += (failures.empty() ? "" : "; ") + written.error();
+  }
+  if (icon_dir.empty()) return error(failures.empty() ? "no folder for the tray icon" : failures);
 
   std::unique_ptr<TrayIcon> tray(new TrayIcon(app, std::move(config)));
   tray->menu_ = gtk_menu_new();

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -364,6 +366,73 @@ TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {
   EXPECT_EQ(statuses.at(good), as_status(HandoverSend::Delivered));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].args, std::vector<std::string>{"/app"});
+}
+
+// Lowers the soft limit on open descriptors for the life of the object.
+struct FewDescriptors {
+  rlimit saved{};
+  explicit FewDescriptors(rlim_t limit) {
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = limit;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+  }
+  ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+};
+
+// Many peers that connect and say nothing, with descriptors scarce: the
+// server keeps only a few of them, the newest, and a real launch behind the
+// crowd is still handled.
+TEST_F(HandoverSocket, SilentPeersAreCappedAndDoNotHoldUpARealLaunch) {
+  constexpr int kSilent = 300;
+  FewDescriptors few(128);
+  listen(60s);  // no silent peer would time out during the test
+  int ready[2], done[2], report[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t silent = spawn([&] {
+    ::setrlimit(RLIMIT_NOFILE, &few.saved);
+    std::vector<int> fds;
+    const sockaddr_un address = unix_address(path).value();
+    for (int i = 0; i < kSilent; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 2;
+      fds.push_back(fd);
+    }
+    (void)::write(ready[1], "r", 1);
+    char c;
+    (void)::read(done[0], &c, 1);
+    // Which of them did the server hang up on? (Ask each for a moment.)
+    uint8_t closed[kSilent];
+    for (int i = 0; i < kSilent; ++i) {
+      pollfd p{fds[i], POLLIN, 0};
+      closed[i] = ::poll(&p, 1, i == 0 ? 2000 : 0) == 1 && ::recv(fds[i], &c, 1, MSG_DONTWAIT) == 0;
+    }
+    (void)::write(report[1], closed, sizeof closed);
+    return 0;
+  });
+  const pid_t real = spawn([&] {
+    char c;
+    (void)::read(ready[0], &c, 1);
+    const auto result = send_handover(path, handover_frame("/w", {"/app", "orvantancepellit://join/real"}), 10s);
+    (void)::write(done[1], "d", 1);
+    return as_status(result);
+  });
+  const auto statuses = serve_until_done({silent, real});
+  EXPECT_EQ(statuses.at(real), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args.back(), "orvantancepellit://join/real");
+
+  ASSERT_EQ(statuses.at(silent), 0);
+  uint8_t closed[kSilent];
+  ASSERT_EQ(::read(report[0], closed, sizeof closed), static_cast<ssize_t>(sizeof closed));
+  int open = 0;
+  for (uint8_t c : closed) open += c ? 0 : 1;
+  EXPECT_LE(open, static_cast<int>(HandoverServer::kMaxConnections));
+  EXPECT_TRUE(closed[0]) << "the oldest silent peer goes first";
+  EXPECT_FALSE(closed[kSilent - 1]) << "the newest silent peer is still served";
+  for (int fd : {ready[0], ready[1], done[0], done[1], report[0], report[1]}) ::close(fd);
 }
 
 TEST_F(HandoverSocket, AnotherUsersPeerIsIgnored) {

@@ -1,6 +1,6 @@
 // The tray as a desktop's tray host sees it over D-Bus, and closing the window
 // to the tray, against the real shell under Xvfb.
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController } from '../../support/shellController.js';
@@ -62,6 +62,22 @@ describe('tray item', () => {
     expect(await trayQuit(desktop, running)).toEqual({ code: 0, signal: null });
     expect(running.shell.stderr()).toBe('');
     expect(await desktop.windows()).toEqual([]);
+  });
+});
+
+describe('tray icon file', () => {
+  it('goes to the private runtime folder when the cache folder cannot be written, and the shell starts', async () => {
+    const home = desktop.home();
+    // Not even root can make a folder inside a file.
+    const blocked = join(home.HOME, 'cache-is-a-file');
+    writeFileSync(blocked, '');
+    const running = await startShell(desktop, controller, { ...home, XDG_CACHE_HOME: blocked });
+    const name = await busName(desktop, running.shell.child.pid!);
+    const iconDir = (await itemProperty(name, 'IconThemePath')).slice(1, -1);
+    const iconName = (await itemProperty(name, 'IconName')).slice(1, -1);
+    expect(iconDir.startsWith(`${home.XDG_RUNTIME_DIR}/`)).toBe(true);
+    expect(existsSync(join(iconDir, `${iconName}.png`))).toBe(true);
+    expect(running.shell.exit()).toBeNull();
   });
 });
 

@@ -1,0 +1,84 @@
+// A command answered after its window (and so its command channel) is gone:
+// the answer must be dropped without touching the channel. Built with the
+// address sanitizer, which ends the run on any access to freed memory, and
+// run with a display of its own.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "framework/builder.h"
+#include "framework/linux/app_impl.h"
+#include "framework/linux/window_linux.h"
+#include "framework/tests/test_table.h"
+
+namespace {
+
+const char* kPage = R"(<!doctype html><html><body><script>
+  window.__WEBVIEW_BRIDGE__.invoke('held', {});
+  window.__WEBVIEW_BRIDGE__.invoke('queued', {});
+</script></body></html>)";
+
+TEST(CommandChannelLifetime, AnAnswerAfterTheWindowIsGoneIsDropped) {
+  static const fw::testing::TestTable table(std::map<std::string, std::string>{{"/index.html", kPage}});
+  std::optional<fw::CommandReply> held;
+  int queued_calls = 0;
+  bool answered_late = false;
+
+  fw::CommandSet commands;
+  commands.emplace("held", [&](fw::App& app, const nlohmann::json&, fw::CommandReply reply) {
+    // The store's answer is still out when the window goes.
+    held.emplace(std::move(reply));
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          static_cast<fw::App*>(data)->impl().windows.clear();
+          return G_SOURCE_REMOVE;
+        },
+        &app);
+  });
+  commands.emplace("queued", [&](fw::App&, const nlohmann::json&, fw::CommandReply) { ++queued_calls; });
+
+  fw::Builder builder;
+  builder.commands(std::move(commands)).setup([&](fw::App& app) -> fw::Result<> {
+    // Once the window is gone, the late answer arrives; then the run ends.
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+          auto* state = static_cast<std::pair<fw::App*, std::function<bool()>>*>(data);
+          if (!state->second()) return G_SOURCE_CONTINUE;
+          state->first->exit(0);
+          delete state;
+          return G_SOURCE_REMOVE;
+        },
+        new std::pair<fw::App*, std::function<bool()>>(&app, [&app, &held, &answered_late] {
+          if (!held || !app.impl().windows.empty()) return false;
+          held->resolve("too late");
+          answered_late = true;
+          return true;
+        }));
+    return {};
+  });
+
+  fw::Context context;
+  context.identifier = "org.example.channel";
+  context.product_name = "Channel";
+  fw::WindowConfig window;
+  window.label = "main";
+  context.windows.push_back(window);
+  context.assets = &table.table();
+  auto app = builder.build(std::move(context), {"channel-test"});
+  ASSERT_TRUE(app.ok()) << app.error();
+
+  const guint guard = g_timeout_add_seconds(20, [](gpointer data) -> gboolean {
+    static_cast<fw::App*>(data)->exit(3);
+    return G_SOURCE_REMOVE;
+  }, app.value().get());
+  EXPECT_EQ(app.value()->run({}), 0);
+  g_source_remove(guard);
+  EXPECT_TRUE(answered_late);
+  // The call behind the held one never started: calls run one at a time, and
+  // its channel went before the first was answered.
+  EXPECT_EQ(queued_calls, 0);
+}
+
+}  // namespace
