@@ -111,8 +111,12 @@ void LinuxWindow::show() { gtk_widget_show(window_); }
 void LinuxWindow::hide() { gtk_widget_hide(window_); }
 void LinuxWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
 void LinuxWindow::set_focus() {
-  gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
-  if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_focus(gdk, GDK_CURRENT_TIME);
+  // Raise and focus only: presenting would also map a minimised window
+  // again, and leaving that state is unminimize()'s request, not this one's.
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!gdk || !gtk_widget_get_visible(window_)) return;
+  gdk_window_raise(gdk);
+  gdk_window_focus(gdk, GDK_CURRENT_TIME);
 }
 bool LinuxWindow::is_visible() const { return gtk_widget_get_visible(window_); }
 

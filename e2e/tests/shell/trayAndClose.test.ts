@@ -4,8 +4,8 @@ import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController } from '../../support/shellController.js';
-import { BINARIES, Desktop, waitUntil, type Launched } from '../../support/shellDesktop.js';
-import { busName, clickMenu, ITEM_PATH, menuLayout, startShell, trayQuit } from '../../support/shellTray.js';
+import { BINARIES, Desktop, sleep, waitUntil, type Launched } from '../../support/shellDesktop.js';
+import { busName, clickMenu, handOver, ITEM_PATH, menuLayout, startShell, trayQuit } from '../../support/shellTray.js';
 
 let desktop: Desktop;
 let controller: ShellController;
@@ -62,6 +62,26 @@ describe('tray item', () => {
     expect(await trayQuit(desktop, running)).toEqual({ code: 0, signal: null });
     expect(running.shell.stderr()).toBe('');
     expect(await desktop.windows()).toEqual([]);
+  });
+});
+
+describe('"Open" on a minimised window', () => {
+  it('asks for show and focus only, so the window stays minimised; a second launch brings it back', async () => {
+    const home = desktop.home();
+    const running = await startShell(desktop, controller, home);
+    // Without a window manager, a window unmapped from outside counts as
+    // minimised (iconic) to the toolkit, as it does when a manager minimises it.
+    await desktop.tool('xdotool', ['windowunmap', running.window]);
+    await desktop.waitForMapState(running.window, 'IsUnMapped');
+
+    const name = await busName(desktop, running.shell.child.pid!);
+    await clickMenu(desktop, name, 'Open Orvantance Pellit');
+    await sleep(1_000);
+    expect(await desktop.mapState(running.window)).toBe('IsUnMapped');
+
+    expect((await handOver(desktop, home, [])).exit).toEqual({ code: 0, signal: null });
+    await desktop.waitForMapState(running.window, 'IsViewable');
+    await expect.poll(() => desktop.focusedWindow()).toBe(running.window);
   });
 });
 
