@@ -27,6 +27,19 @@ void open_externally(const char* uri) {
   g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+void decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri) {
+  if (verdict == Navigation::Load) {
+    webkit_policy_decision_use(decision);
+    return;
+  }
+  if (verdict == Navigation::OpenOutside) open_externally(uri);
+  webkit_policy_decision_ignore(decision);
+}
+
+}  // namespace
+
 LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
     : app_(app), label_(config.label), rules_{asset_origin(), config.frame_origins} {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -157,15 +170,6 @@ void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
   for (auto& hook : impl.page_load_hooks) impl.guarded([&] { hook(self->app_, *self, kind); });
 }
 
-void LinuxWindow::decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri) {
-  if (verdict == Navigation::Load) {
-    webkit_policy_decision_use(decision);
-    return;
-  }
-  if (verdict == Navigation::OpenOutside) open_externally(uri);
-  webkit_policy_decision_ignore(decision);
-}
-
 // Every navigation is decided before its request leaves; the main frame's
 // next document is checked once more before it is shown, since a navigation
 // does not say which frame it is for.
@@ -180,7 +184,7 @@ gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     const char* method = webkit_uri_request_get_http_method(request);
     Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
     if (verdict == Navigation::Load) return FALSE;  // the view's own handling of what it can show
-    self->decide(decision, verdict, uri);
+    decide(decision, verdict, uri);
     return TRUE;
   }
 
@@ -192,10 +196,10 @@ gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // No second window: an outside page goes to the browser, the rest is refused.
     Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
-    self->decide(decision, verdict == Navigation::Load ? Navigation::Refuse : verdict, uri);
+    decide(decision, verdict == Navigation::Load ? Navigation::Refuse : verdict, uri);
     return TRUE;
   }
-  self->decide(decision, decide_navigation(self->rules_, uri ? uri : "", method ? method : ""), uri);
+  decide(decision, decide_navigation(self->rules_, uri ? uri : "", method ? method : ""), uri);
   return TRUE;
 }
 

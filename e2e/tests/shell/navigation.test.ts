@@ -100,6 +100,7 @@ describe('a navigation away from the application', () => {
       'an address on an origin the window may show in frames',
       { script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/outside.html`)}`, browserGets: () => `${CONTROLLER_ORIGIN}/outside.html` },
     ],
+    ['a new window', { script: () => `window.open(${json(outside.url('/opened.html'))}, '_blank')`, browserGets: () => outside.url('/opened.html') }],
     ['an address of another scheme', { script: () => "location.href = 'file:///etc/hostname'", browserGets: () => null }],
   ];
 
