@@ -203,8 +203,14 @@ gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   return TRUE;
 }
 
-GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-  // Every new window was refused (or sent to the browser) when it was decided.
+// window.open() asks for a window here without a policy decision first.
+GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<LinuxWindow*>(data);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (decide_main_document(self->rules_, uri ? uri : "", method ? method : "") == Navigation::OpenOutside)
+    open_externally(uri);
   return nullptr;
 }
 

@@ -36,6 +36,11 @@ async function inPage(body: string): Promise<void> {
   expect(await controller.evaluate(`(() => { ${body}; return true; })()`, running.page)).toBe(true);
 }
 
+/** The member's click in the middle of the window. */
+async function click(): Promise<void> {
+  await desktop.tool('xdotool', ['mousemove', '--window', running.window, '300', '300', 'click', '1']);
+}
+
 async function linkReachesTheOwnPage(link: string): Promise<void> {
   expect(await handOver(desktop, home, [link])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
   const event = await controller.waitFor(
@@ -91,7 +96,7 @@ describe('a navigation away from the application', () => {
           " f.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0'; document.body.append(f)",
         then: async () => {
           await controller.waitForType('navigator');
-          await desktop.tool('xdotool', ['mousemove', '--window', running.window, '300', '300', 'click', '1']);
+          await click();
         },
         browserGets: () => outside.url('/top.html'),
       },
@@ -100,7 +105,18 @@ describe('a navigation away from the application', () => {
       'an address on an origin the window may show in frames',
       { script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/outside.html`)}`, browserGets: () => `${CONTROLLER_ORIGIN}/outside.html` },
     ],
-    ['a new window', { script: () => `window.open(${json(outside.url('/opened.html'))}, '_blank')`, browserGets: () => outside.url('/opened.html') }],
+    [
+      'a new window',
+      {
+        // As the client's outside links do it, on the member's click (the view blocks pop-ups otherwise).
+        script: () =>
+          `const b = document.createElement('button'); b.id = 'navigator';` +
+          " b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%';" +
+          ` b.onclick = () => window.open(${json(outside.url('/opened.html'))}, '_blank', 'noopener'); document.body.append(b)`,
+        then: () => click(),
+        browserGets: () => outside.url('/opened.html'),
+      },
+    ],
     ['an address of another scheme', { script: () => "location.href = 'file:///etc/hostname'", browserGets: () => null }],
   ];
 
