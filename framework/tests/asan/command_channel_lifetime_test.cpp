@@ -5,7 +5,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "framework/builder.h"
 #include "framework/linux/app_impl.h"
@@ -19,6 +22,17 @@ const char* kPage = R"(<!doctype html><html><body><script>
   window.__WEBVIEW_BRIDGE__.invoke('queued', {});
 </script></body></html>)";
 
+// Polls `step` from the main loop until it returns true.
+void poll_until(std::function<bool()> step) {
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 20,
+      [](gpointer data) -> gboolean {
+        return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      new std::function<bool()>(std::move(step)),
+      [](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
+}
+
 TEST(CommandChannelLifetime, AnAnswerAfterTheWindowIsGoneIsDropped) {
   static const fw::testing::TestTable table(std::map<std::string, std::string>{{"/index.html", kPage}});
   std::optional<fw::CommandReply> held;
@@ -26,36 +40,21 @@ TEST(CommandChannelLifetime, AnAnswerAfterTheWindowIsGoneIsDropped) {
   bool answered_late = false;
 
   fw::CommandSet commands;
-  commands.emplace("held", [&](fw::App& app, const nlohmann::json&, fw::CommandReply reply) {
-    // The store's answer is still out when the window goes.
-    held.emplace(std::move(reply));
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          static_cast<fw::App*>(data)->impl().windows.clear();
-          return G_SOURCE_REMOVE;
-        },
-        &app);
-  });
+  // The store's answer is still out when the window (and its channel) goes.
+  commands.emplace("held", [&](fw::App&, const nlohmann::json&, fw::CommandReply reply) { held.emplace(std::move(reply)); });
   commands.emplace("queued", [&](fw::App&, const nlohmann::json&, fw::CommandReply) { ++queued_calls; });
 
   fw::Builder builder;
   builder.commands(std::move(commands)).setup([&](fw::App& app) -> fw::Result<> {
-    // Once the window is gone, the late answer arrives; then the run ends.
-    g_timeout_add(
-        50,
-        [](gpointer data) -> gboolean {
-          auto* state = static_cast<std::pair<fw::App*, std::function<bool()>>*>(data);
-          if (!state->second()) return G_SOURCE_CONTINUE;
-          state->first->exit(0);
-          delete state;
-          return G_SOURCE_REMOVE;
-        },
-        new std::pair<fw::App*, std::function<bool()>>(&app, [&app, &held, &answered_late] {
-          if (!held || !app.impl().windows.empty()) return false;
-          held->resolve("too late");
-          answered_late = true;
-          return true;
-        }));
+    poll_until([&] {
+      if (!held) return false;
+      app.impl().windows.clear();
+      // Then the answer comes, and the run ends.
+      held->resolve("too late");
+      answered_late = true;
+      app.exit(0);
+      return true;
+    });
     return {};
   });
 
@@ -77,7 +76,7 @@ TEST(CommandChannelLifetime, AnAnswerAfterTheWindowIsGoneIsDropped) {
   g_source_remove(guard);
   EXPECT_TRUE(answered_late);
   // The call behind the held one never started: calls run one at a time, and
-  // its channel went before the first was answered.
+  // their channel went before the first was answered.
   EXPECT_EQ(queued_calls, 0);
 }
 
