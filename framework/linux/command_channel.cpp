@@ -127,12 +127,13 @@ void CommandChannel::dispatch_next() {
   Call call = std::move(queue_.front());
   queue_.pop_front();
   busy_ = true;
-  CommandReply sink([alive = std::weak_ptr<int>(alive_), this, pending = call.pending](
+  CommandReply sink([channel = std::weak_ptr<CommandChannel*>(self_), pending = call.pending](
                         bool ok, const nlohmann::json& v, const std::string& e) {
     // A channel that is gone has nobody to answer; the page's promise goes with it.
-    if (alive.expired()) return;
+    const auto self = channel.lock();
+    if (!self) return;
     answer(*pending, ok, v, e);
-    finished();
+    (*self)->finished();
   });
 
   auto& impl = app_.impl();

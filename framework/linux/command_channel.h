@@ -61,8 +61,8 @@ class CommandChannel {
   std::deque<Call> queue_;
   bool busy_ = false;
   // Answers may come after the channel is gone (a secret store that answers
-  // late); they hold only this, and find it expired.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // late): they reach the channel only through a weak reference to this.
+  const std::shared_ptr<CommandChannel*> self_ = std::make_shared<CommandChannel*>(this);
 };
 
 }  // namespace fw::linux
