@@ -144,7 +144,8 @@ describe('a navigation away from the application', () => {
 describe('a navigation within the application', () => {
   it('loads the page of its own origin, and links reach the new page', async () => {
     const since = controller.events.length;
-    await inPage("location.href = 'app://localhost/index.html?again'");
+    // Once the answer to this script is out: the page it came from goes.
+    await inPage("setTimeout(() => { location.href = 'app://localhost/index.html?again'; }, 200)");
     const load = await controller.waitFor((e) => e.type === 'load' && e.href === 'app://localhost/index.html?again', 'the new page', 20_000, since);
     expect(load.page).not.toBe(running.page);
     const link = 'orvantancepellit://join/after-own-navigation';
