@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { resolveApiBaseUrl } from './api/apiBaseUrl.ts';
 import { resolvePinnedBarcodeKeys } from './codes/pinnedKeys.ts';
+import { heartbeatSamplesPlugin } from './scripts/heartbeatSamples.ts';
 import { pageShellPlugin } from './scripts/pageShell.ts';
 import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
 
@@ -11,7 +12,7 @@ const webDir = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
-  plugins: [react(), pageShellPlugin(), routePagesPlugin(`${webDir}app`)],
+  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),

@@ -6,7 +6,7 @@
 // of its own and is ended by stop().
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -183,6 +183,28 @@ export class Desktop {
       XDG_CACHE_HOME: dirs.cache,
       XDG_RUNTIME_DIR: runtime,
     };
+  }
+
+  /**
+   * Makes a recorder the default web browser of `home`: every address the
+   * desktop is asked to open in a browser is written down instead. Gives the
+   * addresses opened so far.
+   */
+  browserRecorder(home: Home): () => string[] {
+    const log = join(home.HOME, 'browser-opened.txt');
+    const program = join(home.HOME, 'browser-recorder');
+    writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+    const entries = join(home.XDG_DATA_HOME, 'applications');
+    mkdirSync(entries, { recursive: true });
+    writeFileSync(
+      join(entries, 'test-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Test browser\nExec="${program}" %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+    );
+    writeFileSync(
+      join(home.XDG_CONFIG_HOME, 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\nx-scheme-handler/https=test-browser.desktop\n',
+    );
+    return () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
   }
 
   /** The environment of a program on this desktop. */
