@@ -39,3 +39,24 @@ export async function requestsTo(harness: Harness, method: string, path: string)
   const log = (await harness.backend.control('GET', '/requests')) as LoggedRequest[];
   return log.filter((r) => r.method === method && r.path === path);
 }
+
+export interface StoredSession {
+  playerId: string;
+  token: string;
+  nickname: string;
+}
+
+/**
+ * Every load of the page starts signed in as this member, in English, with the session
+ * stored as an earlier sign-in would have left it (a fresh token); a sign-out sticks.
+ */
+export async function keepSignedIn(page: Page, session: StoredSession): Promise<void> {
+  await page.addInitScript((stored) => {
+    if (localStorage.getItem('op.player.id')) return;
+    localStorage.setItem('op.locale.device', 'en');
+    localStorage.setItem('op.player.id', stored.playerId);
+    localStorage.setItem('op.auth.token', stored.token);
+    localStorage.setItem('op.auth.issuedAt', String(Date.now()));
+    localStorage.setItem('op.player.nickname', stored.nickname);
+  }, session);
+}

@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { freshPage, waitForPath } from '../support/onboarding.ts';
+import { freshPage, keepSignedIn, waitForPath } from '../support/onboarding.ts';
 
 let harness: Harness;
 
@@ -38,14 +38,7 @@ async function signedInPage(): Promise<{ page: Page; errors: string[]; player: P
   const player = (await harness.backend.control('POST', '/players', { nickname: 'Bruno' })) as Player;
   await harness.backend.control('POST', `/players/${player.playerId}/notifications`, NOTIFICATIONS);
   const { page, errors } = await freshPage(harness);
-  await page.addInitScript((session) => {
-    if (localStorage.getItem('op.player.id')) return;
-    localStorage.setItem('op.locale.device', 'en');
-    localStorage.setItem('op.player.id', session.playerId);
-    localStorage.setItem('op.auth.token', session.token);
-    localStorage.setItem('op.auth.issuedAt', String(Date.now()));
-    localStorage.setItem('op.player.nickname', session.nickname);
-  }, player);
+  await keepSignedIn(page, player);
   return { page, errors, player };
 }
 

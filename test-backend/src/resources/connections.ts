@@ -88,6 +88,8 @@ export interface NewConnection {
 export interface ConnectionGraph {
   /** Makes a connection between two members, as a redeemed link or a scanned code does. */
   connect(init: NewConnection): string;
+  /** A connection as one of its members sees it; null when it is not theirs or not there. */
+  seenBy(connectionId: string, playerId: string): { status: Status; otherPlayerId: string; other: SideIdentity | null } | null;
 }
 
 const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
@@ -119,6 +121,12 @@ function graphOf(store: MemoryStore) {
         };
         state().connections.push(connection);
         return connection.id;
+      },
+      seenBy(connectionId, playerId) {
+        const found = state().connections.find((c) => c.id === connectionId && c.sides.some((s) => s.playerId === playerId));
+        if (!found) return null;
+        const other = found.sides.find((s) => s.playerId !== playerId) ?? found.sides[1];
+        return { status: found.status, otherPlayerId: other.playerId, other: other.identity };
       },
     };
     entry = { state, graph };
