@@ -94,7 +94,7 @@ function EngineBody({ scope, engineKey, children, setup }: EngineBodyProps) {
   const hook = useOrvantanceSettings(scope);
   const { settings, loadError } = hook;
 
-  if (settings === null) return <SettingsPending loadError={loadError} />;
+  if (settings === null) return <SettingsPending loadError={loadError} sessionMissing={hook.sessionMissing} />;
 
   const engine = settings.engines.find((e) => e.key === engineKey);
   const shown = entryBody(engine);

@@ -54,7 +54,7 @@ export function OrvantanceSettings({ scope, header, view = 'all', circle = null 
     return (
       <div className={styles.view}>
         {header}
-        <SettingsPending loadError={loadError} />
+        <SettingsPending loadError={loadError} sessionMissing={hook.sessionMissing} />
       </div>
     );
   }

@@ -94,6 +94,14 @@ describe('the matching tab', () => {
     expect(await settingsLoads()).toEqual([{ scope: 'Member' }]);
   });
 
+  it('says to sign in again instead of waiting for good when the session has no token', async () => {
+    const player = await backend.createPlayer({ nickname: 'Rosa' });
+    storeSession(storage, { playerId: player.playerId, nickname: 'Rosa' });
+    renderAt('/orvantance');
+    expect(await screen.findByText('Sign in again to change this.', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await settingsLoads()).toEqual([]);
+  });
+
   it('hides the open matches without any, and caps a large count at 99', async () => {
     const { player } = await member();
     renderAt('/orvantance');

@@ -9,6 +9,8 @@ import { isCompleteScope, scopeKey } from './scope.ts';
 export interface OrvantanceSettingsHook {
   settings: ScopeSettings | null;
   loadError: string | null;
+  /** Signed in without a token (its renewal failed): nothing loads until the next start. */
+  sessionMissing: boolean;
   /** The save key sent last that is still in flight, or null. */
   busy: string | null;
   /** Whether a save of this key is in flight: the control of that key waits for it. */
@@ -131,6 +133,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
     return {
       settings: mine.settings,
       loadError: mine.loadError,
+      sessionMissing: !token,
       busy: busyHere.at(-1)?.key ?? null,
       isBusy: (key: string) => busyHere.some((f) => f.key === key),
       error: failed?.text ?? null,
@@ -139,5 +142,5 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
       reload: () => void load(),
       errorText: (...keys: string[]) => (failed !== null && keys.includes(failed.key) ? failed.text : null),
     };
-  }, [shown, view, flights, failure, save, load]);
+  }, [shown, view, token, flights, failure, save, load]);
 }
