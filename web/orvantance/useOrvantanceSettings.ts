@@ -35,7 +35,6 @@ interface Shown {
 interface Flight {
   view: string;
   key: string;
-  id: number;
 }
 
 interface Failure {
@@ -72,7 +71,6 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
   current.current = { view, token, scope };
   // Answers a second press in the same tick, before the busy mark has rendered.
   const inFlight = useRef(new Set<string>());
-  const flightIds = useRef(0);
 
   useEffect(() => {
     const held = guard.current;
@@ -109,7 +107,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
     const slot = `${asked}\u0000${key}`;
     if (inFlight.current.has(slot)) return false;
     inFlight.current.add(slot);
-    const flight: Flight = { view: asked, key, id: ++flightIds.current };
+    const flight: Flight = { view: asked, key };
     setFlights((previous) => [...previous, flight]);
     setFailure(null);
     const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeKey(target) as string);
