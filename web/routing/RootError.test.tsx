@@ -26,7 +26,8 @@ describe('a screen that fails to render', () => {
       { initialEntries: ['/'] },
     );
     render(<RouterProvider router={router} />);
-    await screen.findByText('Something went wrong.');
+    // The matched screens' modules load first; on a busy machine that takes longer than the default second.
+    await screen.findByText('Something went wrong.', {}, { timeout: 5000 });
     expect(screen.getByText('This screen could not be shown. Reloading the page usually helps.')).toBeTruthy();
     expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
     expect(screen.queryByText(/filedUtc/)).toBeNull();
