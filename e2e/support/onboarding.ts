@@ -12,6 +12,35 @@ export async function freshPage(harness: Harness): Promise<{ page: Page; errors:
   return { page, errors };
 }
 
+/** A member made through the control routes, as the session a sign-in leaves on the device. */
+export interface StoredMember {
+  playerId: string;
+  token: string;
+  nickname: string;
+}
+
+/**
+ * Makes the page start signed in as the member (once: a later sign-out on the page stays).
+ * `replacing` starts this page as the member whoever an earlier page of the same profile
+ * left signed in, so one browser can serve several members one after the other.
+ */
+export async function startSignedIn(page: Page, member: StoredMember, { replacing = false } = {}): Promise<void> {
+  await page.addInitScript(({ replacing: replace, ...session }) => {
+    if (replace) {
+      if (sessionStorage.getItem('op-e2e-signed-in')) return;
+      sessionStorage.setItem('op-e2e-signed-in', '1');
+      localStorage.clear();
+    } else if (localStorage.getItem('op.player.id')) {
+      return;
+    }
+    localStorage.setItem('op.locale.device', 'en');
+    localStorage.setItem('op.player.id', session.playerId);
+    localStorage.setItem('op.auth.token', session.token);
+    localStorage.setItem('op.auth.issuedAt', String(Date.now()));
+    localStorage.setItem('op.player.nickname', session.nickname);
+  }, { playerId: member.playerId, token: member.token, nickname: member.nickname, replacing });
+}
+
 export function pathOf(page: Page): string {
   return new URL(page.url()).pathname;
 }
@@ -38,25 +67,4 @@ export interface LoggedRequest {
 export async function requestsTo(harness: Harness, method: string, path: string): Promise<LoggedRequest[]> {
   const log = (await harness.backend.control('GET', '/requests')) as LoggedRequest[];
   return log.filter((r) => r.method === method && r.path === path);
-}
-
-export interface StoredSession {
-  playerId: string;
-  token: string;
-  nickname: string;
-}
-
-/**
- * Every load of the page starts signed in as this member, in English, with the session
- * stored as an earlier sign-in would have left it (a fresh token); a sign-out sticks.
- */
-export async function keepSignedIn(page: Page, session: StoredSession): Promise<void> {
-  await page.addInitScript((stored) => {
-    if (localStorage.getItem('op.player.id')) return;
-    localStorage.setItem('op.locale.device', 'en');
-    localStorage.setItem('op.player.id', stored.playerId);
-    localStorage.setItem('op.auth.token', stored.token);
-    localStorage.setItem('op.auth.issuedAt', String(Date.now()));
-    localStorage.setItem('op.player.nickname', stored.nickname);
-  }, session);
 }

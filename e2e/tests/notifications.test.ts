@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { freshPage, keepSignedIn, waitForPath } from '../support/onboarding.ts';
+import { freshPage, startSignedIn, waitForPath } from '../support/onboarding.ts';
 
 let harness: Harness;
 
@@ -38,7 +38,7 @@ async function signedInPage(): Promise<{ page: Page; errors: string[]; player: P
   const player = (await harness.backend.control('POST', '/players', { nickname: 'Bruno' })) as Player;
   await harness.backend.control('POST', `/players/${player.playerId}/notifications`, NOTIFICATIONS);
   const { page, errors } = await freshPage(harness);
-  await keepSignedIn(page, player);
+  await startSignedIn(page, player);
   return { page, errors, player };
 }
 

@@ -1,7 +1,7 @@
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { freshPage, keepSignedIn, pathOf, waitForPath } from '../support/onboarding.ts';
+import { freshPage, startSignedIn, pathOf, waitForPath } from '../support/onboarding.ts';
 
 let harness: Harness;
 
@@ -35,7 +35,7 @@ async function signedInPage(): Promise<{ page: Page; errors: string[]; player: P
     { nickname: 'Bruno', isDefault: true },
   ])) as Array<{ id: string }>;
   const { page, errors } = await freshPage(harness);
-  await keepSignedIn(page, player);
+  await startSignedIn(page, player);
   return { page, errors, player, identityId: identity?.id ?? '' };
 }
 

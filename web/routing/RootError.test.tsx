@@ -26,12 +26,12 @@ describe('a screen that fails to render', () => {
       { initialEntries: ['/'] },
     );
     render(<RouterProvider router={router} />);
-    // The matched screens' modules load first; on a busy machine that takes longer than the default second.
-    await screen.findByText('Something went wrong.', {}, { timeout: 5000 });
+    // The matched screens' code loads first, which on a busy machine takes more than a second.
+    await screen.findByText('Something went wrong.', {}, { timeout: 5_000 });
     expect(screen.getByText('This screen could not be shown. Reloading the page usually helps.')).toBeTruthy();
     expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
     expect(screen.queryByText(/filedUtc/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Reload' }));
     expect(reloadPage).toHaveBeenCalledTimes(1);
-  });
+  }, 30_000);
 });
