@@ -56,6 +56,13 @@ TEST(NavigationPolicy, OnlyTheOwnOriginLoadsInTheWindow) {
       {"javascript:alert(1)", "GET", Navigation::Refuse, Navigation::Refuse},
       {"orvantancepellit://join/abc", "GET", Navigation::Refuse, Navigation::Refuse},
       {"mailto:someone@example.org", "GET", Navigation::Refuse, Navigation::Refuse},
+      // A document the page made and offers to save is saved, never shown; another
+      // origin's object address is nothing of ours.
+      {"blob:app://localhost/5f0c9a2e-1b7d-4c1e-9f3a-2d6e8b7a1c40", "GET", Navigation::Load, Navigation::Download},
+      {"BLOB:app://localhost/x", "GET", Navigation::Load, Navigation::Download},
+      {"blob:http://127.0.0.1:4000/x", "GET", Navigation::Refuse, Navigation::Refuse},
+      {"blob:app://localhost@evil.example/x", "GET", Navigation::Refuse, Navigation::Refuse},
+      {"blob:", "GET", Navigation::Refuse, Navigation::Refuse},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fw::decide_navigation(kRules, c.uri, c.method), c.any_frame) << c.uri << " " << c.method;
