@@ -33,5 +33,8 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
     include: ['**/*.test.{ts,tsx}'],
+    // Screen and store tests talk to a real test backend; on a busy machine a few of them
+    // take longer than the default five seconds without anything being wrong.
+    testTimeout: 20_000,
   },
 });
