@@ -47,7 +47,12 @@ void adopt_startup_link(fw::Window* main, PendingLink& pending, const std::strin
 }
 
 void page_loaded(fw::Window& view, PendingLink& pending, fw::PageLoad load) {
-  if (load != fw::PageLoad::Finished) return;
+  // The document that listened is on its way out, and the next one listens
+  // only once it has run its scripts.
+  if (load == fw::PageLoad::Started) {
+    pending.page_ready.store(false);
+    return;
+  }
   pending.page_ready.exchange(true);
   if (auto link = pending.take()) view.eval(deep_link_script(*link));
 }

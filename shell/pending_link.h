@@ -14,8 +14,8 @@
 namespace op {
 
 struct PendingLink {
-  // Set once the first page has finished loading; never cleared, so links
-  // during later reloads go straight to whatever document is current.
+  // Set while a page that has finished loading is shown; a reload clears it
+  // until the new page has finished, so links meanwhile wait for it.
   std::atomic<bool> page_ready{false};
 
   // The newest link wins. False when the lock is broken and the link dropped.
@@ -57,7 +57,8 @@ void deliver_link(fw::Window* main, PendingLink& pending, const std::string& lin
 void adopt_startup_link(fw::Window* main, PendingLink& pending, const std::string& link);
 
 // A page finished loading in `view`: from now on the page is ready, and the
-// waiting link goes to it. A load that has only started has no listener yet.
+// waiting link goes to it. A load that has only started has no listener yet,
+// and links wait until it has finished.
 void page_loaded(fw::Window& view, PendingLink& pending, fw::PageLoad load);
 
 // The links of a new-link announcement (a JSON array of URL texts), in

@@ -54,12 +54,18 @@ TEST(PendingLink, OnlyTheNewestWaitingLinkReachesTheFinishedPage) {
   EXPECT_EQ(details(view), (std::vector<std::string>{"op://b"}));
   EXPECT_TRUE(main.scripts.empty());
 
-  // A reload finds nothing waiting; links go out at once, even mid-reload.
-  op::page_loaded(view, pending, fw::PageLoad::Started);
-  op::page_loaded(view, pending, fw::PageLoad::Finished);
+  // A finished page takes links at once.
   op::deliver_link(&main, pending, "op://c");
-  EXPECT_EQ(details(view), (std::vector<std::string>{"op://b"}));
   EXPECT_EQ(details(main), (std::vector<std::string>{"op://c"}));
+
+  // A reload (log-out ends with one) replaces the document that listens: a
+  // link handed over meanwhile waits for the reloaded page.
+  op::page_loaded(view, pending, fw::PageLoad::Started);
+  EXPECT_FALSE(pending.page_ready);
+  op::deliver_link(&main, pending, "op://d");
+  EXPECT_EQ(details(main), (std::vector<std::string>{"op://c"}));
+  op::page_loaded(view, pending, fw::PageLoad::Finished);
+  EXPECT_EQ(details(view), (std::vector<std::string>{"op://b", "op://d"}));
   EXPECT_FALSE(pending.take());
 }
 

@@ -107,7 +107,7 @@ describe('desktop links', () => {
     expect(opened).toEqual([]);
   });
 
-  it('opens each new invitation once while the tabs are shown, and stores nothing then', async () => {
+  it('opens every invitation handed over while the tabs are shown, and stores nothing then', async () => {
     installBridge();
     const modules = await pageModules();
     modules.keepDesktopLinks();
@@ -115,13 +115,20 @@ describe('desktop links', () => {
     const backToTabs = () => act(() => router.navigate('/'));
 
     deliver(`orvantancepellit://join/${FIRST}`);
-    await waitFor(() => expect(opened).toContain(`/join/${FIRST}`));
+    await waitFor(() => expect(opened).toEqual([`/join/${FIRST}`]));
+    // Handed over again while on screen: the invitation stays, with no second entry to go back through.
+    deliver(`orvantancepellit://join/${FIRST}`);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(opened).toEqual([`/join/${FIRST}`]);
+    // Let go ("Not now") and clicked again: the member asks for it once more.
     await backToTabs();
     deliver(`orvantancepellit://join/${FIRST}`);
+    await waitFor(() => expect(opened).toEqual([`/join/${FIRST}`, '/', `/join/${FIRST}`]));
+    await backToTabs();
     deliver('orvantancepellit://join/short');
     deliver(`orvantancepellit://join/${SECOND}`);
     await waitFor(() => expect(opened).toContain(`/join/${SECOND}`));
-    expect(opened.filter((path) => path === `/join/${FIRST}`)).toHaveLength(1);
+    expect(opened.filter((path) => path === `/join/${FIRST}`)).toHaveLength(2);
     expect(storage.getItem(PENDING_LINK_KEY)).toBeNull();
   });
 

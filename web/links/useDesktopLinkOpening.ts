@@ -1,20 +1,28 @@
-import { useEffect } from 'react';
-import { useNavigate } from 'react-router';
+import { useEffect, useRef } from 'react';
+import { useLocation, useNavigate } from 'react-router';
 import { pageLinkMemory, type LinkMemory } from './linkMemory.ts';
-import { useDesktopDeepLinkToken } from './useJoinLinks.ts';
+import { useDesktopJoinLink, type DesktopJoinLink } from './useJoinLinks.ts';
 
 /**
  * While the member is signed in, an invitation link the desktop shell hands over opens at
- * once, on whatever screen the member is (the tabs, a connection, another invitation).
- * Signed out, nothing listens here: the link is kept as the pending link for after sign-in
- * (`keepDesktopLinks`). Shares the tab layout's memory, so one link never opens twice.
+ * once, on whatever screen the member is (the tabs, a connection, another invitation), also
+ * when it is a link they let go of before and clicked again. Signed out, nothing listens
+ * here: the link is kept as the pending link for after sign-in (`keepDesktopLinks`). Shares
+ * the tab layout's memory, so the tabs do not open a link again that was opened here.
  */
 export function useDesktopLinkOpening(signedIn: boolean, memory: LinkMemory = pageLinkMemory): void {
   const navigate = useNavigate();
-  const token = useDesktopDeepLinkToken(signedIn);
+  const { pathname } = useLocation();
+  const at = useRef(pathname);
+  at.current = pathname;
+  const link = useDesktopJoinLink(signedIn);
+  const opened = useRef<DesktopJoinLink | null>(null);
   useEffect(() => {
-    if (!signedIn || token === null || token === memory.last) return;
-    memory.last = token;
-    void navigate(`/join/${token}`);
-  }, [signedIn, token, memory, navigate]);
+    if (!signedIn || link === null || link === opened.current) return;
+    opened.current = link;
+    memory.last = link.token;
+    const address = `/join/${link.token}`;
+    // Already on screen: a second entry would only have to be gone back through.
+    if (at.current !== address) void navigate(address);
+  }, [signedIn, link, memory, navigate]);
 }

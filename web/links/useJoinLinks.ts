@@ -26,23 +26,28 @@ export function useJoiningCircle(): { id: string } | null {
   return useMemo(() => (id === null ? null : { id }), [id]);
 }
 
+/** One hand-over of an invitation by the desktop shell; every hand-over is a new object. */
+export interface DesktopJoinLink {
+  token: string;
+}
+
 /**
- * The token of the latest `op-deep-link` event that carried one; listens only inside the
+ * The latest `op-deep-link` event that carried a join token; listens only inside the
  * desktop shell and only while mounted and `enabled` (the state starts over when it is
- * not). The same token twice leaves the state as it is.
+ * not). The same link handed over again is a new hand-over: the member asked once more.
  */
-export function useDesktopDeepLinkToken(enabled = true): string | null {
-  const [token, setToken] = useState<string | null>(null);
+export function useDesktopJoinLink(enabled = true): DesktopJoinLink | null {
+  const [link, setLink] = useState<DesktopJoinLink | null>(null);
   useEffect(() => {
     if (!enabled) {
-      setToken(null);
+      setLink(null);
       return undefined;
     }
     if (!isDesktopShell() || typeof window === 'undefined') return undefined;
     const release = takeDesktopLinks();
     const onLink = (event: Event) => {
-      const next = joinTokenOfEvent(event);
-      if (next !== null) setToken(next);
+      const token = joinTokenOfEvent(event);
+      if (token !== null) setLink({ token });
     };
     window.addEventListener(DEEP_LINK_EVENT, onLink);
     return () => {
@@ -50,7 +55,7 @@ export function useDesktopDeepLinkToken(enabled = true): string | null {
       release();
     };
   }, [enabled]);
-  return token;
+  return link;
 }
 
 /** The invitation a new member arrives with: the address token, else the stored one, with its preview. */

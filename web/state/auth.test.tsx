@@ -105,6 +105,27 @@ describe('start-up', () => {
     expect(getAccountStanding()).toBeNull();
   });
 
+  it('keeps the member when the secret store cannot be read at start (locked), and signs in with the token once it can', async () => {
+    const player = await backend.createPlayer();
+    const bridge = installBridge();
+    bridge.secrets.set(StorageKeys.token, player.token);
+    storeSession(storage, { playerId: player.playerId, nickname: 'Ada Lovelace' });
+    storage.setItem(StorageKeys.tokenIssuedAt, String(NOW - HOUR_MS));
+    storage.setItem(StorageKeys.claimToken, 'claim-of-ada');
+    bridge.failWith = 'Cannot get secret of a locked object';
+    bridge.failing = new Set(['secure_get', 'secure_set', 'secure_delete']);
+    const first = await start();
+    expect(first.result.current).toMatchObject({ status: 'signedIn', playerId: player.playerId, nickname: 'Ada Lovelace', token: null, signInLost: false });
+    expect(storage.getItem(StorageKeys.playerId)).toBe(player.playerId);
+    expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
+    expect(storage.getItem(StorageKeys.secretRemovalsOwed)).toBeNull();
+    first.unmount();
+
+    bridge.failWith = null;
+    const second = await start();
+    expect(second.result.current).toMatchObject({ status: 'signedIn', playerId: player.playerId, token: player.token });
+  });
+
   it('marks the account gone when the renewal is answered 400, and signs in without a token', async () => {
     const player = await backend.createPlayer();
     await backend.control('PUT', `/players/${player.playerId}/standing`, { kind: 'gone' });

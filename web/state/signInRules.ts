@@ -51,10 +51,14 @@ export function isPlaceholderPlayerId(text: string): boolean {
 
 export type TokenChoice = { use: string } | 'none' | 'renew';
 
-/** Which token a stored session starts with: its own while fresh, none for a placeholder, else a renewed one. */
+/**
+ * Which token a stored session starts with: its own while fresh, none for a placeholder, else a
+ * renewed one. A token the secret store could not be read for gives none for now: asking without
+ * it would be refused, and a refusal signs the member out for good.
+ */
 export function chooseStartToken(session: StoredSession): TokenChoice {
   if (session.token && isTokenFresh(session.tokenIssuedAt)) return { use: session.token };
-  if (isPlaceholderPlayerId(session.playerId)) return 'none';
+  if (isPlaceholderPlayerId(session.playerId) || (!session.token && session.tokenUnreadable)) return 'none';
   return 'renew';
 }
 

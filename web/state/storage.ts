@@ -1,4 +1,4 @@
-import { driverFor, OWED_REMOVALS_KEY, settleOwedRemovals } from './storageDriver.ts';
+import { driverFor, OWED_REMOVALS_KEY, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
 import { isRecord } from '../api/answer.ts';
 
 export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
@@ -29,6 +29,8 @@ export const TOKEN_FRESH_MS = 82_800_000;
 export interface StoredSession {
   playerId: string;
   token: string | null;
+  /** No token, because the desktop's secret store could not be read (locked, failing): whether there is one is not known. */
+  tokenUnreadable?: boolean;
   tokenIssuedAt: number | null;
   nickname: string | null;
   imageUrl: string | null;
@@ -95,7 +97,8 @@ export async function loadSession(): Promise<StoredSession | null> {
     readKey(StorageKeys.nickname),
     readKey(StorageKeys.imageUrl),
   ]);
-  return { playerId, token, tokenIssuedAt: finiteNumber(issuedAt), nickname, imageUrl };
+  const unreadable = token === null && wasSecretUnreadable(StorageKeys.token);
+  return { playerId, token, ...(unreadable ? { tokenUnreadable: true } : {}), tokenIssuedAt: finiteNumber(issuedAt), nickname, imageUrl };
 }
 
 export async function saveSession({ playerId, token, nickname, imageUrl }: SessionUpdate): Promise<void> {

@@ -93,6 +93,15 @@ function setOwed(key: string, owed: boolean): void {
   else writeLocal(OWED_REMOVALS_KEY, JSON.stringify(next));
 }
 
+// Secret keys whose last read could not ask the store (locked, refusing, unreachable): the
+// null they read as means "not known", not "none".
+const unreadable = new Set<string>();
+
+/** Whether the last read of this secret key read as absent only because the store did not answer it. */
+export function wasSecretUnreadable(key: string): boolean {
+  return unreadable.has(key);
+}
+
 // One operation at a time per secret: a retried removal must not land after a newer write.
 const queues = new Map<string, Promise<void>>();
 
@@ -130,6 +139,7 @@ export function secretDriver(bridge: DesktopBridge): KeyValueDriver {
     get: (key) =>
       serially(key, async () => {
         const fallback = readLocal(key);
+        unreadable.delete(key);
         if (fallback !== null) {
           const moved = await invokeSafely(bridge, 'secure_set', { key, value: fallback });
           if (moved.ok) {
@@ -143,6 +153,7 @@ export function secretDriver(bridge: DesktopBridge): KeyValueDriver {
           return null;
         }
         const read = await invokeSafely(bridge, 'secure_get', { key });
+        if (!read.ok) unreadable.add(key);
         return read.ok && typeof read.value === 'string' ? read.value : null;
       }),
     set: (key, value) =>

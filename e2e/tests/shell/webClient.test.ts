@@ -172,6 +172,14 @@ describe('invitation links of the scheme', () => {
     expect(await third.exited).toEqual({ code: 0, signal: null });
     await expectInvitation(newer, 'Noor');
     expect(await page.evaluate('localStorage.getItem("op.link.pending")')).toBeNull();
+
+    // Let go (back to the invitation before it), then clicked once more: the member asks
+    // for the same invitation again.
+    await page.press('Not now');
+    await expectInvitation(token);
+    const again = desktop.launch(BINARIES.webClient, [`orvantancepellit://join/${newer}`], home);
+    expect(await again.exited).toEqual({ code: 0, signal: null });
+    await expectInvitation(newer, 'Noor');
   });
 
   it('keeps a link given to the first launch through sign-up and then opens the invitation', async () => {
