@@ -7,10 +7,11 @@ import { health } from './health.ts';
 import { identities } from './identities.ts';
 import { links } from './links.ts';
 import { notifications } from './notifications.ts';
+import { orvantance } from './orvantance.ts';
 import { players } from './players.ts';
 import type { Resource } from './resource.ts';
 import { sessions } from './sessions.ts';
 import { standing } from './standing.ts';
 import { talk } from './talk.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, orvantance];
