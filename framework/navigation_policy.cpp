@@ -38,6 +38,11 @@ std::optional<std::string> origin_of(std::string_view uri) {
 }
 
 Navigation decide_navigation(const NavigationRules& rules, std::string_view uri, std::string_view method) {
+  // The own pages' blob addresses are how they hand the member a file to save (a download);
+  // the window never shows one as its document (decide_main_document refuses it).
+  if (uri.size() > 5 && g_ascii_strncasecmp(uri.data(), "blob:", 5) == 0) {
+    return origin_of(uri.substr(5)) == rules.own_origin ? Navigation::Load : Navigation::Refuse;
+  }
   const auto origin = origin_of(uri);
   if (!origin) return Navigation::Refuse;
   if (*origin == rules.own_origin) return Navigation::Load;

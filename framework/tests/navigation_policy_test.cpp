@@ -56,6 +56,12 @@ TEST(NavigationPolicy, OnlyTheOwnOriginLoadsInTheWindow) {
       {"javascript:alert(1)", "GET", Navigation::Refuse, Navigation::Refuse},
       {"orvantancepellit://join/abc", "GET", Navigation::Refuse, Navigation::Refuse},
       {"mailto:someone@example.org", "GET", Navigation::Refuse, Navigation::Refuse},
+      // A file the own pages hand over to be saved; never a document of the window.
+      {"blob:app://localhost/0c8f7d2e-5b1a-4c3e-9f6d-2a7b8c9d0e1f", "GET", Navigation::Load, Navigation::Refuse},
+      {"BLOB:app://localhost/x", "GET", Navigation::Load, Navigation::Refuse},
+      {"blob:https://example.org/x", "GET", Navigation::Refuse, Navigation::Refuse},
+      {"blob:app://other/x", "GET", Navigation::Refuse, Navigation::Refuse},
+      {"blob:", "GET", Navigation::Refuse, Navigation::Refuse},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fw::decide_navigation(kRules, c.uri, c.method), c.any_frame) << c.uri << " " << c.method;
