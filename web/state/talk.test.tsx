@@ -162,6 +162,24 @@ describe('TalkProvider', () => {
     expect(hook.result.current.status).toBe('idle');
   });
 
+  it('does not connect the next member on the same device because the one before had asked', async () => {
+    const [alice, bob] = [await signIn('alice'), await signIn('bob')];
+    // Asked while the sign-in is still being restored (a page opened on a talk screen).
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    access.current = { status: 'signedIn', playerId: alice.playerId, token: alice.token, identity: identity('identity-a') };
+    hook.rerender();
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    access.current = { status: 'signedOut', playerId: null, token: null, identity: null };
+    hook.rerender();
+    access.current = { status: 'signedIn', playerId: bob.playerId, token: bob.token, identity: identity('identity-b', 'Bob') };
+    hook.rerender();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(hook.result.current.status).toBe('idle');
+    expect((await tokenCalls()).map((r) => r.query.identityId)).not.toContain('identity-b');
+    expect(localStorage.getItem('op.talk.cache')).toBeNull();
+  });
+
   it('shows a ringing call over everything and rejects a second ring as busy', async () => {
     const player = await signIn();
     access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
