@@ -19,13 +19,6 @@ Navigation outside(std::string_view origin, std::string_view method) {
   return Navigation::Refuse;
 }
 
-// "blob:<origin>/<id>": made by a script of that origin, so it is as much
-// the page's own as the origin is.
-bool is_own_object(const NavigationRules& rules, std::string_view uri) {
-  if (uri.size() < 5 || g_ascii_strncasecmp(uri.data(), "blob:", 5) != 0) return false;
-  return origin_of(uri.substr(5)) == rules.own_origin;
-}
-
 }  // namespace
 
 std::optional<std::string> origin_of(std::string_view uri) {
@@ -45,7 +38,11 @@ std::optional<std::string> origin_of(std::string_view uri) {
 }
 
 Navigation decide_navigation(const NavigationRules& rules, std::string_view uri, std::string_view method) {
-  if (is_own_object(rules, uri)) return Navigation::Load;
+  // The own pages' blob addresses are how they hand the member a file to save (a download);
+  // the window never shows one as its document (decide_main_document refuses it).
+  if (uri.size() > 5 && g_ascii_strncasecmp(uri.data(), "blob:", 5) == 0) {
+    return origin_of(uri.substr(5)) == rules.own_origin ? Navigation::Load : Navigation::Refuse;
+  }
   const auto origin = origin_of(uri);
   if (!origin) return Navigation::Refuse;
   if (*origin == rules.own_origin) return Navigation::Load;
@@ -58,7 +55,6 @@ Navigation decide_navigation(const NavigationRules& rules, std::string_view uri,
 }
 
 Navigation decide_main_document(const NavigationRules& rules, std::string_view uri, std::string_view method) {
-  if (is_own_object(rules, uri)) return Navigation::Download;
   const auto origin = origin_of(uri);
   if (!origin) return Navigation::Refuse;
   if (*origin == rules.own_origin) return Navigation::Load;

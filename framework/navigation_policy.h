@@ -17,7 +17,6 @@ enum class Navigation {
   Load,
   OpenOutside,  // in the desktop's browser; the window stays where it is
   Refuse,
-  Download,  // saved as a file through the web view's download, never shown
 };
 
 struct NavigationRules {
@@ -32,8 +31,7 @@ Navigation decide_navigation(const NavigationRules& rules, std::string_view uri,
 
 // The main frame's next document (or a new window's first one), before it is
 // shown. Only the own origin is shown; a web page that a plain request can
-// fetch again goes to the browser; an object address the page made itself
-// (a document it offers to save) is saved, not shown.
+// fetch again goes to the browser.
 Navigation decide_main_document(const NavigationRules& rules, std::string_view uri, std::string_view method);
 
 }  // namespace fw

@@ -34,10 +34,6 @@ void decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri)
     webkit_policy_decision_use(decision);
     return;
   }
-  if (verdict == Navigation::Download) {
-    webkit_policy_decision_download(decision);
-    return;
-  }
   if (verdict == Navigation::OpenOutside) open_externally(uri);
   webkit_policy_decision_ignore(decision);
 }

@@ -56,12 +56,11 @@ TEST(NavigationPolicy, OnlyTheOwnOriginLoadsInTheWindow) {
       {"javascript:alert(1)", "GET", Navigation::Refuse, Navigation::Refuse},
       {"orvantancepellit://join/abc", "GET", Navigation::Refuse, Navigation::Refuse},
       {"mailto:someone@example.org", "GET", Navigation::Refuse, Navigation::Refuse},
-      // A document the page made and offers to save is saved, never shown; another
-      // origin's object address is nothing of ours.
-      {"blob:app://localhost/5f0c9a2e-1b7d-4c1e-9f3a-2d6e8b7a1c40", "GET", Navigation::Load, Navigation::Download},
-      {"BLOB:app://localhost/x", "GET", Navigation::Load, Navigation::Download},
-      {"blob:http://127.0.0.1:4000/x", "GET", Navigation::Refuse, Navigation::Refuse},
-      {"blob:app://localhost@evil.example/x", "GET", Navigation::Refuse, Navigation::Refuse},
+      // A file the own pages hand over to be saved; never a document of the window.
+      {"blob:app://localhost/0c8f7d2e-5b1a-4c3e-9f6d-2a7b8c9d0e1f", "GET", Navigation::Load, Navigation::Refuse},
+      {"BLOB:app://localhost/x", "GET", Navigation::Load, Navigation::Refuse},
+      {"blob:https://example.org/x", "GET", Navigation::Refuse, Navigation::Refuse},
+      {"blob:app://other/x", "GET", Navigation::Refuse, Navigation::Refuse},
       {"blob:", "GET", Navigation::Refuse, Navigation::Refuse},
   };
   for (const Case& c : cases) {

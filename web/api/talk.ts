@@ -1,4 +1,5 @@
 import { fieldsOf, isRecord, type Fields } from './answer.ts';
+import { ApiError } from './apiError.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
 
@@ -159,7 +160,14 @@ export function mapTalkOpening(answer: unknown): TalkOpening {
 
 export async function fetchTalkToken(token: string, identityId: string): Promise<TalkToken> {
   const answer = fieldsOf(await request(withQuery('/api/mobile/talk/token', { identityId }), { token }));
-  return { token: String(answer.token ?? ''), apiKey: String(answer.apiKey ?? ''), userId: String(answer.userId ?? '') };
+  const { token: serviceToken, apiKey, userId } = answer;
+  // Connecting (and remembering) an empty key or user would only fail later, and less plainly.
+  if (!isText(serviceToken) || !isText(apiKey) || !isText(userId)) throw new ApiError('parse', 'The backend answered a talk token without its fields');
+  return { token: serviceToken, apiKey, userId };
+}
+
+function isText(value: unknown): value is string {
+  return typeof value === 'string' && value !== '';
 }
 
 export interface OpenTalkInput {

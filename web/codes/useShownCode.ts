@@ -5,6 +5,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useBarcodes } from '../state/barcodes.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
+import { qrMatrix } from './qrMatrix.ts';
 
 export interface ShownCode {
   /** The last code issued for this identity and circle. */
@@ -39,6 +40,11 @@ export function useShownCode(identityId: string | null, circleId: string | null)
     issue(circleId === null ? 'identity' : 'circle', identityId, circleId).then(
       (issued) => {
         if (!ticket.apply()) return;
+        // A code too long for any QR code would show as an empty box under a valid date.
+        if (qrMatrix(issued.payload) === null) {
+          setError(tRef.current('errors.generic'));
+          return;
+        }
         setCode(issued);
         setError(null);
       },

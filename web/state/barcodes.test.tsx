@@ -219,6 +219,26 @@ describe('BarcodesProvider', () => {
     expect(result.current.queue[0]?.connectionId).not.toBe('late');
   });
 
+  it('sends the next member\'s codes once the sign-out cut off the one before in mid-send', async () => {
+    const [mira, alice, bob] = [await backend.createPlayer({ nickname: 'Mira' }), await backend.createPlayer({ nickname: 'Alice' }), await backend.createPlayer({ nickname: 'Bob' })];
+    const [forAlice, forBob] = [await issued(mira), await issued(mira)];
+    storeQueue(alice, [forAlice], 'alice-home');
+    storeQueue(bob, [forBob], 'bob-home');
+    await backend.canned({ method: 'POST', path: CONNECT, delay: 400, times: 1, body: { results: [{ status: 'ok', connectionId: 'late' }] } });
+
+    signIn(alice, 'alice-home');
+    const { result, rerender } = renderStore();
+    await waitFor(async () => expect(await redeemCalls(CONNECT)).toHaveLength(1));
+    signIn(null);
+    rerender();
+    signIn(bob, 'bob-home');
+    rerender();
+    await waitFor(() => expect(result.current.queue[0]).toMatchObject({ id: forBob.id, status: 'ok' }));
+    const calls = await redeemCalls(CONNECT);
+    expect(calls.map(sentIds)).toEqual([[forAlice.id], [forBob.id]]);
+    expect(JSON.parse(localStorage.getItem(`op.barcode-queue.${alice.playerId}`) ?? '{}').items[0].status).toBe('queued');
+  });
+
   it('learns a key from the backend at sign-in and keeps it for codes scanned offline later', async () => {
     const [mira, alice] = [await backend.createPlayer({ nickname: 'Mira' }), await backend.createPlayer({ nickname: 'Alice' })];
     await backend.control('POST', '/barcodes/keys', { kid: 'op-next' });

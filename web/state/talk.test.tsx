@@ -132,6 +132,24 @@ describe('TalkProvider', () => {
     await waitFor(() => expect(hook.result.current.status).toBe(status));
   });
 
+  it.each([
+    { name: 'an empty object', body: {} },
+    { name: 'a list', body: [] },
+    { name: 'no API key', body: { token: 't', apiKey: '', userId: 'identity-a' } },
+    { name: 'no user id', body: { token: 't', apiKey: 'op-test-talk-key', userId: '' } },
+    { name: 'a number for the token', body: { token: 7, apiKey: 'op-test-talk-key', userId: 'identity-a' } },
+  ])('a token answer that is no token fails the run and keeps nothing: $name', async ({ body }) => {
+    const player = await signIn();
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', status: 200, body });
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe('failed'));
+    expect(localStorage.getItem('op.talk.cache')).toBeNull();
+    expect([...sdk.chat.values()].map((chat) => chat.connectedUserId()).filter((id) => id !== null)).toEqual([]);
+    await expect(makeTokenProvider('identity-a', () => player.token)()).rejects.toThrow();
+  });
+
   it('connects at start when the stored connection belongs to the selected identity, and forgets it at sign-out', async () => {
     const player = await signIn();
     await saveTalkCache({ apiKey: 'k', userId: 'identity-a', identityId: 'identity-a', name: 'Me', image: null });
@@ -142,6 +160,24 @@ describe('TalkProvider', () => {
     hook.rerender();
     await waitFor(() => expect(localStorage.getItem('op.talk.cache')).toBeNull());
     expect(hook.result.current.status).toBe('idle');
+  });
+
+  it('does not connect the next member on the same device because the one before had asked', async () => {
+    const [alice, bob] = [await signIn('alice'), await signIn('bob')];
+    // Asked while the sign-in is still being restored (a page opened on a talk screen).
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    access.current = { status: 'signedIn', playerId: alice.playerId, token: alice.token, identity: identity('identity-a') };
+    hook.rerender();
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    access.current = { status: 'signedOut', playerId: null, token: null, identity: null };
+    hook.rerender();
+    access.current = { status: 'signedIn', playerId: bob.playerId, token: bob.token, identity: identity('identity-b', 'Bob') };
+    hook.rerender();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(hook.result.current.status).toBe('idle');
+    expect((await tokenCalls()).map((r) => r.query.identityId)).not.toContain('identity-b');
+    expect(localStorage.getItem('op.talk.cache')).toBeNull();
   });
 
   it('shows a ringing call over everything and rejects a second ring as busy', async () => {

@@ -72,8 +72,15 @@ export interface TalkProviderProps {
 }
 
 export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderProps) {
-  const { status: authStatus, token, identity } = useTalkAccess();
+  const { status: authStatus, token, identity, playerId } = useTalkAccess();
   const [wanted, setWanted] = useState(false);
+  // Wanted by the member who asked: once that member has gone (signed out, another signed in),
+  // the next one on the device is not connected for them.
+  const [askedAs, setAskedAs] = useState(playerId);
+  if (askedAs !== playerId) {
+    setAskedAs(playerId);
+    if (askedAs !== null) setWanted(false);
+  }
   const [state, setState] = useState<TalkState>(IDLE);
   const [sdk, setSdk] = useState<TalkSdk | null>(null);
   const tokenRef = useRef(token);

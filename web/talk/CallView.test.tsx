@@ -83,6 +83,29 @@ describe('CallView', () => {
     expect(onMode).toHaveBeenCalledWith('Text');
   });
 
+  it.each(['camera', 'microphone', 'join'] as const)('leaves nothing running once the view has gone during its %s step', async (step) => {
+    const call = video.call('default', 'call-1') as FakeCall;
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const setCamera = call.setCamera.bind(call);
+    const enableMicrophone = call.enableMicrophone.bind(call);
+    const join = call.join.bind(call);
+    if (step === 'camera') call.setCamera = async (on) => held.then(() => setCamera(on));
+    if (step === 'microphone') call.enableMicrophone = async () => held.then(() => enableMicrophone());
+    // As the library does, a join under way finishes before a leave takes effect.
+    if (step === 'join') call.join = async () => held.then(() => join());
+    const view = show({ video: true });
+    await screen.findByText('Joining the call...');
+    // The member goes back to the chat (or away) while the call is still being set up.
+    view.unmount();
+    await act(async () => release());
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 20)));
+    if (step !== 'join') expect(call.joins).toBe(0);
+    expect(call.state.get().callingState).toBe('left');
+    expect(call.state.get().microphone.muted).toBe(true);
+    expect(call.camera).not.toBe(true);
+  });
+
   it('holds a member muted for everyone: microphone off, the muter named, one speak request per interval', async () => {
     const call = video.call('default', 'call-1') as FakeCall;
     show({ mute: muting({ mutes: [{ id: 'e', playerId: 'me', forEveryone: true, byPlayerId: 'boss' }] }) });

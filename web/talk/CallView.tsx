@@ -40,10 +40,13 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
     void (async () => {
       try {
         await call.setCamera(videoRef.current);
+        if (!live) return await abandon(call);
         await call.enableMicrophone();
+        if (!live) return await abandon(call);
         const state = call.state.get().callingState;
         if (state !== 'joined' && state !== 'joining') await call.join();
         if (live) setShown(call);
+        else await abandon(call);
       } catch (error) {
         if (live) setFailure(error instanceof Error ? error.message : String(error));
       }
@@ -82,6 +85,17 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
       <CallRoom call={shown} video={video} participants={participants} onMode={onMode} onTalkSeconds={onTalkSeconds} muting={muting} />
     </CallScope>
   );
+}
+
+/**
+ * The view went (back to the chat, another screen) while the call was still being set up: the
+ * camera or microphone that came on since, and a join that finished since, must not outlive
+ * it, or the member would sit in a call with an open microphone and nothing on screen.
+ */
+async function abandon(call: VideoCall): Promise<void> {
+  await call.setCamera(false).catch(() => undefined);
+  await call.disableMicrophone().catch(() => undefined);
+  if (call.state.get().callingState !== 'left') await call.leave().catch(() => undefined);
 }
 
 interface CallRoomProps {

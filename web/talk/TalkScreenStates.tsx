@@ -7,10 +7,11 @@ export const CHAT_THEME = 'messaging str-chat__theme-dark op-chat-theme';
 
 const centred = { flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 } as const;
 
-/** A centred spinner on the ground screen, while the talk connection is made. */
+/** A centred spinner on the ground screen, while the talk connection is made (which can take a while). */
 export function TalkConnecting() {
   return (
     <GroundScreen>
+      <BackButton fallbackHref="/" />
       <div style={centred}>
         <Spinner color={Colors.textSecondary} />
       </div>

@@ -43,5 +43,7 @@ describe('talk layout', () => {
     expect(screen.queryByText('picker') !== null).toBe(picker);
     if (over.status === 'connected') expect(document.querySelector('.messaging.str-chat__theme-dark.op-chat-theme')).not.toBeNull();
     if (over.status === 'connecting') expect(screen.getByRole('progressbar')).toBeTruthy();
+    // What stands in for the screens is no dead end: connecting can take many seconds.
+    if (!picker) expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
 });

@@ -94,3 +94,20 @@ describe('useTalkSession', () => {
     expect(hook.result.current.mode).toBe('Voice');
   });
 });
+
+describe('useTalkSession on another conversation', () => {
+  it('shows nothing of the conversation before while the next one opens', async () => {
+    const { hook, circleId } = await setUp();
+    await act(() => hook.result.current.start());
+    expect(hook.result.current.session).not.toBeNull();
+    const { id: other } = (await backend.control('POST', '/circles', { name: 'Other', type: 'Family', members: [{ playerId: access.current.playerId, role: 'Member' }] })) as { id: string };
+    await backend.canned({ method: 'POST', path: '/api/mobile/talk/open', status: 200, body: { channel: { type: 'messaging', id: `circle-${other}` }, call: null, session: null, targetName: 'Other' }, delay: 400, times: 1 });
+    hook.rerender({ id: other });
+    // Until the other conversation answers, the chat, call and record of the one before must
+    // not stand in for it: a message written now would go to the wrong circle.
+    expect(hook.result.current.opened?.channel.id).not.toBe(`circle-${circleId}`);
+    expect(hook.result.current.session).toBeNull();
+    expect(hook.result.current.call).toBeNull();
+    await waitFor(() => expect(hook.result.current.opened?.channel.id).toBe(`circle-${other}`));
+  });
+});

@@ -61,6 +61,17 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
   const [mode, setModeState] = useState<TalkMode>(initialMode);
   const [error, setError] = useState<string | null>(null);
   const [starting, setStarting] = useState(false);
+  // What is on screen belongs to one identity and target: another one starts from nothing,
+  // so the chat and record of the conversation before never stand in while it opens.
+  const scope = `${identityId ?? ''}\n${kind}\n${targetId}`;
+  const [shownFor, setShownFor] = useState(scope);
+  if (shownFor !== scope) {
+    setShownFor(scope);
+    setOpened(null);
+    setSession(null);
+    setCall(null);
+    setError(null);
+  }
 
   const modeRef = useRef(initialMode);
   const recordId = useRef<string | null>(null);

@@ -118,6 +118,11 @@ describe('a navigation away from the application', () => {
       },
     ],
     ['an address of another scheme', { script: () => "location.href = 'file:///etc/hostname'", browserGets: () => null }],
+    [
+      // Own blob addresses may only be saved (a download), never become the window's page.
+      'a page made from a blob of the own origin',
+      { script: () => "location.href = URL.createObjectURL(new Blob(['<p>from a blob</p>'], { type: 'text/html' }))", browserGets: () => null },
+    ],
   ];
 
   it.each(cases)('%s leaves the page in place and the next link reaches it', async (name, attempt) => {

@@ -55,6 +55,17 @@ describe('talk in the shell', () => {
     expect(await page.evaluate('typeof RTCPeerConnection')).toBe('undefined');
     await page.press('Chat');
     await page.waitForPath('/talk/pick');
+    // While the talk connection is made the member is not held there: a real click on the way
+    // back leaves, and the area can be opened again.
+    expect(await page.text()).not.toContain('Chat with...');
+    const back = await page.evaluate<[number, number] | null>(
+      '(() => { const b = document.querySelector("button[aria-label=Back]"); if (!b) return null; const r = b.getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()',
+    );
+    expect(back).not.toBeNull();
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(back?.[0]), String(back?.[1]), 'click', '1']);
+    await page.waitForText('Meet in real life');
+    await page.press('Chat');
+    await page.waitForPath('/talk/pick');
     // The talk area waits for the talk connection; no chat service is reachable from here, so
     // it gives up (within our own limit) and the screens go on without it.
     await controller.evaluate('window.__e2e.waitForText("Chat with...", 45000)', undefined, 50_000);

@@ -70,7 +70,7 @@ describe('signed codes', () => {
     const item = (payload: unknown, acceptedAt = now, identityId = 'bob-home') => ({ payload, identityId, acceptedAt });
 
     const answer = await call('POST', '/api/mobile/connections/redeem-offline', bob.token, {
-      items: [item(code), item(code), item(forged), item(circleCode), item(own), item(withdrawn), item(stale), item(code, now, 'ada-home'), item(42)],
+      items: [item(code), item(code), item(forged), item(circleCode), item(own), item(withdrawn), item(stale), item(code, now, 'ada-home'), item(42), item(stale, '2020-01-01T00:00:00Z')],
     });
     const results = answer.body.results as Result[];
     expect(results.map((r) => r.code ?? r.status)).toEqual([
@@ -83,6 +83,8 @@ describe('signed codes', () => {
       'barcode_expired',
       'identity_not_yours',
       'barcode_invalid',
+      // Said to be accepted before it was even issued: an expired code is not let through so.
+      'barcode_expired',
     ]);
     expect(results[1]?.connectionId).toBe(results[0]?.connectionId);
 

@@ -160,11 +160,14 @@ export const barcodes: Resource = (router, store, control) => {
     return { id: circleId, name: circle.name, type: circle.type };
   }
 
-  /** The moment the scanning device accepted the code: as it says, but never in our future. */
-  function acceptedSecond(item: Fields): number {
+  /**
+   * The moment the scanning device accepted the code: as it says, but never in our future,
+   * and never before the code was issued (a device saying so would pass off an expired code).
+   */
+  function acceptedSecond(item: Fields, issuedAt: number): number {
     const now = Date.now() / 1000;
     const said = typeof item.acceptedAt === 'string' ? Date.parse(item.acceptedAt) / 1000 : Number.NaN;
-    return Number.isFinite(said) ? Math.min(said, now + CLOCK_SKEW_S) : now;
+    return Number.isFinite(said) && said >= issuedAt ? Math.min(said, now + CLOCK_SKEW_S) : now;
   }
 
   function redeemOne(player: Player, item: unknown, target: Target): RedeemResult {
@@ -178,7 +181,7 @@ export const barcodes: Resource = (router, store, control) => {
     if (p.t !== target) return failed('barcode_target_mismatch', 'That is the wrong kind of code for this.');
     const codeId = text(p, 'j');
     if (codeId !== null && state().codes.get(codeId)?.revoked) return failed('barcode_revoked', 'That code was withdrawn.');
-    if (typeof p.ea !== 'number' || acceptedSecond(fields) >= p.ea) return failed('barcode_expired', 'That code had expired.');
+    if (typeof p.ea !== 'number' || acceptedSecond(fields, typeof p.ia === 'number' ? p.ia : 0) >= p.ea) return failed('barcode_expired', 'That code had expired.');
     let joiner: ActingIdentity;
     try {
       joiner = identities.actingAs(player, typeof fields.identityId === 'string' ? fields.identityId : '');

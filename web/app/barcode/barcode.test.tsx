@@ -215,6 +215,19 @@ describe('the show screen', () => {
     expect(screen.getByTestId('qr-code')).toBeTruthy();
   });
 
+  it('says so when a code is too long to be drawn, instead of an empty box that looks valid', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    const huge = `OP1.${'A'.repeat(4000)}.sig`;
+    await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', times: 1, body: { id: 'huge', payload: huge, expiresUtc: '2031-01-02T12:00:00' } });
+    renderAt('/barcode/show');
+    expect(await found('Something went wrong. Please try again.')).toBeTruthy();
+    expect(screen.queryByText(/^valid until /)).toBeNull();
+    fireEvent.click(button('New code'));
+    await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+    expect(screen.queryByText('Something went wrong. Please try again.')).toBeNull();
+  });
+
   it('tells a visitor who is not signed in why there is no code', async () => {
     renderAt('/barcode/show');
     expect(await found('Sign in again to show a code.')).toBeTruthy();
