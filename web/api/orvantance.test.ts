@@ -181,6 +181,34 @@ describe('the matching calls', () => {
     expect(log.map((r) => r.query)).toEqual([{}, { engine: 'Skills', after: 'cursor 2' }]);
   });
 
+  it.each([
+    ['a list', []],
+    ['a text', 'saved'],
+    ['null', null],
+    ['an empty body', undefined],
+  ])('takes %s for no settings and no match, instead of showing an empty record', async (_case, body) => {
+    const player = await backend.createPlayer({ nickname: 'Ines' });
+    const token = player.token;
+    const scope = { scopeKind: 'Member' as const, scopeId: player.playerId };
+    for (const [method, path] of [
+      ['GET', '/api/mobile/orvantance/settings'],
+      ['PUT', '/api/mobile/orvantance/settings'],
+      ['GET', '/api/mobile/orvantance/m-1'],
+      ['POST', '/api/mobile/orvantance/m-1/answer'],
+      ['POST', '/api/mobile/orvantance/m-1/reveal'],
+      ['POST', '/api/mobile/connections/c-1/compare'],
+    ]) {
+      await backend.canned({ method, path, ...(body === undefined ? {} : { body }) });
+    }
+    const unreadable = { kind: 'parse' };
+    await expect(fetchOrvantanceSettings({ token, scope })).rejects.toMatchObject(unreadable);
+    await expect(saveOrvantanceSettings({ token, scope, change: { threshold: 'High' } })).rejects.toMatchObject(unreadable);
+    await expect(fetchOrvantance({ token, id: 'm-1' })).rejects.toMatchObject(unreadable);
+    await expect(answerOrvantance({ token, id: 'm-1', yes: true })).rejects.toMatchObject(unreadable);
+    await expect(revealOrvantance({ token, id: 'm-1' })).rejects.toMatchObject(unreadable);
+    await expect(compareConnection({ token, connectionId: 'c-1' })).rejects.toMatchObject(unreadable);
+  });
+
   it('makes absent term lists empty', async () => {
     const player = await backend.createPlayer({ nickname: 'Ines' });
     await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', body: { resolved: null } });
