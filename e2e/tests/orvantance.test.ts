@@ -175,3 +175,18 @@ describe('matching settings', () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe('the matching area when its code does not arrive', () => {
+  it('shows an error with a way back to where the member came from', async () => {
+    const { page, errors } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    await page.route(/\/assets\/settings-[^/]*\.js$/, (route) => route.abort());
+    await page.getByRole('button', { name: 'Orvantance settings' }).click();
+    await page.getByTestId('root-error').waitFor();
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    expect(pathOf(page)).toBe('/orvantance');
+    expect(errors).toEqual([]);
+  });
+});
