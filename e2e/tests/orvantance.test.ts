@@ -190,3 +190,30 @@ describe('the matching area when its code does not arrive', () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe('matching settings by keyboard', () => {
+  it('keeps the focus in the row that was chosen in, so the next Tab goes on from there', async () => {
+    const { page, errors, player } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance/settings?scopeKind=Member&scopeId=${player.playerId}`);
+    const trigger = page.getByRole('button', { name: /^Orvantance trigger/ });
+    await trigger.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('radio', { name: 'Strong' }).focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('button', { name: 'Orvantance trigger Strong' }).waitFor();
+    expect(await trigger.evaluate((head) => head === document.activeElement)).toBe(true);
+
+    // An engine's options stay open while its save is out; the pressed one keeps the focus.
+    await harness.backend.control('POST', '/orvantance/delays', { call: 'save', ms: 400, times: 1 });
+    const separation = engineRow(page, 'Separation');
+    await separation.getByRole('button', { name: /Degrees of separation/ }).click();
+    const off = separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }).getByRole('radio', { name: 'Off' });
+    await off.focus();
+    await page.keyboard.press('Enter');
+    await waitChecked(separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }), 'Off');
+    expect(await off.evaluate((option) => option === document.activeElement)).toBe(true);
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.closest('[data-engine]')?.getAttribute('data-engine'))).toBe('Separation');
+    expect(errors).toEqual([]);
+  });
+});
