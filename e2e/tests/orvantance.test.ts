@@ -217,3 +217,29 @@ describe('matching settings by keyboard', () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe('where the matching tab leads', () => {
+  it('has a way back from every screen its buttons open', async () => {
+    const { page, errors, player } = await signedInPage();
+    await harness.backend.control('PUT', `/players/${player.playerId}/orvantance`, { openCount: 2 });
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    const tab = page.getByRole('heading', { name: 'Orvantance' });
+    await tab.waitFor();
+    await page.getByTestId('open-count').waitFor();
+    const opens = [
+      page.getByRole('button', { name: 'Help' }),
+      page.getByRole('button', { name: /^Open orvantances/ }),
+      engineRow(page, 'Separation'),
+      page.getByRole('button', { name: /^From your birth chart/ }),
+      page.getByRole('button', { name: 'Orvantance settings' }),
+    ];
+    for (const open of opens) {
+      await open.click();
+      await page.waitForFunction(() => window.location.pathname !== '/orvantance');
+      await page.getByRole('button', { name: 'Back' }).first().click();
+      await tab.waitFor();
+      expect(pathOf(page)).toBe('/orvantance');
+    }
+    expect(errors).toEqual([]);
+  });
+});
