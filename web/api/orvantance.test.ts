@@ -117,6 +117,16 @@ describe('normalising answers', () => {
     expect(settings.engines[1]).toMatchObject({ key: 'Music', facetsOn: [], facetsOwn: [] });
     expect(normaliseSettings('nonsense').engines).toEqual([]);
   });
+
+  it('keeps one engine per key: one without a key cannot be saved, and a second of one key would stand for the first', () => {
+    const settings = normaliseSettings({
+      engines: [{ key: 'Skills', on: true }, { on: true }, { key: '' }, { key: 'Music' }, { key: 'Skills', on: false }, { key: 7 }],
+    });
+    expect(settings.engines.map((e) => [e.key, e.on])).toEqual([
+      ['Skills', true],
+      ['Music', false],
+    ]);
+  });
 });
 
 describe('the matching calls', () => {
