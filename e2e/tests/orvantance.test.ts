@@ -242,4 +242,17 @@ describe('where the matching tab leads', () => {
     }
     expect(errors).toEqual([]);
   });
+  it('goes back one screen on a double press of Back, not out of the app', async () => {
+    const { page, errors } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    await page.getByRole('button', { name: 'Orvantance settings' }).click();
+    await page.getByRole('heading', { name: 'Orvantance settings' }).waitFor();
+    await page.getByRole('button', { name: 'Back' }).dblclick();
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    // A second step back would only show once the page had gone on to it.
+    await page.waitForTimeout(500);
+    expect(page.url()).toBe(`${harness.pageOrigin}/orvantance`);
+    expect(errors).toEqual([]);
+  });
 });
