@@ -216,6 +216,22 @@ describe('matching settings by keyboard', () => {
     expect(await page.evaluate(() => document.activeElement?.closest('[data-engine]')?.getAttribute('data-engine'))).toBe('Separation');
     expect(errors).toEqual([]);
   });
+  it('keeps the focus on a scope chip chosen by keyboard while the view changes to that scope', async () => {
+    const { page, errors } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await waitPressed(chip(page, 'Bruno'));
+    await chip(page, 'account defaults').focus();
+    await page.keyboard.press('Enter');
+    await waitPressed(chip(page, 'account defaults'));
+    await engineRow(page, 'Separation').waitFor();
+    expect(await chip(page, 'account defaults').evaluate((button) => button === document.activeElement)).toBe(true);
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Enter');
+    await waitPressed(chip(page, 'Bruno'));
+    await engineRow(page, 'Separation').waitFor();
+    expect(await chip(page, 'Bruno').evaluate((button) => button === document.activeElement)).toBe(true);
+    expect(errors).toEqual([]);
+  });
 });
 
 describe('where the matching tab leads', () => {
