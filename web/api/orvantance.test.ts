@@ -181,9 +181,9 @@ describe('the matching calls', () => {
     expect(await backend.requests()).toEqual([]);
   });
 
-  it('lists matches without a query string unless asked, normalising every item', async () => {
+  it('lists matches without a query string unless asked, normalising every item and leaving out entries that are no record', async () => {
     const player = await backend.createPlayer({ nickname: 'Ines' });
-    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [{ id: 'm-1', computedUtc: '2026-01-01T00:00:00' }] } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [{ id: 'm-1', computedUtc: '2026-01-01T00:00:00' }, 'm-2', null, [{ id: 'm-3' }]] } });
     const page = await fetchOrvantances({ token: player.token });
     expect(page).toEqual({ items: [expect.objectContaining({ id: 'm-1', computedUtc: '2026-01-01T00:00:00Z', engines: null, reveal: null })], nextCursor: null });
     await fetchOrvantances({ token: player.token, after: 'cursor 2', engine: 'Skills' });

@@ -12,7 +12,7 @@ import {
   type SeparationStats,
   type TermKind,
 } from './orvantanceRecords.ts';
-import { fieldsOf, recordOf } from './answer.ts';
+import { fieldsOf, isRecord, recordOf } from './answer.ts';
 import type { Page } from './query.ts';
 import { withQuery } from './query.ts';
 import { apiPath, request } from './request.ts';
@@ -84,7 +84,7 @@ export async function fetchOrvantances({
   limit,
 }: Authorised & { engine?: string; after?: string; limit?: number }): Promise<Page<OrvantanceMatch>> {
   const answer = fieldsOf(await request(withQuery(BASE, { engine, after, limit }), { token }));
-  const items = Array.isArray(answer.items) ? answer.items.map(normaliseMatch) : [];
+  const items = Array.isArray(answer.items) ? answer.items.filter(isRecord).map(normaliseMatch) : [];
   return { items, nextCursor: typeof answer.nextCursor === 'string' ? answer.nextCursor : null };
 }
 
