@@ -175,3 +175,100 @@ describe('matching settings', () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe('the matching area when its code does not arrive', () => {
+  it('shows an error with a way back to where the member came from', async () => {
+    const { page, errors } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    await page.route(/\/assets\/settings-[^/]*\.js$/, (route) => route.abort());
+    await page.getByRole('button', { name: 'Orvantance settings' }).click();
+    await page.getByTestId('root-error').waitFor();
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    expect(pathOf(page)).toBe('/orvantance');
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('matching settings by keyboard', () => {
+  it('keeps the focus in the row that was chosen in, so the next Tab goes on from there', async () => {
+    const { page, errors, player } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance/settings?scopeKind=Member&scopeId=${player.playerId}`);
+    const trigger = page.getByRole('button', { name: /^Orvantance trigger/ });
+    await trigger.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('radio', { name: 'Strong' }).focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('button', { name: 'Orvantance trigger Strong' }).waitFor();
+    expect(await trigger.evaluate((head) => head === document.activeElement)).toBe(true);
+
+    // An engine's options stay open while its save is out; the pressed one keeps the focus.
+    await harness.backend.control('POST', '/orvantance/delays', { call: 'save', ms: 400, times: 1 });
+    const separation = engineRow(page, 'Separation');
+    await separation.getByRole('button', { name: /Degrees of separation/ }).click();
+    const off = separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }).getByRole('radio', { name: 'Off' });
+    await off.focus();
+    await page.keyboard.press('Enter');
+    await waitChecked(separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }), 'Off');
+    expect(await off.evaluate((option) => option === document.activeElement)).toBe(true);
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.closest('[data-engine]')?.getAttribute('data-engine'))).toBe('Separation');
+    expect(errors).toEqual([]);
+  });
+  it('keeps the focus on a scope chip chosen by keyboard while the view changes to that scope', async () => {
+    const { page, errors } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await waitPressed(chip(page, 'Bruno'));
+    await chip(page, 'account defaults').focus();
+    await page.keyboard.press('Enter');
+    await waitPressed(chip(page, 'account defaults'));
+    await engineRow(page, 'Separation').waitFor();
+    expect(await chip(page, 'account defaults').evaluate((button) => button === document.activeElement)).toBe(true);
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Enter');
+    await waitPressed(chip(page, 'Bruno'));
+    await engineRow(page, 'Separation').waitFor();
+    expect(await chip(page, 'Bruno').evaluate((button) => button === document.activeElement)).toBe(true);
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('where the matching tab leads', () => {
+  it('has a way back from every screen its buttons open', async () => {
+    const { page, errors, player } = await signedInPage();
+    await harness.backend.control('PUT', `/players/${player.playerId}/orvantance`, { openCount: 2 });
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    const tab = page.getByRole('heading', { name: 'Orvantance' });
+    await tab.waitFor();
+    await page.getByTestId('open-count').waitFor();
+    const opens = [
+      page.getByRole('button', { name: 'Help' }),
+      page.getByRole('button', { name: /^Open orvantances/ }),
+      engineRow(page, 'Separation'),
+      page.getByRole('button', { name: /^From your birth chart/ }),
+      page.getByRole('button', { name: 'Orvantance settings' }),
+    ];
+    for (const open of opens) {
+      await open.click();
+      await page.waitForFunction(() => window.location.pathname !== '/orvantance');
+      await page.getByRole('button', { name: 'Back' }).first().click();
+      await tab.waitFor();
+      expect(pathOf(page)).toBe('/orvantance');
+    }
+    expect(errors).toEqual([]);
+  });
+  it('goes back one screen on a double press of Back, not out of the app', async () => {
+    const { page, errors } = await signedInPage();
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    await page.getByRole('button', { name: 'Orvantance settings' }).click();
+    await page.getByRole('heading', { name: 'Orvantance settings' }).waitFor();
+    await page.getByRole('button', { name: 'Back' }).dblclick();
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    // A second step back would only show once the page had gone on to it.
+    await page.waitForTimeout(500);
+    expect(page.url()).toBe(`${harness.pageOrigin}/orvantance`);
+    expect(errors).toEqual([]);
+  });
+});

@@ -117,6 +117,16 @@ describe('normalising answers', () => {
     expect(settings.engines[1]).toMatchObject({ key: 'Music', facetsOn: [], facetsOwn: [] });
     expect(normaliseSettings('nonsense').engines).toEqual([]);
   });
+
+  it('keeps one engine per key: one without a key cannot be saved, and a second of one key would stand for the first', () => {
+    const settings = normaliseSettings({
+      engines: [{ key: 'Skills', on: true }, { on: true }, { key: '' }, { key: 'Music' }, { key: 'Skills', on: false }, { key: 7 }],
+    });
+    expect(settings.engines.map((e) => [e.key, e.on])).toEqual([
+      ['Skills', true],
+      ['Music', false],
+    ]);
+  });
 });
 
 describe('the matching calls', () => {
@@ -171,14 +181,42 @@ describe('the matching calls', () => {
     expect(await backend.requests()).toEqual([]);
   });
 
-  it('lists matches without a query string unless asked, normalising every item', async () => {
+  it('lists matches without a query string unless asked, normalising every item and leaving out entries that are no record', async () => {
     const player = await backend.createPlayer({ nickname: 'Ines' });
-    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [{ id: 'm-1', computedUtc: '2026-01-01T00:00:00' }] } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [{ id: 'm-1', computedUtc: '2026-01-01T00:00:00' }, 'm-2', null, [{ id: 'm-3' }]] } });
     const page = await fetchOrvantances({ token: player.token });
     expect(page).toEqual({ items: [expect.objectContaining({ id: 'm-1', computedUtc: '2026-01-01T00:00:00Z', engines: null, reveal: null })], nextCursor: null });
     await fetchOrvantances({ token: player.token, after: 'cursor 2', engine: 'Skills' });
     const log = await backend.requests();
     expect(log.map((r) => r.query)).toEqual([{}, { engine: 'Skills', after: 'cursor 2' }]);
+  });
+
+  it.each([
+    ['a list', []],
+    ['a text', 'saved'],
+    ['null', null],
+    ['an empty body', undefined],
+  ])('takes %s for no settings and no match, instead of showing an empty record', async (_case, body) => {
+    const player = await backend.createPlayer({ nickname: 'Ines' });
+    const token = player.token;
+    const scope = { scopeKind: 'Member' as const, scopeId: player.playerId };
+    for (const [method, path] of [
+      ['GET', '/api/mobile/orvantance/settings'],
+      ['PUT', '/api/mobile/orvantance/settings'],
+      ['GET', '/api/mobile/orvantance/m-1'],
+      ['POST', '/api/mobile/orvantance/m-1/answer'],
+      ['POST', '/api/mobile/orvantance/m-1/reveal'],
+      ['POST', '/api/mobile/connections/c-1/compare'],
+    ]) {
+      await backend.canned({ method, path, ...(body === undefined ? {} : { body }) });
+    }
+    const unreadable = { kind: 'parse' };
+    await expect(fetchOrvantanceSettings({ token, scope })).rejects.toMatchObject(unreadable);
+    await expect(saveOrvantanceSettings({ token, scope, change: { threshold: 'High' } })).rejects.toMatchObject(unreadable);
+    await expect(fetchOrvantance({ token, id: 'm-1' })).rejects.toMatchObject(unreadable);
+    await expect(answerOrvantance({ token, id: 'm-1', yes: true })).rejects.toMatchObject(unreadable);
+    await expect(revealOrvantance({ token, id: 'm-1' })).rejects.toMatchObject(unreadable);
+    await expect(compareConnection({ token, connectionId: 'c-1' })).rejects.toMatchObject(unreadable);
   });
 
   it('makes absent term lists empty', async () => {

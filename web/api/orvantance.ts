@@ -12,7 +12,7 @@ import {
   type SeparationStats,
   type TermKind,
 } from './orvantanceRecords.ts';
-import { fieldsOf } from './answer.ts';
+import { fieldsOf, isRecord, recordOf } from './answer.ts';
 import type { Page } from './query.ts';
 import { withQuery } from './query.ts';
 import { apiPath, request } from './request.ts';
@@ -20,7 +20,9 @@ import { apiPath, request } from './request.ts';
 export * from './orvantanceRecords.ts';
 
 // The matching resource, one function per endpoint. Every id goes into the path through the
-// path-segment helper: ids come from page addresses and notifications.
+// path-segment helper: ids come from page addresses and notifications. An answer that should
+// be one record and is none fails as unreadable: read as an empty record, it would wipe the
+// shown settings or stand as a match without an id.
 
 const BASE = '/api/mobile/orvantance';
 
@@ -49,8 +51,12 @@ export interface EngineChange {
   facets?: string;
 }
 
+function matchOf(answer: unknown): OrvantanceMatch {
+  return normaliseMatch(recordOf(answer, 'a match'));
+}
+
 export async function fetchOrvantanceSettings({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<ScopeSettings> {
-  return normaliseSettings(await request(withQuery(`${BASE}/settings`, scopeQuery(scope)), { token }));
+  return normaliseSettings(recordOf(await request(withQuery(`${BASE}/settings`, scopeQuery(scope)), { token }), 'the matching settings'));
 }
 
 export async function saveOrvantanceSettings({
@@ -59,7 +65,7 @@ export async function saveOrvantanceSettings({
   change,
 }: Authorised & { scope: OrvantanceScope; change: SettingsChange }): Promise<ScopeSettings> {
   const body = { scopeKind: scope.scopeKind, scopeId: scope.scopeId, ...change };
-  return normaliseSettings(await request(`${BASE}/settings`, { method: 'PUT', token, body }));
+  return normaliseSettings(recordOf(await request(`${BASE}/settings`, { method: 'PUT', token, body }), 'the matching settings'));
 }
 
 /** The engine catalogue, as the backend sends it. */
@@ -78,12 +84,12 @@ export async function fetchOrvantances({
   limit,
 }: Authorised & { engine?: string; after?: string; limit?: number }): Promise<Page<OrvantanceMatch>> {
   const answer = fieldsOf(await request(withQuery(BASE, { engine, after, limit }), { token }));
-  const items = Array.isArray(answer.items) ? answer.items.map(normaliseMatch) : [];
+  const items = Array.isArray(answer.items) ? answer.items.filter(isRecord).map(normaliseMatch) : [];
   return { items, nextCursor: typeof answer.nextCursor === 'string' ? answer.nextCursor : null };
 }
 
 export async function fetchOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
-  return normaliseMatch(await request(apiPath`/api/mobile/orvantance/${id}`, { token }));
+  return matchOf(await request(apiPath`/api/mobile/orvantance/${id}`, { token }));
 }
 
 export async function answerOrvantance({
@@ -94,16 +100,16 @@ export async function answerOrvantance({
   allIdentities = false,
 }: Authorised & { id: string; yes: boolean; identityIds?: string[]; allIdentities?: boolean }): Promise<OrvantanceMatch> {
   const body = { yes, identityIds, allIdentities };
-  return normaliseMatch(await request(apiPath`/api/mobile/orvantance/${id}/answer`, { method: 'POST', token, body }));
+  return matchOf(await request(apiPath`/api/mobile/orvantance/${id}/answer`, { method: 'POST', token, body }));
 }
 
 export async function revealOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
-  return normaliseMatch(await request(apiPath`/api/mobile/orvantance/${id}/reveal`, { method: 'POST', token }));
+  return matchOf(await request(apiPath`/api/mobile/orvantance/${id}/reveal`, { method: 'POST', token }));
 }
 
 /** Compares the member with an accepted connection; the answer is a match record. */
 export async function compareConnection({ token, connectionId }: Authorised & { connectionId: string }): Promise<OrvantanceMatch> {
-  return normaliseMatch(await request(apiPath`/api/mobile/connections/${connectionId}/compare`, { method: 'POST', token }));
+  return matchOf(await request(apiPath`/api/mobile/connections/${connectionId}/compare`, { method: 'POST', token }));
 }
 
 export async function fetchEngineReading({

@@ -247,8 +247,18 @@ export function normaliseSettings(raw: unknown): ScopeSettings {
     skillCount: count(f.skillCount),
     interestCount: count(f.interestCount),
     nearbyStrangers: f.nearbyStrangers === true,
-    engines: listOf(f.engines).filter(isRecord).map(normaliseEngineSetting),
+    engines: oneEachByKey(listOf(f.engines).filter(isRecord).map(normaliseEngineSetting)),
   };
+}
+
+/** Engines with a key, the first of each key: rows, routes and save keys all go by the key. */
+function oneEachByKey(engines: EngineSetting[]): EngineSetting[] {
+  const seen = new Set<string>();
+  return engines.filter((engine) => {
+    if (engine.key === '' || seen.has(engine.key)) return false;
+    seen.add(engine.key);
+    return true;
+  });
 }
 
 // ---- matches and reveals ----

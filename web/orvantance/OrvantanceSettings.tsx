@@ -16,7 +16,7 @@ import { OPText } from '../ui/index.ts';
 import { EngineSettingRow } from './EngineSettingRow.tsx';
 import { SettingsPending } from './SettingsPending.tsx';
 import { birthChartRoute, engineRoute, routeHref, type OrvantanceRoute } from './engines.ts';
-import { inheritKey, type CircleContext } from './scope.ts';
+import { inheritKey, scopeKey, type CircleContext } from './scope.ts';
 import {
   engineFieldsChange,
   engineSaveKey,
@@ -42,26 +42,31 @@ export interface OrvantanceSettingsProps {
   circle?: CircleContext | null;
 }
 
-/** The settings of one scope: open matches, trigger and notifications, and the engines. */
+/**
+ * The settings of one scope: open matches, trigger and notifications, and the engines. They
+ * are rebuilt whenever the scope changes; the header stays, so a scope chip chosen in it
+ * keeps the focus.
+ */
 export function OrvantanceSettings({ scope, header, view = 'all', circle = null }: OrvantanceSettingsProps) {
+  return (
+    <div className={styles.view}>
+      {header}
+      <ScopeSettingsRows key={scopeKey(scope)} scope={scope} view={view} circle={circle} />
+    </div>
+  );
+}
+
+function ScopeSettingsRows({ scope, view, circle }: { scope: OrvantanceScope; view: SettingsView; circle: CircleContext | null }) {
   const { t } = useTranslation();
   const hook = useOrvantanceSettings(scope);
   const { settings, loadError } = hook;
   const inheritTextKey = inheritKey(scope.scopeKind);
   const inheritLabel = inheritTextKey === null ? null : t(inheritTextKey);
 
-  if (settings === null) {
-    return (
-      <div className={styles.view}>
-        {header}
-        <SettingsPending loadError={loadError} sessionMissing={hook.sessionMissing} />
-      </div>
-    );
-  }
+  if (settings === null) return <SettingsPending loadError={loadError} sessionMissing={hook.sessionMissing} />;
 
   return (
-    <div className={styles.view}>
-      {header}
+    <>
       {view !== 'settings' ? <OpenMatchesRow count={settings.openCount} /> : null}
       {view !== 'main' ? <LevelRows settings={settings} hook={hook} inheritLabel={inheritLabel} /> : null}
       {view === 'settings' ? (
@@ -69,7 +74,7 @@ export function OrvantanceSettings({ scope, header, view = 'all', circle = null 
       ) : (
         <NavigationList settings={settings} scope={scope} circle={circle} inheritLabel={inheritLabel} />
       )}
-    </div>
+    </>
   );
 }
 

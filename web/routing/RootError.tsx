@@ -1,5 +1,7 @@
+import { useLocation, useNavigate } from 'react-router';
 import { I18nProvider, useTranslation } from '../i18n/index.ts';
 import { reloadPage } from '../state/reloadPage.ts';
+import { hasInAppHistory } from '../ui/history.ts';
 import { GroundScreen, OPButton, OPText } from '../ui/index.ts';
 
 /**
@@ -16,12 +18,21 @@ export function RootError() {
 
 function RootErrorScreen() {
   const { t } = useTranslation();
+  const navigate = useNavigate();
+  const location = useLocation();
+  // A screen whose code keeps failing to load fails again on reload: going back (or to the
+  // start, for a screen opened straight from its address) always leads out.
+  const goBack = () => {
+    if (hasInAppHistory(location)) void navigate(-1);
+    else void navigate('/', { replace: true });
+  };
   return (
     <GroundScreen>
       <div style={{ display: 'flex', flexDirection: 'column', gap: 16, paddingTop: 32 }} data-testid="root-error" role="alert">
         <OPText variant="heading">{t('common.crashTitle')}</OPText>
         <OPText tone="secondary">{t('common.crashBody')}</OPText>
         <OPButton label={t('common.reload')} onPress={reloadPage} />
+        <OPButton label={t('common.back')} variant="secondary" onPress={goBack} />
       </div>
     </GroundScreen>
   );

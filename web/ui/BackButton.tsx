@@ -1,3 +1,4 @@
+import { useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { hasInAppHistory } from './history.ts';
 import { BackIcon } from './icons/icons.tsx';
@@ -14,8 +15,13 @@ export function BackButton({ onPress, fallbackHref = '/', label }: BackButtonPro
   const { t } = useKitLocale();
   const navigate = useNavigate();
   const location = useLocation();
+  // The entry a press already left: a second press before the page moved on would step back
+  // once more, past the screen the member meant to reach (and out of the app from the second).
+  const leaving = useRef<string | null>(null);
   const goBack = () => {
     if (onPress) return onPress();
+    if (leaving.current === location.key) return;
+    leaving.current = location.key;
     // A screen opened straight from its address (or redirected to) has nowhere to go back to inside the app.
     if (hasInAppHistory(location)) void navigate(-1);
     else void navigate(fallbackHref, { replace: true });

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { ReactNode, Ref } from 'react';
 import { OPText, type TextTone } from './OPText.tsx';
 import { Spinner } from './Spinner.tsx';
 import { Colors } from './theme/tokens.ts';
@@ -13,14 +13,16 @@ export interface ChoiceFrameProps {
   error?: string | null;
   /** The options, shown while open. */
   children?: ReactNode;
+  /** The head button, for a row that hands the focus back to it when a choice closes the options. */
+  headRef?: Ref<HTMLButtonElement>;
 }
 
 /** The frame of a row that opens its options under a head; its error stands below it. */
-export function ChoiceFrame({ head, open, onToggle, error, children }: ChoiceFrameProps) {
+export function ChoiceFrame({ head, open, onToggle, error, children, headRef }: ChoiceFrameProps) {
   return (
     <div>
       <div className={styles.frame}>
-        <button type="button" className={styles.head} aria-expanded={open} onClick={onToggle}>
+        <button ref={headRef} type="button" className={styles.head} aria-expanded={open} onClick={onToggle}>
           {head}
         </button>
         {open ? <div className={styles.options}>{children}</div> : null}

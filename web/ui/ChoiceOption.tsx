@@ -11,10 +11,18 @@ export interface ChoiceOptionProps {
   onPress: () => void;
 }
 
+// An option is disabled while its row saves, and that is just after a press on it: a disabled
+// button would drop the keyboard focus to the page's start, so it only refuses presses.
+function pressUnless(disabled: boolean, onPress: () => void): () => void {
+  return () => {
+    if (!disabled) onPress();
+  };
+}
+
 /** One option of a list where one is chosen: a round tick, filled when chosen. */
 export function ChoiceOption({ label, selected, disabled = false, onPress }: ChoiceOptionProps) {
   return (
-    <button type="button" role="radio" aria-checked={selected} className={styles.option} disabled={disabled} onClick={onPress}>
+    <button type="button" role="radio" aria-checked={selected} className={styles.option} aria-disabled={disabled} onClick={pressUnless(disabled, onPress)}>
       <CheckCircleIcon checked={selected} size={22} />
       <OPText variant="body">{label}</OPText>
     </button>
@@ -24,7 +32,7 @@ export function ChoiceOption({ label, selected, disabled = false, onPress }: Cho
 /** One option of a list where any may be on: a check box. */
 export function CheckOption({ label, selected, disabled = false, onPress }: ChoiceOptionProps) {
   return (
-    <button type="button" role="checkbox" aria-checked={selected} className={styles.option} disabled={disabled} onClick={onPress}>
+    <button type="button" role="checkbox" aria-checked={selected} className={styles.option} aria-disabled={disabled} onClick={pressUnless(disabled, onPress)}>
       <span className={selected ? `${styles.box} ${styles.boxOn}` : styles.box} aria-hidden="true">
         {selected ? (
           <svg width="14" height="14" viewBox="0 0 24 24" fill="none" stroke={Colors.background} strokeWidth={3} strokeLinecap="round" strokeLinejoin="round">

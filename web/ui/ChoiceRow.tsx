@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { ChoiceFrame, ChoiceHead, ChoiceValue } from './ChoiceFrame.tsx';
 import { ChoiceOption, OptionGroup } from './ChoiceOption.tsx';
 import styles from './ChoiceRow.module.css';
@@ -26,14 +26,17 @@ export interface ChoiceRowProps {
  */
 export function ChoiceRow({ title, options, selected, onSelect, busy = false, error, children }: ChoiceRowProps) {
   const [open, setOpen] = useState(false);
+  const head = useRef<HTMLButtonElement>(null);
   const chosen = options.find((option) => option.key === selected);
   const choose = (key: string) => {
     setOpen(false);
+    // The pressed option goes with the list; the focus would fall back to the page's start.
+    head.current?.focus();
     if (key !== selected) onSelect(key);
   };
   const value = <ChoiceValue busy={busy} text={chosen?.label ?? selected} tone={options[0]?.key === selected ? 'primary' : 'hero'} />;
   return (
-    <ChoiceFrame head={<ChoiceHead title={title} value={value} />} open={open} onToggle={() => setOpen((v) => !v)} error={error}>
+    <ChoiceFrame headRef={head} head={<ChoiceHead title={title} value={value} />} open={open} onToggle={() => setOpen((v) => !v)} error={error}>
       <OptionGroup label={title}>
         {options.map((option) => (
           <ChoiceOption key={option.key} label={option.label} selected={option.key === selected} disabled={busy} onPress={() => choose(option.key)} />

@@ -2,7 +2,7 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
 import { routeHref } from '../../orvantance/engines.ts';
 import { OrvantanceSettings } from '../../orvantance/OrvantanceSettings.tsx';
-import { scopeKey, scopeParams } from '../../orvantance/scope.ts';
+import { scopeParams } from '../../orvantance/scope.ts';
 import { ScopeChips } from '../../orvantance/ScopeChips.tsx';
 import { useIdentityOrAccount } from '../../orvantance/useScopeChoosers.ts';
 import styles from '../../orvantance/Orvantance.module.css';
@@ -36,7 +36,6 @@ export default function OrvantanceTabScreen() {
         </div>
         {scope ? (
           <OrvantanceSettings
-            key={scopeKey(scope)}
             scope={scope}
             view="main"
             header={<ScopeChips scope={scope} onLevel={chooser.setLevel} />}

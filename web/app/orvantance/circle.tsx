@@ -2,7 +2,7 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
 import { routeHref } from '../../orvantance/engines.ts';
 import { OrvantanceSettings } from '../../orvantance/OrvantanceSettings.tsx';
-import { circleLevelFor, isScopeKind, scopeKey, scopeParams } from '../../orvantance/scope.ts';
+import { circleLevelFor, isScopeKind, scopeParams } from '../../orvantance/scope.ts';
 import { CircleScopeChips } from '../../orvantance/ScopeChips.tsx';
 import { useRouteParams } from '../../orvantance/useRouteParams.ts';
 import { useCircleScope } from '../../orvantance/useScopeChoosers.ts';
@@ -38,7 +38,6 @@ export default function CircleOrvantanceScreen() {
         />
         {scope ? (
           <OrvantanceSettings
-            key={scopeKey(scope)}
             scope={scope}
             view="main"
             circle={circle}

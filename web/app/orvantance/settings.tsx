@@ -1,6 +1,5 @@
 import { useTranslation } from '../../i18n/index.ts';
 import { OrvantanceSettings } from '../../orvantance/OrvantanceSettings.tsx';
-import { scopeKey } from '../../orvantance/scope.ts';
 import { CircleScopeChips, ScopeChips } from '../../orvantance/ScopeChips.tsx';
 import { useRouteParams } from '../../orvantance/useRouteParams.ts';
 import { useScreenScope } from '../../orvantance/useScopeChoosers.ts';
@@ -23,7 +22,7 @@ export default function OrvantanceSettingsScreen() {
     <GroundScreen edges={['top', 'left', 'right']}>
       <div className={styles.screen}>
         <ScreenHeader title={t(title)} caption={circle?.name ?? undefined} fallbackHref="/orvantance" />
-        <OrvantanceSettings key={scopeKey(scope)} scope={scope} view={nearby ? 'all' : 'settings'} circle={circle} header={header} />
+        <OrvantanceSettings scope={scope} view={nearby ? 'all' : 'settings'} circle={circle} header={header} />
       </div>
     </GroundScreen>
   );
