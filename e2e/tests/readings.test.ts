@@ -1,7 +1,7 @@
-import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { freshPage, pathOf, startSignedIn, waitForPath } from '../support/onboarding.ts';
+import { circleMembership, signedInMember } from '../support/matching.ts';
+import { pathOf, waitForPath } from '../support/onboarding.ts';
 
 let harness: Harness;
 
@@ -11,19 +11,7 @@ beforeAll(async () => {
 afterAll(() => harness?.stop());
 beforeEach(() => harness.backend.control('POST', '/reset'));
 
-interface Player {
-  playerId: string;
-  token: string;
-  nickname: string;
-}
-
-async function signedInPage(): Promise<{ page: Page; errors: string[]; player: Player; identityId: string }> {
-  const player = (await harness.backend.control('POST', '/players', { nickname: 'Bruno' })) as Player;
-  const [identity] = (await harness.backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname: 'Bruno', isDefault: true }])) as Array<{ id: string }>;
-  const { page, errors } = await freshPage(harness);
-  await startSignedIn(page, player);
-  return { page, errors, player, identityId: identity?.id ?? '' };
-}
+const signedInPage = () => signedInMember(harness);
 
 const charts = (setUp: boolean) =>
   ['Astrology', 'FourPillars', 'Jyotish', 'HumanDesign'].map((key) => ({ key, group: 'birthChart', isSetUp: setUp, inputs: ['birthChart'] }));
@@ -80,14 +68,7 @@ describe('readings and engine screens', () => {
 
   it('shows the separation counts in four boxes with the circle counts', async () => {
     const { page, errors, player, identityId } = await signedInPage();
-    const { id: circleId } = (await harness.backend.control('POST', '/circles', {
-      name: 'Choir',
-      members: [{ playerId: player.playerId, identity: { id: identityId, nickname: 'Bruno' } }],
-    })) as { id: string };
-    const circle = (await (
-      await fetch(`${harness.backend.origin}/api/mobile/circles/${circleId}`, { headers: { Authorization: `Bearer ${player.token}` } })
-    ).json()) as { myMembershipId: string };
-    const membershipId = circle.myMembershipId;
+    const membershipId = await circleMembership(harness, player, identityId, 'Choir');
     await harness.backend.control('PUT', `/players/${player.playerId}/orvantance/separation`, {
       first: 4,
       second: 19,

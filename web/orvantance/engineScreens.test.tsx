@@ -1,5 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import BirthChartScreen from '../app/orvantance/birth-chart.tsx';
 import ChartRoute from '../app/orvantance/chart/[engine].tsx';
@@ -7,9 +6,7 @@ import ContactsScreen from '../app/orvantance/contacts.tsx';
 import ExternalEngineRoute from '../app/orvantance/external.tsx';
 import MusicScreen from '../app/orvantance/music.tsx';
 import SeparationScreen from '../app/orvantance/separation.tsx';
-import { I18nProvider } from '../i18n/index.ts';
-import { AuthProvider } from '../state/auth.tsx';
-import { IdentityProvider } from '../state/identity.tsx';
+import { renderRoutes } from '../test/renderRoutes.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
@@ -36,7 +33,7 @@ afterEach(() => {
 });
 
 function renderAt(path: string) {
-  const router = createMemoryRouter(
+  return renderRoutes(
     [
       { path: '/orvantance', Component: () => <p>the matching tab</p> },
       { path: '/orvantance/birth-chart', Component: BirthChartScreen },
@@ -48,18 +45,8 @@ function renderAt(path: string) {
       { path: '/orvantance/external', Component: ExternalEngineRoute },
       { path: '/account', Component: () => <p>the account page</p> },
     ],
-    { initialEntries: [path] },
+    path,
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <RouterProvider router={router} />
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 async function member(engines?: Array<Record<string, unknown>>): Promise<TestPlayer & { identityId: string }> {
