@@ -4,6 +4,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { isLocalIdentityId, useIdentity } from '../state/identity.tsx';
 import { IdentityAvatar, OPText } from '../ui/index.ts';
 import type { AccountLevel, CircleLevel } from './scope.ts';
+import type { ScreenScope } from './useScopeChoosers.ts';
 import styles from './Orvantance.module.css';
 
 interface ChipProps {
@@ -125,4 +126,11 @@ export function CircleScopeChips({ scope, identityId, onLevel, trailing, browsin
       {trailing}
     </div>
   );
+}
+
+/** The chips of a settings screen: the circle's in a circle, none nearby, else the account's. */
+export function ScreenScopeChips({ screen }: { screen: ScreenScope }) {
+  const { setup, scope, circleChooser, accountChooser } = screen;
+  if (setup.circle) return <CircleScopeChips scope={scope} identityId={setup.circle.identityId} onLevel={circleChooser.setLevel} />;
+  return setup.nearby ? null : <ScopeChips scope={scope} onLevel={accountChooser.setLevel} />;
 }
