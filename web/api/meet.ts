@@ -98,19 +98,21 @@ export async function fetchActiveMeets({ token }: { token: string }): Promise<Me
   return items.filter(isMeetAnswer).map(mapMeet);
 }
 
-async function meetAction(token: string, id: string, action: 'accept' | 'decline' | 'end'): Promise<MeetRecord> {
-  return mapMeet(await request(apiPath`/api/mobile/meet/requests/${id}/${action}`, { method: 'POST', token }));
+/** The record the backend answered, or null when it answered something else (fetch it again then). */
+async function meetAction(token: string, id: string, action: 'accept' | 'decline' | 'end'): Promise<MeetRecord | null> {
+  const answer = await request(apiPath`/api/mobile/meet/requests/${id}/${action}`, { method: 'POST', token });
+  return isMeetAnswer(answer) ? mapMeet(answer) : null;
 }
 
-export function acceptMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord> {
+export function acceptMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord | null> {
   return meetAction(token, id, 'accept');
 }
 
-export function declineMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord> {
+export function declineMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord | null> {
   return meetAction(token, id, 'decline');
 }
 
-export function endMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord> {
+export function endMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord | null> {
   return meetAction(token, id, 'end');
 }
 
