@@ -76,6 +76,12 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
   const live = useRef({ token, identities, permission });
   live.current = { token, identities, permission };
 
+  // A position that could not be read stays said until one is read: a nearby answer
+  // arriving after it says nothing about the device's location.
+  const locationFailed = useRef(false);
+  // Switching on reports by itself; the start-up report is only for a member findable already.
+  const startedUp = useRef(false);
+
   const report = useCallback(
     async (reason: PresenceReason, quiet: boolean): Promise<void> => {
       const held = live.current.token;
@@ -84,13 +90,20 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
       try {
         const position = await readPosition('balanced');
         if (!ticket.live) return;
+        locationFailed.current = false;
         const answer = await reportPresence({ token: held, ...position, source: 'Web', reason });
         if (!ticket.apply()) return;
         setLastReport(answer);
         setError(null);
       } catch (failure) {
         if (!ticket.live) return;
-        if (failure instanceof LocationError && failure.problem === 'denied') setPermission('denied');
+        if (failure instanceof LocationError) locationFailed.current = true;
+        if (failure instanceof LocationError && failure.problem === 'denied') {
+          // The refusal has its own line under the switch.
+          setPermission('denied');
+          if (!quiet) setError(null);
+          return;
+        }
         if (!quiet) setError(reportErrorText(failure));
       }
     },
@@ -108,7 +121,7 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
         if (!ticket.apply()) return;
         setNearby(answer.items);
         setNearbyActive(answer.active);
-        setError(null);
+        if (!locationFailed.current) setError(null);
       } catch (failure) {
         if (ticket.applicable && !quiet) setError(storeErrorText(failure));
       } finally {
@@ -130,6 +143,7 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
   const enable = useCallback(
     async (identityId: string): Promise<boolean> => {
       setError(null);
+      startedUp.current = true;
       try {
         const answer = await askPermission();
         setPermission(answer);
@@ -170,7 +184,6 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
   );
 
   // Once per page load: the first time someone is signed in, findable, and allowed.
-  const startedUp = useRef(false);
   const findable = enabledIdentity !== null;
   useEffect(() => {
     if (startedUp.current || status !== 'signedIn' || !token || !findable) return;
