@@ -1,9 +1,8 @@
-import jsQR from 'jsqr';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { rasteriseQrSvg, rgbaOf, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
+import { shownCode } from '../support/shownCode.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
 import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
 
@@ -78,16 +77,6 @@ async function meetMessages(): Promise<MeetState[]> {
     .map((m) => (JSON.parse(m.data as string) as { type: string; state: MeetState }))
     .filter((m) => m.type === 'op-meet')
     .map((m) => m.state);
-}
-
-/** The code a page shows, read off its drawing the way a camera would read it. */
-async function shownCode(page: Page): Promise<{ wire: string; picture: GreyPicture }> {
-  const drawing = page.getByTestId('qr-code');
-  await drawing.waitFor();
-  const picture = rasteriseQrSvg(await drawing.evaluate((el) => el.outerHTML));
-  const wire = jsQR(rgbaOf(picture), picture.width, picture.height)?.data;
-  if (!wire) throw new Error('the shown code does not decode');
-  return { wire, picture };
 }
 
 describe('meeting in real life', () => {

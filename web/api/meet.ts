@@ -1,4 +1,4 @@
-import { isRecord, type Fields } from './answer.ts';
+import { finiteOf, isRecord, textOf, type Fields } from './answer.ts';
 import { mapEncounter, type Encounter } from './encounters.ts';
 import { personIdentity, type PersonIdentity } from './presence.ts';
 import { ApiError, apiPath, request } from './request.ts';
@@ -40,26 +40,19 @@ export function isMeetOpen(record: Pick<MeetRecord, 'status'>): boolean {
   return OPEN_MEET_STATUSES.includes(record.status);
 }
 
-function text(fields: Fields, name: string): string | null {
-  const value = fields[name];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
 
-function finite(value: unknown): number | null {
-  return typeof value === 'number' && Number.isFinite(value) ? value : null;
-}
 
 function position(value: unknown): MeetPosition | null {
   if (!isRecord(value)) return null;
-  const latitude = finite(value.latitude);
-  const longitude = finite(value.longitude);
+  const latitude = finiteOf(value.latitude);
+  const longitude = finiteOf(value.longitude);
   if (latitude === null || longitude === null) return null;
-  return { latitude, longitude, accuracyMeters: finite(value.accuracyMeters) };
+  return { latitude, longitude, accuracyMeters: finiteOf(value.accuracyMeters) };
 }
 
 function realLife(value: unknown): MeetRealLife | null {
   if (!isRecord(value)) return null;
-  return { live: value.live === true, seconds: finite(value.seconds) ?? 0, sessionId: text(value, 'sessionId') };
+  return { live: value.live === true, seconds: finiteOf(value.seconds) ?? 0, sessionId: textOf(value, 'sessionId') };
 }
 
 /** Whether an answer is a meet record at all: actions may answer something else (an encounter). */
@@ -68,17 +61,17 @@ export function isMeetAnswer(answer: unknown): answer is Fields {
 }
 
 export function mapMeet(answer: unknown): MeetRecord {
-  if (!isMeetAnswer(answer) || text(answer, 'id') === null) throw new ApiError('parse', 'The backend answered a meet request without its fields');
+  if (!isMeetAnswer(answer) || textOf(answer, 'id') === null) throw new ApiError('parse', 'The backend answered a meet request without its fields');
   const other = isRecord(answer.other) ? answer.other : {};
   return {
-    id: text(answer, 'id') ?? '',
-    connectionId: text(answer, 'connectionId') ?? '',
-    status: text(answer, 'status') ?? '',
+    id: textOf(answer, 'id') ?? '',
+    connectionId: textOf(answer, 'connectionId') ?? '',
+    status: textOf(answer, 'status') ?? '',
     role: answer.role === 'target' ? 'target' : 'requester',
-    other: { playerId: text(other, 'playerId') ?? '', identity: personIdentity(other.identity) },
+    other: { playerId: textOf(other, 'playerId') ?? '', identity: personIdentity(other.identity) },
     mine: position(answer.mine),
     theirs: position(answer.theirs),
-    distanceMeters: finite(answer.distanceMeters),
+    distanceMeters: finiteOf(answer.distanceMeters),
     encounter: isRecord(answer.encounter) && typeof answer.encounter.id === 'string' ? mapEncounter(answer.encounter as unknown as Encounter) : null,
     realLife: realLife(answer.realLife),
   };

@@ -1,4 +1,4 @@
-import { fieldsOf, isRecord, type Fields } from './answer.ts';
+import { fieldsOf, finiteOf, isRecord, textOf, type Fields } from './answer.ts';
 import { request } from './request.ts';
 
 // The member's position for "findable nearby", the people around, and the locations others
@@ -50,21 +50,13 @@ export interface PresenceReport {
   reason: PresenceReason;
 }
 
-function text(fields: Fields, name: string): string | null {
-  const value = fields[name];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
 
-function finite(fields: Fields, name: string): number | null {
-  const value = fields[name];
-  return typeof value === 'number' && Number.isFinite(value) ? value : null;
-}
 
 export function personIdentity(value: unknown): PersonIdentity | null {
   if (!isRecord(value)) return null;
-  const id = text(value, 'id');
+  const id = textOf(value, 'id');
   if (id === null) return null;
-  return { id, nickname: text(value, 'nickname') ?? '', imageUrl: text(value, 'imageUrl') };
+  return { id, nickname: textOf(value, 'nickname') ?? '', imageUrl: textOf(value, 'imageUrl') };
 }
 
 function itemsOf(answer: unknown): Fields[] {
@@ -74,23 +66,23 @@ function itemsOf(answer: unknown): Fields[] {
 
 function nearbyPerson(fields: Fields): NearbyPerson {
   return {
-    playerId: text(fields, 'playerId') ?? '',
+    playerId: textOf(fields, 'playerId') ?? '',
     identity: personIdentity(fields.identity),
-    distanceBand: text(fields, 'distanceBand') ?? '',
-    connectionId: text(fields, 'connectionId'),
+    distanceBand: textOf(fields, 'distanceBand') ?? '',
+    connectionId: textOf(fields, 'connectionId'),
   };
 }
 
 function sharedLocation(fields: Fields): SharedLocation {
   return {
-    playerId: text(fields, 'playerId') ?? '',
+    playerId: textOf(fields, 'playerId') ?? '',
     identity: personIdentity(fields.identity),
-    latitude: finite(fields, 'latitude'),
-    longitude: finite(fields, 'longitude'),
-    accuracyMeters: finite(fields, 'accuracyMeters'),
-    areaRadiusMeters: finite(fields, 'areaRadiusMeters'),
-    level: text(fields, 'level') ?? 'None',
-    connectionId: text(fields, 'connectionId'),
+    latitude: finiteOf(fields.latitude),
+    longitude: finiteOf(fields.longitude),
+    accuracyMeters: finiteOf(fields.accuracyMeters),
+    areaRadiusMeters: finiteOf(fields.areaRadiusMeters),
+    level: textOf(fields, 'level') ?? 'None',
+    connectionId: textOf(fields, 'connectionId'),
   };
 }
 

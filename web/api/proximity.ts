@@ -1,4 +1,4 @@
-import { isRecord, type Fields } from './answer.ts';
+import { isRecord, textOf, type Fields } from './answer.ts';
 import { ApiError, apiPath, request, utcInstantOrNull } from './request.ts';
 
 // Proximity sessions: short-lived beacons, and the handshakes two members make by
@@ -22,25 +22,21 @@ export interface HandshakeResult {
   [field: string]: unknown;
 }
 
-function text(fields: Fields, name: string): string | null {
-  const value = fields[name];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
 
 function payloadOf(answer: unknown, what: string): string {
-  const payload = isRecord(answer) ? text(answer, 'payload') : null;
+  const payload = isRecord(answer) ? textOf(answer, 'payload') : null;
   if (payload === null) throw new ApiError('parse', `The backend answered ${what} without its text`);
   return payload;
 }
 
 function handshake(fields: Fields): Handshake {
   return {
-    handshakeId: text(fields, 'handshakeId') ?? '',
-    createdUtc: utcInstantOrNull(text(fields, 'createdUtc')),
-    name: text(fields, 'name'),
-    status: text(fields, 'status') ?? '',
-    connectionId: text(fields, 'connectionId'),
-    otherPlayerId: text(fields, 'otherPlayerId'),
+    handshakeId: textOf(fields, 'handshakeId') ?? '',
+    createdUtc: utcInstantOrNull(textOf(fields, 'createdUtc')),
+    name: textOf(fields, 'name'),
+    status: textOf(fields, 'status') ?? '',
+    connectionId: textOf(fields, 'connectionId'),
+    otherPlayerId: textOf(fields, 'otherPlayerId'),
   };
 }
 
