@@ -169,12 +169,13 @@ describe('the confirmation queue', () => {
     expect(await calls('POST', '/api/mobile/encounters/proximity')).toHaveLength(1);
   });
 
-  it('keeps each member’s queue apart on one device', async () => {
+  it('keeps each member’s queue apart on one device, and ends the session for the next member', async () => {
     const { rerender, result } = await queuedOffline();
     target.origin = backend.origin;
     session.current = { status: 'signedIn', playerId: bo.playerId, token: bo.token };
     rerender();
     await waitFor(() => expect(result.current.queue).toEqual([]));
+    expect([result.current.active, result.current.beacon, result.current.peers]).toEqual([false, null, []]);
     session.current = { status: 'signedIn', playerId: ann.playerId, token: ann.token };
     rerender();
     await waitFor(() => expect(result.current.queue).toHaveLength(1));

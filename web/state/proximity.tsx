@@ -114,6 +114,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
 
   useEffect(() => {
     guards.queue.reset();
+    guards.handshakes.reset();
     setQueueState({ forPlayer: null, items: [] });
     setHandshakes([]);
     if (playerId === null) return;
@@ -221,9 +222,17 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
     [available, onTransportSighting, stop],
   );
 
+  // A session shows one member's beacon: it ends with the sign-out, and never passes to
+  // whoever signs in next on the device.
   useEffect(() => {
     if (status === 'signedOut' && session.current !== null) stop();
   }, [status, stop]);
+  const sessionPlayer = useRef(playerId);
+  useEffect(() => {
+    if (sessionPlayer.current === playerId) return;
+    sessionPlayer.current = playerId;
+    if (session.current !== null) stop();
+  }, [playerId, stop]);
 
   useEffect(() => () => clearTimers(), [clearTimers]);
 
