@@ -51,7 +51,8 @@ describe('presence in the shell', () => {
     await backend.control('POST', '/presence', { playerId: bo.playerId, latitude: 48.2, longitude: 16.37, accuracyMeters: 5 });
     await as(bo.token, 'POST', `connections/${id}/sharing`, { location: 'Precise' });
 
-    await page.press('Meet in real life');
+    // The hub row's name carries its caption too.
+    await page.evaluate('[...document.querySelectorAll("button, a")].find((b) => b.textContent.startsWith("Meet in real life")).click()');
     await page.waitForPath('/nearby');
     await page.press('Sharing with you (1)');
     await page.waitForPath('/sharing');
