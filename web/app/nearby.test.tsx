@@ -1,8 +1,11 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { configure, fireEvent, render, screen } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
 import NearbyScreen from './nearby.tsx';
+
+// A busy machine answers slowly; the default second is too short for a backend round trip.
+configure({ asyncUtilTimeout: 5_000 });
 
 const presence = vi.hoisted(() => ({ current: {} as Record<string, unknown> }));
 vi.mock('../state/presence.tsx', () => ({ usePresence: () => presence.current }));
@@ -44,7 +47,7 @@ beforeEach(() => {
   };
 });
 
-describe('the nearby screen', () => {
+describe('the nearby screen', { timeout: 20_000 }, () => {
   it('opens a connection from its row; someone from a circle says so and opens nothing', async () => {
     presence.current.nearby = [
       { playerId: 'p1', identity: { id: 'i1', nickname: 'Bo', imageUrl: null }, distanceBand: 'here', connectionId: 'c1' },

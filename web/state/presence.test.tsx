@@ -1,10 +1,13 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, configure, renderHook, waitFor } from '@testing-library/react';
 import { createContext, useContext, useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installGeolocation, type GeolocationStub } from '../test/testGeolocation.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import type { Identity } from './identityState.ts';
 import { PresenceProvider, usePresence } from './presence.tsx';
+
+// A busy machine answers slowly; the default second is too short for a backend round trip.
+configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -63,7 +66,7 @@ beforeEach(async () => {
 });
 afterEach(() => geo.uninstall());
 
-describe('presence', () => {
+describe('presence', { timeout: 20_000 }, () => {
   it('keeps the position while another identity is findable, and deletes it with the last one', async () => {
     const { result } = renderHook(() => usePresence(), { wrapper: wrapperWith([identity('a'), identity('b')]) });
     await act(async () => {

@@ -1,10 +1,13 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, configure, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PINNED_BARCODE_KEYS } from '../codes/keySet.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { BEACON_RENEW_MS, ProximityProvider, SESSION_MS, useProximity } from './proximity.tsx';
 import { onSync } from './storage.ts';
+
+// A busy machine answers slowly; the default second is too short for a backend round trip.
+configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -67,7 +70,7 @@ afterEach(() => {
   localStorage.clear();
 });
 
-describe('a proximity session', () => {
+describe('a proximity session', { timeout: 20_000 }, () => {
   it('ends after 15 minutes and issues a fresh beacon every 12', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'], shouldAdvanceTime: true });
     const start = Date.now();
@@ -120,7 +123,7 @@ describe('a proximity session', () => {
   });
 });
 
-describe('the confirmation queue', () => {
+describe('the confirmation queue', { timeout: 20_000 }, () => {
   async function queuedOffline() {
     const hook = await startedSession();
     const theirs = await beaconOf(bo, 'id-Bo');

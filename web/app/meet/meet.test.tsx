@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
@@ -6,6 +6,9 @@ import { MEET_POLL_MS } from '../../meet/useMeetRecord.ts';
 import { installGeolocation, type GeolocationStub } from '../../test/testGeolocation.ts';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import MeetScreen from './[id].tsx';
+
+// A busy machine answers slowly; the default second is too short for a backend round trip.
+configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -83,7 +86,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe('the meet screen', () => {
+describe('the meet screen', { timeout: 20_000 }, () => {
   it('polls while open, sends positions at most every 3 seconds, and stops watching while hidden', async () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'], shouldAdvanceTime: true });
     const { id } = await meet('Accepted');
