@@ -48,7 +48,7 @@ export default function SharingScreen() {
     } catch (error) {
       if (ticket.applicable) setShown({ kind: 'error', text: errorText(error, t) });
     } finally {
-      if (ticket.latest) setLoading(false);
+      if (ticket.latest || !ticket.live) setLoading(false);
     }
   }, [token, guard, t]);
 

@@ -70,6 +70,7 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
     setLastReport(null);
     setNearby([]);
     setNearbyActive(false);
+    setRefreshing(false);
     setError(null);
   }, [playerId]);
 
@@ -125,7 +126,8 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
       } catch (failure) {
         if (ticket.applicable && !quiet) setError(storeErrorText(failure));
       } finally {
-        if (ticket.latest) setRefreshing(false);
+        // A fetch made stale by a change of member must not leave the spinner on.
+        if (ticket.latest || !ticket.live) setRefreshing(false);
       }
     },
     [nearbyGuard],

@@ -92,11 +92,11 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     const { id } = await meet('Accepted');
     showAs(ann, id);
     await screen.findByText('Waiting for both positions.');
+    await waitFor(() => expect(geo.watching).toBe(1));
     const polls = (await calls('GET', `/api/mobile/meet/requests/${id}`)).length;
     await act(() => vi.advanceTimersByTimeAsync(MEET_POLL_MS));
     await waitFor(async () => expect((await calls('GET', `/api/mobile/meet/requests/${id}`)).length).toBe(polls + 1));
 
-    expect(geo.watching).toBe(1);
     for (let second = 0; second < 4; second += 1) {
       act(() => geo.emit({ latitude: 52.52 + second / 1000, longitude: 13.405 }));
       await act(() => vi.advanceTimersByTimeAsync(1_000));
@@ -118,6 +118,7 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     await as(ann)('POST', `encounters/${encounter.id}/confirm`);
     showAs(ann, id);
     await screen.findByText('Keep where you met?');
+    await waitFor(() => expect(geo.watching).toBe(1));
     act(() => geo.emit({ latitude: 1, longitude: 2 }));
     act(() => geo.emit({ latitude: 3, longitude: 4 }));
     fireEvent.click(screen.getByRole('button', { name: 'Just the area' }));
@@ -130,6 +131,7 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     const { id } = await meet('Accepted');
     showAs(ann, id);
     await screen.findByText('Waiting for both positions.');
+    await waitFor(() => expect(geo.watching).toBe(1));
     act(() => geo.emit());
     await screen.findByText('Location is off for Orvantance Pellit in Settings.');
     geo.failure = 2;
