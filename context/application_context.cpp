@@ -1,5 +1,9 @@
 #include "context/application_context.h"
 
+#ifndef OP_BACKEND_ORIGIN
+#define OP_BACKEND_ORIGIN "http://127.0.0.1:8787"
+#endif
+
 namespace op {
 
 namespace {
@@ -12,6 +16,8 @@ fw::WindowConfig main_window() {
   w.size = {1180, 820};
   w.min_size = fw::Size{880, 600};
   w.background = fw::Rgba{8, 4, 16, 255};
+  // The backend's map pages are framed by the client; nothing else from outside is.
+  w.frame_origins = {OP_BACKEND_ORIGIN};
   // Everything else keeps the framework's defaults: created at start,
   // resizable, decorated, visible, focused, not centred, no maximum size.
   return w;

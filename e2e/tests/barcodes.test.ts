@@ -1,11 +1,11 @@
 import { generateKeyPairSync, randomUUID, sign } from 'node:crypto';
-import jsQR from 'jsqr';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { qrMatrix, qrPath } from '../../web/codes/qrMatrix.ts';
-import { rasteriseQrSvg, rgbaOf, type GreyPicture } from '../../web/test/qrRaster.ts';
+import { rasteriseQrSvg, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
+import { shownCode } from '../support/shownCode.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
 import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
 
@@ -53,16 +53,6 @@ async function asMember<T>(token: string, path: string): Promise<T> {
   const res = await fetch(`${harness.backend.origin}${path}`, { headers: { Authorization: `Bearer ${token}` } });
   expect(res.status).toBe(200);
   return (await res.json()) as T;
-}
-
-/** The code a page shows, read off its drawing the way a camera would read it. */
-async function shownCode(page: Page): Promise<{ wire: string; picture: GreyPicture }> {
-  const drawing = page.getByTestId('qr-code');
-  await drawing.waitFor();
-  const picture = rasteriseQrSvg(await drawing.evaluate((el) => el.outerHTML));
-  const wire = jsQR(rgbaOf(picture), picture.width, picture.height)?.data;
-  if (!wire) throw new Error('the shown code does not decode');
-  return { wire, picture };
 }
 
 function pictureOf(text: string): GreyPicture {

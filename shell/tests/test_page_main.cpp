@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   return op::run_shell_with(argc, argv, [] {
     fw::Context context = op::create_application_context(op::embedded_assets());
-    for (auto& window : context.windows) window.frame_origins = {"http://127.0.0.1:47811"};
+    for (auto& window : context.windows) window.frame_origins.push_back("http://127.0.0.1:47811");
     return context;
   });
 }

@@ -22,3 +22,14 @@ export function recordOf<T = Fields>(answer: unknown, what: string): T {
   if (!isRecord(answer)) throw new ApiError('parse', `The backend answered ${what} without its fields`);
   return answer as T;
 }
+
+/** A field's text, or null when it is missing, empty or not a text. */
+export function textOf(fields: Fields, name: string): string | null {
+  const value = fields[name];
+  return typeof value === 'string' && value !== '' ? value : null;
+}
+
+/** A finite number, or null for anything else. */
+export function finiteOf(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) ? value : null;
+}

@@ -11,6 +11,8 @@ import { CirclesProvider } from '../state/circles.tsx';
 import { ConnectionsProvider } from '../state/connections.tsx';
 import { IdentityProvider } from '../state/identity.tsx';
 import { NotificationsProvider } from '../state/notifications.tsx';
+import { PresenceProvider } from '../state/presence.tsx';
+import { ProximityProvider } from '../state/proximity.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { SessionProvider } from '../state/session.tsx';
 import { TalkProvider } from '../state/talk.tsx';
@@ -29,13 +31,17 @@ export default function RootLayout() {
             <CirclesProvider>
               <NotificationsProvider>
                 <PushProvider>
-                  <BarcodesProvider>
-                    <SessionProvider>
-                      <TalkProvider>
-                        <RootView />
-                      </TalkProvider>
-                    </SessionProvider>
-                  </BarcodesProvider>
+                  <PresenceProvider>
+                    <BarcodesProvider>
+                      <ProximityProvider>
+                        <SessionProvider>
+                          <TalkProvider>
+                            <RootView />
+                          </TalkProvider>
+                        </SessionProvider>
+                      </ProximityProvider>
+                    </BarcodesProvider>
+                  </PresenceProvider>
                 </PushProvider>
               </NotificationsProvider>
             </CirclesProvider>

@@ -46,9 +46,6 @@ export interface PresenceSummary {
   nearbyCount: number;
 }
 
-/** What the presence store tells the hub while it is not part of the client yet: nobody is findable. */
-export const NO_PRESENCE: PresenceSummary = { enabledIdentity: null, nearbyActive: false, nearbyCount: 0 };
-
 export interface Caption {
   key: string;
   params?: { count: number };

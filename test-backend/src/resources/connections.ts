@@ -66,6 +66,8 @@ interface StoredEncounter {
   circleName?: string;
   source?: string;
   place?: { latitude: number; longitude: number; precision: string };
+  /** Each side's offer of the place; once both offered, the rougher one is kept. */
+  placeOffers?: Map<string, { latitude: number; longitude: number; precision: string }>;
 }
 
 interface ConnectionState {
@@ -94,6 +96,32 @@ export interface ConnectionGraph {
   acceptedSides(connectionId: string): ReadonlyArray<{ playerId: string; nickname: string | null }> | null;
   /** A connection as one of its members sees it; null when it is not theirs or not there. */
   seenBy(connectionId: string, playerId: string): { status: Status; otherPlayerId: string; other: SideIdentity | null } | null;
+  /** The accepted connections of a member, as that member sees them. */
+  acceptedOf(playerId: string): Array<{ id: string; otherPlayerId: string; other: SideIdentity | null }>;
+  /** The location level one side of a connection shares with the other side. */
+  sharingBy(connectionId: string, playerId: string): string;
+  /** Records a meeting of the two sides; `confirmed` true marks it confirmed by both at once. */
+  addEncounter(connectionId: string, byPlayerId: string, init: { type: string; source: string; confirmed?: boolean }): string;
+  /** The newest encounter of a connection from a source, created at or after `since`, as a member sees it. */
+  latestEncounter(connectionId: string, viewer: string, source: string, since: string): Record<string, unknown> | null;
+}
+
+function encounterView(e: StoredEncounter, viewer: string) {
+  const theirs = [...e.confirmed].find(([playerId]) => playerId !== viewer)?.[1] ?? null;
+  return {
+    id: e.id,
+    type: e.type,
+    status: e.status,
+    occurredUtc: e.occurredUtc,
+    createdUtc: e.createdUtc,
+    myConfirmedUtc: e.confirmed.get(viewer) ?? null,
+    theirConfirmedUtc: theirs,
+    expiresAt: e.expiresAt,
+    ...(e.circleName === undefined ? {} : { circleName: e.circleName }),
+    ...(e.place ? { place: e.place } : {}),
+    myPlaceOffer: e.placeOffers?.get(viewer)?.precision ?? null,
+    theirPlaceOffer: [...(e.placeOffers ?? new Map<string, { precision: string }>())].find(([playerId]) => playerId !== viewer)?.[1].precision ?? null,
+  };
 }
 
 const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
@@ -139,6 +167,44 @@ function graphOf(store: MemoryStore) {
         if (!found) return null;
         const other = found.sides.find((s) => s.playerId !== playerId) ?? found.sides[1];
         return { status: found.status, otherPlayerId: other.playerId, other: other.identity };
+      },
+      acceptedOf(playerId) {
+        return state()
+          .connections.filter((c) => c.status === 'Accepted' && c.sides.some((s) => s.playerId === playerId))
+          .map((c) => {
+            const other = c.sides.find((s) => s.playerId !== playerId) ?? c.sides[1];
+            return { id: c.id, otherPlayerId: other.playerId, other: other.identity };
+          });
+      },
+      sharingBy(connectionId, playerId) {
+        return state().connections.find((c) => c.id === connectionId)?.sharing.get(playerId)?.location ?? 'None';
+      },
+      addEncounter(connectionId, byPlayerId, init) {
+        const c = state().connections.find((x) => x.id === connectionId);
+        const now = Date.now();
+        const confirmed = new Map([[byPlayerId, utcNow(now)]]);
+        const other = c?.sides.find((s) => s.playerId !== byPlayerId);
+        if (init.confirmed && other) confirmed.set(other.playerId, utcNow(now));
+        const encounter: StoredEncounter = {
+          id: randomUUID(),
+          connectionId,
+          type: init.type,
+          status: init.confirmed ? 'Confirmed' : 'Pending',
+          occurredUtc: utcNow(now),
+          createdUtc: utcNow(now),
+          expiresAt: utcNow(now + ANSWER_WINDOW_MS),
+          confirmed,
+          circleId: null,
+          source: init.source,
+        };
+        state().encounters.push(encounter);
+        return encounter.id;
+      },
+      latestEncounter(connectionId, viewer, source, since) {
+        const found = state()
+          .encounters.filter((e) => e.connectionId === connectionId && e.source === source && e.createdUtc >= since)
+          .at(-1);
+        return found ? encounterView(found, viewer) : null;
       },
     };
     entry = { state, graph };
@@ -226,22 +292,6 @@ export const connections: Resource = (router, store, control) => {
     if (!found) throw new HttpError(404, 'There is no such encounter.', 'encounter_not_found');
     mine(player, found.connectionId);
     return found;
-  }
-
-  function encounterView(e: StoredEncounter, viewer: string) {
-    const theirs = [...e.confirmed].find(([playerId]) => playerId !== viewer)?.[1] ?? null;
-    return {
-      id: e.id,
-      type: e.type,
-      status: e.status,
-      occurredUtc: e.occurredUtc,
-      createdUtc: e.createdUtc,
-      myConfirmedUtc: e.confirmed.get(viewer) ?? null,
-      theirConfirmedUtc: theirs,
-      expiresAt: e.expiresAt,
-      ...(e.circleName === undefined ? {} : { circleName: e.circleName }),
-      ...(e.place ? { place: e.place } : {}),
-    };
   }
 
   router
@@ -380,13 +430,20 @@ export const connections: Resource = (router, store, control) => {
       if (latitude === undefined || longitude === undefined || Math.abs(latitude) > 90 || Math.abs(longitude) > 180) {
         throw new HttpError(400, 'Send a latitude and a longitude.', 'invalid_place');
       }
-      e.place = { latitude, longitude, precision: oneOf(textField(body, 'precision'), PRECISIONS, 'precision') };
+      const offer = { latitude, longitude, precision: oneOf(textField(body, 'precision'), PRECISIONS, 'precision') };
+      e.placeOffers ??= new Map();
+      e.placeOffers.set(player.playerId, offer);
+      if (e.placeOffers.size === 2) {
+        const offers = [...e.placeOffers.values()];
+        e.place = offers.find((o) => o.precision === 'Coarse') ?? offers[0];
+      }
       return { status: 200, body: encounterView(e, player.playerId) };
     })
     .add('DELETE', '/api/mobile/encounters/:id/place', (ctx) => {
       const player = auth.requireToken(ctx);
       const e = encounterOf(player, ctx.params.id ?? '');
       delete e.place;
+      e.placeOffers?.clear();
       return { status: 200, body: encounterView(e, player.playerId) };
     })
     .add('POST', '/api/mobile/reports', (ctx) => {

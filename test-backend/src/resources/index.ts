@@ -6,12 +6,15 @@ import { echo } from './echo.ts';
 import { health } from './health.ts';
 import { identities } from './identities.ts';
 import { links } from './links.ts';
+import { maps } from './maps.ts';
 import { notifications } from './notifications.ts';
 import { orvantance } from './orvantance.ts';
 import { players } from './players.ts';
+import { presence } from './presence.ts';
+import { proximity } from './proximity.ts';
 import type { Resource } from './resource.ts';
 import { sessions } from './sessions.ts';
 import { standing } from './standing.ts';
 import { talk } from './talk.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, orvantance];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, orvantance, presence, proximity, maps];

@@ -89,6 +89,13 @@ function oneOf<T extends string>(value: string | undefined, allowed: readonly T[
   return value as T;
 }
 
+const realLifeReaders = new WeakMap<MemoryStore, (sessionId: string) => { live: boolean; seconds: number } | null>();
+
+/** The meeting in real life recorded in a conversation record, for resources that show it. */
+export function realLifeOf(store: MemoryStore, sessionId: string): { live: boolean; seconds: number } | null {
+  return realLifeReaders.get(store)?.(sessionId) ?? null;
+}
+
 const channelPrefix: Record<Kind, string> = { Connection: 'conn-', Circle: 'circle-', Introduction: 'intro-' };
 
 /**
@@ -108,6 +115,10 @@ export const talk: Resource = (router, store, control) => {
   const circles = circleRecordsFor(store);
   const connections = connectionsFor(store);
   const state = store.slice<TalkState>('talk', () => ({ configured: true, records: [], circleMutes: [], introductions: new Map() }));
+  realLifeReaders.set(store, (sessionId) => {
+    const found = state().records.find((r) => r.id === sessionId)?.realLife;
+    return found ? { live: found.live === true, seconds: typeof found.seconds === 'number' ? found.seconds : 0 } : null;
+  });
 
   /** Who may talk on a target, and what it is called for the caller; refuses strangers. */
   function target(kind: Kind, id: string, playerId: string): { name: string } {

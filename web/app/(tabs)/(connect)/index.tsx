@@ -2,8 +2,9 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from '../../../i18n/index.ts';
 import { useIdentity } from '../../../state/identity.tsx';
 import { useNotifications } from '../../../state/notifications.tsx';
+import { usePresence } from '../../../state/presence.tsx';
 import { HUB_ROWS, type HubRow } from '../../../tabs/hubRows.ts';
-import { badgeCount, NO_PRESENCE, notificationsButtonCount, realLifeCaption } from '../../../tabs/tabs.ts';
+import { badgeCount, notificationsButtonCount, realLifeCaption } from '../../../tabs/tabs.ts';
 import { GroundScreen, OfflineBanner, OPButton, OPText, paletteVar } from '../../../ui/index.ts';
 import styles from '../../../tabs/ConnectHub.module.css';
 
@@ -30,9 +31,8 @@ export default function ConnectHubScreen() {
   const navigate = useNavigate();
   const { offline } = useIdentity();
   const { counts } = useNotifications();
-  // The presence store is not part of the client yet: nobody is findable.
-  const presence = NO_PRESENCE;
-  const real = realLifeCaption(presence);
+  const presence = usePresence();
+  const real = realLifeCaption({ enabledIdentity: presence.enabledIdentity, nearbyActive: presence.nearbyActive, nearbyCount: presence.nearby.length });
   const realBadge = badgeCount(counts.unreadRealLife);
   const unread = notificationsButtonCount(counts.unread);
 

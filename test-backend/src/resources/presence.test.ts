@@ -1,0 +1,127 @@
+import { describe, expect, it } from 'vitest';
+import { useBackendHarness } from '../testHarness.ts';
+
+const harness = useBackendHarness();
+
+async function player(nickname: string) {
+  return (await (await harness.control('POST', '/players', { nickname })).json()) as { playerId: string; token: string };
+}
+
+function as(token: string) {
+  return async (method: string, path: string, body?: unknown) => {
+    const res = await fetch(`${harness.base()}/api/mobile/${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+    });
+    const text = await res.text();
+    return { status: res.status, body: (text === '' ? null : JSON.parse(text)) as Record<string, any> };
+  };
+}
+
+async function connected() {
+  const ann = await player('Ann');
+  const bo = await player('Bo');
+  const { id } = (await (
+    await harness.control('POST', '/connections', {
+      playerId: ann.playerId,
+      otherPlayerId: bo.playerId,
+      identity: { id: 'ia', nickname: 'Ann' },
+      otherIdentity: { id: 'ib', nickname: 'Bo' },
+    })
+  ).json()) as { id: string };
+  return { ann, bo, connectionId: id, a: as(ann.token), b: as(bo.token) };
+}
+
+const here = { latitude: 52.52, longitude: 13.405, accuracyMeters: 8, source: 'Web', reason: 'open' };
+
+describe('presence', () => {
+  it('tells a member who is around only once it holds their position, and forgets it on delete', async () => {
+    const { a, b, connectionId } = await connected();
+    expect((await a('GET', 'presence/nearby')).body).toEqual({ items: [], active: false });
+    expect((await a('POST', 'presence', here)).status).toBe(200);
+    expect((await a('GET', 'presence/nearby')).body).toEqual({ items: [], active: true });
+    await b('POST', 'presence', { ...here, latitude: 52.5201 });
+    expect((await a('GET', 'presence/nearby')).body.items).toEqual([
+      { playerId: expect.any(String), identity: { id: 'ib', nickname: 'Bo', imageUrl: null }, distanceBand: 'here', connectionId },
+    ]);
+    await b('DELETE', 'presence');
+    expect((await a('GET', 'presence/nearby')).body.items).toEqual([]);
+    expect((await a('POST', 'presence', { ...here, latitude: 91 })).status).toBe(400);
+    expect((await a('POST', 'presence', { ...here, reason: 'timer' })).status).toBe(400);
+  });
+
+  it('shares an exact position or a rough area by the level the other side set', async () => {
+    const { a, b, connectionId } = await connected();
+    await b('POST', 'presence', { ...here, latitude: 52.52345, longitude: 13.40567 });
+    expect((await a('GET', 'presence/shared')).body.items).toEqual([]);
+    await b('POST', `connections/${connectionId}/sharing`, { location: 'Approximate' });
+    expect((await a('GET', 'presence/shared')).body.items[0]).toMatchObject({ level: 'Approximate', accuracyMeters: null, areaRadiusMeters: 1000, latitude: 52.52 });
+    await b('POST', `connections/${connectionId}/sharing`, { location: 'Precise' });
+    expect((await a('GET', 'presence/shared')).body.items[0]).toMatchObject({ level: 'Precise', accuracyMeters: 8, areaRadiusMeters: null, latitude: 52.52345 });
+  });
+});
+
+describe('meet requests', () => {
+  it('runs ask, accept, positions both ways, record, end; positions go with the end', async () => {
+    const { a, b, connectionId } = await connected();
+    const asked = await a('POST', 'meet/requests', { connectionId });
+    expect(asked.body).toMatchObject({ status: 'Pending', role: 'requester', other: { identity: { nickname: 'Bo' } }, mine: null, encounter: null, realLife: null });
+    const id = asked.body.id as string;
+    expect((await a('POST', 'meet/requests', { connectionId })).status).toBe(409);
+    expect((await a('POST', `meet/requests/${id}/accept`)).status).toBe(409);
+    expect((await b('POST', `meet/requests/${id}/position`, here)).status).toBe(409);
+    expect((await b('POST', `meet/requests/${id}/accept`)).body).toMatchObject({ status: 'Accepted', role: 'target' });
+    await a('POST', `meet/requests/${id}/position`, here);
+    const seen = await b('POST', `meet/requests/${id}/position`, { ...here, latitude: 52.521 });
+    expect(seen.body.theirs).toEqual({ latitude: 52.52, longitude: 13.405, accuracyMeters: 8 });
+    expect(seen.body.distanceMeters).toBeCloseTo(111.2, 0);
+    expect((await a('GET', 'meet/active')).body.items).toHaveLength(1);
+    const encounter = await a('POST', 'encounters', { connectionId, type: 'RealWorld', source: 'MeetRequest' });
+    expect((await b('GET', `meet/requests/${id}`)).body.encounter).toMatchObject({ id: encounter.body.id, myConfirmedUtc: null });
+    const ended = await b('POST', `meet/requests/${id}/end`);
+    expect(ended.body).toMatchObject({ status: 'Ended', mine: null, theirs: null, distanceMeters: null });
+    expect((await a('GET', 'meet/active')).body.items).toEqual([]);
+  });
+
+  it('lets only the one asked decline, keeps strangers out, and follows the control to Expired', async () => {
+    const { a, b, connectionId } = await connected();
+    const stranger = as((await player('Eve')).token);
+    const id = (await a('POST', 'meet/requests', { connectionId })).body.id as string;
+    expect((await stranger('GET', `meet/requests/${id}`)).status).toBe(404);
+    expect((await a('POST', `meet/requests/${id}/decline`)).status).toBe(409);
+    expect((await b('POST', `meet/requests/${id}/decline`)).body).toMatchObject({ status: 'Declined' });
+    const again = (await a('POST', 'meet/requests', { connectionId })).body.id as string;
+    await harness.control('POST', `/meet/requests/${again}`, { status: 'Expired' });
+    expect((await b('GET', `meet/requests/${again}`)).body.status).toBe('Expired');
+  });
+
+  it('keeps the place once both offered it, the rougher choice winning', async () => {
+    const { a, b, connectionId } = await connected();
+    const e = (await a('POST', 'encounters', { connectionId, type: 'RealWorld', source: 'MeetRequest' })).body.id as string;
+    await b('POST', `encounters/${e}/confirm`);
+    const offered = await a('POST', `encounters/${e}/place`, { latitude: 1, longitude: 2, precision: 'Precise' });
+    expect(offered.body).toMatchObject({ myPlaceOffer: 'Precise', theirPlaceOffer: null });
+    expect(offered.body.place).toBeUndefined();
+    const kept = await b('POST', `encounters/${e}/place`, { latitude: 1, longitude: 2, precision: 'Coarse' });
+    expect(kept.body).toMatchObject({ place: { precision: 'Coarse' }, theirPlaceOffer: 'Precise' });
+  });
+});
+
+describe('map pages', () => {
+  it('serves both pages as HTML and records the messages they post', async () => {
+    for (const page of ['people', 'meet']) {
+      const res = await fetch(`${harness.base()}/maps/${page}.html`);
+      expect(res.headers.get('content-type')).toMatch(/^text\/html/);
+      expect(await res.text()).toContain('event.source !== window.parent');
+    }
+    await fetch(`${harness.base()}/maps/messages`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ page: 'meet', origin: 'http://127.0.0.1:1', data: '{"type":"op-meet"}' }),
+    });
+    expect(await (await harness.control('GET', '/maps/messages')).json()).toEqual([
+      { page: 'meet', origin: 'http://127.0.0.1:1', data: '{"type":"op-meet"}', receivedUtc: expect.any(String) },
+    ]);
+  });
+});

@@ -1,0 +1,55 @@
+import { describe, expect, it } from 'vitest';
+import { useBackendHarness } from '../testHarness.ts';
+
+const harness = useBackendHarness();
+
+async function member(nickname: string) {
+  const p = (await (await harness.control('POST', '/players', { nickname })).json()) as { playerId: string; token: string };
+  const call = async (method: string, path: string, body?: unknown) => {
+    const res = await fetch(`${harness.base()}/api/mobile/${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${p.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+    });
+    return { status: res.status, body: (await res.json()) as any };
+  };
+  const beacon = async () => (await call('POST', 'proximity/beacon', { identityId: `id-${nickname}`, circleId: null })).body.payload as string;
+  return { ...p, call, beacon };
+}
+
+describe('proximity', () => {
+  it('connects two members once both confirmed, and lists the handshake for both', async () => {
+    const ann = await member('Ann');
+    const bo = await member('Bo');
+    const [wa, wb] = [await ann.beacon(), await bo.beacon()];
+    expect(wa).toMatch(/^OPP1\./);
+    const first = await ann.call('POST', 'encounters/proximity', { mine: wa, theirs: wb, source: 'ProximityCode' });
+    expect(first.body).toMatchObject({ status: 'waiting', name: 'Bo', connectionId: null });
+    const second = await bo.call('POST', 'encounters/proximity', { mine: wb, theirs: wa, source: 'ProximityCode' });
+    expect(second.body).toMatchObject({ status: 'confirmed', name: 'Ann', connectionId: expect.any(String) });
+    expect((await ann.call('GET', 'proximity/handshakes')).body).toEqual([expect.objectContaining({ status: 'confirmed', otherPlayerId: bo.playerId })]);
+    const list = (await ann.call('GET', 'connections')).body.items;
+    expect(list).toEqual([expect.objectContaining({ id: second.body.connectionId, status: 'Accepted', encounters: { pendingForMe: 0, confirmedRealWorld: 1 } })]);
+  });
+
+  it.each([
+    ['someone else’s beacon as mine', (a: string, b: string) => ({ mine: b, theirs: a }), 403, 'beacon_not_yours'],
+    ['one’s own beacon as theirs', (a: string) => ({ mine: a, theirs: a }), 400, 'handshake_self'],
+    ['a tampered beacon', (a: string, b: string) => ({ mine: a, theirs: `${b.slice(0, -2)}AA` }), 400, 'beacon_invalid'],
+    ['an identity code', (a: string) => ({ mine: a, theirs: 'OP1.e30.AA' }), 400, 'beacon_invalid'],
+  ])('refuses %s', async (_name, body, status, code) => {
+    const ann = await member('Ann');
+    const bo = await member('Bo');
+    const answer = await ann.call('POST', 'encounters/proximity', { ...body(await ann.beacon(), await bo.beacon()), source: 'ProximityCode' });
+    expect([answer.status, answer.body.code]).toEqual([status, code]);
+  });
+
+  it('resolves a beacon by the first 16 digits of its id', async () => {
+    const ann = await member('Ann');
+    const bo = await member('Bo');
+    const issued = (await ann.call('POST', 'proximity/beacon', { identityId: 'id-Ann', circleId: null })).body as { id: string; payload: string };
+    const prefix = issued.id.replaceAll('-', '').slice(0, 16);
+    expect((await bo.call('GET', `proximity/beacons/${prefix}`)).body).toEqual({ payload: issued.payload });
+    expect((await bo.call('GET', 'proximity/beacons/xyz')).status).toBe(400);
+  });
+});

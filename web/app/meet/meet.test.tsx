@@ -1,0 +1,177 @@
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../../i18n/index.ts';
+import { MEET_POLL_MS } from '../../meet/useMeetRecord.ts';
+import { installGeolocation, type GeolocationStub } from '../../test/testGeolocation.ts';
+import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
+import MeetScreen from './[id].tsx';
+
+// A busy machine answers slowly; the default second is too short for a backend round trip.
+configure({ asyncUtilTimeout: 5_000 });
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+const session = vi.hoisted(() => ({ current: { status: 'signedIn', playerId: null as string | null, token: null as string | null } }));
+vi.mock('../../state/auth.tsx', () => ({ useAuth: () => session.current }));
+vi.mock('../../state/identity.tsx', () => ({ useIdentity: () => ({ selected: { id: 'ia', name: 'Ann' } }) }));
+
+const backend = useTestBackend(target);
+let geo: GeolocationStub;
+let ann: TestPlayer;
+let bo: TestPlayer;
+let visibility: DocumentVisibilityState = 'visible';
+
+function as(player: TestPlayer) {
+  return async (method: string, path: string, body?: unknown) => {
+    const res = await fetch(`${backend.origin}/api/mobile/${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+    });
+    return (await res.json()) as Record<string, any>;
+  };
+}
+
+/** A meet request Ann asked Bo for; answered by Bo when `status` says so. */
+async function meet(status: 'Pending' | 'Accepted' | 'Declined' | 'Expired' = 'Pending') {
+  const { id: connectionId } = (await backend.control('POST', '/connections', {
+    playerId: ann.playerId,
+    otherPlayerId: bo.playerId,
+    identity: { id: 'ia', nickname: 'Ann' },
+    otherIdentity: { id: 'ib', nickname: 'Bo' },
+  })) as { id: string };
+  const id = (await as(ann)('POST', 'meet/requests', { connectionId })).id as string;
+  if (status === 'Accepted') await as(bo)('POST', `meet/requests/${id}/accept`);
+  if (status === 'Declined') await as(bo)('POST', `meet/requests/${id}/decline`);
+  if (status === 'Expired') await backend.control('POST', `/meet/requests/${id}`, { status });
+  return { id, connectionId };
+}
+
+function showAs(player: TestPlayer, id: string) {
+  session.current = { status: 'signedIn', playerId: player.playerId, token: player.token };
+  const router = createMemoryRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${id}`] });
+  return render(
+    <I18nProvider>
+      <RouterProvider router={router} />
+    </I18nProvider>,
+  );
+}
+
+async function calls(method: string, path: string) {
+  return (await backend.requests()).filter((c) => c.method === method && c.path === path);
+}
+
+function showPage(state: DocumentVisibilityState) {
+  visibility = state;
+  act(() => {
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+}
+
+beforeEach(async () => {
+  visibility = 'visible';
+  vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
+  geo = installGeolocation();
+  ann = await backend.createPlayer({ nickname: 'Ann' });
+  bo = await backend.createPlayer({ nickname: 'Bo' });
+});
+afterEach(() => {
+  geo.uninstall();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('the meet screen', { timeout: 20_000 }, () => {
+  it('polls while open, sends positions at most every 3 seconds, and stops watching while hidden', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'], shouldAdvanceTime: true });
+    const { id } = await meet('Accepted');
+    showAs(ann, id);
+    await screen.findByText('Waiting for both positions.');
+    await waitFor(() => expect(geo.watching).toBe(1));
+    const polls = (await calls('GET', `/api/mobile/meet/requests/${id}`)).length;
+    await act(() => vi.advanceTimersByTimeAsync(MEET_POLL_MS));
+    await waitFor(async () => expect((await calls('GET', `/api/mobile/meet/requests/${id}`)).length).toBe(polls + 1));
+
+    for (let second = 0; second < 4; second += 1) {
+      act(() => geo.emit({ latitude: 52.52 + second / 1000, longitude: 13.405 }));
+      await act(() => vi.advanceTimersByTimeAsync(1_000));
+    }
+    const sent = async () => (await backend.control('GET', '/meet/positions')) as Array<{ latitude: number }>;
+    await waitFor(async () => expect((await sent()).map((p) => p.latitude)).toEqual([52.52, 52.523]));
+
+    showPage('hidden');
+    expect(geo.watching).toBe(0);
+    act(() => geo.emit());
+    showPage('visible');
+    expect(geo.watching).toBe(1);
+    expect(await sent()).toHaveLength(2);
+  });
+
+  it('takes the last watched position for the place, even one that was not sent', async () => {
+    const { id, connectionId } = await meet('Accepted');
+    const encounter = await as(bo)('POST', 'encounters', { connectionId, type: 'RealWorld', source: 'MeetRequest' });
+    await as(ann)('POST', `encounters/${encounter.id}/confirm`);
+    showAs(ann, id);
+    await screen.findByText('Keep where you met?');
+    await waitFor(() => expect(geo.watching).toBe(1));
+    act(() => geo.emit({ latitude: 1, longitude: 2 }));
+    act(() => geo.emit({ latitude: 3, longitude: 4 }));
+    fireEvent.click(screen.getByRole('button', { name: 'Just the area' }));
+    await screen.findByText('Waiting for Bo to agree.');
+    expect((await calls('POST', `/api/mobile/encounters/${encounter.id}/place`)).map((c) => c.body)).toEqual([{ latitude: 3, longitude: 4, precision: 'Coarse' }]);
+  });
+
+  it('says plainly when location is refused, and sends nothing', async () => {
+    geo.failure = 1;
+    const { id } = await meet('Accepted');
+    showAs(ann, id);
+    await screen.findByText('Waiting for both positions.');
+    await waitFor(() => expect(geo.watching).toBe(1));
+    act(() => geo.emit());
+    await screen.findByText('Location is off for Orvantance Pellit in Settings.');
+    geo.failure = 2;
+    act(() => geo.emit());
+    await screen.findByText('This computer has no location service, so your position cannot be shared.');
+    expect(await calls('POST', `/api/mobile/meet/requests/${id}/position`)).toEqual([]);
+  });
+
+  it.each([
+    ['Pending', 'ann', 'Asked. Waiting for Bo to answer.'],
+    ['Pending', 'bo', 'Ann is around and wants to meet. Accept, and you both see each other on the map.'],
+    ['Declined', 'ann', 'Bo cannot meet right now.'],
+    ['Declined', 'bo', 'You said not now.'],
+    ['Expired', 'ann', 'This ran out before it happened.'],
+  ] as const)('a %s meet shows %s: "%s"', async (status, who, text) => {
+    const { id } = await meet(status);
+    showAs(who === 'ann' ? ann : bo, id);
+    await screen.findByText(text);
+  });
+
+  it('lets the one asked accept, and fetches the meet again after an action that answers an encounter', async () => {
+    const { id } = await meet();
+    showAs(bo, id);
+    fireEvent.click(await screen.findByRole('button', { name: 'Yes, let us meet' }));
+    await screen.findByText('Stop sharing');
+    const before = (await calls('GET', `/api/mobile/meet/requests/${id}`)).length;
+    fireEvent.click(screen.getByRole('button', { name: 'We met in real life' }));
+    await screen.findByText('Recorded. Waiting for Ann to confirm.');
+    expect((await calls('GET', `/api/mobile/meet/requests/${id}`)).length).toBeGreaterThan(before);
+  });
+
+  it('shows a meeting of 20 seconds as 1 min, and a failed load in place of the screen', async () => {
+    const { id } = await meet('Accepted');
+    const record = await as(ann)('GET', `meet/requests/${id}`);
+    await backend.canned({ method: 'GET', path: `/api/mobile/meet/requests/${id}`, body: { ...record, status: 'Ended', realLife: { live: false, seconds: 20, sessionId: 's' } } });
+    const view = showAs(ann, id);
+    await screen.findByText('You met for 1 min');
+    view.unmount();
+    await backend.canned({ method: 'GET', path: `/api/mobile/meet/requests/${id}`, status: 404, body: { error: 'There is no such meet request.', code: 'meet_not_found' } });
+    showAs(ann, id);
+    await screen.findByText('There is no such meet request. (meet_not_found)');
+  });
+});

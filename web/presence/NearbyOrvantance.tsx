@@ -1,0 +1,47 @@
+import { useMemo } from 'react';
+import { useNavigate } from 'react-router';
+import { useTranslation } from '../i18n/index.ts';
+import { strangersChange } from '../orvantance/settingsRules.ts';
+import { scopeParams } from '../orvantance/scope.ts';
+import { useOrvantanceSettings } from '../orvantance/useOrvantanceSettings.ts';
+import { OPButton, OPText, Spacing } from '../ui/index.ts';
+import { SwitchRow } from './Switch.tsx';
+
+const STRANGERS = 'strangers';
+
+/** Matching with strangers nearby, for the identity that is findable. */
+export function NearbyOrvantance({ identityId }: { identityId: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const scope = useMemo(() => ({ scopeKind: 'Nearby' as const, scopeId: identityId }), [identityId]);
+  const settings = useOrvantanceSettings(scope);
+  const loaded = settings.settings !== null;
+  const saveError = settings.errorText(STRANGERS);
+
+  return (
+    <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <SwitchRow
+        label={t('app.presence.nearbyStrangers')}
+        hint={t('app.presence.nearbyStrangersHint')}
+        on={settings.settings?.nearbyStrangers ?? false}
+        disabled={!loaded || settings.isBusy(STRANGERS)}
+        onChange={(on) => void settings.save(STRANGERS, strangersChange(on))}
+      />
+      {settings.loadError ? (
+        <OPText variant="caption" tone="secondary">
+          {settings.loadError}
+        </OPText>
+      ) : null}
+      {saveError ? (
+        <OPText variant="caption" tone="accent">
+          {saveError}
+        </OPText>
+      ) : null}
+      <OPButton
+        variant="ghost"
+        label={t('app.presence.nearbySettings')}
+        onPress={() => void navigate(`/orvantance/settings?${new URLSearchParams(scopeParams(scope)).toString()}`)}
+      />
+    </section>
+  );
+}

@@ -1,0 +1,370 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  fetchHandshakes,
+  issueBeacon,
+  submitHandshake,
+  type Handshake,
+  type HandshakeResult,
+  type SightingSource,
+} from '../api/proximity.ts';
+import { ApiError, storeErrorText } from '../api/request.ts';
+import { verifyBeacon, type BarcodeProblem } from '../codes/verify.ts';
+import { peerList, withSighting, type Peer, type PeerRecord, type Sighting } from '../proximity/peers.ts';
+import { readQueue, withResult, type QueuedHandshake } from '../proximity/queue.ts';
+import { createTransports, setTransportToken, type TransportSighting } from '../proximity/transports.ts';
+import { AnswerGuard } from './answerGuard.ts';
+import { onAppActive } from './appState.ts';
+import { useAuth } from './auth.tsx';
+import { useBarcodes } from './barcodes.tsx';
+import { useConnections } from './connections.tsx';
+import { useIdentity } from './identity.tsx';
+import { isLocalIdentityId } from './identityState.ts';
+import { bumpSyncNow, createMemberCache } from './storage.ts';
+
+export type { QueuedHandshake } from '../proximity/queue.ts';
+
+export const SESSION_MS = 900_000;
+export const BEACON_RENEW_MS = 720_000;
+export const TICK_MS = 5_000;
+
+export interface ProximityStore {
+  active: boolean;
+  /** When the session ends (ms), or null. */
+  until: number | null;
+  beacon: string | null;
+  /** Names of the radio transports that are there; empty in this build. */
+  transports: readonly string[];
+  peers: readonly Peer[];
+  handshakes: readonly Handshake[];
+  queue: readonly QueuedHandshake[];
+  error: string | null;
+  start(identityId?: string, circleId?: string | null): Promise<void>;
+  stop(): void;
+  /** Null when the sighting was taken, else what is wrong with the text. */
+  addPeer(wire: string, source: SightingSource): Promise<BarcodeProblem | null>;
+  orvantate(peer: Peer): Promise<HandshakeResult | null>;
+  refreshHandshakes(): Promise<void>;
+}
+
+/** Each member's unsent confirmations under a key of their own, like the scanned codes. */
+function queueCacheOf(playerId: string) {
+  return createMemberCache<unknown>(`proximity-queue.${playerId}`);
+}
+
+/** Failures that say nothing about the handshake itself: it goes again later. */
+function isPassing(error: unknown): boolean {
+  if (!(error instanceof ApiError)) return true;
+  return error.kind === 'network' || error.kind === 'timeout' || error.kind === 'server';
+}
+
+function isOffline(error: unknown): boolean {
+  return error instanceof ApiError && (error.kind === 'network' || error.kind === 'timeout');
+}
+
+/** A refusal kept as the entry's result, so it is shown and never sent again. */
+function refusalResult(error: unknown): HandshakeResult {
+  const fields = error instanceof ApiError ? { code: error.code ?? null, error: error.serverMessage ?? null } : {};
+  return { status: 'failed', ...fields };
+}
+
+const ProximityContext = createContext<ProximityStore | null>(null);
+
+export function ProximityProvider({ children }: { children?: ReactNode }) {
+  const { status, token, playerId } = useAuth();
+  const { selected } = useIdentity();
+  const { keys } = useBarcodes();
+  const connections = useConnections();
+  const transports = useRef(createTransports()).current;
+  const available = useMemo(() => transports.filter((t) => t.available), [transports]);
+
+  const [active, setActive] = useState(false);
+  const [until, setUntil] = useState<number | null>(null);
+  const [beacon, setBeacon] = useState<string | null>(null);
+  const [records, setRecords] = useState<readonly PeerRecord[]>([]);
+  const [tick, setTick] = useState(() => Date.now());
+  const [handshakes, setHandshakes] = useState<readonly Handshake[]>([]);
+  const [queue, setQueueState] = useState<{ forPlayer: string | null; items: readonly QueuedHandshake[] }>({ forPlayer: null, items: [] });
+  const [error, setError] = useState<string | null>(null);
+
+  const live = useRef({ token, playerId, selected, keys, beacon, queue, status });
+  live.current = { token, playerId, selected, keys, beacon, queue, status };
+  const timers = useRef<{ end: ReturnType<typeof setTimeout> | null; renew: ReturnType<typeof setInterval> | null }>({ end: null, renew: null });
+  const session = useRef<{ identityId: string; circleId: string | null; era: number } | null>(null);
+  const sessionEra = useRef(0);
+  const flushing = useRef(false);
+  // A flush that met no connection waits for a sign of one (a new token, the app or the
+  // network coming back, a new entry) instead of going again at every change of the stores.
+  const [heldBack, setHeldBack] = useState(false);
+  const guards = useRef({ handshakes: new AnswerGuard(), queue: new AnswerGuard() }).current;
+
+  useEffect(() => {
+    setTransportToken(token);
+  }, [token]);
+
+  // ---- the queue, per member, saved after every change
+  const setQueue = useCallback((update: (items: readonly QueuedHandshake[]) => readonly QueuedHandshake[]) => {
+    const owner = live.current.playerId;
+    setQueueState((current) => {
+      if (current.forPlayer !== owner || owner === null) return current;
+      const items = update(current.items);
+      if (items !== current.items) void queueCacheOf(owner).save(owner, [...items]);
+      return { forPlayer: owner, items };
+    });
+  }, []);
+
+  useEffect(() => {
+    guards.queue.reset();
+    guards.handshakes.reset();
+    setQueueState({ forPlayer: null, items: [] });
+    setHandshakes([]);
+    if (playerId === null) return;
+    const ticket = guards.queue.take();
+    void queueCacheOf(playerId)
+      .load(playerId)
+      .then((stored) => {
+        if (ticket.live) setQueueState({ forPlayer: playerId, items: readQueue(stored) });
+      });
+  }, [playerId, guards]);
+
+  // ---- handshakes: the backend's list
+  const refreshHandshakes = useCallback(async (): Promise<void> => {
+    const held = live.current.token;
+    if (!held) return;
+    const ticket = guards.handshakes.take();
+    try {
+      const list = await fetchHandshakes({ token: held });
+      if (ticket.apply()) setHandshakes(list);
+    } catch {
+      // The old list stays.
+    }
+  }, [guards]);
+
+  useEffect(() => {
+    if (status === 'signedIn' && token) void refreshHandshakes();
+  }, [status, token, refreshHandshakes]);
+
+  // ---- the session
+  const clearTimers = useCallback(() => {
+    if (timers.current.end !== null) clearTimeout(timers.current.end);
+    if (timers.current.renew !== null) clearInterval(timers.current.renew);
+    timers.current = { end: null, renew: null };
+  }, []);
+
+  const stop = useCallback(() => {
+    clearTimers();
+    session.current = null;
+    sessionEra.current += 1;
+    for (const transport of available) void transport.stop().catch(() => undefined);
+    setActive(false);
+    setUntil(null);
+    setBeacon(null);
+    setRecords([]);
+  }, [available, clearTimers]);
+
+  const sight = useCallback(async (wire: string, sighting: Sighting): Promise<BarcodeProblem | null> => {
+    const era = sessionEra.current;
+    const verified = await verifyBeacon(wire, live.current.keys);
+    if (!verified.ok) return verified.problem;
+    if (verified.beacon.playerId === live.current.playerId) return 'malformed';
+    // A sighting verified after the session ended belongs to no session.
+    if (era !== sessionEra.current || session.current === null) return null;
+    const now = Date.now();
+    setRecords((current) => withSighting(current, verified.beacon, sighting, now));
+    return null;
+  }, []);
+
+  const onTransportSighting = useCallback(
+    (s: TransportSighting) => {
+      void sight(s.wire, { source: s.source, rssi: s.rssi ?? null, lost: s.lost === true }).catch(() => undefined);
+    },
+    [sight],
+  );
+
+  const start = useCallback(
+    async (identityId?: string, circleId: string | null = null): Promise<void> => {
+      const { token: held, selected: chosen } = live.current;
+      const identity = identityId ?? chosen?.id ?? null;
+      if (!held || identity === null || isLocalIdentityId(identity)) {
+        setError('errors.generic');
+        return;
+      }
+      setError(null);
+      stop();
+      const era = sessionEra.current;
+      let first: string;
+      try {
+        first = await issueBeacon({ token: held, identityId: identity, circleId });
+      } catch (failure) {
+        if (era === sessionEra.current) setError(storeErrorText(failure));
+        return;
+      }
+      if (era !== sessionEra.current || live.current.token !== held) return;
+      session.current = { identityId: identity, circleId, era };
+      setBeacon(first);
+      for (const transport of available) void transport.start(first, onTransportSighting).catch(() => undefined);
+      setActive(true);
+      setUntil(Date.now() + SESSION_MS);
+      setTick(Date.now());
+      timers.current.end = setTimeout(stop, SESSION_MS);
+      timers.current.renew = setInterval(() => {
+        const current = session.current;
+        const token = live.current.token;
+        if (!current || current.era !== era || !token) return;
+        issueBeacon({ token, identityId: current.identityId, circleId: current.circleId })
+          .then((renewed) => {
+            if (session.current?.era !== era) return;
+            setBeacon(renewed);
+            for (const transport of available) void transport.update(renewed).catch(() => undefined);
+          })
+          .catch(() => undefined);
+      }, BEACON_RENEW_MS);
+    },
+    [available, onTransportSighting, stop],
+  );
+
+  // A session shows one member's beacon: it ends with the sign-out, and never passes to
+  // whoever signs in next on the device.
+  useEffect(() => {
+    if (status === 'signedOut' && session.current !== null) stop();
+  }, [status, stop]);
+  const sessionPlayer = useRef(playerId);
+  useEffect(() => {
+    if (sessionPlayer.current === playerId) return;
+    sessionPlayer.current = playerId;
+    if (session.current !== null) stop();
+  }, [playerId, stop]);
+
+  useEffect(() => () => clearTimers(), [clearTimers]);
+
+  useEffect(() => {
+    if (!active) return;
+    const timer = setInterval(() => setTick(Date.now()), TICK_MS);
+    return () => clearInterval(timer);
+  }, [active]);
+
+  const addPeer = useCallback((wire: string, source: SightingSource) => sight(wire, { source }), [sight]);
+
+  // ---- confirmations
+  const orvantate = useCallback(
+    async (peer: Peer): Promise<HandshakeResult | null> => {
+      const { beacon: mine, token: held } = live.current;
+      if (mine === null) return null;
+      const entry: QueuedHandshake = {
+        id: `${peer.beacon.id}:${Date.now()}`,
+        mine,
+        theirs: peer.beacon.wire,
+        source: peer.source,
+        name: peer.beacon.name,
+        otherPlayerId: peer.beacon.playerId,
+        queuedAt: new Date().toISOString(),
+        result: null,
+      };
+      if (!held) {
+        setQueue((items) => [entry, ...items]);
+        setHeldBack(false);
+        return null;
+      }
+      try {
+        const result = await submitHandshake({ token: held, mine, theirs: entry.theirs, source: entry.source });
+        setQueue((items) => [{ ...entry, result }, ...items]);
+        bumpSyncNow('connections');
+        void refreshHandshakes();
+        return result;
+      } catch (failure) {
+        if (isOffline(failure)) {
+          setQueue((items) => [entry, ...items]);
+          setHeldBack(true);
+        } else {
+          setError(storeErrorText(failure));
+        }
+        return null;
+      }
+    },
+    [setQueue, refreshHandshakes],
+  );
+
+  const flush = useCallback(async (): Promise<void> => {
+    const held = live.current.token;
+    const owner = live.current.playerId;
+    const { queue: current } = live.current;
+    if (!held || flushing.current || current.forPlayer !== owner) return;
+    const waiting = current.items.filter((e) => e.result === null);
+    if (waiting.length === 0) return;
+    flushing.current = true;
+    const ticket = guards.queue.take();
+    let sent = false;
+    try {
+      for (const entry of waiting) {
+        let result: HandshakeResult;
+        try {
+          result = await submitHandshake({ token: held, mine: entry.mine, theirs: entry.theirs, source: entry.source });
+          sent = true;
+        } catch (failure) {
+          if (isPassing(failure)) {
+            if (ticket.live) setHeldBack(true);
+            break;
+          }
+          result = refusalResult(failure);
+        }
+        if (!ticket.live) return;
+        setQueue((items) => withResult(items, entry.id, result));
+      }
+    } finally {
+      flushing.current = false;
+    }
+    if (!ticket.live) return;
+    if (sent) bumpSyncNow('connections');
+    void refreshHandshakes();
+  }, [guards, setQueue, refreshHandshakes]);
+
+  const waitingCount = queue.items.filter((e) => e.result === null).length;
+  useEffect(() => {
+    if (status !== 'signedIn' || !token || waitingCount === 0 || heldBack) return;
+    const timer = setTimeout(() => void flush(), 0);
+    return () => clearTimeout(timer);
+  }, [status, token, waitingCount, queue, connections.items, heldBack, flush]);
+
+  // Signs that the network may be back let a held-back queue go again.
+  useEffect(() => {
+    setHeldBack(false);
+  }, [token, status]);
+  useEffect(() => {
+    const letGo = () => setHeldBack(false);
+    const stopActive = onAppActive(letGo);
+    window.addEventListener('online', letGo);
+    return () => {
+      stopActive();
+      window.removeEventListener('online', letGo);
+    };
+  }, []);
+
+  const peers = useMemo(() => peerList(records, tick), [records, tick]);
+  const transportNames = useMemo(() => available.map((t) => t.name), [available]);
+  const items = queue.forPlayer === playerId ? queue.items : [];
+
+  const value = useMemo<ProximityStore>(
+    () => ({
+      active,
+      until,
+      beacon,
+      transports: transportNames,
+      peers,
+      handshakes,
+      queue: items,
+      error,
+      start,
+      stop,
+      addPeer,
+      orvantate,
+      refreshHandshakes,
+    }),
+    [active, until, beacon, transportNames, peers, handshakes, items, error, start, stop, addPeer, orvantate, refreshHandshakes],
+  );
+  return <ProximityContext.Provider value={value}>{children}</ProximityContext.Provider>;
+}
+
+export function useProximity(): ProximityStore {
+  const store = useContext(ProximityContext);
+  if (!store) throw new Error('useProximity must be used inside ProximityProvider');
+  return store;
+}
