@@ -58,6 +58,9 @@ struct WindowConfig {
   bool scripts = true;
   bool link_previews = true;
   bool use_https_scheme = false;
+  // Outside origins ("https://maps.example.org") whose pages the window's
+  // pages may show in frames. The window itself never shows them.
+  std::vector<std::string> frame_origins;
 };
 
 struct SemVer {

@@ -4,6 +4,7 @@ import { defineConfig } from 'vitest/config';
 import { resolveAuthenticatorStorePages } from './account/authenticatorStores.ts';
 import { resolveApiBaseUrl } from './api/apiBaseUrl.ts';
 import { resolvePinnedBarcodeKeys } from './codes/pinnedKeys.ts';
+import { heartbeatSamplesPlugin } from './scripts/heartbeatSamples.ts';
 import { pageShellPlugin } from './scripts/pageShell.ts';
 import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
 
@@ -12,7 +13,7 @@ const webDir = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
-  plugins: [react(), pageShellPlugin(), routePagesPlugin(`${webDir}app`)],
+  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),

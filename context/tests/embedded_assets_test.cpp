@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,20 +58,53 @@ TEST(EmbeddedAssets, EveryFileAtItsSlotAndIntact) {
   EXPECT_EQ(fw::serve_asset(table, "/no/such/route")->key, "/index.html");
 }
 
-// Each global script hash reads 'sha256-<44 Base64 characters>', no duplicates.
-TEST(EmbeddedAssets, ScriptHashesAreCspSha256Sources) {
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+uint16_t u16_at(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+// The heartbeat samples for the native sample player: one file each under the
+// audio folder, named with a content hash, 16-bit PCM mono at 48 kHz.
+TEST(EmbeddedAssets, HeartbeatSamplesArePcmWavesOfTheirLength) {
   const fw::AssetTable& table = op::embedded_assets();
-  std::set<std::string_view> seen;
-  for (std::string_view h : table.global_script_hashes) {
-    SCOPED_TRACE(std::string(h));
-    ASSERT_EQ(h.size(), 53u);
-    EXPECT_EQ(h.substr(0, 8), "'sha256-");
-    EXPECT_EQ(h.back(), '\'');
-    EXPECT_EQ(h[51], '=');  // 32 bytes: 43 characters and one pad
-    for (char c : h.substr(8, 43)) {
-      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') << c;
+  const std::pair<std::string_view, uint32_t> samples[] = {{"heartbeat-lub", 800}, {"heartbeat-dub", 560}};
+  for (const auto& [name, ms] : samples) {
+    SCOPED_TRACE(std::string(name));
+    const std::string prefix = "/assets/assets/audio/" + std::string(name) + ".";
+    std::vector<std::string_view> keys;
+    for (const fw::AssetEntry& entry : table.entries) {
+      if (entry.key.starts_with(prefix) && entry.key.ends_with(".wav")) keys.push_back(entry.key);
     }
-    EXPECT_TRUE(seen.insert(h).second);
+    ASSERT_EQ(keys.size(), 1u);
+    const std::string_view hash = keys[0].substr(prefix.size(), keys[0].size() - prefix.size() - 4);
+    EXPECT_GE(hash.size(), 8u);
+    for (char c : hash) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << hash;
+
+    const std::vector<uint8_t> wav = table.get(keys[0]).value();
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(u32_at(wav, 4), wav.size() - 8);
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u32_at(wav, 16), 16u);     // plain PCM format chunk
+    EXPECT_EQ(u16_at(wav, 20), 1u);      // PCM
+    EXPECT_EQ(u16_at(wav, 22), 1u);      // mono
+    EXPECT_EQ(u32_at(wav, 24), 48000u);  // samples per second
+    EXPECT_EQ(u32_at(wav, 28), 96000u);  // bytes per second
+    EXPECT_EQ(u16_at(wav, 32), 2u);      // bytes per frame
+    EXPECT_EQ(u16_at(wav, 34), 16u);     // bits per sample
+    EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
+    EXPECT_EQ(u32_at(wav, 40), 48u * ms * 2);
+    EXPECT_EQ(wav.size(), 44u + 48u * ms * 2);
+
+    // A sound, not silence, and one that has died away before it ends.
+    int peak = 0, last = 0;
+    for (size_t at = 44; at + 1 < wav.size(); at += 2) {
+      const int v = std::abs(static_cast<int16_t>(u16_at(wav, at)));
+      peak = std::max(peak, v);
+      if (at + 2 >= wav.size()) last = v;
+    }
+    EXPECT_GT(peak, 8000);
+    EXPECT_EQ(last, 0);
   }
 }
 

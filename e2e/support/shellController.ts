@@ -161,6 +161,18 @@ export class ShellController {
       res.end(readFileSync(FRAME_HTML));
       return;
     }
+    if (req.method === 'GET' && url.pathname === '/redirect') {
+      // An outside server's redirect, to wherever the test says.
+      res.statusCode = 302;
+      res.setHeader('Location', url.searchParams.get('to') ?? '/');
+      res.end();
+      return;
+    }
+    if (req.method === 'GET' && (url.pathname === '/navigate-top.html' || url.pathname === '/outside.html')) {
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.end(url.pathname === '/outside.html' ? outsidePage(CONTROLLER_ORIGIN) : topNavigator(url.searchParams.get('to') ?? ''));
+      return;
+    }
     if (req.method === 'GET' && url.pathname === '/hold.gif') {
       const answer = () => {
         clearTimeout(timer);
@@ -228,6 +240,38 @@ export class ShellController {
     if ('error' in message) job.reject(new PageError(String(message.error)));
     else job.resolve(message.result ?? null);
   }
+}
+
+/**
+ * A page of another origin that tells the controller when it became a document
+ * and when a link of the shell reached it: neither may happen in the shell's window.
+ */
+export function outsidePage(controllerOrigin: string): string {
+  return `<!doctype html><html><head><meta charset="utf-8"><title>outside</title></head><body>outside
+<script>
+(function () {
+  function report(event) {
+    event.href = location.href;
+    fetch(${JSON.stringify(controllerOrigin)} + '/event', { method: 'POST', body: JSON.stringify(event) }).catch(function () {});
+  }
+  window.addEventListener('op-deep-link', function (e) { report({ type: 'outside-link', detail: e.detail }); });
+  report({ type: 'outside-page' });
+})();
+</script></body></html>`;
+}
+
+/**
+ * A page for a frame that covers its whole box with a link to `to` for the top
+ * window; it tells the controller once it is shown. (The web view lets a
+ * frame of another origin move the top window only on a click.)
+ */
+function topNavigator(to: string): string {
+  const href = to.replaceAll('&', '&amp;').replaceAll('"', '&quot;').replaceAll('<', '&lt;');
+  return `<!doctype html><html><head><meta charset="utf-8"><title>navigator</title>
+<style>html,body{margin:0;height:100%}a{display:block;width:100%;height:100%}</style></head>
+<body><a href="${href}" target="_top">go</a>
+<script>fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'navigator', href: location.href }) });</script>
+</body></html>`;
 }
 
 /** What the page caught while running a test's script (a rejection's text). */

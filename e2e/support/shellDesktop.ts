@@ -1,11 +1,12 @@
 // A throw-away desktop for the shell's integration tests: an Xvfb display, a
-// private session bus (with an unlocked gnome-keyring, or with nothing that
-// provides the Secret Service), fresh home folders per launch, and the X and
+// private session bus (with an unlocked gnome-keyring, with a gnome-keyring that
+// has no default collection, or with nothing that provides the Secret Service),
+// fresh home folders per launch, and the X and
 // D-Bus look-ups the tests make. Everything it starts runs in process groups
 // of its own and is ended by stop().
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -54,7 +55,12 @@ export interface Home {
   XDG_RUNTIME_DIR: string;
 }
 
-export type BusKind = 'keyring' | 'no-secret-service';
+/**
+ * `keyring-without-default`: a gnome-keyring whose user never created a login keyring, so
+ * the Secret Service answers but has no default collection to store anything in (it would
+ * need a password prompt to make one).
+ */
+export type BusKind = 'keyring' | 'keyring-without-default' | 'no-secret-service';
 
 export async function sleep(ms: number): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, ms));
@@ -153,6 +159,7 @@ export class Desktop {
       const busAddress = await firstLine(daemon.child.stdout!, 'the session bus address');
       const desktop = new Desktop(root, `:${display}`, busAddress, started);
       if (bus === 'keyring') await desktop.startKeyring();
+      if (bus === 'keyring-without-default') await desktop.startKeyringWithoutDefault();
       return desktop;
     } catch (error) {
       for (const group of started) killGroup(group);
@@ -176,6 +183,28 @@ export class Desktop {
       XDG_CACHE_HOME: dirs.cache,
       XDG_RUNTIME_DIR: runtime,
     };
+  }
+
+  /**
+   * Makes a recorder the default web browser of `home`: every address the
+   * desktop is asked to open in a browser is written down instead. Gives the
+   * addresses opened so far.
+   */
+  browserRecorder(home: Home): () => string[] {
+    const log = join(home.HOME, 'browser-opened.txt');
+    const program = join(home.HOME, 'browser-recorder');
+    writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+    const entries = join(home.XDG_DATA_HOME, 'applications');
+    mkdirSync(entries, { recursive: true });
+    writeFileSync(
+      join(entries, 'test-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Test browser\nExec="${program}" %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+    );
+    writeFileSync(
+      join(home.XDG_CONFIG_HOME, 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\nx-scheme-handler/https=test-browser.desktop\n',
+    );
+    return () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
   }
 
   /** The environment of a program on this desktop. */
@@ -311,6 +340,30 @@ export class Desktop {
 
   async dbus(dest: string, path: string, method: string, ...args: string[]): Promise<string> {
     return this.tool('gdbus', ['call', '--session', '--dest', dest, '--object-path', path, '--method', method, '--', ...args]);
+  }
+
+  private async startKeyringWithoutDefault(): Promise<void> {
+    const home = this.home();
+    // Not unlocked, in a home without keyrings: no login keyring is made, and no prompter
+    // is on the bus to ask for the password of a new one.
+    const keyring = track(
+      spawn('gnome-keyring-daemon', ['--foreground', '--components=secrets'], {
+        env: { ...this.env(home), DISPLAY: '' },
+        detached: true,
+        stdio: ['ignore', 'ignore', 'pipe'],
+      }),
+    );
+    this.groups.push(keyring);
+    await waitUntil(async () => {
+      const alias = await this.dbus(
+        'org.freedesktop.secrets',
+        '/org/freedesktop/secrets',
+        'org.freedesktop.Secret.Service.ReadAlias',
+        'default',
+      );
+      // The root path stands for "no such collection".
+      return alias.includes("objectpath '/'");
+    }, 'a Secret Service without a default collection');
   }
 
   private async startKeyring(): Promise<void> {

@@ -27,6 +27,18 @@ export async function startShell(
   return { shell, window, page: load.page };
 }
 
+/** A second launch with these arguments; gives its exit and what it wrote on standard error once it has ended. */
+export async function handOver(
+  desktop: Desktop,
+  home: Home,
+  args: string[],
+  binary = BINARIES.testPage,
+): Promise<{ exit: Exit; stderr: string }> {
+  const second = desktop.launch(binary, args, home);
+  const exit = await second.exited;
+  return { exit, stderr: second.stderr() };
+}
+
 /** The shell's unique name on the session bus, found by its process id. */
 export async function busName(desktop: Desktop, pid: number): Promise<string> {
   return waitUntil(async () => {

@@ -3,9 +3,11 @@
 // the few things a test does with the client's screens through the page driver
 // (window.__e2e, from shell/tests/page/__e2e-driver.js).
 import { createServer } from 'node:net';
+import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
 import { bakedApiBaseUrl } from './browser.ts';
-import type { ShellController } from './shellController.js';
-import { IDENTIFIER, type Desktop, type Home } from './shellDesktop.js';
+import { ShellController } from './shellController.js';
+import { BINARIES, Desktop, IDENTIFIER, type BusKind, type Home } from './shellDesktop.js';
+import { startShell, type RunningShell } from './shellTray.js';
 import { startTestBackend, type RunningBackend } from './testBackend.ts';
 
 /** Starts the test backend on the client's built-in backend origin, which must be free. */
@@ -66,4 +68,41 @@ export async function storedSecret(desktop: Desktop, home: Home, key: string): P
 /** Everything in the web view's local storage, as the page sees it. */
 export function localStorageOf(page: PageDriver): Promise<Record<string, string>> {
   return page.evaluate('Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)]))');
+}
+
+export interface WebClientSuite {
+  desktop: Desktop;
+  controller: ShellController;
+  backend: RunningBackend;
+  page: PageDriver;
+  /** Launches the real web client in the shell and waits for its window and first page. */
+  launch(home: Home, args?: string[]): Promise<RunningShell>;
+}
+
+/**
+ * One desktop (with the given bus), page controller and test backend for a test file of the
+ * real web client in the shell; the backend is reset and every shell ended between tests.
+ * The fields are there once the file's tests run.
+ */
+export function useWebClientSuite(bus: BusKind): WebClientSuite {
+  const suite = {
+    launch: (home: Home, args: string[] = []) => startShell(suite.desktop, suite.controller, home, args, BINARIES.webClient),
+  } as WebClientSuite;
+  beforeAll(async () => {
+    suite.backend = await startBakedBackend();
+    suite.desktop = await Desktop.start(bus);
+    suite.controller = await ShellController.start();
+    suite.page = driver(suite.controller);
+  });
+  afterAll(async () => {
+    await suite.controller?.close();
+    await suite.desktop?.stop();
+    await suite.backend?.stop();
+  });
+  beforeEach(() => suite.backend.control('POST', '/reset'));
+  afterEach(async () => {
+    await suite.desktop.endShells();
+    suite.controller.reset();
+  });
+  return suite;
 }

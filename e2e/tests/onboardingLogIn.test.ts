@@ -123,10 +123,16 @@ describe('log-in', () => {
     expect(await page.getByText('That e-mail address and password do not match.').count()).toBe(0);
   });
 
-  it('sends a direct visit of the password step to the e-mail step', async () => {
+  it('sends a direct visit of the password step to the e-mail step, whose back button stays in the app', async () => {
     const { page } = await freshPage(harness);
+    // Another site first, so that the browser has somewhere behind the app to go back to.
+    await page.goto('data:text/html,<title>elsewhere</title>');
     await page.goto(`${harness.pageOrigin}/onboarding/log-in-password`);
     await waitForPath(page, '/onboarding/log-in');
     await page.getByRole('textbox', { name: 'Email' }).waitFor();
+    // The redirect replaced the first entry: nothing of the app's own is behind it.
+    await page.getByRole('button', { name: 'Back' }).click();
+    await waitForPath(page, '/onboarding/welcome');
+    expect(page.url().startsWith(harness.pageOrigin)).toBe(true);
   });
 });

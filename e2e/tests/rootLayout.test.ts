@@ -133,6 +133,19 @@ describe('account standing', () => {
     await sheet.getByText('Your account is suspended').waitFor();
     await sheet.getByText('Reason: Spam or a scam').waitFor();
 
+    // Modal to the keyboard: Tab goes round inside the sheet, never into the tab bar behind it,
+    // and Enter there opens no other screen.
+    await page.getByRole('button', { name: 'Check again' }).waitFor();
+    expect(await page.evaluate(() => document.getElementById('root')?.hasAttribute('inert'))).toBe(true);
+    for (let press = 0; press < 12; press += 1) {
+      await page.keyboard.press(press % 4 === 3 ? 'Shift+Tab' : 'Tab');
+      const inside = await page.evaluate(() => document.activeElement?.closest('[data-testid="standing-suspended"]') !== null);
+      expect(inside).toBe(true);
+    }
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    expect(pathOf(page)).toBe('/');
+
     // Over every screen a signed-in member can reach, whether it loads anything or not.
     for (const path of ['/language', '/notifications', '/connections', `/join/${TOKEN}`]) {
       await page.goto(`${harness.pageOrigin}${path}`);

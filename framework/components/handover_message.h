@@ -17,6 +17,9 @@ inline constexpr size_t kMaxMessageBytes = 1 << 20;
 struct Message {
   std::string cwd;
   std::vector<std::string> args;  // program path first
+  // The sender's text was over the limit: it was not read, only the fact
+  // that another launch happened is known.
+  bool arguments_dropped = false;
 };
 
 // The text with its terminating NUL.

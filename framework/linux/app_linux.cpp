@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/linux/app_impl.h"
+#include "framework/linux/runtime_dir.h"
 #include "framework/linux/tray_linux.h"
 #include "framework/linux/web_context.h"
 #include "framework/linux/window_linux.h"
@@ -79,8 +80,14 @@ void App::emit(std::string_view event, const std::string& payload) {
 Result<> App::add_tray(TrayConfig config) {
   std::string id = impl_->context.identifier;
   std::replace(id.begin(), id.end(), '.', '_');
-  g_autofree char* dir = g_build_filename(g_get_user_cache_dir(), impl_->context.identifier.c_str(), "tray", nullptr);
-  auto tray = linux::TrayIcon::create(*this, std::move(config), id, dir);
+  // The icon must be a file: in the cache folder, or, when that cannot be
+  // written, in the private runtime folder.
+  const std::string& identifier = impl_->context.identifier;
+  std::vector<std::string> dirs;
+  g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "tray", nullptr);
+  dirs.emplace_back(cache);
+  if (auto runtime = linux_impl::user_runtime_dir()) dirs.push_back(runtime.value() + "/" + identifier + "-tray");
+  auto tray = linux::TrayIcon::create(*this, std::move(config), id, dirs);
   if (!tray) return Error{tray.error()};
   impl_->trays.push_back(std::move(tray.value()));
   return {};

@@ -63,8 +63,11 @@ std::string bridge_script(const std::string& token) {
 
 }  // namespace
 
-CommandChannel::CommandChannel(App& app, WebKitWebView* view, WebKitUserContentManager* content)
-    : app_(app), view_(view), content_(GPtr<WebKitUserContentManager>::ref(content)), token_(random_token()) {
+CommandChannel::CommandChannel(App& app, WebKitUserContentManager* content, OwnDocument own_document)
+    : app_(app),
+      content_(GPtr<WebKitUserContentManager>::ref(content)),
+      own_document_(std::move(own_document)),
+      token_(random_token()) {
   std::string allow = asset_origin() + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   std::string source = bridge_script(token_);
@@ -83,24 +86,18 @@ CommandChannel::~CommandChannel() {
   g_signal_handlers_disconnect_by_data(content_.get(), this);
   webkit_user_content_manager_unregister_script_message_handler(content_.get(), kMessageHandler);
   if (next_source_) g_source_remove(next_source_);
-  for (Call& call : queue_) {
-    webkit_script_message_reply_unref(call.reply);
-    g_object_unref(call.js);
-  }
 }
 
 gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer data) {
   auto* self = static_cast<CommandChannel*>(data);
-  JSCContext* js = jsc_value_get_context(value);
-  auto refuse = [&](const std::string& why) { self->answer(reply, js, false, nullptr, why); };
+  auto pending = std::make_shared<PendingReply>();
+  pending->reply.reset(webkit_script_message_reply_ref(reply));
+  pending->js = GPtr<JSCContext>::ref(jsc_value_get_context(value));
+  auto refuse = [&] { answer(*pending, false, nullptr, "commands are only accepted from the application's own pages"); };
 
-  if (!is_asset_origin(webkit_web_view_get_uri(self->view_))) {
-    refuse("commands are only accepted from the application's own pages");
-    return TRUE;
-  }
-  if (!jsc_value_is_string(value)) {
-    refuse("commands are only accepted from the application's own pages");
+  if (!self->own_document_() || !jsc_value_is_string(value)) {
+    refuse();
     return TRUE;
   }
   g_autofree char* text = jsc_value_to_string(value);
@@ -110,13 +107,11 @@ gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   const nlohmann::json* token = message.is_object() && message.contains("token") ? &message["token"] : nullptr;
   if (!token || !token->is_string() || token->get<std::string>() != self->token_ ||
       !message.contains("command") || !message["command"].is_string()) {
-    refuse("commands are only accepted from the application's own pages");
+    refuse();
     return TRUE;
   }
-  Call call{message["command"].get<std::string>(),
-            message.contains("args") ? message["args"] : nlohmann::json::object(),
-            webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(js))};
-  self->enqueue(std::move(call));
+  self->enqueue(Call{message["command"].get<std::string>(),
+                     message.contains("args") ? message["args"] : nlohmann::json::object(), std::move(pending)});
   return TRUE;
 }
 
@@ -132,24 +127,13 @@ void CommandChannel::dispatch_next() {
   Call call = std::move(queue_.front());
   queue_.pop_front();
   busy_ = true;
-  WebKitScriptMessageReply* reply = call.reply;
-  JSCContext* js = call.js;
-  CommandReply sink([this, reply, js](bool ok, const nlohmann::json& v, const std::string& e) {
-    answer(reply, js, ok, v, e);
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
-    busy_ = false;
-    if (!next_source_ && !queue_.empty()) {
-      next_source_ = g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          [](gpointer self) -> gboolean {
-            auto* channel = static_cast<CommandChannel*>(self);
-            channel->next_source_ = 0;
-            channel->dispatch_next();
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
-    }
+  CommandReply sink([channel = std::weak_ptr<CommandChannel*>(self_), pending = call.pending](
+                        bool ok, const nlohmann::json& v, const std::string& e) {
+    // A channel that is gone has nobody to answer; the page's promise goes with it.
+    const auto self = channel.lock();
+    if (!self) return;
+    answer(*pending, ok, v, e);
+    (*self)->finished();
   });
 
   auto& impl = app_.impl();
@@ -173,14 +157,27 @@ void CommandChannel::dispatch_next() {
   }
 }
 
-void CommandChannel::answer(WebKitScriptMessageReply* reply, JSCContext* js, bool ok, const nlohmann::json& value,
-                            const std::string& error) {
+void CommandChannel::finished() {
+  busy_ = false;
+  if (next_source_ || queue_.empty()) return;
+  next_source_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        auto* channel = static_cast<CommandChannel*>(self);
+        channel->next_source_ = 0;
+        channel->dispatch_next();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void CommandChannel::answer(const PendingReply& to, bool ok, const nlohmann::json& value, const std::string& error) {
   nlohmann::json out = ok ? nlohmann::json{{"ok", true}, {"value", value}}
                           : nlohmann::json{{"ok", false}, {"error", error}};
   std::string text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  g_autoptr(JSCValue) result = jsc_value_new_string(js, text.c_str());
+  g_autoptr(JSCValue) result = jsc_value_new_string(to.js.get(), text.c_str());
   explicit_bzero(text.data(), text.size());
-  webkit_script_message_reply_return_value(reply, result);
+  webkit_script_message_reply_return_value(to.reply.get(), result);
 }
 
 }  // namespace fw::linux

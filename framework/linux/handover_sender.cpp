@@ -72,7 +72,10 @@ HandoverSend send_handover(const std::string& path, std::span<const uint8_t> fra
   while (wait_for(fd.get(), POLLIN, deadline)) {
     uint8_t ack = 0;
     const ssize_t n = ::recv(fd.get(), &ack, 1, MSG_DONTWAIT);
-    if (n == 1) return ack == kHandoverAck ? HandoverSend::Delivered : HandoverSend::Failed;
+    if (n == 1) {
+      if (ack == kHandoverAck) return HandoverSend::Delivered;
+      return ack == kHandoverArgumentsDropped ? HandoverSend::ArgumentsDropped : HandoverSend::Failed;
+    }
     if (n == 0 || (errno != EAGAIN && errno != EINTR)) return HandoverSend::Failed;
   }
   return HandoverSend::Failed;

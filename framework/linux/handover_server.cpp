@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,7 @@ HandoverServer::HandoverServer(Key, std::string path, UniqueFd fd, Handler handl
 
 HandoverServer::~HandoverServer() {
   remove_source(accept_watch_);
+  remove_source(resume_accepting_);
   connections_.clear();
   fd_.reset();
   ::unlink(path_.c_str());
@@ -86,14 +88,20 @@ gboolean HandoverServer::on_accept(gint, GIOCondition, gpointer self) {
 }
 
 void HandoverServer::accept_pending() {
-  while (true) {
+  // A bounded batch per wake-up, so a flood of connections leaves the loop
+  // free for everything else between batches.
+  for (size_t accepted = 0; accepted < 2 * kMaxConnections; ++accepted) {
     UniqueFd peer(::accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!peer.valid()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN: queue drained; anything else: try again on the next wake-up
+      // Out of descriptors: the listening socket stays readable, so waiting
+      // for it would only spin. Look again a little later.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting();
+      return;  // EAGAIN: queue drained
     }
     // Another user's process must not steer this instance.
     if (!peer_is_this_user(peer.get())) continue;
+    make_room();
     auto connection = std::make_unique<Connection>();
     connection->server = this;
     connection->fd = std::move(peer);
@@ -102,7 +110,27 @@ void HandoverServer::accept_pending() {
                                     &HandoverServer::on_readable, raw);
     raw->deadline = g_timeout_add(static_cast<guint>(read_timeout_.count()), &HandoverServer::on_deadline, raw);
     connections_.push_back(std::move(connection));
+    // A sender writes its frame right after connecting: it is usually here.
+    read_from(raw);
   }
+}
+
+void HandoverServer::make_room() {
+  if (connections_.size() < kMaxConnections) return;
+  auto silent = std::find_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->bytes.empty(); });
+  connections_.erase(silent != connections_.end() ? silent : connections_.begin());
+}
+
+void HandoverServer::pause_accepting() {
+  remove_source(accept_watch_);
+  resume_accepting_ = g_timeout_add(100, &HandoverServer::on_resume_accepting, this);
+}
+
+gboolean HandoverServer::on_resume_accepting(gpointer data) {
+  auto* self = static_cast<HandoverServer*>(data);
+  self->resume_accepting_ = 0;  // this source ends by returning REMOVE
+  self->accept_watch_ = g_unix_fd_add(self->fd_.get(), G_IO_IN, &HandoverServer::on_accept, self);
+  return G_SOURCE_REMOVE;
 }
 
 void HandoverServer::drop(Connection* connection) {
@@ -126,24 +154,31 @@ void HandoverServer::read_from(Connection* connection) {
   auto& bytes = connection->bytes;
   while (true) {
     size_t wanted = kHeaderBytes;
-    bool answered_without_handling = false;
+    bool not_a_handover = false;
+    bool too_long = false;
     if (bytes.size() >= kHeaderBytes) {
       const uint32_t id = u32_le(bytes.data());
       const uint32_t count = u32_le(bytes.data() + 4);
       // Not a hand-over: answer anyway so that the sender does not wait for
       // its time limit, but act on nothing.
-      answered_without_handling = id != handover::kCopyDataId || count > handover::kMaxMessageBytes;
-      wanted = kHeaderBytes + (answered_without_handling ? 0 : count);
+      not_a_handover = id != handover::kCopyDataId;
+      // A launch all the same: handled without reading its text.
+      too_long = !not_a_handover && count > handover::kMaxMessageBytes;
+      wanted = kHeaderBytes + (not_a_handover || too_long ? 0 : count);
     }
-    if (answered_without_handling || (bytes.size() >= kHeaderBytes && bytes.size() == wanted)) {
+    if (not_a_handover || too_long || (bytes.size() >= kHeaderBytes && bytes.size() == wanted)) {
       // Take the connection out first: the handler may run a nested loop,
       // and this source must not fire again for the same frame.
       remove_source(connection->read_watch);
       remove_source(connection->deadline);
-      if (!answered_without_handling) {
+      if (too_long) {
+        handover::Message dropped;
+        dropped.arguments_dropped = true;
+        handler_(std::move(dropped));
+      } else if (!not_a_handover) {
         handler_(handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes)));
       }
-      const uint8_t ack = kHandoverAck;
+      const uint8_t ack = too_long ? kHandoverArgumentsDropped : kHandoverAck;
       (void)::send(connection->fd.get(), &ack, 1, MSG_NOSIGNAL);
       drop(connection);
       return;

@@ -19,6 +19,8 @@
 namespace fw::linux_impl {
 
 inline constexpr uint8_t kHandoverAck = 1;
+// Handled, but without the arguments, which were over the limit.
+inline constexpr uint8_t kHandoverArgumentsDropped = 2;
 
 // Listens on a Unix stream socket and serves it from the default GLib main
 // context, so hand-overs are taken only while the main loop runs; a sender
@@ -30,6 +32,10 @@ class HandoverServer {
   // A peer that has not sent a whole frame by then is dropped, so a stuck
   // client never holds a connection (or the loop) for long.
   static constexpr std::chrono::milliseconds kDefaultReadTimeout{5000};
+  // Connections served at once. A newcomer beyond that pushes out the oldest
+  // one that has sent nothing yet: a real launch sends its frame as soon as
+  // it is connected, so a crowd of silent peers cannot keep it waiting.
+  static constexpr size_t kMaxConnections = 32;
 
   // Binds `path` (mode 0600). The caller removes a stale socket file first.
   static Result<std::unique_ptr<HandoverServer>> listen(
@@ -51,9 +57,12 @@ class HandoverServer {
 
  private:
   static gboolean on_accept(gint fd, GIOCondition condition, gpointer self);
+  static gboolean on_resume_accepting(gpointer self);
   static gboolean on_readable(gint fd, GIOCondition condition, gpointer connection);
   static gboolean on_deadline(gpointer connection);
   void accept_pending();
+  void make_room();
+  void pause_accepting();
   void drop(Connection* connection);
   void read_from(Connection* connection);
 
@@ -62,11 +71,13 @@ class HandoverServer {
   Handler handler_;
   std::chrono::milliseconds read_timeout_;
   guint accept_watch_ = 0;
+  guint resume_accepting_ = 0;
   std::list<std::unique_ptr<Connection>> connections_;
 };
 
 enum class HandoverSend {
   Delivered,   // the running instance handled it (or deliberately ignored it)
+  ArgumentsDropped,  // handled without the arguments: the text was over the limit
   NoListener,  // no socket, or nobody listening on it
   Failed,      // connected, but no answer within the time limit
 };

@@ -7,6 +7,7 @@
 // ever. A locked item or collection is reported as a failure instead.
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <libsecret/secret.h>
 
@@ -104,6 +105,8 @@ struct Call {
   SchemaRef schema;
   linux::GPtr<SecretService> service;
   ValueRef value;  // store only
+  linux::GPtr<SecretCollection> collection;        // store only: where the item goes
+  std::vector<linux::GPtr<StoredItem>> replaced;   // store only: what a read finds now
   std::function<void(SecretLookup)> found;                   // lookup
   std::function<void(std::optional<SecretError>)> finished;  // store, remove
   void (*after_connect)(std::unique_ptr<Call>) = nullptr;
@@ -173,12 +176,32 @@ void lookup_read(CallPtr call, GList* items) {
 void lookup_search(CallPtr call) { search(std::move(call), SECRET_SEARCH_LOAD_SECRETS, lookup_read); }
 
 // ---- store ----
+//
+// One item per target: the write replaces whatever a read would find (the
+// same search), whatever its user attribute, in whichever collection.
 
-void store_create(CallPtr call, SecretCollection* collection) {
+void store_remove_replaced(CallPtr call) {
+  if (call->replaced.empty()) return call->finished(std::nullopt);
+  linux::GPtr<StoredItem> item = std::move(call->replaced.back());
+  call->replaced.pop_back();
+  secret_item_delete(
+      item.get(), nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        CallPtr call = take(data);
+        g_autoptr(GError) err = nullptr;
+        // The new secret is stored, but an old one would still be read.
+        if (!secret_item_delete_finish(reinterpret_cast<StoredItem*>(source), result, &err) && err) return call->fail(error_of(err));
+        store_remove_replaced(std::move(call));
+      },
+      call.release());
+}
+
+void store_create(CallPtr call) {
   TableRef attrs = attributes_for(call->item, true);
   const SecretSchema* schema = call->schema.get();
   SecretValue* value = call->value.get();
   const char* label = call->item.label.c_str();
+  SecretCollection* collection = call->collection.get();
   secret_item_create(
       collection, schema, attrs.get(), label, value, SECRET_ITEM_CREATE_REPLACE, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
@@ -186,9 +209,25 @@ void store_create(CallPtr call, SecretCollection* collection) {
         g_autoptr(GError) err = nullptr;
         linux::GPtr<StoredItem> item(secret_item_create_finish(result, &err));
         if (!item) return call->fail(error_of(err));
-        call->finished(std::nullopt);
+        // An item with the very same attributes was updated in place.
+        const char* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item.get()));
+        std::erase_if(call->replaced, [path](const auto& old) {
+          return g_strcmp0(g_dbus_proxy_get_object_path(G_DBUS_PROXY(old.get())), path) == 0;
+        });
+        store_remove_replaced(std::move(call));
       },
       call.release());
+}
+
+// Nothing is written while a match is locked: it could be neither replaced
+// nor told apart from the new item.
+void store_collect_replaced(CallPtr call, GList* items) {
+  for (GList* i = items; i; i = i->next) {
+    auto* item = static_cast<StoredItem*>(i->data);
+    if (secret_item_get_locked(item)) return call->fail(failure("Cannot replace a locked object"));
+    call->replaced.push_back(linux::GPtr<StoredItem>::ref(item));
+  }
+  store_create(std::move(call));
 }
 
 void store_find_collection(CallPtr call) {
@@ -204,7 +243,8 @@ void store_find_collection(CallPtr call) {
         if (!collection) return call->fail(failure("No default collection to store the item in"));
         if (secret_collection_get_locked(collection.get()))
           return call->fail(failure("Cannot create an item in a locked collection"));
-        store_create(std::move(call), collection.get());
+        call->collection = std::move(collection);
+        search(std::move(call), SECRET_SEARCH_ALL, store_collect_replaced);
       },
       call.release());
 }

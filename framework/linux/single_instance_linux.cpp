@@ -72,10 +72,17 @@ class SingleInstance : public Component {
   void hand_over_or_continue(App& app, const std::string& socket_path) {
     const std::string text = handover::encode_text(working_directory(), app.args());
     const auto frame = handover::frame(handover::kCopyDataId, text);
-    if (linux_impl::send_handover(socket_path, frame, kHandoverTimeout) != HandoverSend::Delivered) {
+    const HandoverSend sent = linux_impl::send_handover(socket_path, frame, kHandoverTimeout);
+    if (sent != HandoverSend::Delivered && sent != HandoverSend::ArgumentsDropped) {
       // Runs as an ordinary instance that never receives hand-overs.
       callback_ = nullptr;
       return;
+    }
+    if (sent == HandoverSend::ArgumentsDropped) {
+      std::fprintf(stderr,
+                   "the arguments are too long to hand over to the running instance (more than %zu bytes); "
+                   "it was brought forward without them\n",
+                   handover::kMaxMessageBytes);
     }
     // Nothing of this process was set up yet beyond the components before
     // this one; flush what the streams hold and end without a window.
@@ -88,9 +95,8 @@ class SingleInstance : public Component {
     // through GLib's dispatch.
     app.impl().guarded([&] {
       // The link is delivered (or kept pending) before the window comes forward.
-      if (auto* deep_link = dynamic_cast<DeepLink*>(app.component(DeepLink::kName))) {
-        deep_link->handle_args(app, message.args);
-      }
+      auto* deep_link = dynamic_cast<DeepLink*>(app.component(DeepLink::kName));
+      if (deep_link && !message.arguments_dropped) deep_link->handle_args(app, message.args);
       if (callback_) callback_(app, message.args, message.cwd);
     });
   }

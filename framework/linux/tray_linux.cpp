@@ -3,6 +3,8 @@
 #include <glib/gstdio.h>
 
 #include "framework/linux/app_impl.h"
+#include "framework/linux/desktop_entry.h"
+#include "framework/linux/icon_png.h"
 
 namespace fw::linux {
 
@@ -11,32 +13,30 @@ namespace {
 // The status-notifier protocol names icons by file, so the pixels are written
 // once as a PNG into a folder of the application's own.
 Result<std::string> write_icon(const Icon& icon, const std::string& dir, const std::string& name) {
-  if (icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4 || icon.width == 0)
-    return error("the tray icon's pixels do not match its size");
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
-    return error("cannot create " + dir + ": " + g_strerror(errno));
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               static_cast<int>(icon.width), static_cast<int>(icon.height),
-                                               static_cast<int>(icon.width * 4), nullptr, nullptr);
+  auto png = icon_png(icon);
+  if (!png) return Error{"the tray icon: " + png.error()};
   g_autofree char* path = g_build_filename(dir.c_str(), (name + ".png").c_str(), nullptr);
-  GError* err = nullptr;
-  gboolean saved = gdk_pixbuf_save(pixbuf, path, "png", &err, nullptr);
-  g_object_unref(pixbuf);
-  if (!saved) {
-    std::string message = std::string("cannot write the tray icon: ") + (err ? err->message : "unknown error");
-    g_clear_error(&err);
-    return error(message);
-  }
+  if (auto written = xdg::write_atomically(path, png.value()); !written)
+    return error("cannot write the tray icon: " + written.error());
   return std::string(path);
 }
 
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayConfig config, const std::string& id,
-                                                   const std::string& icon_dir) {
+                                                   const std::vector<std::string>& icon_dirs) {
   std::string icon_name = id + "-tray";
-  auto written = write_icon(config.icon, icon_dir, icon_name);
-  if (!written) return Error{written.error()};
+  std::string icon_dir;
+  std::string failures;
+  for (const std::string& dir : icon_dirs) {
+    auto written = write_icon(config.icon, dir, icon_name);
+    if (written) {
+      icon_dir = dir;
+      break;
+    }
+    failures += (failures.empty() ? "" : "; ") + written.error();
+  }
+  if (icon_dir.empty()) return error(failures.empty() ? "no folder for the tray icon" : failures);
 
   std::unique_ptr<TrayIcon> tray(new TrayIcon(app, std::move(config)));
   tray->menu_ = gtk_menu_new();

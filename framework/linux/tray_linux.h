@@ -15,8 +15,9 @@ namespace fw::linux {
 
 class TrayIcon {
  public:
+  // The icon is written into the first of `icon_dirs` that takes it.
   static Result<std::unique_ptr<TrayIcon>> create(App& app, TrayConfig config, const std::string& id,
-                                                   const std::string& icon_dir);
+                                                   const std::vector<std::string>& icon_dirs);
   ~TrayIcon();
 
  private:

@@ -3,19 +3,13 @@
 #include <glib/gstdio.h>
 
 #include "framework/assets/asset_serving.h"
+#include "framework/navigation_policy.h"
 
 namespace fw::linux {
 
 std::string asset_origin() { return std::string(kAssetScheme) + "://" + kAssetHost; }
 
-bool is_asset_origin(const char* uri) {
-  if (!uri) return false;
-  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
-  if (!parsed) return false;
-  const char* host = g_uri_get_host(parsed);
-  return g_ascii_strcasecmp(g_uri_get_scheme(parsed), kAssetScheme) == 0 && host &&
-         g_ascii_strcasecmp(host, kAssetHost) == 0 && g_uri_get_port(parsed) == -1;
-}
+bool is_asset_origin(const char* uri) { return uri && origin_of(uri) == asset_origin(); }
 
 WebContext::WebContext(const Context& context) : app_context_(context) {
   // Page storage lives in a folder named after the application, so the

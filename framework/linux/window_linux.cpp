@@ -8,12 +8,6 @@ namespace fw::linux {
 
 namespace {
 
-bool is_web_address(const char* uri) {
-  if (!uri) return false;
-  g_autofree char* scheme = g_uri_parse_scheme(uri);
-  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
-}
-
 void apply_background(GtkWidget* window, WebKitWebView* view, const Rgba& c) {
   GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
   webkit_web_view_set_background_color(view, &rgba);
@@ -33,8 +27,21 @@ void open_externally(const char* uri) {
   g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+void decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri) {
+  if (verdict == Navigation::Load) {
+    webkit_policy_decision_use(decision);
+    return;
+  }
+  if (verdict == Navigation::OpenOutside) open_externally(uri);
+  webkit_policy_decision_ignore(decision);
+}
+
+}  // namespace
+
 LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
-    : app_(app), label_(config.label) {
+    : app_(app), label_(config.label), rules_{asset_origin(), config.frame_origins} {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window_);
   gtk_window_set_title(win, config.title.c_str());
@@ -86,7 +93,7 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (config.background) apply_background(window_, view_, *config.background);
 
-  channel_ = std::make_unique<CommandChannel>(app, view_, content);
+  channel_ = std::make_unique<CommandChannel>(app, content, [this] { return own_document_; });
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&LinuxWindow::on_delete), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&LinuxWindow::on_load_changed), this);
@@ -117,12 +124,18 @@ void LinuxWindow::show() { gtk_widget_show(window_); }
 void LinuxWindow::hide() { gtk_widget_hide(window_); }
 void LinuxWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
 void LinuxWindow::set_focus() {
-  gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
-  if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_focus(gdk, GDK_CURRENT_TIME);
+  // Raise and focus only: presenting would also map a minimised window
+  // again, and leaving that state is unminimize()'s request, not this one's.
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!gdk || !gtk_widget_get_visible(window_)) return;
+  gdk_window_raise(gdk);
+  gdk_window_focus(gdk, GDK_CURRENT_TIME);
 }
 bool LinuxWindow::is_visible() const { return gtk_widget_get_visible(window_); }
 
 void LinuxWindow::eval(const std::string& script) {
+  // Whatever the shell says to a page is meant for its own pages only.
+  if (!own_document_) return;
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }
@@ -146,18 +159,10 @@ gboolean LinuxWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<LinuxWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED) self->refused_load_ = false;
-  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-    // The window shows nothing but the application's own origin.
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!is_asset_origin(uri)) {
-      self->refused_load_ = true;
-      webkit_web_view_stop_loading(view);
-      if (is_web_address(uri)) open_externally(uri);
-      return;
-    }
-  }
-  // A refused load never became a page: its end is no page load either.
+  // Only loads of the own origin get this far (see decide-policy); one that
+  // is still refused when its answer comes never becomes the document.
+  if (event == WEBKIT_LOAD_STARTED) self->refused_load_ = !is_asset_origin(webkit_web_view_get_uri(view));
+  if (event == WEBKIT_LOAD_COMMITTED) self->own_document_ = is_asset_origin(webkit_web_view_get_uri(view));
   if (self->refused_load_) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   PageLoad kind = event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished;
@@ -165,28 +170,54 @@ void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
   for (auto& hook : impl.page_load_hooks) impl.guarded([&] { hook(self->app_, *self, kind); });
 }
 
+// Every navigation is decided before its request leaves; the main frame's
+// next document is checked once more before it is shown, since a navigation
+// does not say which frame it is for.
 gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                       WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  // No second window: outside web addresses go to the browser, the rest is refused.
+                                       WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<LinuxWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const char* method = webkit_uri_request_get_http_method(request);
+    Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
+    if (verdict == Navigation::Load) return FALSE;  // the view's own handling of what it can show
+    decide(decision, verdict, uri);
+    return TRUE;
+  }
+
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (is_web_address(uri) && !is_asset_origin(uri)) open_externally(uri);
-  webkit_policy_decision_ignore(decision);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // No second window: an outside page goes to the browser, the rest is refused.
+    Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
+    decide(decision, verdict == Navigation::Load ? Navigation::Refuse : verdict, uri);
+    return TRUE;
+  }
+  decide(decision, decide_navigation(self->rules_, uri ? uri : "", method ? method : ""), uri);
   return TRUE;
 }
 
-GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (is_web_address(uri)) open_externally(uri);
+// window.open() asks for a window here without a policy decision first.
+GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<LinuxWindow*>(data);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (decide_main_document(self->rules_, uri ? uri : "", method ? method : "") == Navigation::OpenOutside)
+    open_externally(uri);
   return nullptr;
 }
 
-gboolean LinuxWindow::on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+gboolean LinuxWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
   // Camera, microphone and location are asked for by the application's own
   // pages; nothing else is granted.
-  bool own = is_asset_origin(webkit_web_view_get_uri(view));
+  bool own = static_cast<LinuxWindow*>(data)->own_document_;
   if (own && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))) {
     webkit_permission_request_allow(request);
     return TRUE;

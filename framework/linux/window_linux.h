@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/context.h"
+#include "framework/navigation_policy.h"
 #include "framework/window.h"
 
 namespace fw {
@@ -46,7 +47,13 @@ class LinuxWindow : public Window {
   GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<CommandChannel> channel_;
+  NavigationRules rules_;
+  // A load that will not become the window's document (refused when its
+  // answer came): neither its start nor its end is a page load.
   bool refused_load_ = false;
+  // Whether the document the view shows now is of the application's own
+  // origin; nothing of the process is handed to any other document.
+  bool own_document_ = false;
 };
 
 // Opens an http(s) address in the user's default browser.

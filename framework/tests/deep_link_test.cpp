@@ -1,3 +1,4 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -113,7 +114,14 @@ class XdgFolders : public ::testing::Test {
   std::filesystem::path entry() const { return root_ / "data/applications/org.example.pellit.desktop"; }
   std::filesystem::path mimeapps() const { return root_ / "config/mimeapps.list"; }
   fw::xdg::SchemeHandler handler(std::string program) const {
-    return {"org.example.pellit", "Orvantance Pellit", std::move(program), {"orvantancepellit", "opx"}};
+    return {"org.example.pellit", "Orvantance Pellit", std::move(program), {"orvantancepellit", "opx"}, icon()};
+  }
+  std::filesystem::path icon_file() const { return root_ / "data/icons/hicolor/4x2/apps/org.example.pellit.png"; }
+  // 4 by 2 pixels, each of its own colour and opacity.
+  static fw::Icon icon() {
+    static const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 8, 7, 128,
+                                   1, 2, 3, 4, 250, 251, 252, 253, 0, 0, 0, 0, 40, 50, 60, 255};
+    return fw::Icon{4, 2, rgba};
   }
   fw::testing::TempXdgHome home_;
   const std::filesystem::path& root_ = home_.root();
@@ -125,6 +133,7 @@ TEST_F(XdgFolders, RegistersTheProgramAsDefaultHandler) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Orvantance Pellit\n"
+            "Icon=org.example.pellit\n"
             "Exec=\"" + kProgram + "\" %u\n"
             "MimeType=x-scheme-handler/orvantancepellit;x-scheme-handler/opx;\n"
             "Terminal=false\n");
@@ -133,6 +142,29 @@ TEST_F(XdgFolders, RegistersTheProgramAsDefaultHandler) {
   g_autofree char* handler = g_key_file_get_string(list, "Default Applications",
                                                    "x-scheme-handler/orvantancepellit", nullptr);
   EXPECT_STREQ(handler, "org.example.pellit.desktop");
+
+  // The icon the entry names, in the user's icon theme folder, pixel for pixel.
+  g_autoptr(GError) err = nullptr;
+  g_autoptr(GdkPixbuf) png = gdk_pixbuf_new_from_file(icon_file().c_str(), &err);
+  ASSERT_TRUE(png) << err->message;
+  ASSERT_EQ(gdk_pixbuf_get_width(png), 4);
+  ASSERT_EQ(gdk_pixbuf_get_height(png), 2);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(png));
+  const fw::Icon expected = icon();
+  for (int y = 0; y < 2; ++y) {
+    const guchar* row = gdk_pixbuf_get_pixels(png) + y * gdk_pixbuf_get_rowstride(png);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 16), std::vector<uint8_t>(&expected.rgba[y * 16], &expected.rgba[y * 16] + 16));
+  }
+}
+
+TEST_F(XdgFolders, AnIconThatCannotBeInstalledLeavesTheEntryWithoutOne) {
+  write(root_ / "data/icons", "");  // a file where the theme folders would go
+  auto result = fw::xdg::register_scheme_handler(handler(kProgram));
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("registered without its icon"), std::string::npos) << result.error();
+  EXPECT_EQ(read(entry()).find("Icon="), std::string::npos);
+  EXPECT_NE(read(entry()).find("Exec="), std::string::npos);
+  EXPECT_NE(read(mimeapps()).find("x-scheme-handler/orvantancepellit=org.example.pellit.desktop"), std::string::npos);
 }
 
 TEST_F(XdgFolders, KeepsTheRestOfMimeappsAndRepointsAMovedProgram) {

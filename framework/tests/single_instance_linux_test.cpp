@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -294,13 +296,9 @@ int send_raw(const std::string& path, uint32_t id, uint32_t count, const std::st
 TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
   listen();
   const std::string text = handover::encode_text("/w", {"/app"});
-  const std::vector<pid_t> children = {
-      spawn([&] { return send_raw(path, 7, text.size(), text); }),
-      spawn([&] { return send_raw(path, handover::kCopyDataId, handover::kMaxMessageBytes + 1, ""); }),
-      spawn([&] { return send_raw(path, handover::kCopyDataId, 0xFFFFFFFF, std::string(64 * 1024, 'x')); }),
-  };
-  const auto statuses = serve_until_done(children);
-  for (pid_t pid : children) EXPECT_EQ(statuses.at(pid), as_status(HandoverSend::Delivered));
+  const pid_t other_id = spawn([&] { return send_raw(path, 7, text.size(), text); });
+  const auto statuses = serve_until_done({other_id});
+  EXPECT_EQ(statuses.at(other_id), as_status(HandoverSend::Delivered));
   EXPECT_TRUE(received.empty());
 
   // Still serving afterwards, and an empty text is a hand-over with no arguments.
@@ -309,6 +307,36 @@ TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].cwd, "");
   EXPECT_TRUE(received[0].args.empty());
+}
+
+// Another launch all the same: handled as one without arguments (the window
+// comes forward), and the sender learns that its arguments were dropped.
+TEST_F(HandoverSocket, TextsOverTheLimitAreHandledWithoutTheirArguments) {
+  listen();
+  const std::string over(handover::kMaxMessageBytes + 1, 'x');
+  const std::vector<pid_t> children = {
+      spawn([&] { return as_status(send_handover(path, handover::frame(handover::kCopyDataId, over), 10s)); }),
+      spawn([&] { return send_raw(path, handover::kCopyDataId, 0xFFFFFFFF, std::string(64 * 1024, 'x')); }),
+  };
+  const auto statuses = serve_until_done(children);
+  for (pid_t pid : children) EXPECT_EQ(statuses.at(pid), as_status(HandoverSend::ArgumentsDropped));
+  ASSERT_EQ(received.size(), 2u);
+  for (const auto& m : received) {
+    EXPECT_TRUE(m.arguments_dropped);
+    EXPECT_TRUE(m.args.empty());
+    EXPECT_EQ(m.cwd, "");
+  }
+
+  // A text at the limit is still read whole.
+  received.clear();
+  const std::string at_limit = handover::encode_text("/w", {"/app", std::string(handover::kMaxMessageBytes - 9, 'y')});
+  ASSERT_EQ(at_limit.size(), handover::kMaxMessageBytes);
+  const pid_t whole = spawn([&] { return as_status(send_handover(path, handover::frame(handover::kCopyDataId, at_limit), 10s)); });
+  EXPECT_EQ(serve_until_done({whole}).at(whole), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_FALSE(received[0].arguments_dropped);
+  ASSERT_EQ(received[0].args.size(), 2u);
+  EXPECT_EQ(received[0].args[1].size(), handover::kMaxMessageBytes - 9);
 }
 
 TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {
@@ -338,6 +366,73 @@ TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {
   EXPECT_EQ(statuses.at(good), as_status(HandoverSend::Delivered));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].args, std::vector<std::string>{"/app"});
+}
+
+// Lowers the soft limit on open descriptors for the life of the object.
+struct FewDescriptors {
+  rlimit saved{};
+  explicit FewDescriptors(rlim_t limit) {
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = limit;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+  }
+  ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+};
+
+// Many peers that connect and say nothing, with descriptors scarce: the
+// server keeps only a few of them, the newest, and a real launch behind the
+// crowd is still handled.
+TEST_F(HandoverSocket, SilentPeersAreCappedAndDoNotHoldUpARealLaunch) {
+  constexpr int kSilent = 300;
+  FewDescriptors few(128);
+  listen(60s);  // no silent peer would time out during the test
+  int ready[2], done[2], report[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t silent = spawn([&] {
+    ::setrlimit(RLIMIT_NOFILE, &few.saved);
+    std::vector<int> fds;
+    const sockaddr_un address = unix_address(path).value();
+    for (int i = 0; i < kSilent; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 2;
+      fds.push_back(fd);
+    }
+    (void)::write(ready[1], "r", 1);
+    char c;
+    (void)::read(done[0], &c, 1);
+    // Which of them did the server hang up on? (Ask each for a moment.)
+    uint8_t closed[kSilent];
+    for (int i = 0; i < kSilent; ++i) {
+      pollfd p{fds[i], POLLIN, 0};
+      closed[i] = ::poll(&p, 1, i == 0 ? 2000 : 0) == 1 && ::recv(fds[i], &c, 1, MSG_DONTWAIT) == 0;
+    }
+    (void)::write(report[1], closed, sizeof closed);
+    return 0;
+  });
+  const pid_t real = spawn([&] {
+    char c;
+    (void)::read(ready[0], &c, 1);
+    const auto result = send_handover(path, handover_frame("/w", {"/app", "orvantancepellit://join/real"}), 10s);
+    (void)::write(done[1], "d", 1);
+    return as_status(result);
+  });
+  const auto statuses = serve_until_done({silent, real});
+  EXPECT_EQ(statuses.at(real), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args.back(), "orvantancepellit://join/real");
+
+  ASSERT_EQ(statuses.at(silent), 0);
+  uint8_t closed[kSilent];
+  ASSERT_EQ(::read(report[0], closed, sizeof closed), static_cast<ssize_t>(sizeof closed));
+  int open = 0;
+  for (uint8_t c : closed) open += c ? 0 : 1;
+  EXPECT_LE(open, static_cast<int>(HandoverServer::kMaxConnections));
+  EXPECT_TRUE(closed[0]) << "the oldest silent peer goes first";
+  EXPECT_FALSE(closed[kSilent - 1]) << "the newest silent peer is still served";
+  for (int fd : {ready[0], ready[1], done[0], done[1], report[0], report[1]}) ::close(fd);
 }
 
 TEST_F(HandoverSocket, AnotherUsersPeerIsIgnored) {

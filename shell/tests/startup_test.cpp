@@ -61,7 +61,7 @@ TEST(Startup, ContextCreationRunsOnAThreadWithAnEightMebibyteStack) {
   });
   EXPECT_EQ(outcome.kind, op::ContextOutcome::Kind::Ready);
   EXPECT_TRUE(other_thread);
-  EXPECT_GE(stack, op::kContextThreadStack);
+  EXPECT_EQ(stack, 8u * 1024 * 1024);
 }
 
 TEST(Startup, FailingContextCreationEndsWith101AndANotice) {

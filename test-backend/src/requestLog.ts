@@ -2,6 +2,8 @@ import type { IncomingHttpHeaders } from 'node:http';
 
 export interface LoggedRequest {
   method: string;
+  /** The request target exactly as it arrived: the path with its query, if any. */
+  url: string;
   path: string;
   query: Record<string, string | string[]>;
   headers: IncomingHttpHeaders;

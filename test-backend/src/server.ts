@@ -86,7 +86,7 @@ export function createBackend(): Backend {
       return dispatch(control, ctx);
     }
 
-    log.add({ method, path: url.pathname, query: queryRecord(url.searchParams), headers: req.headers, body: body.value });
+    log.add({ method, url: req.url ?? '/', path: url.pathname, query: queryRecord(url.searchParams), headers: req.headers, body: body.value });
     const canned = cannedAnswerFor(method, url.pathname);
     if (canned) return canned;
     if (body.invalidJson) return errorReply(400, 'Invalid JSON body', 'invalid_json');

@@ -1,3 +1,5 @@
+import { ApiError } from './apiError.ts';
+
 /** A JSON object of a backend answer, field by field. */
 export type Fields = Record<string, unknown>;
 
@@ -9,4 +11,14 @@ export function isRecord(value: unknown): value is Fields {
 /** The answer as an object; anything else (a list, a text, nothing) reads as an object without fields. */
 export function fieldsOf(value: unknown): Fields {
   return isRecord(value) ? value : {};
+}
+
+/**
+ * The answer of a call that must bring back a record (`what` names it for the diagnostic).
+ * Anything else, an empty 2xx body among them, is an unreadable answer, reported as a
+ * `parse` failure like any other, never handed to a mapper that would trip over it.
+ */
+export function recordOf<T = Fields>(answer: unknown, what: string): T {
+  if (!isRecord(answer)) throw new ApiError('parse', `The backend answered ${what} without its fields`);
+  return answer as T;
 }

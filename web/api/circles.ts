@@ -1,3 +1,4 @@
+import { recordOf } from './answer.ts';
 import type { LocationSharing } from './connections.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, uploadPicture, utcInstant, utcInstantOrNull } from './request.ts';
@@ -141,7 +142,8 @@ export function mapMember(raw: CircleMember): CircleMember {
 }
 
 function mapGroup(raw: CombinedGroup): CombinedGroup {
-  return { ...raw, anchor: raw.anchor ? mapCircle(raw.anchor) : null, circles: (raw.circles ?? []).map(mapCircle) };
+  const circles = (raw.circles ?? []).map((circle) => mapCircle(recordOf<Circle>(circle, 'a circle')));
+  return { ...raw, anchor: raw.anchor ? mapCircle(raw.anchor) : null, circles };
 }
 
 function mapCombinedMember(raw: CombinedMember): CombinedMember {
@@ -149,7 +151,7 @@ function mapCombinedMember(raw: CombinedMember): CombinedMember {
 }
 
 async function circleCall(path: string, token: string, method: 'GET' | 'POST' | 'PATCH' | 'DELETE' = 'GET', body?: unknown): Promise<Circle> {
-  return mapCircle((await request<Circle>(path, { method, token, body })) as Circle);
+  return mapCircle(recordOf<Circle>(await request(path, { method, token, body }), 'a circle'));
 }
 
 export async function fetchCircles(
@@ -166,7 +168,7 @@ export async function fetchCircle(token: string, id: string): Promise<Circle> {
 
 /** Anonymous: a visitor who is not signed in sees it too. */
 export async function fetchCirclePreview(id: string): Promise<CirclePreview> {
-  const raw = (await request<CirclePreview>(apiPath`/api/mobile/circles/${id}/preview`)) as CirclePreview;
+  const raw = recordOf<CirclePreview>(await request(apiPath`/api/mobile/circles/${id}/preview`), 'a circle preview');
   return { ...raw, startsAt: utcInstantOrNull(raw.startsAt), endsAt: utcInstantOrNull(raw.endsAt) };
 }
 
@@ -185,7 +187,7 @@ export async function deleteCircle(token: string, id: string): Promise<void> {
 /** The picture goes as the multipart part `file`, named `circle.jpg`. */
 export async function uploadCircleImage(token: string, id: string, uri: string): Promise<Circle> {
   const answer = await uploadPicture(apiPath`/api/mobile/circles/${id}/image`, { token, uri, fileName: 'circle.jpg' });
-  return mapCircle(answer as Circle);
+  return mapCircle(recordOf<Circle>(answer, 'a circle'));
 }
 
 export async function deleteCircleImage(token: string, id: string): Promise<Circle> {
@@ -222,21 +224,21 @@ export async function fetchCircleMembers(token: string, id: string, page: { afte
 }
 
 export async function addCircleMember(token: string, id: string, playerId: string, role?: CircleRole | null): Promise<CircleMember> {
-  const answer = await request<CircleMember>(apiPath`/api/mobile/circles/${id}/members`, {
+  const answer = await request(apiPath`/api/mobile/circles/${id}/members`, {
     method: 'POST',
     token,
     body: { playerId, role: role ?? null },
   });
-  return mapMember(answer as CircleMember);
+  return mapMember(recordOf<CircleMember>(answer, 'a member entry'));
 }
 
 export async function setCircleMemberRole(token: string, id: string, playerId: string, role: CircleRole): Promise<CircleMember> {
-  const answer = await request<CircleMember>(apiPath`/api/mobile/circles/${id}/members/${playerId}/role`, {
+  const answer = await request(apiPath`/api/mobile/circles/${id}/members/${playerId}/role`, {
     method: 'POST',
     token,
     body: { role },
   });
-  return mapMember(answer as CircleMember);
+  return mapMember(recordOf<CircleMember>(answer, 'a member entry'));
 }
 
 export async function removeCircleMember(token: string, id: string, playerId: string): Promise<void> {
@@ -244,16 +246,16 @@ export async function removeCircleMember(token: string, id: string, playerId: st
 }
 
 export async function startCircleChat(token: string, id: string, playerId: string): Promise<{ targetKind: string; targetId: string }> {
-  const answer = await request<{ targetKind: string; targetId: string }>(apiPath`/api/mobile/circles/${id}/chat/${playerId}`, {
-    method: 'POST',
-    token,
-  });
-  return answer as { targetKind: string; targetId: string };
+  const answer = await request(apiPath`/api/mobile/circles/${id}/chat/${playerId}`, { method: 'POST', token });
+  return recordOf<{ targetKind: string; targetId: string }>(answer, 'a conversation');
 }
 
 export async function fetchSuggestedCircles(token: string): Promise<LocationSuggestion[]> {
-  const raw = await request<LocationSuggestion[]>('/api/mobile/circles/suggested', { token });
-  return (raw ?? []).map((s) => ({ ...s, circle: mapCircle(s.circle) }));
+  const raw = await request('/api/mobile/circles/suggested', { token });
+  return (Array.isArray(raw) ? raw : []).map((entry) => {
+    const suggestion = recordOf<LocationSuggestion>(entry, 'a location-join suggestion');
+    return { ...suggestion, circle: mapCircle(recordOf<Circle>(suggestion.circle, 'a circle')) };
+  });
 }
 
 export async function confirmLocationJoin(token: string, id: string, identityId: string): Promise<Circle> {
@@ -266,7 +268,7 @@ export async function dismissLocationJoin(token: string, id: string): Promise<vo
 
 export async function fetchCombinedCircles(token: string): Promise<CombinedGroup[]> {
   const raw = await request<{ items?: CombinedGroup[] | null }>('/api/mobile/circles/combined', { token });
-  return (raw?.items ?? []).map(mapGroup);
+  return (raw?.items ?? []).map((group) => mapGroup(recordOf<CombinedGroup>(group, 'a combined group')));
 }
 
 export async function fetchCombinedMembers(

@@ -1,3 +1,4 @@
+import { recordOf } from './answer.ts';
 import { mapEncounter, type Encounter } from './encounters.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
@@ -72,17 +73,17 @@ export async function fetchConnections(token: string, query: ConnectionQuery = {
 }
 
 export async function fetchConnection(token: string, id: string): Promise<Connection> {
-  return mapConnection((await request<Connection>(apiPath`/api/mobile/connections/${id}`, { token })) as Connection);
+  return mapConnection(recordOf<Connection>(await request(apiPath`/api/mobile/connections/${id}`, { token }), 'a connection'));
 }
 
 export async function requestConnection(token: string, targetPlayerId: string, identityId: string): Promise<Connection> {
-  const answer = await request<Connection>('/api/mobile/connections/request', { method: 'POST', token, body: { targetPlayerId, identityId } });
-  return mapConnection(answer as Connection);
+  const answer = await request('/api/mobile/connections/request', { method: 'POST', token, body: { targetPlayerId, identityId } });
+  return mapConnection(recordOf<Connection>(answer, 'a connection'));
 }
 
 export async function acceptConnection(token: string, id: string, identityId: string): Promise<Connection> {
-  const answer = await request<Connection>(apiPath`/api/mobile/connections/${id}/accept`, { method: 'POST', token, body: { identityId } });
-  return mapConnection(answer as Connection);
+  const answer = await request(apiPath`/api/mobile/connections/${id}/accept`, { method: 'POST', token, body: { identityId } });
+  return mapConnection(recordOf<Connection>(answer, 'a connection'));
 }
 
 export async function blockConnection(token: string, id: string): Promise<void> {
@@ -103,7 +104,7 @@ export async function setConnectionSharing(
     location: sharing.location,
     ...(sharing.locationAnyIdentity === undefined ? {} : { locationAnyIdentity: sharing.locationAnyIdentity }),
   };
-  return (await request<ConnectionSharing>(apiPath`/api/mobile/connections/${id}/sharing`, { method: 'POST', token, body })) as ConnectionSharing;
+  return recordOf<ConnectionSharing>(await request(apiPath`/api/mobile/connections/${id}/sharing`, { method: 'POST', token, body }), 'the sharing settings');
 }
 
 export async function fetchConnectionEncounters(token: string, id: string, after?: string): Promise<ConnectionEncounters> {

@@ -1,3 +1,4 @@
+import { recordOf } from './answer.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
 
 export type EncounterStatus = 'Pending' | 'Confirmed' | 'Expired' | 'Rejected';
@@ -39,7 +40,7 @@ export function mapEncounter(raw: Encounter): Encounter {
 }
 
 async function encounterCall(token: string, path: string, method: 'GET' | 'POST' | 'DELETE', body?: unknown): Promise<Encounter> {
-  return mapEncounter((await request<Encounter>(path, { method, token, body })) as Encounter);
+  return mapEncounter(recordOf<Encounter>(await request(path, { method, token, body }), 'an encounter'));
 }
 
 export function createEncounter(token: string, encounter: NewEncounter): Promise<Encounter> {

@@ -1,5 +1,5 @@
 import { ApiError, apiPath, request } from './request.ts';
-import { isRecord, type Fields } from './answer.ts';
+import { isRecord, recordOf, type Fields } from './answer.ts';
 
 // Invitation links: a member issues one for an identity or a circle; whoever opens it sees
 // a preview without signing in and redeems it as one of their own identities.
@@ -47,23 +47,13 @@ export interface ClaimedLink {
   [field: string]: unknown;
 }
 
-
-function fieldsOf(answer: unknown): Fields | null {
-  return isRecord(answer) ? answer : null;
-}
-
 function text(fields: Fields, name: string): string | null {
   const value = fields[name];
   return typeof value === 'string' && value !== '' ? value : null;
 }
 
-function unreadable(what: string): ApiError {
-  return new ApiError('parse', `The backend answered ${what} without its fields`);
-}
-
 export function toLinkPreview(answer: unknown): LinkPreview {
-  const fields = fieldsOf(answer);
-  if (!fields) throw unreadable('a link preview');
+  const fields = recordOf(answer, 'a link preview');
   const count = fields.circleMemberCount;
   return {
     target: fields.target === 'circle' ? 'circle' : 'identity',
@@ -76,7 +66,8 @@ export function toLinkPreview(answer: unknown): LinkPreview {
 }
 
 export function toRedemptionResult(answer: unknown): RedemptionResult {
-  const fields = fieldsOf(answer) ?? {};
+  // Without a record there is no status to read, and no answer to count as a success.
+  const fields = recordOf(answer, 'a redemption');
   return {
     status: typeof fields.status === 'string' ? fields.status : '',
     code: text(fields, 'code'),
@@ -88,16 +79,15 @@ export function toRedemptionResult(answer: unknown): RedemptionResult {
 }
 
 function toIssuedLink(answer: unknown): IssuedLink {
-  const fields = fieldsOf(answer);
-  const url = fields ? text(fields, 'url') : null;
+  const fields = recordOf(answer, 'an issued link');
+  const url = text(fields, 'url');
   // A link without an address would be shared as the word "undefined".
-  if (!fields || url === null) throw unreadable('an issued link');
+  if (url === null) throw new ApiError('parse', 'The backend answered an issued link without its address');
   return { url, id: text(fields, 'id'), token: text(fields, 'token') };
 }
 
 function claimed(answer: unknown): ClaimedLink | null {
-  const fields = fieldsOf(answer);
-  return fields && text(fields, 'token') !== null ? (fields as ClaimedLink) : null;
+  return isRecord(answer) && text(answer, 'token') !== null ? (answer as ClaimedLink) : null;
 }
 
 export async function issueLink(token: string, link: IssueLinkRequest): Promise<IssuedLink> {

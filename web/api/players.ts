@@ -1,4 +1,4 @@
-import { fieldsOf, type Fields } from './answer.ts';
+import { fieldsOf, isRecord, recordOf, type Fields } from './answer.ts';
 import { ApiError, apiPath, EMPTY_GUID, request } from './request.ts';
 
 // The player record and the sign-in endpoints. Answers are normalised here: a field of
@@ -167,13 +167,11 @@ export interface AccountStatus {
 }
 
 export function isAccountStatus(value: unknown): value is AccountStatus {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
+  return isRecord(value);
 }
 
 export async function fetchAccountStatus(token: string): Promise<AccountStatus> {
-  const answer = await request('/api/mobile/status', { token });
-  if (!isAccountStatus(answer)) throw new ApiError('parse', 'The account status is not a record');
-  return answer;
+  return recordOf<AccountStatus>(await request('/api/mobile/status', { token }), 'the account status');
 }
 
 export async function setUpTwoFactor(token: string): Promise<Fields> {

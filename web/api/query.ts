@@ -1,3 +1,5 @@
+import { recordOf } from './answer.ts';
+
 export type QueryValue = string | number | boolean | null | undefined;
 
 /**
@@ -24,7 +26,10 @@ export interface RawPage<T> {
   nextCursor?: string | null;
 }
 
-/** Normalises a page answer: absent items are none, an absent cursor means the last page. */
+/**
+ * Normalises a page answer: absent items are none, an absent cursor means the last page.
+ * An entry that is no record is an unreadable answer.
+ */
 export function pageOf<R, T>(raw: RawPage<R> | undefined, map: (item: R) => T): Page<T> {
-  return { items: (raw?.items ?? []).map(map), nextCursor: raw?.nextCursor ?? null };
+  return { items: (raw?.items ?? []).map((item) => map(recordOf<R>(item, 'a list entry'))), nextCursor: raw?.nextCursor ?? null };
 }

@@ -1,3 +1,4 @@
+import { recordOf } from './answer.ts';
 import { request, utcInstant } from './request.ts';
 
 /** Every report and every ban names one of these, in this order. */
@@ -48,6 +49,6 @@ export function reportBody(report: ConnectionReport): Record<string, unknown> {
 }
 
 export async function fileReport(token: string, report: ConnectionReport): Promise<FiledReport> {
-  const answer = (await request<FiledReport>('/api/mobile/reports', { method: 'POST', token, body: reportBody(report) })) as FiledReport;
+  const answer = recordOf<FiledReport>(await request('/api/mobile/reports', { method: 'POST', token, body: reportBody(report) }), 'a filed report');
   return { id: answer.id, createdUtc: utcInstant(answer.createdUtc) };
 }

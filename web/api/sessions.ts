@@ -26,11 +26,16 @@ function idOf(fields: Fields): string {
   return fields.id;
 }
 
+/** Only a finite number is a bond. */
+function bondOf(fields: Fields): number | null {
+  return typeof fields.bond === 'number' && Number.isFinite(fields.bond) ? fields.bond : null;
+}
+
 function sessionRecord(answer: unknown): AppSessionRecord {
   const fields = fieldsOf(answer);
   return {
     id: idOf(fields),
-    bond: typeof fields.bond === 'number' && Number.isFinite(fields.bond) ? fields.bond : null,
+    bond: bondOf(fields),
     startedUtc: typeof fields.startedUtc === 'string' ? utcInstant(fields.startedUtc) : null,
     lastSeenUtc: utcInstantOrNull(fields.lastSeenUtc as string | null | undefined),
     endedUtc: utcInstantOrNull(fields.endedUtc as string | null | undefined),
@@ -52,9 +57,9 @@ export async function heartbeatSession(token: string, sessionId: string): Promis
   }
 }
 
-export async function reportBond(token: string, value: number): Promise<{ bond: number }> {
-  const answer = fieldsOf(await request('/api/mobile/sessions/bond', { method: 'POST', token, body: { value } }));
-  return { bond: typeof answer.bond === 'number' ? answer.bond : Number.NaN };
+/** The bond the backend now holds; null when its answer names no finite number. */
+export async function reportBond(token: string, value: number): Promise<{ bond: number | null }> {
+  return { bond: bondOf(fieldsOf(await request('/api/mobile/sessions/bond', { method: 'POST', token, body: { value } }))) };
 }
 
 export async function closeSession(token: string, sessionId: string): Promise<AppSessionRecord> {

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { I18nProvider } from '../i18n/index.ts';
+import { useDesktopLinkOpening } from '../links/useDesktopLinkOpening.ts';
 import { AccountStandingGate } from '../moderation/AccountStandingGate.tsx';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
 import { RootStack } from '../routing/RootStack.tsx';
@@ -46,8 +47,9 @@ export default function RootLayout() {
 }
 
 function RootView() {
-  const { status, token } = useAuth();
+  const { status, token, signInLost } = useAuth();
   const [fontsSettled, setFontsSettled] = useState(false);
+  useDesktopLinkOpening(status === 'signedIn');
 
   useEffect(() => {
     let live = true;
@@ -68,7 +70,7 @@ function RootView() {
   if (!fontsSettled || status === 'loading') return <div style={fill} />;
   return (
     <div style={{ ...fill, flexDirection: 'column' }}>
-      <RootStack status={status} />
+      <RootStack status={status} signInLost={signInLost} />
       <AccountStandingGate />
     </div>
   );

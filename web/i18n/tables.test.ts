@@ -7,6 +7,8 @@ const files = import.meta.glob<Table>('./locales/*.json', { eager: true, import:
 const tables = new Map(Object.entries(files).map(([path, table]) => [path.replace(/^.*\/(.+)\.json$/, '$1'), table]));
 
 const SEGMENT = /^(?:[a-z][a-zA-Z0-9]*|[0-9]+)$/;
+// A last segment may name a backend value as the backend spells it (`thresholds.Low`).
+const LEAF_SEGMENT = /^(?:[a-zA-Z][a-zA-Z0-9]*|[0-9]+)$/;
 const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
 
 interface Leaf {
@@ -35,7 +37,8 @@ function faultsOf(table: unknown, english: ReadonlyMap<string, string>): string[
       if (value.replace(PLACEHOLDER, '').includes('{{')) faults.push(`${key}: malformed placeholder`);
     }
     if (segments.length < 2 || segments.length > 5) faults.push(`${key}: depth ${segments.length}`);
-    if (!segments.every((segment) => SEGMENT.test(segment))) faults.push(`${key}: segment not lower camel case`);
+    if (!segments.every((segment, i) => (i === segments.length - 1 ? LEAF_SEGMENT : SEGMENT).test(segment)))
+      faults.push(`${key}: segment not lower camel case`);
     const reference = english.get(key);
     if (reference === undefined) faults.push(`${key}: not in English`);
     else if (typeof value === 'string' && placeholders(value).join() !== placeholders(reference).join())
@@ -83,11 +86,12 @@ describe('locale tables', () => {
   });
 
   it('catches keys of the wrong shape in English itself', () => {
-    const shapes = { top: 'x', app: { Tabs: { a: 'x' }, a: { b: { c: { d: { e: 'x' } } } } } };
+    const shapes = { top: 'x', app: { Tabs: { a: 'x' }, a: { b: { c: { d: { e: 'x' } } } }, levels: { Low: 'x', 'Lo-w': 'x' } } };
     expect(faultsOf(shapes, new Map(leaves(shapes).map(({ key }) => [key, 'x'])))).toEqual([
       'top: depth 1',
       'app.Tabs.a: segment not lower camel case',
       'app.a.b.c.d.e: depth 6',
+      'app.levels.Lo-w: segment not lower camel case',
     ]);
   });
 });

@@ -1,9 +1,11 @@
 import { act, render, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
+import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
-import { useTabLinkRouting, type LinkMemory } from '../tabs/useTabLinkRouting.ts';
+import { useTabLinkRouting } from '../tabs/useTabLinkRouting.ts';
 import { DEEP_LINK_EVENT } from './desktopLinks.ts';
+import type { LinkMemory } from './linkMemory.ts';
+import type { useDesktopLinkOpening } from './useDesktopLinkOpening.ts';
 import { PENDING_LINK_KEY } from './pendingLink.ts';
 
 const FIRST = 'First_Invitation_Token';
@@ -31,23 +33,47 @@ function deliver(detail: unknown): void {
 async function pageModules() {
   const desktop = await import('./desktopLinks.ts');
   const routing = await import('../tabs/useTabLinkRouting.ts');
+  const opening = await import('./useDesktopLinkOpening.ts');
   const keepDesktopLinks = () => removals.push(desktop.keepDesktopLinks());
-  return { keepDesktopLinks, useTabLinkRouting: routing.useTabLinkRouting as typeof useTabLinkRouting };
+  return {
+    keepDesktopLinks,
+    useTabLinkRouting: routing.useTabLinkRouting as typeof useTabLinkRouting,
+    useDesktopLinkOpening: opening.useDesktopLinkOpening as typeof useDesktopLinkOpening,
+  };
 }
 
-/** The signed-in tab layout's link routing over a memory router; gives the addresses it opened. */
-function mountTabs(routing: typeof useTabLinkRouting, memory: LinkMemory = { last: null }) {
+type PageModules = Awaited<ReturnType<typeof pageModules>>;
+
+/**
+ * The app's link routing over a memory router: the root's opener (while `signedIn`) around
+ * the signed-in tab layout at `/` and screens outside it. Gives the addresses it opened.
+ */
+function mountApp(
+  modules: Pick<PageModules, 'useTabLinkRouting'> & Partial<PageModules>,
+  { memory = { last: null } as LinkMemory, signedIn = true, at = '/' } = {},
+) {
+  function Root() {
+    modules.useDesktopLinkOpening?.(signedIn, memory);
+    return <Outlet />;
+  }
   function Tabs() {
-    routing(memory);
+    modules.useTabLinkRouting(memory);
     return null;
   }
   const router = createMemoryRouter(
     [
-      { path: '/', Component: Tabs },
-      { path: '/join/:token', Component: () => null },
-      { path: '/circle/:id', Component: () => null },
+      {
+        path: '/',
+        Component: Root,
+        children: [
+          { index: true, Component: Tabs },
+          { path: 'join/:token', Component: () => null },
+          { path: 'circle/:id', Component: () => null },
+          { path: 'connection/:id', Component: () => null },
+        ],
+      },
     ],
-    { initialEntries: ['/'] },
+    { initialEntries: [at] },
   );
   const opened: string[] = [];
   router.subscribe((state) => opened.push(state.location.pathname));
@@ -56,10 +82,11 @@ function mountTabs(routing: typeof useTabLinkRouting, memory: LinkMemory = { las
 }
 
 describe('desktop links', () => {
-  it('keeps a link that arrives while the tabs are not shown as the pending link', async () => {
+  it('keeps a link that arrives while nobody is signed in as the pending link', async () => {
     installBridge();
-    const { keepDesktopLinks } = await pageModules();
-    keepDesktopLinks();
+    const modules = await pageModules();
+    modules.keepDesktopLinks();
+    const { opened } = mountApp(modules, { signedIn: false, at: '/connection/c1' });
     deliver(`orvantancepellit://join/${FIRST}`);
     await waitFor(() => expect(storage.getItem(PENDING_LINK_KEY)).toBe(FIRST));
     // Neither a link without an invitation nor a detail that is not text replaces it.
@@ -67,12 +94,13 @@ describe('desktop links', () => {
     deliver({ link: `orvantancepellit://join/${SECOND}` });
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(storage.getItem(PENDING_LINK_KEY)).toBe(FIRST);
+    expect(opened).toEqual([]);
   });
 
   it('listens outside the desktop shell to nothing', async () => {
-    const { keepDesktopLinks, useTabLinkRouting: routing } = await pageModules();
-    keepDesktopLinks();
-    const { opened } = mountTabs(routing);
+    const modules = await pageModules();
+    modules.keepDesktopLinks();
+    const { opened } = mountApp(modules);
     deliver(`orvantancepellit://join/${FIRST}`);
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(storage.getItem(PENDING_LINK_KEY)).toBeNull();
@@ -81,9 +109,9 @@ describe('desktop links', () => {
 
   it('opens each new invitation once while the tabs are shown, and stores nothing then', async () => {
     installBridge();
-    const { keepDesktopLinks, useTabLinkRouting: routing } = await pageModules();
-    keepDesktopLinks();
-    const { router, opened } = mountTabs(routing);
+    const modules = await pageModules();
+    modules.keepDesktopLinks();
+    const { router, opened } = mountApp(modules);
     const backToTabs = () => act(() => router.navigate('/'));
 
     deliver(`orvantancepellit://join/${FIRST}`);
@@ -97,22 +125,41 @@ describe('desktop links', () => {
     expect(storage.getItem(PENDING_LINK_KEY)).toBeNull();
   });
 
+  it.each([
+    ['a screen outside the tabs', '/connection/c1'],
+    ['another invitation', `/join/${SECOND}`],
+  ])('opens the invitation at once while signed in on %s, and keeps nothing pending', async (_label, at) => {
+    installBridge();
+    const modules = await pageModules();
+    modules.keepDesktopLinks();
+    const { router } = mountApp(modules, { at });
+    deliver(`orvantancepellit://join/${FIRST}`);
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/join/${FIRST}`));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(storage.getItem(PENDING_LINK_KEY)).toBeNull();
+    // Back where the member was: the link does not open again.
+    await act(() => router.navigate(-1));
+    expect(router.state.location.pathname).toBe(at);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(router.state.location.pathname).toBe(at);
+  });
+
   it('opens the stored pending link when the tabs mount, and not again after coming back', async () => {
     storage.setItem(PENDING_LINK_KEY, FIRST);
-    const { useTabLinkRouting: routing } = await pageModules();
+    const modules = await pageModules();
     const memory = { last: null };
-    const first = mountTabs(routing, memory);
+    const first = mountApp(modules, { memory });
     await waitFor(() => expect(first.opened).toEqual([`/join/${FIRST}`]));
     first.view.unmount();
-    const second = mountTabs(routing, memory);
+    const second = mountApp(modules, { memory });
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(second.opened).toEqual([]);
   });
 
   it('ignores a stored pending link that is no join token', async () => {
     storage.setItem(PENDING_LINK_KEY, '../../api/mobile/account');
-    const { useTabLinkRouting: routing } = await pageModules();
-    const { opened } = mountTabs(routing);
+    const modules = await pageModules();
+    const { opened } = mountApp(modules);
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(opened).toEqual([]);
   });

@@ -11,8 +11,9 @@ export function joinTokenOfEvent(event: Event): string | null {
   return typeof detail === 'string' ? parseJoinToken(detail) : null;
 }
 
-// Listeners that act on links right away (the signed-in tab layout). While there is none,
-// a link is kept as the pending link, which the tab layout reads when it mounts.
+// Listeners that act on links right away (the signed-in root opens them wherever the
+// member is). While there is none, a link is kept as the pending link, which the tab
+// layout reads when it mounts.
 let consumers = 0;
 
 /** Marks a listener that handles links itself; the returned function unmarks it. */
@@ -31,8 +32,8 @@ let keeperInstalled = false;
 /**
  * Listens for the shell's links from the moment the client starts, inside the shell only.
  * A link that arrives while nothing handles links (the page still starting, the member
- * signed out or on another screen than the tabs) is stored as the pending link instead of
- * being lost. Installs once per page; the returned function removes the listener again.
+ * signed out) is stored as the pending link instead of being lost. Installs once per page;
+ * the returned function removes the listener again.
  */
 export function keepDesktopLinks(target: Window = window): () => void {
   if (keeperInstalled || !isDesktopShell()) return () => undefined;

@@ -16,8 +16,14 @@ export function savePendingLink(token: string | null): Promise<void> {
   return writeKey(PENDING_LINK_KEY, token);
 }
 
-export function clearPendingLink(): Promise<void> {
-  return writeKey(PENDING_LINK_KEY, null);
+/**
+ * Removes the pending link. Given the token of the invitation that lets it go, only while the
+ * slot still holds that token: a newer link kept meanwhile (handed over while that
+ * invitation was on screen) stays, to be shown next.
+ */
+export async function clearPendingLink(token?: string): Promise<void> {
+  if (token !== undefined && (await readKey(PENDING_LINK_KEY)) !== token) return;
+  await writeKey(PENDING_LINK_KEY, null);
 }
 
 export async function wasClaimChecked(): Promise<boolean> {

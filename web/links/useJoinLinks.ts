@@ -28,11 +28,16 @@ export function useJoiningCircle(): { id: string } | null {
 
 /**
  * The token of the latest `op-deep-link` event that carried one; listens only inside the
- * desktop shell and only while mounted. The same token twice leaves the state as it is.
+ * desktop shell and only while mounted and `enabled` (the state starts over when it is
+ * not). The same token twice leaves the state as it is.
  */
-export function useDesktopDeepLinkToken(): string | null {
+export function useDesktopDeepLinkToken(enabled = true): string | null {
   const [token, setToken] = useState<string | null>(null);
   useEffect(() => {
+    if (!enabled) {
+      setToken(null);
+      return undefined;
+    }
     if (!isDesktopShell() || typeof window === 'undefined') return undefined;
     const release = takeDesktopLinks();
     const onLink = (event: Event) => {
@@ -44,7 +49,7 @@ export function useDesktopDeepLinkToken(): string | null {
       window.removeEventListener(DEEP_LINK_EVENT, onLink);
       release();
     };
-  }, []);
+  }, [enabled]);
   return token;
 }
 

@@ -13,7 +13,8 @@ export const BOND_LOW = 0.3;
 const SAVE_EVERY_MS = 10_000;
 const REPORT_STEP = 0.001;
 
-export type BondReporter = (value: number) => Promise<{ bond: number }>;
+/** Sends a bond to the backend; its answer's `bond` is null when the backend named no number. */
+export type BondReporter = (value: number) => Promise<{ bond: number | null }>;
 
 export const valence = new AnimatedValue(VALENCE_DEFAULT);
 
@@ -26,6 +27,14 @@ const state = {
 };
 
 const clamp = (v: number) => Math.min(VALENCE_MAX, Math.max(VALENCE_MIN, v));
+
+/**
+ * Only a finite number is a bond: anything else from the backend (a text, NaN, an infinity)
+ * would stay in the bond for the rest of the page, be saved as such and block every report.
+ */
+function finiteBond(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) ? value : null;
+}
 
 export function getValence(): number {
   return valence.get();
@@ -49,8 +58,8 @@ async function report(owner: string): Promise<void> {
   if (state.lastReported !== null && !(value > state.lastReported + REPORT_STEP)) return;
   state.lastReported = value;
   try {
-    const answer = await reporter(value);
-    if (typeof answer?.bond === 'number' && Number.isFinite(answer.bond)) await saveBondSynced(owner, answer.bond);
+    const confirmed = finiteBond((await reporter(value))?.bond);
+    if (confirmed !== null) await saveBondSynced(owner, confirmed);
   } catch {
     // Forgotten, so the next save that finds a changed bond reports again.
     state.lastReported = null;
@@ -67,8 +76,9 @@ async function save(): Promise<void> {
 }
 
 /** Takes the bond of the session just opened, adding what this device gained since the last sync. */
-export async function reconcileBond(backendBond: unknown): Promise<void> {
-  if (typeof backendBond !== 'number' || !Number.isFinite(backendBond)) return;
+export async function reconcileBond(answered: unknown): Promise<void> {
+  const backendBond = finiteBond(answered);
+  if (backendBond === null) return;
   const owner = await currentBondOwner();
   const stored = await loadBond(owner).catch(() => ({ valence: null, synced: null }));
   // Someone else's bond in memory (a sign-out without reload) is not ours to add.
@@ -78,11 +88,14 @@ export async function reconcileBond(backendBond: unknown): Promise<void> {
   let bond = backendBond;
   if (gain > REPORT_STEP && state.reporter) {
     const target = Math.min(VALENCE_MAX, backendBond + gain);
+    let confirmed: number | null;
     try {
-      bond = (await state.reporter(target)).bond;
+      confirmed = finiteBond((await state.reporter(target))?.bond);
     } catch {
-      bond = backendBond + gain;
+      confirmed = null;
     }
+    // A report that failed, or whose answer names no bond, counts the gain on top of the backend's.
+    bond = confirmed ?? backendBond + gain;
   }
   bond = clamp(bond);
   state.reconciledFor = owner;

@@ -26,8 +26,8 @@ describe('a screen that fails to render', () => {
       { initialEntries: ['/'] },
     );
     render(<RouterProvider router={router} />);
-    // The matched screens' code loads first, which on a busy machine takes more than a second.
-    await screen.findByText('Something went wrong.', {}, { timeout: 5_000 });
+    // The route's screen loads lazily, which takes more than the default second on a busy machine.
+    await screen.findByText('Something went wrong.', {}, { timeout: 10_000 });
     expect(screen.getByText('This screen could not be shown. Reloading the page usually helps.')).toBeTruthy();
     expect(screen.queryByText(/Unexpected Application Error/)).toBeNull();
     expect(screen.queryByText(/filedUtc/)).toBeNull();

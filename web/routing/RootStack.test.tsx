@@ -21,11 +21,13 @@ const screenNamed = (name: string): ComponentType =>
 
 let setStatus: (status: Status) => void = () => undefined;
 let routes: RouteObject[] = [];
+// As the session store reports it at start.
+let signInLost = false;
 
 function RootLayout() {
   const [status, set] = useState<Status>('signedOut');
   setStatus = set;
-  return <RootStack status={status} routes={routes} />;
+  return <RootStack status={status} routes={routes} signInLost={signInLost} />;
 }
 
 // A small app: the tabs and one guarded screen, the onboarding group, and open routes.
@@ -36,6 +38,7 @@ const modules: Record<string, RouteSource> = {
   'app/(tabs)/connections.tsx': { default: screenNamed('connections') },
   'app/onboarding/_layout.tsx': { default: () => <Outlet /> },
   'app/onboarding/welcome.tsx': { default: screenNamed('welcome') },
+  'app/onboarding/log-in.tsx': { default: screenNamed('log-in') },
   'app/language.tsx': { default: screenNamed('language') },
   'app/nearby.tsx': async () => ({ default: screenNamed('nearby') }),
   'app/+not-found.tsx': { default: screenNamed('not found') },
@@ -70,6 +73,17 @@ describe('RootStack', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(router.state.location.pathname).toBe('/nearby');
     expect(screen.getByText('nearby')).toBeTruthy();
+  });
+
+  it('lands a member whose sign-in the start found lost on the log-in instead of the welcome screen', async () => {
+    signInLost = true;
+    try {
+      const router = start('/');
+      await screen.findByText('log-in');
+      expect(router.state.location.pathname).toBe('/onboarding/log-in');
+    } finally {
+      signInLost = false;
+    }
   });
 
   it('moves to the first allowed screen when the status changes', async () => {

@@ -8,6 +8,8 @@ export interface RootStackProps {
   status: Exclude<AuthStatus, 'loading'>;
   /** The routes to judge navigation targets by; the app's own by default. */
   routes?: RouteObject[];
+  /** Signed out because the start found the sign-in lost: the log-in takes the welcome's place. */
+  signInLost?: boolean;
 }
 
 /**
@@ -15,7 +17,7 @@ export interface RootStackProps {
  * forbidden screen does not happen at all; when the status changes under a screen it
  * forbids, the first allowed screen of the new status takes its place.
  */
-export function RootStack({ status, routes }: RootStackProps) {
+export function RootStack({ status, routes, signInLost = false }: RootStackProps) {
   const matches = useMatches();
   const current = (matches[matches.length - 1]?.handle as RouteHandle | undefined)?.screen ?? null;
   // Read at navigation time: the move to the first allowed screen after a status change
@@ -32,7 +34,7 @@ export function RootStack({ status, routes }: RootStackProps) {
   }, [blocker]);
 
   if (current !== null && !isAllowed(current, status)) {
-    return <Navigate to={firstAllowedPath(status)} replace />;
+    return <Navigate to={firstAllowedPath(status, signInLost)} replace />;
   }
   return <Outlet />;
 }

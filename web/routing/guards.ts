@@ -65,6 +65,9 @@ export function isAllowed(routeFile: string, status: AuthStatus): boolean {
   return guard === null || guard === status;
 }
 
-export function firstAllowedPath(status: Exclude<AuthStatus, 'loading'>): string {
-  return FIRST_ALLOWED[status];
+/** Where a member lands whose sign-in the start found lost: back to the log-in, not the welcome. */
+export const LOST_SIGN_IN_PATH = '/onboarding/log-in';
+
+export function firstAllowedPath(status: Exclude<AuthStatus, 'loading'>, signInLost = false): string {
+  return status === 'signedOut' && signInLost ? LOST_SIGN_IN_PATH : FIRST_ALLOWED[status];
 }

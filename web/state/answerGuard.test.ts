@@ -15,6 +15,17 @@ describe('AnswerGuard', () => {
     expect(third.latest).toBe(true);
   });
 
+  it('tells whether an answer may be shown without marking it shown', () => {
+    const guard = new AnswerGuard();
+    const older = guard.take();
+    const newer = guard.take();
+    expect(newer.applicable).toBe(true);
+    // A failure of the newer request shows, and the older answer may still land after it.
+    expect(older.apply()).toBe(true);
+    expect(newer.apply()).toBe(true);
+    expect(older.applicable).toBe(false);
+  });
+
   it('drops every ticket taken before a reset, and keeps the new ones', () => {
     const guard = new AnswerGuard();
     const before = guard.take();

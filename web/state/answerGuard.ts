@@ -33,6 +33,11 @@ export interface AnswerTicket {
    * request's answer that lands later is refused.
    */
   apply(): boolean;
+  /**
+   * What `apply` would answer, without marking anything: for a failure, which may be shown
+   * while no newer answer is, yet must not keep an older success from landing after it.
+   */
+  readonly applicable: boolean;
 }
 
 export class AnswerGuard {
@@ -58,6 +63,9 @@ export class AnswerGuard {
         if (!live() || number < guard.applied) return false;
         guard.applied = number;
         return true;
+      },
+      get applicable() {
+        return live() && number >= guard.applied;
       },
     };
   }

@@ -90,6 +90,21 @@ describe('start-up', () => {
     expect(second.result.current.token).not.toBe(player.token);
   });
 
+  it.each([
+    ['no token kept (a secret store refused it)', undefined],
+    ['a token the backend no longer accepts', 'revoked-token-0000000000'],
+  ])('ends signed out, for the log-in and with nothing of the member left, when the start finds %s', async (_label, token) => {
+    const player = await backend.createPlayer();
+    storeSession(storage, { playerId: player.playerId, nickname: 'Ada Lovelace', ...(token === undefined ? {} : { token, ageMs: 25 * HOUR_MS }) });
+    storage.setItem('op.identities.v1', JSON.stringify({ identities: [{ id: 'id-ada', name: 'Ada Lovelace', isDefault: true }], selectedId: 'id-ada' }));
+    storage.setItem(StorageKeys.accountStatus, JSON.stringify({ isUnclaimed: false }));
+    storage.setItem(StorageKeys.locale, 'de');
+    const { result } = await start();
+    expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, nickname: null, token: null, signInLost: true });
+    expect([...storage.map.keys()]).toEqual([StorageKeys.locale]);
+    expect(getAccountStanding()).toBeNull();
+  });
+
   it('marks the account gone when the renewal is answered 400, and signs in without a token', async () => {
     const player = await backend.createPlayer();
     await backend.control('PUT', `/players/${player.playerId}/standing`, { kind: 'gone' });
@@ -175,14 +190,18 @@ describe('logIn', () => {
     expect(storage.getItem(StorageKeys.token)).toBe(result.current.token);
   });
 
-  it('defaults a second factor asked without a method to the authenticator', async () => {
+  it.each([
+    ['the authenticator without a channel asked for', undefined, 'authenticator'],
+    ['the channel asked for: sms', 'sms', 'sms'],
+    ['the channel asked for: whatsapp', 'whatsapp', 'whatsapp'],
+  ] as const)('defaults a second factor asked without a method to %s', async (_label, channel, method) => {
     await backend.canned({ method: 'POST', path: '/api/mobile/login', status: 200, body: { requiresTwoFactor: true } });
     const { result } = await start();
-    expect(await result.current.logIn({ identifier: EMAIL, password: 'x' })).toEqual({
+    expect(await result.current.logIn({ identifier: EMAIL, password: 'x', ...(channel ? { twoFactorChannel: channel } : {}) })).toEqual({
       ok: false,
       requiresTwoFactor: true,
-      twoFactorMethod: 'authenticator',
-      twoFactorMethods: ['authenticator'],
+      twoFactorMethod: method,
+      twoFactorMethods: [method],
       twoFactorSentTo: null,
       twoFactorPhone: null,
     });

@@ -10,7 +10,9 @@ import {
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { isApiError, storeErrorText } from '../api/request.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
+import { endSessionEra } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
+import { clearMemberRecords } from './memberRecords.ts';
 import {
   chooseStartToken,
   failedLogIn,
@@ -18,7 +20,7 @@ import {
   twoFactorLogIn,
   type LogInResult,
 } from './signInRules.ts';
-import { clearStanding, hydrateStanding, noteGone } from './standing.ts';
+import { clearStanding, getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
 import {
   clearSession,
   getOrCreateDeviceId,
@@ -56,6 +58,11 @@ export interface SessionState {
   token: string | null;
   /** The last failure of register, logIn or updateProfile, in the store form. */
   error: string | null;
+  /**
+   * The start found a member, but the backend accepts no token of theirs any more (none was
+   * kept, or it refused the one that was): signed out, and the log-in is where they land.
+   */
+  signInLost: boolean;
 }
 
 export interface LogInRequest {
@@ -75,13 +82,32 @@ export interface Auth extends SessionState {
   clearError(): void;
 }
 
-const SIGNED_OUT: SessionState = { status: 'signedOut', playerId: null, nickname: null, imageUrl: null, token: null, error: null };
+const SIGNED_OUT: SessionState = {
+  status: 'signedOut',
+  playerId: null,
+  nickname: null,
+  imageUrl: null,
+  token: null,
+  error: null,
+  signInLost: false,
+};
 const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
 
 const AuthContext = createContext<Auth | null>(null);
 
-/** The token a stored session may use now, renewing an old one; null when there is none to have. */
-async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>) {
+// Refusals of the call rather than of the member: a time-out, a rate limit.
+const NOT_A_REFUSAL = new Set([408, 429]);
+
+/** The backend answered, and it will not renew this member's token. */
+function isRefusedRenewal(error: unknown): boolean {
+  return isApiError(error) && error.kind === 'client' && error.status !== undefined && !NOT_A_REFUSAL.has(error.status);
+}
+
+/**
+ * The token a stored session may use now, renewing an old one; null when there is none to
+ * have for now, `refused` when the backend refused to renew it.
+ */
+async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>): Promise<string | null | 'refused'> {
   if (choice === 'none') return null;
   if (choice !== 'renew') return choice.use;
   try {
@@ -90,7 +116,10 @@ async function startToken(playerId: string, stored: string | null, choice: Retur
     return token;
   } catch (error) {
     if (isApiError(error) && error.kind === 'client' && error.status === 400) noteGone();
-    // The old token stays stored but unused; the next start tries again.
+    // A standing that the refusal reported (gone, suspended) is shown over the signed-in
+    // screens and explains itself. Any other refusal leaves nothing to be signed in with.
+    if (isRefusedRenewal(error) && getAccountStanding() === null) return 'refused';
+    // Unreachable or stumbling: the old token stays stored but unused; the next start tries again.
     return null;
   }
 }
@@ -104,6 +133,16 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   }, []);
   const stateRef = useRef(state);
   stateRef.current = state;
+  // A new token is a new sign-in session: every answer still on its way for the one before
+  // is dropped when it lands (see answerGuard.ts). Raised before the state changes, so
+  // nothing can slip in between.
+  const startSession = useCallback(
+    (change: Partial<SessionState>) => {
+      endSessionEra();
+      update(change);
+    },
+    [update],
+  );
 
   useEffect(() => {
     mounted.current = true;
@@ -119,8 +158,24 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           return;
         }
         const token = await startToken(session.playerId, session.token, chooseStartToken(session));
+        if (token === 'refused') {
+          // Cleanly signed out, never half signed in with a name and nothing that works.
+          await clearSession();
+          await clearMemberRecords();
+          if (live) setState({ ...SIGNED_OUT, signInLost: true });
+          return;
+        }
         if (live) {
-          setState({ status: 'signedIn', playerId: session.playerId, nickname: session.nickname, imageUrl: session.imageUrl, token, error: null });
+          endSessionEra();
+          setState({
+            status: 'signedIn',
+            playerId: session.playerId,
+            nickname: session.nickname,
+            imageUrl: session.imageUrl,
+            token,
+            error: null,
+            signInLost: false,
+          });
         }
       } catch {
         if (live) setState(SIGNED_OUT);
@@ -154,14 +209,21 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.claimToken) await saveClaimToken(answer.claimToken);
         const name = answer.nickname ?? trimmed;
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: name, imageUrl: imageUrl ?? null });
-        update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: name, imageUrl: imageUrl ?? null, token: answer.token });
+        startSession({
+          status: 'signedIn',
+          playerId: answer.uniquePlayerId,
+          nickname: name,
+          imageUrl: imageUrl ?? null,
+          token: answer.token,
+          signInLost: false,
+        });
         return true;
       } catch (error) {
         update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
         return false;
       }
     },
-    [update],
+    [update, startSession],
   );
 
   const logIn = useCallback<Auth['logIn']>(
@@ -174,10 +236,17 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           ...(twoFactorCode === undefined ? {} : { twoFactorCode }),
           ...(twoFactorChannel === undefined ? {} : { twoFactorChannel }),
         });
-        if (answer.requiresTwoFactor) return twoFactorLogIn(answer);
+        if (answer.requiresTwoFactor) return twoFactorLogIn(answer, twoFactorChannel);
         if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
-        update({ status: 'signedIn', playerId: answer.uniquePlayerId, nickname: answer.nickname, imageUrl: null, token: answer.token });
+        startSession({
+          status: 'signedIn',
+          playerId: answer.uniquePlayerId,
+          nickname: answer.nickname,
+          imageUrl: null,
+          token: answer.token,
+          signInLost: false,
+        });
         return signedInLogIn();
       } catch (error) {
         const text = storeErrorText(error);
@@ -185,7 +254,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         return failedLogIn(text);
       }
     },
-    [update],
+    [update, startSession],
   );
 
   const updateProfile = useCallback<Auth['updateProfile']>(
@@ -216,10 +285,12 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   );
 
   const signOut = useCallback<Auth['signOut']>(async () => {
+    // Nothing asked for by this member may land after sign-out has begun.
+    endSessionEra();
     await clearSession();
     clearStanding();
-    update(SIGNED_OUT);
-  }, [update]);
+    startSession(SIGNED_OUT);
+  }, [startSession]);
 
   const clearError = useCallback(() => update({ error: null }), [update]);
 

@@ -35,9 +35,9 @@ import {
   type ListFields,
   PAGE_SIZE,
   putFirst,
-  requireSession,
   requireWriteIdentity,
   usePlayerList,
+  type ListOwner,
 } from './playerList.ts';
 import { useSocialSession } from './socialSession.ts';
 
@@ -105,16 +105,18 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   const playerRef = useRef(playerId);
   playerRef.current = playerId;
 
-  // The extra lists follow the list's rule: they belong to one player and answers for any
-  // other are dropped.
-  const applyExtras = useCallback((player: string, next: Partial<Omit<Extras, 'forPlayer'>>) => {
-    if (playerRef.current !== player) return;
+  // The extra lists follow the list's rule: they belong to one player, in one sign-in
+  // session, and answers for any other are dropped.
+  const stillOwner = (owner: ListOwner) => owner.ticket.live && playerRef.current === owner.player;
+  const applyExtras = useCallback((owner: ListOwner, next: Partial<Omit<Extras, 'forPlayer'>>) => {
+    if (!stillOwner(owner)) return;
+    const { player } = owner;
     setExtras((current) => ({ ...(current.forPlayer === player ? current : { ...NO_EXTRAS, forPlayer: player }), ...next }));
   }, []);
 
   const refetchCombined = useCallback(
-    (player: string, bearer: string) => {
-      void fetchCombinedCircles(bearer).then((combined) => applyExtras(player, { combined }), () => undefined);
+    (owner: ListOwner, bearer: string) => {
+      void fetchCombinedCircles(bearer).then((combined) => applyExtras(owner, { combined }), () => undefined);
     },
     [applyExtras],
   );
@@ -125,21 +127,19 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     playerId,
     token,
     fetchPage,
-    onRefreshed: (player, bearer) => {
-      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(player, { suggested }), () => undefined);
-      refetchCombined(player, bearer);
+    onRefreshed: (owner, bearer) => {
+      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested }), () => undefined);
+      refetchCombined(owner, bearer);
     },
   });
-  const { view, change, currentPlayer, currentToken } = list;
-
-  const session = useCallback(() => requireSession(currentToken(), currentPlayer()), [currentPlayer, currentToken]);
+  const { view, change, begin: session } = list;
 
   const upsertWith = useCallback(
     async (call: (token: string) => Promise<Circle>): Promise<Circle> => {
-      const { token: bearer, player } = session();
-      const circle = await call(bearer);
-      change(player, (items) => upsertCircle(items, circle));
-      refetchCombined(player, bearer);
+      const begun = session();
+      const circle = await call(begun.token);
+      change(begun, (items) => upsertCircle(items, circle));
+      refetchCombined(begun, begun.token);
       return circle;
     },
     [session, change, refetchCombined],
@@ -188,8 +188,9 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   );
 
   const dropSuggestion = useCallback(
-    (player: string, id: string) => {
-      if (playerRef.current !== player) return;
+    (owner: ListOwner, id: string) => {
+      if (!stillOwner(owner)) return;
+      const { player } = owner;
       setExtras((current) =>
         current.forPlayer === player ? { ...current, suggested: current.suggested.filter((s) => s.circle.id !== id) } : current,
       );
@@ -199,9 +200,9 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
 
   const confirmLocation = useCallback(
     async (id: string, identityId?: string | null) => {
-      const player = session().player;
+      const begun = session();
       const circle = await asIdentity(identityId, (bearer, who) => confirmLocationJoin(bearer, id, who));
-      dropSuggestion(player, id);
+      dropSuggestion(begun, id);
       return circle;
     },
     [session, asIdentity, dropSuggestion],
@@ -209,19 +210,19 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
 
   const dismissLocation = useCallback(
     async (id: string) => {
-      const { token: bearer, player } = session();
-      await dismissLocationJoin(bearer, id);
-      dropSuggestion(player, id);
+      const begun = session();
+      await dismissLocationJoin(begun.token, id);
+      dropSuggestion(begun, id);
     },
     [session, dropSuggestion],
   );
 
   const leaveWith = useCallback(
     async (id: string, call: (token: string, id: string) => Promise<void>) => {
-      const { token: bearer, player } = session();
-      await call(bearer, id);
-      change(player, (items) => withoutCircle(items, id));
-      refetchCombined(player, bearer);
+      const begun = session();
+      await call(begun.token, id);
+      change(begun, (items) => withoutCircle(items, id));
+      refetchCombined(begun, begun.token);
     },
     [session, change, refetchCombined],
   );
@@ -230,18 +231,18 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
 
   const addMember = useCallback(
     async (id: string, memberId: string, role?: CircleRole | null) => {
-      const { token: bearer, player } = session();
-      const member = await addCircleMember(bearer, id, memberId, role);
-      change(player, (items) => countMembers(items, id, 1));
+      const begun = session();
+      const member = await addCircleMember(begun.token, id, memberId, role);
+      change(begun, (items) => countMembers(items, id, 1));
       return member;
     },
     [session, change],
   );
   const removeMember = useCallback(
     async (id: string, memberId: string) => {
-      const { token: bearer, player } = session();
-      await removeCircleMember(bearer, id, memberId);
-      change(player, (items) => countMembers(items, id, -1));
+      const begun = session();
+      await removeCircleMember(begun.token, id, memberId);
+      change(begun, (items) => countMembers(items, id, -1));
     },
     [session, change],
   );

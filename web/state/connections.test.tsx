@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchConnections } from '../api/connections.ts';
 import { fileReport } from '../api/reports.ts';
 import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { endSessionEra } from './answerGuard.ts';
 import { ConnectionsProvider, useConnections } from './connections.tsx';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 
@@ -87,6 +88,31 @@ describe('ConnectionsProvider', () => {
     await waitFor(() => expect(result.current.error).toBe('down'));
     expect(result.current).toMatchObject({ ready: true, items: [] });
     expect(seen.slice(mark).flatMap((s) => s.ids)).toEqual([]);
+  });
+
+  it('applies no list answer of a sign-in session that has ended, also for the same player', async () => {
+    const [alice, bob] = await players('alice', 'bobby');
+    const kept = await connect(alice, bob);
+    signIn(alice);
+    const { result, rerender } = renderStore();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual([kept]));
+
+    const late = { id: 'late', status: 'Accepted', createdUtc: '2026-01-01T00:00:00', updatedUtc: '2026-01-01T00:00:00' };
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', delay: 200, times: 1, body: { items: [late] } });
+    await backend.canned({ method: 'POST', path: `/api/mobile/connections/${kept}/block`, delay: 200, times: 1, body: {} });
+    const refreshing = result.current.refresh();
+    const blocking = result.current.block(kept);
+    await waitFor(() => expect(result.current.refreshing).toBe(true));
+    // Signed out and in again before the answers land: a new token, the same player.
+    endSessionEra();
+    signIn({ ...alice, token: `${alice.token}-renewed` });
+    rerender();
+    await act(async () => {
+      await Promise.all([refreshing, blocking]);
+    });
+    expect(result.current.items).toMatchObject([{ id: kept, status: 'Accepted' }]);
+    expect(result.current.refreshing).toBe(false);
+    expect(JSON.parse(localStorage.getItem('op.connections') ?? '{}').items).toMatchObject([{ id: kept, status: 'Accepted' }]);
   });
 
   it('adds a record repeated on the next page once, and a refresh goes back to the first page', async () => {
@@ -203,11 +229,20 @@ describe('ConnectionsProvider', () => {
 describe('connection API', () => {
   it('asks for the list without a query when none is given', async () => {
     const alice = await backend.createPlayer({ nickname: 'alice' });
+    // The address as the client hands it over: the platform's fetch drops a bare `?` before
+    // the request line is written, so only here would one show.
+    const sent = vi.spyOn(globalThis, 'fetch');
     expect(await fetchConnections(alice.token)).toEqual({ items: [], nextCursor: null });
     await fetchConnections(alice.token, { limit: 50, after: 'a b' }).catch(() => undefined);
+    expect(sent.mock.calls.map(([address]) => String(address))).toEqual([
+      `${backend.origin}/api/mobile/connections`,
+      `${backend.origin}/api/mobile/connections?after=a+b&limit=50`,
+    ]);
+    sent.mockRestore();
+    // And the request lines as the backend received them.
     const calls = await backend.requests();
-    expect(calls.map((c) => c.path)).toEqual(['/api/mobile/connections', '/api/mobile/connections']);
-    expect((calls[1] as unknown as { query: Record<string, string> }).query).toEqual({ limit: '50', after: 'a b' });
+    expect(calls.map((c) => c.url)).toEqual(['/api/mobile/connections', '/api/mobile/connections?after=a+b&limit=50']);
+    expect(calls[1]?.query).toEqual({ limit: '50', after: 'a b' });
   });
 
   it('files a report with a block, leaving out empty details and a placeholder reporter', async () => {

@@ -14,7 +14,6 @@ import {
   type ListFields,
   PAGE_SIZE,
   putFirst,
-  requireSession,
   requireWriteIdentity,
   usePlayerList,
 } from './playerList.ts';
@@ -47,15 +46,13 @@ function withoutTags({ tags: _tags, ...connection }: Connection): Connection {
 export function ConnectionsProvider({ children }: { children?: ReactNode }) {
   const { playerId, token, selectedIdentityId } = useSocialSession();
   const list = usePlayerList<Connection>({ cacheName: 'connections', channel: 'connections', playerId, token, fetchPage });
-  const { view, change, currentPlayer, currentToken } = list;
-
-  const session = useCallback(() => requireSession(currentToken(), currentPlayer()), [currentPlayer, currentToken]);
+  const { view, change, begin: session } = list;
 
   const upsertAs = useCallback(
     async (call: (token: string, identityId: string) => Promise<Connection>): Promise<Connection> => {
-      const { token: bearer, player } = session();
-      const record = await call(bearer, requireWriteIdentity(selectedIdentityId));
-      change(player, (items) => putFirst(items, withoutTags(record)));
+      const begun = session();
+      const record = await call(begun.token, requireWriteIdentity(selectedIdentityId));
+      change(begun, (items) => putFirst(items, withoutTags(record)));
       return record;
     },
     [session, selectedIdentityId, change],
@@ -70,10 +67,10 @@ export function ConnectionsProvider({ children }: { children?: ReactNode }) {
 
   const block = useCallback(
     async (id: string) => {
-      const { token: bearer, player } = session();
-      await blockConnection(bearer, id);
+      const begun = session();
+      await blockConnection(begun.token, id);
       const updatedUtc = new Date().toISOString();
-      change(player, (items) =>
+      change(begun, (items) =>
         items.some((c) => c.id === id)
           ? items.map((c) => (c.id === id ? { ...c, status: 'Blocked', blockedByMe: true, updatedUtc } : c))
           : items,
@@ -84,9 +81,9 @@ export function ConnectionsProvider({ children }: { children?: ReactNode }) {
 
   const remove = useCallback(
     async (id: string) => {
-      const { token: bearer, player } = session();
-      await removeConnection(bearer, id);
-      change(player, (items) => (items.some((c) => c.id === id) ? items.filter((c) => c.id !== id) : items));
+      const begun = session();
+      await removeConnection(begun.token, id);
+      change(begun, (items) => (items.some((c) => c.id === id) ? items.filter((c) => c.id !== id) : items));
     },
     [session, change],
   );

@@ -12,7 +12,7 @@ import { reloadPage } from './reloadPage.ts';
 import { clearStanding } from './standing.ts';
 import { StorageKeys } from './storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
-import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
+import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -230,6 +230,51 @@ describe('logOut', () => {
     expect(result.current.identity.identities).toEqual([]);
     expect(result.current.auth.status).toBe('signedOut');
     expect(player.playerId).toBeTruthy();
+  });
+});
+
+describe('answers that land while logging out', () => {
+  /** Sign-out takes as long as the desktop's secret store does to delete the token. */
+  function slowSecretStore(ms: number): void {
+    const bridge = installBridge();
+    const invoke = bridge.invoke.bind(bridge);
+    bridge.invoke = async (command, args) => {
+      if (command === 'secure_delete') await new Promise((resolve) => setTimeout(resolve, ms));
+      return invoke(command, args);
+    };
+  }
+
+  it.each([
+    ['a sync', 'GET', '/api/mobile/identities', [{ id: 'id-late', nickname: 'Ada, late', isDefault: true }], (s: ReturnType<typeof useIdentity>) => s.syncIdentities()],
+    ['addIdentity', 'POST', '/api/mobile/identities', { id: 'id-late', nickname: 'Work' }, (s: ReturnType<typeof useIdentity>) => s.addIdentity('Work').catch(() => undefined)],
+    ['a status refresh', 'GET', '/api/mobile/status', { isUnclaimed: false, hasFinishedSetup: true }, (s: ReturnType<typeof useIdentity>) => s.refreshStatus()],
+  ] as const)('writes nothing back from %s, and the next member to sign up starts afresh', async (_label, method, path, body, operation) => {
+    slowSecretStore(400);
+    await memberWith(['Ada Lovelace']);
+    const first = mount();
+    await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+    await backend.canned({ method, path, status: 200, body, delay: 150, times: 1 });
+    await act(async () => {
+      const late = operation(first.result.current.identity);
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      await first.result.current.identity.logOut();
+      await late;
+    });
+    expect(storage.getItem(IDENTITY_STATE_KEY)).toBeNull();
+    expect(storage.getItem(StorageKeys.accountStatus)).toBeNull();
+    expect(first.result.current.identity.identities).toEqual([]);
+    expect(first.result.current.identity.accountStatus).toBeNull();
+    first.unmount();
+
+    // The page reloads after a log-out; the next member signs up on the same device.
+    const next = mount();
+    await waitFor(() => expect(next.result.current.auth.status).toBe('signedOut'));
+    await act(async () => {
+      await next.result.current.auth.register({ nickname: 'Grace Hopper' });
+    });
+    await waitFor(() => expect(next.result.current.identity.identities).toHaveLength(1));
+    expect(next.result.current.identity.identities[0]).toMatchObject({ id: expect.stringMatching(LOCAL_ID), name: 'Grace Hopper' });
+    expect(next.result.current.identity.selected?.name).toBe('Grace Hopper');
   });
 });
 

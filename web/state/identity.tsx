@@ -10,6 +10,7 @@ import {
 import { claimAccount, fetchAccountStatus, isAccountStatus, type AccountStatus } from '../api/players.ts';
 import { ApiError, isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
+import { AnswerGuard, endSessionEra, type AnswerTicket } from './answerGuard.ts';
 import { useAuth } from './auth.tsx';
 import {
   claimFailure,
@@ -29,9 +30,9 @@ import {
   type Identity,
   type IdentityState,
 } from './identityState.ts';
+import { clearMemberRecords } from './memberRecords.ts';
 import { reloadPage } from './reloadPage.ts';
 import {
-  clearAccountStatus,
   clearClaimToken,
   loadAccountStatus,
   loadClaimToken,
@@ -107,8 +108,12 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const stateRef = useRef(state);
   const tokenRef = useRef(token);
   tokenRef.current = token;
-  // Each status run takes a number; a newer run (or a log-out) makes older answers stale.
-  const statusRun = useRef(0);
+  // Every answer is checked against the sign-in session it was asked for (a log-out or a new
+  // token ends it): an answer of the previous member must never be written back. Status runs
+  // and syncs also drop an answer overtaken by a newer one.
+  const guards = useRef<{ sync: AnswerGuard; status: AnswerGuard; writes: AnswerGuard } | null>(null);
+  guards.current ??= { sync: new AnswerGuard(), status: new AnswerGuard(), writes: new AnswerGuard() };
+  const { sync: syncGuard, status: statusGuard, writes: writeGuard } = guards.current;
 
   // Memory and storage change in one step, so a reload finds what was last shown.
   const commit = useCallback((next: IdentityState) => {
@@ -116,6 +121,14 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     setState(next);
     void writeKey(IDENTITY_STATE_KEY, JSON.stringify(next));
   }, []);
+
+  /** Commits the change an answer asks for, unless its sign-in session has ended meanwhile. */
+  const commitFor = useCallback(
+    (ticket: AnswerTicket, change: (current: IdentityState) => IdentityState): void => {
+      if (ticket.live) commit(change(stateRef.current));
+    },
+    [commit],
+  );
 
   useEffect(() => {
     if (status === 'loading') return undefined;
@@ -140,39 +153,41 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const syncIdentities = useCallback(async () => {
     const held = tokenRef.current;
     if (!held) return;
+    const ticket = syncGuard.take();
     try {
       const list = (await fetchIdentities(held)).map((identity) => fromServer(identity));
       // An answer for a session that has since ended must not bring its list back.
-      if (tokenRef.current !== held) return;
+      if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, list);
       if (next !== stateRef.current) commit(next);
     } catch {
       // The list on screen stays.
     }
-  }, [commit]);
+  }, [commit, syncGuard]);
 
   useEffect(() => {
     if (ready && token) void syncIdentities();
   }, [ready, token, syncIdentities]);
 
   const refreshStatus = useCallback(async () => {
-    const run = (statusRun.current += 1);
+    // A newer run, a new token or a log-out makes this run's answers stale.
+    const ticket = statusGuard.take();
     const stored = parseStatus(await loadAccountStatus());
-    if (run !== statusRun.current) return;
+    if (!ticket.latest) return;
     if (stored) setAccountStatus(stored);
     const held = tokenRef.current;
     if (!held) return;
     try {
       const answer = await fetchAccountStatus(held);
-      if (run !== statusRun.current) return;
+      if (!ticket.latest) return;
       setAccountStatus(answer);
       setOffline(false);
       await saveAccountStatus(JSON.stringify(answer));
     } catch (error) {
-      if (run !== statusRun.current) return;
+      if (!ticket.latest) return;
       setOffline(isApiError(error) && (error.kind === 'network' || error.kind === 'timeout'));
     }
-  }, []);
+  }, [statusGuard]);
 
   useEffect(() => {
     void refreshStatus();
@@ -180,18 +195,19 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
 
   // The operations read only refs and stable helpers, so one set serves every render.
   const operations = useMemo(() => {
-    const requireToken = (key: string): string => {
+    // The token an operation acts with, and the ticket its answer is applied by.
+    const begin = (key: string): { held: string; ticket: AnswerTicket } => {
       const held = tokenRef.current;
       if (!held) throw signInAgain(key);
-      return held;
+      return { held, ticket: writeGuard.take() };
     };
 
     const addIdentity = async (name: string): Promise<Identity> => {
-      const held = requireToken('app.identity.signInToAdd');
+      const { held, ticket } = begin('app.identity.signInToAdd');
       const created = await createIdentity(held, name.trim());
       if (!created) throw new ApiError('parse', 'The new identity has no id');
       const identity = fromServer(created);
-      commit(withAdded(stateRef.current, identity));
+      commitFor(ticket, (current) => withAdded(current, identity));
       return identity;
     };
 
@@ -201,40 +217,44 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     };
 
     const setProximity = async (id: string, enabled: boolean): Promise<void> => {
-      const held = requireToken('app.identity.signInToChange');
+      const { held, ticket } = begin('app.identity.signInToChange');
       const answer = await updateIdentity(held, id, { proximityEnabled: enabled });
-      commit(withChanged(stateRef.current, id, { proximityEnabled: answer.proximityEnabled ?? enabled }));
+      commitFor(ticket, (current) => withChanged(current, id, { proximityEnabled: answer.proximityEnabled ?? enabled }));
     };
 
     const renameIdentity = async (id: string, name: string): Promise<void> => {
-      const held = requireToken('app.identity.signInToChange');
+      const { held, ticket } = begin('app.identity.signInToChange');
       const trimmed = name.trim();
       const answer = await updateIdentity(held, id, { nickname: trimmed });
-      commit(withChanged(stateRef.current, id, { name: answer.nickname ?? trimmed }));
+      commitFor(ticket, (current) => withChanged(current, id, { name: answer.nickname ?? trimmed }));
     };
 
     const removeIdentity = async (id: string): Promise<void> => {
-      const held = requireToken('app.identity.signInToChange');
+      const { held, ticket } = begin('app.identity.signInToChange');
       await deleteIdentity(held, id);
-      commit(withRemoved(stateRef.current, id));
+      commitFor(ticket, (current) => withRemoved(current, id));
     };
 
     const setIdentityImage = async (id: string, uri: string): Promise<void> => {
-      const held = requireToken('app.identity.signInToChangePicture');
+      const { held, ticket } = begin('app.identity.signInToChangePicture');
       if (isLocalIdentityId(id)) throw new Error(t('app.identity.notSynced'));
       const answer = await uploadIdentityImage(held, id, uri);
-      const current = stateRef.current.identities.find((i) => i.id === id);
-      commit(withChanged(stateRef.current, id, { imageUrl: answer.imageUrl, name: answer.nickname ?? current?.name ?? '' }));
+      commitFor(ticket, (current) => {
+        const before = current.identities.find((i) => i.id === id);
+        return withChanged(current, id, { imageUrl: answer.imageUrl, name: answer.nickname ?? before?.name ?? '' });
+      });
     };
 
     const removeIdentityImage = async (id: string): Promise<void> => {
       const held = tokenRef.current;
       if (!held || isLocalIdentityId(id)) return;
+      const ticket = writeGuard.take();
       const answer = await deleteIdentityImage(held, id);
-      commit(withChanged(stateRef.current, id, { imageUrl: answer.imageUrl }));
+      commitFor(ticket, (current) => withChanged(current, id, { imageUrl: answer.imageUrl }));
     };
 
     const setCredentials = async (email: string, password: string): Promise<ClaimResult> => {
+      const ticket = writeGuard.take();
       const claimToken = await loadClaimToken();
       if (!claimToken) return { ok: false, error: t('app.identity.alreadySecured') };
       let emailSent: boolean;
@@ -244,17 +264,16 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
         return claimFailure(error);
       }
       await clearClaimToken();
-      const current = stateRef.current;
-      commit({ ...current, credentials: { email: email.trim(), hasPassword: password !== '' } });
+      commitFor(ticket, (current) => ({ ...current, credentials: { email: email.trim(), hasPassword: password !== '' } }));
       void refreshStatus();
       return emailSent ? { ok: true } : { ok: true, warning: t('app.identity.claimEmailNotSent') };
     };
 
     const logOut = async (): Promise<void> => {
-      statusRun.current += 1;
+      // First of all: whatever is still on its way for this member is dropped when it lands.
+      endSessionEra();
       setAccountStatus(null);
-      await clearAccountStatus();
-      await writeKey(IDENTITY_STATE_KEY, null);
+      await clearMemberRecords();
       stateRef.current = EMPTY_STATE;
       setState(EMPTY_STATE);
       await saveLocalePreference(null).catch(() => undefined);
@@ -273,7 +292,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       setCredentials,
       logOut,
     };
-  }, [commit, refreshStatus, signOut]);
+  }, [commit, commitFor, refreshStatus, signOut, writeGuard]);
 
   const value = useMemo<IdentityStore>(() => {
     const known = accountStatus !== null;

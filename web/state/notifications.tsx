@@ -9,6 +9,7 @@ import {
 } from '../api/notifications.ts';
 import { OFFLINE_DEMO } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
+import { useAnswerGuard, type AnswerTicket } from './answerGuard.ts';
 import { useAppState } from './appState.ts';
 import { useAuth } from './auth.tsx';
 import { bumpSync } from './storage.ts';
@@ -67,22 +68,18 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
   // What the operations read when they run, so that a timer set earlier acts for the current session.
   const session = useRef({ active, token, playerId, locale });
   session.current = { active, token, playerId, locale };
-  // Changes with every session; an answer that comes back for an older one is dropped.
-  const generation = useRef(0);
+  // Reset with every player and token (and by the end of the sign-in session): an answer that
+  // comes back for an older one is dropped. `pages` also orders the first pages.
+  const pages = useAnswerGuard(playerId, token);
+  const calls = useAnswerGuard(playerId, token);
   const sessionKey = `${playerId ?? ''}\u0000${token ?? ''}`;
-  const lastKey = useRef(sessionKey);
-  if (lastKey.current !== sessionKey) {
-    lastKey.current = sessionKey;
-    generation.current += 1;
-  }
   const listRef = useRef(list);
   listRef.current = list;
   const lastSeen = useRef<NotificationCounts>(NO_COUNTS);
   const loadingMore = useRef(false);
-  // Each refresh starts a new page sequence; `shownSequence` is the one whose first page the
-  // list holds. A page answered for an older sequence is dropped, so two never mix.
-  const startedSequence = useRef(0);
-  const shownSequence = useRef(0);
+  // The refresh whose first page the list holds: a further page asked for under an older one
+  // is dropped, so two page sequences never mix.
+  const shownPage = useRef<AnswerTicket | null>(null);
 
   useEffect(() => {
     // A new session starts from nothing seen; the previous session's counts mean nothing to it.
@@ -94,32 +91,30 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
   const refresh = useCallback(async () => {
     const { active: on, token: bearer, playerId: player, locale: language } = session.current;
     if (!on) return;
-    const started = generation.current;
-    startedSequence.current += 1;
-    const sequence = startedSequence.current;
+    const ticket = pages.take();
     setRefreshing(true);
     try {
       const page = await fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE });
-      if (started !== generation.current || sequence < shownSequence.current) return;
-      shownSequence.current = sequence;
+      if (!ticket.apply()) return;
+      shownPage.current = ticket;
       const counts = { unread: page.unread, unreadRealLife: page.unreadRealLife };
       lastSeen.current = counts;
       setList({ counts, items: page.items, nextCursor: page.nextCursor, playerId: player });
       setError(null);
     } catch {
-      if (started === generation.current && sequence >= shownSequence.current) setError(NOTIFICATIONS_LOAD_FAILED);
+      if (ticket.applicable) setError(NOTIFICATIONS_LOAD_FAILED);
     } finally {
-      if (started === generation.current) setRefreshing(false);
+      if (ticket.live) setRefreshing(false);
     }
-  }, []);
+  }, [pages]);
 
   const refreshCounts = useCallback(async () => {
     const { active: on, token: bearer } = session.current;
     if (!on) return;
-    const started = generation.current;
+    const ticket = calls.take();
     try {
       const counts = await fetchNotificationCounts(bearer);
-      if (started !== generation.current) return;
+      if (!ticket.live) return;
       const rose = countsRose(lastSeen.current, counts);
       lastSeen.current = counts;
       setList((current) => ({ ...current, counts }));
@@ -128,15 +123,15 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     } catch {
       // The badge keeps the last counts.
     }
-  }, []);
+  }, [calls]);
 
   const loadMore = useCallback(async () => {
     const { active: on, token: bearer, playerId: player, locale: language } = session.current;
     const { nextCursor: cursor, playerId: loadedFor } = listRef.current;
     if (!on || cursor === null || loadedFor !== player || loadingMore.current) return;
-    const started = generation.current;
-    const sequence = shownSequence.current;
-    const stillCurrent = () => started === generation.current && sequence === shownSequence.current;
+    const ticket = calls.take();
+    const sequence = shownPage.current;
+    const stillCurrent = () => ticket.live && sequence === shownPage.current;
     loadingMore.current = true;
     try {
       const page = await fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE });
@@ -147,14 +142,14 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     } finally {
       loadingMore.current = false;
     }
-  }, []);
+  }, [calls]);
 
   const markRead = useCallback(async (ids?: readonly string[]) => {
     const { active: on, token: bearer } = session.current;
     if (!on) return;
-    const started = generation.current;
+    const ticket = calls.take();
     const counts = await markNotificationsRead(bearer, ids);
-    if (started !== generation.current) return;
+    if (!ticket.live) return;
     lastSeen.current = counts;
     const wanted = ids && ids.length > 0 ? new Set(ids) : null;
     const readUtc = new Date().toISOString();
@@ -166,7 +161,7 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
           item.readUtc === null && (wanted === null || wanted.has(item.id)) ? { ...item, readUtc } : item,
         ) ?? null,
     }));
-  }, []);
+  }, [calls]);
 
   // The first page, on the tick after the provider becomes active and again for a new
   // token, player or language (the backend writes the texts in the member's language).

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Page } from '../api/query.ts';
 import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
+import { AnswerGuard, type AnswerTicket } from './answerGuard.ts';
 import { createMemberCache, useSyncedRefresh, type SyncChannel } from './storage.ts';
 
 /** Both social lists load this many records per page. */
@@ -22,6 +23,21 @@ export function initialListState<T>(): ListState<T> {
   return { forPlayer: null, ready: false, items: [], nextCursor: null, refreshing: false, loadingMore: false, error: null };
 }
 
+/**
+ * The player an operation or a refresh started for, with the ticket its answer is applied
+ * by: the answer changes nothing once that player is no longer signed in, or once their
+ * sign-in session has ended (a log-out, a new token).
+ */
+export interface ListOwner {
+  player: string;
+  ticket: AnswerTicket;
+}
+
+/** What an operation starts with: its owner and the token it acts with. */
+export interface ListSession extends ListOwner {
+  token: string;
+}
+
 export interface PlayerListOptions<T> {
   /** Member cache name, stored as `op.<name>`. */
   cacheName: string;
@@ -30,7 +46,7 @@ export interface PlayerListOptions<T> {
   token: string | null;
   fetchPage(token: string, after: string | undefined): Promise<Page<T>>;
   /** Runs after a refresh succeeded, for the player it started for (extra lists of a store). */
-  onRefreshed?(playerId: string, token: string): void;
+  onRefreshed?(owner: ListOwner, token: string): void;
 }
 
 export interface PlayerList<T> {
@@ -39,13 +55,15 @@ export interface PlayerList<T> {
   refresh(options?: { silent?: boolean }): Promise<void>;
   loadMore(): Promise<void>;
   /**
-   * Applies a list change only while the list still belongs to `player` (the player an
-   * operation started for) and stores the new list in the member cache.
+   * Applies a list change only while the list still belongs to its owner (the player an
+   * operation started for, in the same sign-in session) and stores the new list in the
+   * member cache.
    */
-  change(player: string, edit: (items: T[]) => T[]): void;
-  /** The signed-in player as of now, for operations to remember at their start. */
-  currentPlayer(): string | null;
-  currentToken(): string | null;
+  change(owner: ListOwner, edit: (items: T[]) => T[]): void;
+  /** The session an operation starts with; throws the not-signed-in error without one. */
+  begin(): ListSession;
+  /** Whether an answer for this owner may still change what the member sees. */
+  owns(owner: ListOwner): boolean;
   clearError(): void;
 }
 
@@ -64,12 +82,6 @@ export function isSyncedIdentityId(id: string | null | undefined): id is string 
 
 export function canWriteAs(token: string | null, identityId: string | null | undefined): boolean {
   return Boolean(token) && isSyncedIdentityId(identityId);
-}
-
-/** The token and player an operation needs, or the not-signed-in error. */
-export function requireSession(token: string | null, player: string | null): { token: string; player: string } {
-  if (!token || !player) throw notSignedInError();
-  return { token, player };
 }
 
 /** The identity a write acts as; a missing or placeholder one is refused. */
@@ -113,16 +125,25 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   playerRef.current = playerId;
   tokenRef.current = token;
   optionsRef.current = options;
-  // Each refresh starts a new page sequence; `shownSequence` is the one whose first page the
-  // list holds. An answer for an older sequence (a slow refresh, or a further page asked for
-  // before the newer first page landed) would mix two sequences, so it is dropped.
-  const startedSequence = useRef(0);
-  const shownSequence = useRef(0);
+  // Each refresh starts a new page sequence; `shown` is the ticket of the refresh whose first
+  // page the list holds. An answer for an older sequence (a slow refresh, or a further page
+  // asked for before the newer first page landed) would mix two sequences, so it is dropped.
+  const guards = useRef<{ pages: AnswerGuard; calls: AnswerGuard } | null>(null);
+  guards.current ??= { pages: new AnswerGuard(), calls: new AnswerGuard() };
+  const { pages, calls } = guards.current;
+  const shown = useRef<AnswerTicket | null>(null);
 
+  const owns = useCallback(
+    (owner: ListOwner): boolean => owner.ticket.live && playerRef.current === owner.player && stateRef.current.forPlayer === owner.player,
+    [],
+  );
+
+  // Busy flags belong to the player alone: a refresh whose answer is dropped still ends.
   const update = useCallback(
-    (player: string, edit: (current: ListState<T>) => ListState<T>): void => {
+    (owner: ListOwner, edit: (current: ListState<T>) => ListState<T>, flags = false): void => {
+      const { player } = owner;
+      if (flags ? playerRef.current !== player || stateRef.current.forPlayer !== player : !owns(owner)) return;
       const current = stateRef.current;
-      if (playerRef.current !== player || current.forPlayer !== player) return;
       const next = edit(current);
       if (next === current) return;
       stateRef.current = next;
@@ -130,7 +151,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       // A failed write only costs the cache; the list on screen is right.
       if (next.items !== current.items) void cache.save(player, next.items).catch(() => undefined);
     },
-    [cache],
+    [cache, owns],
   );
 
   const refresh = useCallback(
@@ -138,23 +159,23 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       const player = playerRef.current;
       const bearer = tokenRef.current;
       if (!player || !bearer || OFFLINE_DEMO) return;
-      if (!silent) update(player, (s) => ({ ...s, refreshing: true }));
-      startedSequence.current += 1;
-      const sequence = startedSequence.current;
+      const ticket = pages.take();
+      const owner: ListOwner = { player, ticket };
+      if (!silent) update(owner, (s) => ({ ...s, refreshing: true }));
       try {
         const page = await optionsRef.current.fetchPage(bearer, undefined);
-        if (sequence < shownSequence.current) return;
-        shownSequence.current = sequence;
+        if (!owns(owner) || !ticket.apply()) return;
+        shown.current = ticket;
         // Every page beyond the first goes: the list starts again from the newest.
-        update(player, (s) => ({ ...s, items: page.items, nextCursor: page.nextCursor, ready: true, error: null }));
-        if (playerRef.current === player) optionsRef.current.onRefreshed?.(player, bearer);
+        update(owner, (s) => ({ ...s, items: page.items, nextCursor: page.nextCursor, ready: true, error: null }));
+        optionsRef.current.onRefreshed?.(owner, bearer);
       } catch (error) {
-        if (sequence >= shownSequence.current) update(player, (s) => ({ ...s, error: storeErrorText(error) }));
+        if (ticket.applicable) update(owner, (s) => ({ ...s, error: storeErrorText(error) }));
       } finally {
-        if (!silent) update(player, (s) => ({ ...s, refreshing: false }));
+        if (!silent) update(owner, (s) => ({ ...s, refreshing: false }), true);
       }
     },
-    [update],
+    [update, owns, pages],
   );
 
   const loadMore = useCallback(async (): Promise<void> => {
@@ -164,18 +185,21 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     if (!player || !bearer || current.forPlayer !== player) return;
     const cursor = current.nextCursor;
     if (cursor === null || current.loadingMore) return;
-    const sequence = shownSequence.current;
-    update(player, (s) => ({ ...s, loadingMore: true }));
+    const sequence = shown.current;
+    const owner: ListOwner = { player, ticket: calls.take() };
+    // A further page belongs to the first page it follows, and to nothing after it.
+    const stillSequence = () => shown.current === sequence;
+    update(owner, (s) => ({ ...s, loadingMore: true }));
     try {
       const page = await optionsRef.current.fetchPage(bearer, cursor);
-      if (sequence !== shownSequence.current) return;
-      update(player, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor }));
+      if (!stillSequence()) return;
+      update(owner, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor }));
     } catch (error) {
-      if (sequence === shownSequence.current) update(player, (s) => ({ ...s, error: storeErrorText(error) }));
+      if (stillSequence()) update(owner, (s) => ({ ...s, error: storeErrorText(error) }));
     } finally {
-      update(player, (s) => ({ ...s, loadingMore: false }));
+      update(owner, (s) => ({ ...s, loadingMore: false }), true);
     }
-  }, [update]);
+  }, [update, calls]);
 
   useEffect(() => {
     if (playerId === null) return;
@@ -204,17 +228,24 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   useSyncedRefresh(channel, () => refresh({ silent: true }), playerId !== null);
 
   const change = useCallback(
-    (player: string, edit: (items: T[]) => T[]) => update(player, (s) => {
+    (owner: ListOwner, edit: (items: T[]) => T[]) => update(owner, (s) => {
       const items = edit(s.items);
       return items === s.items ? s : { ...s, items };
     }),
     [update],
   );
 
+  const begin = useCallback((): ListSession => {
+    const player = playerRef.current;
+    const token = tokenRef.current;
+    if (!token || !player) throw notSignedInError();
+    return { player, token, ticket: calls.take() };
+  }, [calls]);
+
   const clearError = useCallback(() => {
     const player = playerRef.current;
-    if (player) update(player, (s) => (s.error === null ? s : { ...s, error: null }));
-  }, [update]);
+    if (player) update({ player, ticket: calls.take() }, (s) => (s.error === null ? s : { ...s, error: null }));
+  }, [update, calls]);
 
   const view = state.forPlayer !== null && state.forPlayer === playerId ? state : EMPTY_VIEW;
   return {
@@ -222,8 +253,8 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     refresh,
     loadMore,
     change,
-    currentPlayer: useCallback(() => playerRef.current, []),
-    currentToken: useCallback(() => tokenRef.current, []),
+    begin,
+    owns,
     clearError,
   };
 }

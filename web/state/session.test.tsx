@@ -150,6 +150,25 @@ describe('app sessions', () => {
     await waitFor(() => expect(storage.getItem(StorageKeys.bondSynced)).toBe('0.8'));
   });
 
+  it.each([
+    ['a text', { bond: 'lots' }],
+    ['no bond', {}],
+    ['nothing', undefined],
+  ])('takes only a finite bond: a report answered with %s counts the gain on the backend bond', async (_label, body) => {
+    const player = await backend.createPlayer();
+    await backend.control('PUT', `/players/${player.playerId}/bond`, { bond: 0.8 });
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: HOUR_MS });
+    storage.setItem('op.organism.owner', player.playerId);
+    storage.setItem(StorageKeys.valence, '1.2');
+    storage.setItem(StorageKeys.bondSynced, '0.9');
+    await backend.canned({ method: 'POST', path: '/api/mobile/sessions/bond', status: 200, ...(body === undefined ? {} : { body }) });
+    renderHook(() => useAppSession(), { wrapper });
+    await waitFor(() => expect(storage.getItem(StorageKeys.bondSynced)).not.toBe('0.9'));
+    expect(getValence()).toBeCloseTo(1.1, 6);
+    expect(Number(storage.getItem(StorageKeys.valence))).toBeCloseTo(1.1, 6);
+    expect(Number(storage.getItem(StorageKeys.bondSynced))).toBeCloseTo(1.1, 6);
+  });
+
   it('adopts the session that registration opened, without an open call', async () => {
     const { result } = renderHook(() => ({ auth: useAuth(), session: useAppSession() }), { wrapper });
     await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));

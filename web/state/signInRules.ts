@@ -1,4 +1,4 @@
-import type { LogInAnswer, TwoFactorMethod } from '../api/players.ts';
+import type { LogInAnswer, TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { isTokenFresh, type StoredSession } from './storage.ts';
 
 export const NICKNAME_MIN = 4;
@@ -84,9 +84,13 @@ export function signedInLogIn(): LogInResult {
   return { ok: true, requiresTwoFactor: false, ...NO_FACTOR, twoFactorMethods: [...NO_FACTOR.twoFactorMethods] };
 }
 
-/** The second factor asked for: `authenticator` when the backend names none, that one method when it lists none. */
-export function twoFactorLogIn(answer: LogInAnswer): LogInResult {
-  const method = answer.twoFactorMethod ?? 'authenticator';
+/**
+ * The second factor asked for, when the backend names none: the channel the member just asked
+ * a code to be sent by (a code is on its way there, not in an authenticator app), else
+ * `authenticator`. That one method when the backend lists none.
+ */
+export function twoFactorLogIn(answer: LogInAnswer, askedChannel?: TwoFactorChannel): LogInResult {
+  const method = answer.twoFactorMethod ?? askedChannel ?? 'authenticator';
   return {
     ok: false,
     requiresTwoFactor: true,

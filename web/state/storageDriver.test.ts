@@ -85,29 +85,35 @@ describe('secrets inside the desktop shell', () => {
 
   it.each([
     ['an unreachable store', UNREACHABLE],
+    ['a store without a default collection', 'Platform secure storage failure: No default collection to store the item in'],
+    ['a locked collection', 'Platform secure storage failure: Cannot create an item in a locked collection'],
     ['any other store failure', 'Platform secure storage failure: Windows error code 5'],
     ['an unknown command', 'Command secure_get not found'],
-  ])('never rejects with %s, and a refused write leaves no older secret to read', async (_label, text) => {
+  ])('never rejects with %s, keeps a refused write in the web view storage, and moves it in once the store takes it', async (_label, text) => {
     await saveClaimToken('before');
     bridge.failWith = text;
     await expect(saveClaimToken('c')).resolves.toBeUndefined();
-    await expect(loadClaimToken()).resolves.toBe(text === UNREACHABLE ? 'c' : null);
+    expect(storage.getItem(StorageKeys.claimToken)).toBe('c');
+    await expect(loadClaimToken()).resolves.toBe('c');
     bridge.failWith = null;
-    await expect(loadClaimToken()).resolves.toBe(text === UNREACHABLE ? 'c' : null);
+    await expect(loadClaimToken()).resolves.toBe('c');
+    expect(bridge.secrets.get(StorageKeys.claimToken)).toBe('c');
+    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
     bridge.failWith = text;
     await expect(clearClaimToken()).resolves.toBeUndefined();
     await expect(settleSecretRemovals()).resolves.toBeUndefined();
   });
 
-  it('deletes the previous secret when the store refuses a new one for another reason, instead of leaving either in the clear', async () => {
+  it('reads the new secret, never the older one, when the store answers but refuses only the write', async () => {
     await saveSession({ playerId: 'p-1', token: 'bearer-old' });
-    bridge.failWith = "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars";
+    bridge.failWith = 'Platform secure storage failure: No default collection to store the item in';
     bridge.failing = new Set(['secure_set']);
-    await saveSession({ playerId: 'p-1', token: 'x'.repeat(1_281) });
-    expect(storage.getItem(StorageKeys.token)).toBeNull();
-    expect([...storage.map.values()].some((value) => value.includes('bearer-old') || value.includes('xxx'))).toBe(false);
+    await saveSession({ playerId: 'p-1', token: 'bearer-new' });
+    expect(storage.getItem(StorageKeys.token)).toBe('bearer-new');
+    // The store's older copy is gone rather than left to read back if the page's storage is lost.
     expect(bridge.secrets.has(StorageKeys.token)).toBe(false);
-    expect((await loadSession())?.token).toBeNull();
+    expect((await loadSession())?.token).toBe('bearer-new');
+    expect((await loadSession())?.token).toBe('bearer-new');
   });
 
   it('survives a bridge whose invoke throws before returning a promise', async () => {
@@ -117,7 +123,8 @@ describe('secrets inside the desktop shell', () => {
       },
     });
     await expect(saveClaimToken('c')).resolves.toBeUndefined();
-    await expect(loadClaimToken()).resolves.toBeNull();
+    // A store that never took it: kept as for any refusal.
+    await expect(loadClaimToken()).resolves.toBe('c');
   });
 
   it('treats a non-text answer of the store as absent', async () => {

@@ -116,12 +116,14 @@ async function deleteFromStore(bridge: DesktopBridge, key: string): Promise<void
 }
 
 /**
- * Secrets in the shell's secret store. When the store cannot be reached the web view's
- * storage holds the value instead, so the member stays signed in; the next time the store
- * answers, that copy moves into it and leaves the web view's storage. A copy in the web
- * view's storage is always the newer one: every successful store write removes it.
- * A store copy that should be gone (its removal failed, or a newer write was refused) is
- * never read: its removal is owed, retried before the key's next read and at start.
+ * Secrets in the shell's secret store. When the store does not take a value, for whatever
+ * reason (it cannot be reached, it has no default collection, it is locked, it refuses the
+ * value), the web view's storage holds the value instead, so the member stays signed in; the
+ * next time the store takes it, that copy moves into it and leaves the web view's storage.
+ * A copy in the web view's storage is always the newer one: every successful store write
+ * removes it, and it is read before the store. A store copy that should be gone (its removal
+ * failed, or a newer write was refused) is never read: its removal is owed, retried before
+ * the key's next read and at start.
  */
 export function secretDriver(bridge: DesktopBridge): KeyValueDriver {
   return {
@@ -149,14 +151,12 @@ export function secretDriver(bridge: DesktopBridge): KeyValueDriver {
         if (written.ok) {
           removeLocal(key);
           setOwed(key, false);
-        } else if (written.unreachable) {
-          writeLocal(key, value);
-        } else {
-          // The store kept the previous secret while the caller records the new one as
-          // written (a fresh issue time): that older secret must not read back as the new.
-          removeLocal(key);
-          await deleteFromStore(bridge, key);
+          return;
         }
+        // A secret dropped here would leave the member half signed in after the next start.
+        writeLocal(key, value);
+        // The store answered but kept its previous secret: that one must not outlive the new.
+        if (!written.unreachable) await deleteFromStore(bridge, key);
       }),
     remove: (key) =>
       serially(key, async () => {

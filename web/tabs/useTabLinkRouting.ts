@@ -1,28 +1,22 @@
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
 import { pathSegment } from '../api/request.ts';
+import { pageLinkMemory, type LinkMemory } from '../links/linkMemory.ts';
 import { loadPendingLink } from '../links/pendingLink.ts';
-import { useDesktopDeepLinkToken, useJoinUrlToken, useJoiningCircle } from '../links/useJoinLinks.ts';
+import { useJoinUrlToken, useJoiningCircle } from '../links/useJoinLinks.ts';
 
-/** The last circle id or join token that the tabs opened: one memory for both. */
-export interface LinkMemory {
-  last: string | null;
-}
-
-// For the page's life: the tab layout unmounts whenever a screen outside the tabs opens
-// (the invitation itself among them), and coming back must not open the same link again.
-const pageMemory: LinkMemory = { last: null };
+export type { LinkMemory } from '../links/linkMemory.ts';
 
 /**
  * Opens the screens that links ask for while the signed-in tabs are shown: the circle of
- * a `circle` address parameter, and the invitation of the latest desktop link, else of
- * the address, else of the pending link. The same value is never opened twice.
+ * a `circle` address parameter, and the invitation of the address, else of the pending
+ * link. The same value is never opened twice. (A desktop link the member is handed while
+ * signed in opens wherever they are: `useDesktopLinkOpening`, with the same memory.)
  */
-export function useTabLinkRouting(memory: LinkMemory = pageMemory): void {
+export function useTabLinkRouting(memory: LinkMemory = pageLinkMemory): void {
   const navigate = useNavigate();
   const circle = useJoiningCircle();
   const urlToken = useJoinUrlToken();
-  const eventToken = useDesktopDeepLinkToken();
 
   useEffect(() => {
     if (circle === null || circle.id === memory.last) return;
@@ -39,7 +33,7 @@ export function useTabLinkRouting(memory: LinkMemory = pageMemory): void {
   useEffect(() => {
     let live = true;
     void (async () => {
-      const token = eventToken ?? urlToken ?? (await loadPendingLink());
+      const token = urlToken ?? (await loadPendingLink());
       // A run overtaken by a newer one opens nothing.
       if (!live || token === null || token === memory.last) return;
       memory.last = token;
@@ -48,5 +42,5 @@ export function useTabLinkRouting(memory: LinkMemory = pageMemory): void {
     return () => {
       live = false;
     };
-  }, [eventToken, urlToken, memory, navigate]);
+  }, [urlToken, memory, navigate]);
 }

@@ -7,6 +7,8 @@ export { loggedBearer } from 'orvantance-pellit-test-backend/server';
 
 export interface LoggedCall {
   method: string;
+  /** The request target as it arrived, query included. */
+  url: string;
   path: string;
   query: Record<string, string | string[]>;
   headers: Record<string, string | string[] | undefined>;

@@ -1,4 +1,5 @@
 import { useLocation, useNavigate } from 'react-router';
+import { hasInAppHistory } from './history.ts';
 import { BackIcon } from './icons/icons.tsx';
 import { IconButton, iconButtonStyles } from './IconButton.tsx';
 import { useKitLocale } from './locale.ts';
@@ -15,9 +16,8 @@ export function BackButton({ onPress, fallbackHref = '/', label }: BackButtonPro
   const location = useLocation();
   const goBack = () => {
     if (onPress) return onPress();
-    // The router marks the entry the page was opened on with the key "default": a screen
-    // opened straight from its address has nowhere to go back to inside the app.
-    if (location.key !== 'default') void navigate(-1);
+    // A screen opened straight from its address (or redirected to) has nowhere to go back to inside the app.
+    if (hasInAppHistory(location)) void navigate(-1);
     else void navigate(fallbackHref, { replace: true });
   };
   return (

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import styles from './KeyboardSheet.module.css';
+import { useModalLayer } from './modalLayer.ts';
 
 export interface KeyboardSheetProps {
   visible: boolean;
@@ -17,6 +18,9 @@ export function KeyboardSheet({ visible, onRequestClose, children, sheetStyle, s
   const [mounted, setMounted] = useState(visible);
   const closeRef = useRef(onRequestClose);
   closeRef.current = onRequestClose;
+  const layerRef = useRef<HTMLDivElement>(null);
+  // Modal to the keyboard too: Tab stays in the sheet and nothing behind it can be reached.
+  useModalLayer(layerRef, visible);
 
   useEffect(() => {
     if (visible) {
@@ -44,7 +48,7 @@ export function KeyboardSheet({ visible, onRequestClose, children, sheetStyle, s
     </div>
   );
   return createPortal(
-    <div className={`${styles.layer} ${visible ? '' : styles.closing}`}>
+    <div ref={layerRef} tabIndex={-1} className={`${styles.layer} ${visible ? '' : styles.closing}`}>
       {scrollable ? <div className={styles.scroll}>{sheet}</div> : sheet}
     </div>,
     document.body,

@@ -1,5 +1,5 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { createBrowserRouter, MemoryRouter, Navigate, Route, RouterProvider, Routes, useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
 import { BackButton, ConsentLine, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
@@ -171,5 +171,34 @@ describe('BackButton', () => {
     );
     act(() => fireEvent.click(screen.getByRole('button', { name: 'app.connections.back' })));
     expect(screen.getByTestId('where').textContent).toBe('/first');
+  });
+
+  it('knows the page history of a browser router, where a redirect replaces the first entry', async () => {
+    // Opened straight at the password step without a draft, which redirects to the e-mail step.
+    window.history.replaceState(null, '', '/onboarding/log-in-password');
+    const withBack = <><BackButton fallbackHref="/onboarding/welcome" /><Where /></>;
+    const router = createBrowserRouter([
+      { path: '/onboarding/log-in-password', element: <Navigate to="/onboarding/log-in" replace /> },
+      { path: '/onboarding/log-in', element: withBack },
+      { path: '/onboarding/welcome', element: <Where /> },
+    ]);
+    try {
+      render(<RouterProvider router={router} />);
+      await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/onboarding/log-in'));
+      const back = () => act(() => fireEvent.click(screen.getByRole('button', { name: 'app.connections.back' })));
+      // Nothing of the app's own behind it: the fallback, never a step out of the app.
+      back();
+      await waitFor(() => expect(window.location.pathname).toBe('/onboarding/welcome'));
+      expect(screen.getByTestId('where').textContent).toBe('/onboarding/welcome');
+
+      // Pushed from there, it goes back the ordinary way.
+      await act(() => router.navigate('/onboarding/log-in'));
+      back();
+      await waitFor(() => expect(window.location.pathname).toBe('/onboarding/welcome'));
+      expect(window.history.state?.idx).toBe(0);
+    } finally {
+      router.dispose();
+      window.history.replaceState(null, '', '/');
+    }
   });
 });

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController, type PageEvent } from '../../support/shellController.js';
 import { BINARIES, Desktop, IDENTIFIER, sleep, type Home } from '../../support/shellDesktop.js';
-import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
+import { handOver as handOverTo, startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
 
 let desktop: Desktop;
 let controller: ShellController;
@@ -25,9 +25,7 @@ afterEach(() => controller.reset());
 
 /** A second launch with these arguments; resolves once it has exited 0. */
 async function handOver(home: Home, ...args: string[]): Promise<void> {
-  const second = desktop.launch(BINARIES.testPage, args, home);
-  expect(await second.exited).toEqual({ code: 0, signal: null });
-  expect(second.stderr()).toBe('');
+  expect(await handOverTo(desktop, home, args)).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
 }
 
 function links(): unknown[] {
@@ -147,6 +145,11 @@ describe('registration with the desktop', () => {
     const first = await startShell(desktop, controller, home);
     const entry = readFileSync(entryPath(home), 'utf8');
     expect(entry).toMatch(/^MimeType=x-scheme-handler\/orvantancepellit;$/m);
+    // The entry names the product's icon, installed in the user's icon theme.
+    expect(entry).toMatch(new RegExp(`^Icon=${IDENTIFIER.replaceAll('.', '\\.')}$`, 'm'));
+    const icon = readFileSync(join(home.XDG_DATA_HOME, 'icons', 'hicolor', '32x32', 'apps', `${IDENTIFIER}.png`));
+    expect(icon.subarray(0, 8)).toEqual(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+    expect([icon.readUInt32BE(16), icon.readUInt32BE(20)]).toEqual([32, 32]);
     expect(execLine(home)).toBe(`"${BINARIES.testPage}" %u`);
     expect(readFileSync(join(home.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8')).toMatch(
       new RegExp(`^x-scheme-handler/orvantancepellit=${IDENTIFIER.replaceAll('.', '\\.')}\\.desktop;?$`, 'm'),

@@ -3,7 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController } from '../../support/shellController.js';
 import { BINARIES, Desktop, sleep, TITLE } from '../../support/shellDesktop.js';
-import { startShell, trayQuit } from '../../support/shellTray.js';
+import { handOver, startShell, trayQuit } from '../../support/shellTray.js';
 
 let desktop: Desktop;
 let controller: ShellController;
@@ -70,6 +70,22 @@ describe('second launch', () => {
     expect(controller.eventsOf('script')).toHaveLength(1);
     expect(first.shell.exit()).toBeNull();
     await desktop.end(first.shell);
+  });
+
+  it('with arguments over the hand-over limit brings the window forward without them and says so', async () => {
+    const home = desktop.home();
+    const first = await startShell(desktop, controller, home);
+    await desktop.requestClose(first.window);
+    await desktop.waitForMapState(first.window, 'IsUnMapped');
+
+    // Each argument stays under the system's own limit; together they pass 1 MiB.
+    const args = Array.from({ length: 10 }, (_, i) => `orvantancepellit://join/${String(i).repeat(120_000)}`);
+    const { exit, stderr } = await handOver(desktop, home, args);
+    expect(exit).toEqual({ code: 0, signal: null });
+    expect(stderr).toMatch(/^the arguments are too long to hand over to the running instance .*brought forward without them\n$/);
+    await desktop.waitForMapState(first.window, 'IsViewable');
+    expect(await desktop.windows()).toEqual([first.window]);
+    expect(first.shell.exit()).toBeNull();
   });
 
   it('is a first instance again once the running one has quit', async () => {

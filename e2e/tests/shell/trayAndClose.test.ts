@@ -1,11 +1,11 @@
 // The tray as a desktop's tray host sees it over D-Bus, and closing the window
 // to the tray, against the real shell under Xvfb.
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { ShellController } from '../../support/shellController.js';
-import { BINARIES, Desktop, waitUntil, type Launched } from '../../support/shellDesktop.js';
-import { busName, clickMenu, ITEM_PATH, menuLayout, startShell, trayQuit } from '../../support/shellTray.js';
+import { BINARIES, Desktop, sleep, waitUntil, type Launched } from '../../support/shellDesktop.js';
+import { busName, clickMenu, handOver, ITEM_PATH, menuLayout, startShell, trayQuit } from '../../support/shellTray.js';
 
 let desktop: Desktop;
 let controller: ShellController;
@@ -62,6 +62,42 @@ describe('tray item', () => {
     expect(await trayQuit(desktop, running)).toEqual({ code: 0, signal: null });
     expect(running.shell.stderr()).toBe('');
     expect(await desktop.windows()).toEqual([]);
+  });
+});
+
+describe('"Open" on a minimised window', () => {
+  it('asks for show and focus only, so the window stays minimised; a second launch brings it back', async () => {
+    const home = desktop.home();
+    const running = await startShell(desktop, controller, home);
+    // Without a window manager, a window unmapped from outside counts as
+    // minimised (iconic) to the toolkit, as it does when a manager minimises it.
+    await desktop.tool('xdotool', ['windowunmap', running.window]);
+    await desktop.waitForMapState(running.window, 'IsUnMapped');
+
+    const name = await busName(desktop, running.shell.child.pid!);
+    await clickMenu(desktop, name, 'Open Orvantance Pellit');
+    await sleep(1_000);
+    expect(await desktop.mapState(running.window)).toBe('IsUnMapped');
+
+    expect((await handOver(desktop, home, [])).exit).toEqual({ code: 0, signal: null });
+    await desktop.waitForMapState(running.window, 'IsViewable');
+    await expect.poll(() => desktop.focusedWindow()).toBe(running.window);
+  });
+});
+
+describe('tray icon file', () => {
+  it('goes to the private runtime folder when the cache folder cannot be written, and the shell starts', async () => {
+    const home = desktop.home();
+    // Not even root can make a folder inside a file.
+    const blocked = join(home.HOME, 'cache-is-a-file');
+    writeFileSync(blocked, '');
+    const running = await startShell(desktop, controller, { ...home, XDG_CACHE_HOME: blocked });
+    const name = await busName(desktop, running.shell.child.pid!);
+    const iconDir = (await itemProperty(name, 'IconThemePath')).slice(1, -1);
+    const iconName = (await itemProperty(name, 'IconName')).slice(1, -1);
+    expect(iconDir.startsWith(`${home.XDG_RUNTIME_DIR}/`)).toBe(true);
+    expect(existsSync(join(iconDir, `${iconName}.png`))).toBe(true);
+    expect(running.shell.exit()).toBeNull();
   });
 });
 

@@ -138,9 +138,9 @@ describe('the web client in the shell', () => {
 
 describe('invitation links of the scheme', () => {
   /** The invitation screen for this token, once the router is there. */
-  async function expectInvitation(token: string): Promise<void> {
+  async function expectInvitation(token: string, inviter = 'Mira'): Promise<void> {
     await page.waitForPath(`/join/${token}`);
-    await page.waitForText('Mira invited you to connect.');
+    await page.waitForText(`${inviter} invited you to connect.`);
     expect(await page.evaluate('location.pathname')).toBe(`/join/${token}`);
     expect(await page.buttons()).toEqual(expect.arrayContaining(['Connect', 'Not now']));
   }
@@ -165,6 +165,13 @@ describe('invitation links of the scheme', () => {
     // One page all along: the link moved the router, it did not reload the client.
     expect(linkEvents(link).map((e) => e.page)).toEqual([running.page]);
     expect(controller.eventsOf('script').filter((e) => e.page !== running.page)).toEqual([]);
+
+    // A newer link while that invitation (a screen outside the tabs) is shown opens at once.
+    const newer = await issuedInvitation('Noor');
+    const third = desktop.launch(BINARIES.webClient, [`orvantancepellit://join/${newer}`], home);
+    expect(await third.exited).toEqual({ code: 0, signal: null });
+    await expectInvitation(newer, 'Noor');
+    expect(await page.evaluate('localStorage.getItem("op.link.pending")')).toBeNull();
   });
 
   it('keeps a link given to the first launch through sign-up and then opens the invitation', async () => {

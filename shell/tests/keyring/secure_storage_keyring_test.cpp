@@ -123,6 +123,37 @@ TEST_F(Keyring, ForeignItemWithBytesThatAreNotUtf8) {
   EXPECT_TRUE(get("foreign").value.is_null());
 }
 
+TEST_F(Keyring, AWriteReplacesWhateverAReadWouldFind) {
+  // Items under the entry's target written by someone else: another user
+  // name, or none at all.
+  struct Foreign {
+    const char* key;
+    const char* user;  // nullptr: no user attribute
+  };
+  for (const Foreign& foreign : {Foreign{"other-user", "somebody else"}, Foreign{"no-user", nullptr}}) {
+    SCOPED_TRACE(foreign.key);
+    Schema schema;
+    const std::string target = std::string(foreign.key) + "." + kId;
+    g_autoptr(GHashTable) attrs = secret_attributes_build(schema.p, "target", target.c_str(), nullptr);
+    if (foreign.user) g_hash_table_insert(attrs, g_strdup("user"), g_strdup(foreign.user));
+    g_autoptr(GError) err = nullptr;
+    ASSERT_TRUE(secret_password_storev_sync(schema.p, attrs, SECRET_COLLECTION_DEFAULT, "foreign", "old secret",
+                                            nullptr, &err))
+        << err->message;
+    ASSERT_EQ(get(foreign.key).value, "old secret");
+
+    Answer stored = set(foreign.key, "new secret");
+    ASSERT_TRUE(stored.ok) << stored.error;
+    EXPECT_EQ(get(foreign.key).value, "new secret");
+    GList* items = items_with_target(target);
+    ASSERT_EQ(g_list_length(items), 1u);
+    g_autoptr(GHashTable) kept = secret_item_get_attributes(SECRET_ITEM(items->data));
+    EXPECT_STREQ(static_cast<const char*>(g_hash_table_lookup(kept, "user")), foreign.key);
+    g_list_free_full(items, g_object_unref);
+    ASSERT_TRUE(del(foreign.key).ok);
+  }
+}
+
 TEST_F(Keyring, LimitsHoldBeforeTheStore) {
   EXPECT_EQ(set("limit", std::string(1281, 'v')).error,
             "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");

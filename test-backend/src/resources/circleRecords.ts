@@ -74,6 +74,8 @@ export interface CircleRegistry {
   canManage(circleId: string, playerId: string): boolean;
   /** What a circle link's preview shows of the circle, or null for no such circle. */
   describe(circleId: string): { name: string; type: string; memberCount: number } | null;
+  /** Whose membership an id is, and the identity it is held as; null for no such membership. */
+  membership(membershipId: string): { circleId: string; playerId: string; identityId: string | null } | null;
 }
 
 const registries = new WeakMap<MemoryStore, { state: () => CircleState; registry: CircleRegistry }>();
@@ -107,6 +109,10 @@ function registryOf(store: MemoryStore) {
         if (!circle) return null;
         const memberCount = state().memberships.filter((m) => m.circleId === circleId).length;
         return { name: circle.name, type: circle.type, memberCount };
+      },
+      membership(membershipId) {
+        const found = state().memberships.find((m) => m.id === membershipId);
+        return found ? { circleId: found.circleId, playerId: found.playerId, identityId: found.identity?.id ?? null } : null;
       },
     };
     entry = { state, registry };

@@ -92,6 +92,8 @@ export interface ConnectionGraph {
   between(playerId: string, otherPlayerId: string): string | null;
   /** The two sides of an accepted connection, or null for none (or one not accepted). */
   acceptedSides(connectionId: string): ReadonlyArray<{ playerId: string; nickname: string | null }> | null;
+  /** A connection as one of its members sees it; null when it is not theirs or not there. */
+  seenBy(connectionId: string, playerId: string): { status: Status; otherPlayerId: string; other: SideIdentity | null } | null;
 }
 
 const graphs = new WeakMap<MemoryStore, { state: () => ConnectionState; graph: ConnectionGraph }>();
@@ -131,6 +133,12 @@ function graphOf(store: MemoryStore) {
         const found = state().connections.find((c) => c.id === connectionId);
         if (!found || found.status !== 'Accepted') return null;
         return found.sides.map((side) => ({ playerId: side.playerId, nickname: side.identity?.nickname ?? null }));
+      },
+      seenBy(connectionId, playerId) {
+        const found = state().connections.find((c) => c.id === connectionId && c.sides.some((s) => s.playerId === playerId));
+        if (!found) return null;
+        const other = found.sides.find((s) => s.playerId !== playerId) ?? found.sides[1];
+        return { status: found.status, otherPlayerId: other.playerId, other: other.identity };
       },
     };
     entry = { state, graph };

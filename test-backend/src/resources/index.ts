@@ -8,6 +8,7 @@ import { health } from './health.ts';
 import { identities } from './identities.ts';
 import { links } from './links.ts';
 import { notifications } from './notifications.ts';
+import { orvantance } from './orvantance.ts';
 import { places } from './places.ts';
 import { players } from './players.ts';
 import { recovery } from './recovery.ts';
@@ -17,4 +18,4 @@ import { standing } from './standing.ts';
 import { talk } from './talk.ts';
 import { verification } from './verification.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, account, places, recovery, verification];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, account, places, recovery, verification, orvantance];

@@ -1,6 +1,48 @@
-import { GroundScreen } from '../../ui/index.ts';
+import { useNavigate } from 'react-router';
+import { useTranslation } from '../../i18n/index.ts';
+import { routeHref } from '../../orvantance/engines.ts';
+import { OrvantanceSettings } from '../../orvantance/OrvantanceSettings.tsx';
+import { scopeKey, scopeParams } from '../../orvantance/scope.ts';
+import { ScopeChips } from '../../orvantance/ScopeChips.tsx';
+import { useIdentityOrAccount } from '../../orvantance/useScopeChoosers.ts';
+import styles from '../../orvantance/Orvantance.module.css';
+import { useIdentity } from '../../state/identity.tsx';
+import { GearIcon, GroundScreen, HelpButton, IconButton, OfflineBanner, OPText, TabBarClearance } from '../../ui/index.ts';
 
-// Stands in for the orvantance tab until its screen is built.
+/** The matching tab: open matches and the engines, for the selected identity or the account. */
 export default function OrvantanceTabScreen() {
-  return <GroundScreen edges={['top', 'left', 'right']} />;
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { offline } = useIdentity();
+  const chooser = useIdentityOrAccount('identity');
+  const { scope } = chooser;
+
+  return (
+    <GroundScreen edges={['top', 'left', 'right']}>
+      <div className={styles.screen} style={{ paddingBottom: TabBarClearance }}>
+        <OfflineBanner visible={offline} />
+        <div className={styles.tabHeader}>
+          <OPText variant="title" role="heading" aria-level={1}>
+            {t('app.orvantance.title')}
+          </OPText>
+          <HelpButton topic="orvantance" />
+          {scope ? (
+            <IconButton
+              icon={<GearIcon />}
+              label={t('app.orvantance.settings')}
+              onPress={() => void navigate(routeHref({ pathname: '/orvantance/settings', params: scopeParams(scope) }))}
+            />
+          ) : null}
+        </div>
+        {scope ? (
+          <OrvantanceSettings
+            key={scopeKey(scope)}
+            scope={scope}
+            view="main"
+            header={<ScopeChips scope={scope} onLevel={chooser.setLevel} />}
+          />
+        ) : null}
+      </div>
+    </GroundScreen>
+  );
 }

@@ -8,6 +8,7 @@ import { useIdentity } from '../../state/identity.tsx';
 import { usePush } from '../../state/push.tsx';
 import {
   Colors,
+  hasInAppHistory,
   IdentityAvatar,
   IdentityChips,
   KeyboardScreen,
@@ -65,7 +66,7 @@ export default function InvitationScreen() {
   const leave = (forget: boolean) => {
     void (forget ? invitation.forget() : Promise.resolve()).then(() => {
       // An invitation opened straight from its address has no screen behind it inside the app.
-      if (location.key !== 'default') void navigate(-1);
+      if (hasInAppHistory(location)) void navigate(-1);
       else void navigate(home, { replace: true });
     });
   };

@@ -100,6 +100,8 @@ describe('the invitation text', () => {
   it.each([
     ['an identity link', preview(), 'Mira invited you to connect.'],
     ['a circle link', preview({ target: 'circle', circleType: 'Family', circleMemberCount: 4 }), 'Mira invited you to a Family of 4 people.'],
+    ['a type whose label is not its name', preview({ target: 'circle', circleType: 'FriendGroup', circleMemberCount: 3 }), 'Mira invited you to a Friends of 3 people.'],
+    ['a type of the backend alone', preview({ target: 'circle', circleType: 'ReligiousGroup', circleMemberCount: 3 }), 'Mira invited you to a Faith community of 3 people.'],
     ['a circle link without type or count', preview({ target: 'circle' }), 'Mira invited you to a  of 0 people.'],
     ['a type whose text differs from its name', preview({ target: 'circle', circleType: 'FriendGroup', circleMemberCount: 3 }), 'Mira invited you to a Friends of 3 people.'],
     ['a type this client has no text for', preview({ target: 'circle', circleType: 'Guild', circleMemberCount: 2 }), 'Mira invited you to a Guild of 2 people.'],

@@ -5,9 +5,11 @@ import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import { PENDING_LINK_KEY } from '../../links/pendingLink.ts';
 import { AuthProvider } from '../../state/auth.tsx';
+import { ConnectionsProvider, useConnections } from '../../state/connections.tsx';
 import { IdentityProvider } from '../../state/identity.tsx';
 import { PushProvider } from '../../state/push.tsx';
-import { onSync } from '../../state/storage.ts';
+import { bumpSync, onSync } from '../../state/storage.ts';
+import { useTabLinkRouting } from '../../tabs/useTabLinkRouting.ts';
 import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import JoinWithoutToken from './index.tsx';
@@ -37,10 +39,30 @@ function Marker({ name }: { name: string }) {
   return <p>{id === undefined ? name : `${name} ${id}`}</p>;
 }
 
-function renderAt(path: string) {
+const tabsMemory = { last: null as string | null };
+beforeEach(() => {
+  tabsMemory.last = null;
+});
+
+function Tabs() {
+  useTabLinkRouting(tabsMemory);
+  return <Marker name="home" />;
+}
+
+/** The member's connection list as the store holds it. */
+function ConnectionCount() {
+  const { ready, items } = useConnections();
+  return <p>{ready ? `connections: ${items.length}` : 'connections: …'}</p>;
+}
+
+/**
+ * With `tabs`, home is the signed-in tab layout, which opens a pending invitation; with
+ * `lists`, the connection store runs beside the screen.
+ */
+function renderAt(path: string, { tabs = false, lists = false } = {}) {
   const router = createMemoryRouter(
     [
-      { path: '/', Component: () => <Marker name="home" /> },
+      { path: '/', Component: tabs ? Tabs : () => <Marker name="home" /> },
       { path: '/onboarding/welcome', Component: () => <Marker name="welcome" /> },
       { path: '/connection/:id', Component: () => <Marker name="connection" /> },
       { path: '/circle/:id', Component: () => <Marker name="circle" /> },
@@ -49,13 +71,23 @@ function renderAt(path: string) {
     ],
     { initialEntries: [path] },
   );
+  const screen = (
+    <PushProvider>
+      <RouterProvider router={router} />
+    </PushProvider>
+  );
   render(
     <I18nProvider>
       <AuthProvider>
         <IdentityProvider>
-          <PushProvider>
-            <RouterProvider router={router} />
-          </PushProvider>
+          {lists ? (
+            <ConnectionsProvider>
+              {screen}
+              <ConnectionCount />
+            </ConnectionsProvider>
+          ) : (
+            screen
+          )}
         </IdentityProvider>
       </AuthProvider>
     </I18nProvider>,
@@ -172,6 +204,20 @@ describe('the invitation screen, signed in', () => {
     expect(await found(`connection ${redemption?.connectionId}`)).toBeTruthy();
   });
 
+  it('brings the new connection into the list at once, also right after an automatic refresh', async () => {
+    const token = await identityLink(await backend.createPlayer({ nickname: 'Mira' }));
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ nickname: 'Guest', isDefault: true }]);
+    renderAt(`/join/${token}`, { lists: true });
+    expect(await found('connections: 0')).toBeTruthy();
+    await waitFor(() => expect(button('Connect').hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    // An automatic trigger (the notification poll saw a rise) refreshed the list a moment ago.
+    act(() => bumpSync('connections'));
+    fireEvent.click(button('Connect'));
+    expect(await found('Connected with Mira')).toBeTruthy();
+    expect(await found('connections: 1')).toBeTruthy();
+  });
+
   it('shows the text of a failed redemption and stays on the invitation', async () => {
     const guest = await backend.createPlayer({ nickname: 'Guest' });
     await signIn(guest, [{ nickname: 'Guest', isDefault: true }]);
@@ -202,6 +248,28 @@ describe('the invitation screen, signed in', () => {
       fireEvent.click(button('Connect'));
     });
     expect(await found('Connected with Mira')).toBeTruthy();
+  });
+
+  it.each([
+    ['declined with "Not now"', 'Not now'],
+    ['redeemed', 'Connect'],
+  ])('keeps a newer link handed over while an invitation is %s, and shows it next', async (_label, action) => {
+    const first = await identityLink(await backend.createPlayer({ nickname: 'Mira' }));
+    const newer = await identityLink(await backend.createPlayer({ nickname: 'Noor' }));
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ nickname: 'Guest', isDefault: true }]);
+    renderAt(`/join/${first}`, { tabs: true });
+    expect(await found('Mira invited you to connect.')).toBeTruthy();
+    // The newer link arrives while this invitation is on screen, and is kept for later.
+    storage.setItem(PENDING_LINK_KEY, newer);
+    await waitFor(() => expect(button(action).hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    fireEvent.click(button(action));
+    if (action === 'Connect') {
+      expect(await found('Connected with Mira')).toBeTruthy();
+      fireEvent.click(button('Close'));
+    }
+    expect(await found('Noor invited you to connect.')).toBeTruthy();
+    expect(storage.getItem(PENDING_LINK_KEY)).toBe(newer);
   });
 
   it('declines with "Not now", which lets the invitation go for good', async () => {

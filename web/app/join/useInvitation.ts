@@ -98,7 +98,7 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
     try {
       const result = await redeemLink(sessionToken, joinToken, acting.id);
       // The backend has settled the link either way; offering it again would only fail again.
-      await clearPendingLink();
+      await clearPendingLink(joinToken);
       if (!still()) return;
       if (result.status === 'failed') {
         setError(redemptionFailureText(result, t));
@@ -122,7 +122,9 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
   const keep = useCallback(async () => {
     if (joinToken !== null) await savePendingLink(joinToken);
   }, [joinToken]);
-  const forget = useCallback(() => clearPendingLink(), []);
+  const forget = useCallback(async () => {
+    if (joinToken !== null) await clearPendingLink(joinToken);
+  }, [joinToken]);
 
   return { view, acting, choose: setChosenId, canRedeem, busy, error, redeem, retry, keep, forget };
 }

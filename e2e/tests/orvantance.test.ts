@@ -1,0 +1,177 @@
+import type { Locator, Page } from 'playwright-core';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from '../support/harness.ts';
+import { freshPage, startSignedIn, pathOf, waitForPath } from '../support/onboarding.ts';
+
+let harness: Harness;
+
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterAll(() => harness?.stop());
+beforeEach(() => harness.backend.control('POST', '/reset'));
+
+interface Player {
+  playerId: string;
+  token: string;
+  nickname: string;
+}
+
+interface OwnEngine {
+  state?: string;
+  notifyLevel?: string;
+}
+
+interface OwnValues {
+  threshold: string | null;
+  notifyLevel: string | null;
+  engines: Record<string, OwnEngine>;
+}
+
+/** A member with one identity and a session stored on this device, so the client starts signed in. */
+async function signedInPage(): Promise<{ page: Page; errors: string[]; player: Player; identityId: string }> {
+  const player = (await harness.backend.control('POST', '/players', { nickname: 'Bruno' })) as Player;
+  const [identity] = (await harness.backend.control('PUT', `/players/${player.playerId}/identities`, [
+    { nickname: 'Bruno', isDefault: true },
+  ])) as Array<{ id: string }>;
+  const { page, errors } = await freshPage(harness);
+  await startSignedIn(page, player);
+  return { page, errors, player, identityId: identity?.id ?? '' };
+}
+
+async function ownValues(player: Player): Promise<Record<string, OwnValues>> {
+  return ((await harness.backend.control('GET', `/players/${player.playerId}/orvantance`)) as { scopes: Record<string, OwnValues> }).scopes;
+}
+
+const chip = (page: Page, name: string) => page.getByRole('button', { name, exact: true });
+const engineRow = (page: Page, key: string) => page.locator(`[data-engine="${key}"]`);
+
+async function waitPressed(target: Locator): Promise<void> {
+  await target.and(target.page().locator('[aria-pressed="true"]')).waitFor();
+}
+
+async function waitChecked(group: Locator, name: string): Promise<void> {
+  await group.getByRole('radio', { name, exact: true, checked: true }).waitFor();
+}
+
+describe('matching settings', () => {
+  it('switches an engine off for the account, lets the identity inherit, override and inherit again, and sets the levels', async () => {
+    const { page, errors, player, identityId } = await signedInPage();
+    await harness.backend.control('PUT', `/players/${player.playerId}/orvantance`, { openCount: 120 });
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await page.getByRole('heading', { name: 'Orvantance' }).waitFor();
+    await waitPressed(chip(page, 'Bruno'));
+    // The overview: open matches, then one row per engine with the birth-chart row after Interests.
+    expect(await page.getByTestId('open-count').textContent()).toBe('99');
+    const rows = await page.locator('button[data-engine], button:has-text("From your birth chart")').allTextContents();
+    expect(rows.map((text) => text.replace(/\s+/g, ' '))).toEqual([
+      'Skillsadd skills',
+      'Interestsadd interests',
+      'From your birth chart4 engines',
+      'Degrees of separation',
+      'Contactsverify your number first',
+      'MusicNot available yet',
+    ]);
+
+    await page.getByRole('button', { name: 'Orvantance settings' }).click();
+    await waitForPath(page, '/orvantance/settings');
+    expect(new URL(page.url()).searchParams.get('scopeId')).toBe(identityId);
+    await page.getByRole('heading', { name: 'Orvantance settings' }).waitFor();
+
+    // The account: no inherit option, the engine's inherited default shows as its own "On".
+    await chip(page, 'account defaults').click();
+    await waitPressed(chip(page, 'account defaults'));
+    const separation = engineRow(page, 'Separation');
+    await separation.getByRole('button', { name: /Degrees of separation/ }).click();
+    const state = separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true });
+    await waitChecked(state, 'On');
+    expect(await state.getByRole('radio').allTextContents()).toEqual(['On', 'Off']);
+    await state.getByRole('radio', { name: 'Off' }).click();
+    await waitChecked(state, 'Off');
+    await separation.getByText('Off', { exact: true }).first().waitFor();
+    expect((await ownValues(player))[`Member|${player.playerId}`]?.engines.Separation).toEqual({ state: 'off' });
+
+    // The identity inherits the account's off.
+    await chip(page, 'Bruno').click();
+    await waitPressed(chip(page, 'Bruno'));
+    await separation.getByRole('button', { name: /Degrees of separation/ }).click();
+    await waitChecked(state, 'Same as account');
+    expect(await separation.getByRole('button', { name: /Degrees of separation/ }).textContent()).toContain('Off');
+
+    // Its own on overrides it...
+    await state.getByRole('radio', { name: 'On' }).click();
+    await waitChecked(state, 'On');
+    await separation.getByText('On · In-app').waitFor();
+    expect((await ownValues(player))[`Identity|${identityId}`]?.engines.Separation).toEqual({ state: 'on' });
+
+    // ...and "Same as account" drops it again.
+    await state.getByRole('radio', { name: 'Same as account' }).click();
+    await waitChecked(state, 'Same as account');
+    await separation.getByText('On · In-app').waitFor({ state: 'detached' });
+    expect((await ownValues(player))[`Identity|${identityId}`]?.engines.Separation).toEqual({});
+
+    // The identity's own trigger and notification levels.
+    await page.getByRole('button', { name: /^Orvantance trigger/ }).click();
+    await page.getByRole('radio', { name: 'Strong' }).click();
+    await page.getByRole('button', { name: 'Orvantance trigger Strong' }).waitFor();
+    const notifications = page.getByRole('radiogroup', { name: 'Notifications', exact: true });
+    await page.getByRole('button', { name: /^Notifications/ }).click();
+    await notifications.getByRole('radio', { name: 'System' }).click();
+    await page.getByRole('button', { name: 'Notifications System' }).waitFor();
+    expect((await ownValues(player))[`Identity|${identityId}`]).toMatchObject({ threshold: 'High', notifyLevel: 'Immediately' });
+    expect((await ownValues(player))[`Member|${player.playerId}`]).toMatchObject({ threshold: null, notifyLevel: null });
+
+    // Choosing the level that is already chosen only closes the list.
+    const before = ((await harness.backend.control('GET', '/requests')) as unknown[]).length;
+    await page.getByRole('button', { name: 'Notifications System' }).click();
+    await notifications.getByRole('radio', { name: 'System' }).click();
+    await notifications.waitFor({ state: 'detached' });
+    expect(((await harness.backend.control('GET', '/requests')) as unknown[]).length).toBe(before);
+    expect(errors).toEqual([]);
+  });
+
+  it('opens the circle matching from a circle membership, where the membership inherits its identity', async () => {
+    const { page, errors, player, identityId } = await signedInPage();
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', {
+      name: 'Choir',
+      members: [{ playerId: player.playerId, identity: { id: identityId, nickname: 'Bruno' } }],
+    })) as { id: string };
+    const circle = (await (
+      await fetch(`${harness.backend.origin}/api/mobile/circles/${circleId}`, { headers: { Authorization: `Bearer ${player.token}` } })
+    ).json()) as { myMembershipId: string };
+    const membershipId = circle.myMembershipId;
+    const query = new URLSearchParams({ scopeKind: 'CircleMembership', membershipId, identityId, name: 'Choir' });
+
+    await page.goto(`${harness.pageOrigin}/orvantance/circle?${query}`);
+    await page.getByRole('heading', { name: 'Circle orvantance' }).waitFor();
+    await page.getByText('Choir', { exact: true }).waitFor();
+    await waitPressed(chip(page, 'Circle'));
+    await engineRow(page, 'Separation').waitFor();
+    const loads = ((await harness.backend.control('GET', '/requests')) as Array<{ path: string; query: Record<string, string> }>).filter(
+      (r) => r.path === '/api/mobile/orvantance/settings',
+    );
+    expect(loads.at(-1)?.query).toEqual({ scope: 'CircleMembership', id: membershipId });
+
+    // An engine opened from the circle keeps the circle on its way.
+    await engineRow(page, 'Separation').click();
+    await page.waitForFunction(() => window.location.pathname === '/orvantance/separation');
+    expect(Object.fromEntries(new URL(page.url()).searchParams)).toEqual({ scopeKind: 'CircleMembership', scopeId: membershipId, membershipId, identityId, name: 'Choir' });
+    await page.goBack();
+    await page.getByRole('heading', { name: 'Circle orvantance' }).waitFor();
+
+    await page.getByRole('button', { name: 'Circle orvantance settings' }).click();
+    await waitForPath(page, '/orvantance/settings');
+    await page.getByRole('heading', { name: 'Circle orvantance settings' }).waitFor();
+    const separation = engineRow(page, 'Separation');
+    await separation.getByRole('button', { name: /Degrees of separation/ }).click();
+    await waitChecked(separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }), 'Same as this identity');
+
+    // The identity chip shows the identity used in the circle; choosing it moves the scope there.
+    await chip(page, 'Bruno').click();
+    await waitPressed(chip(page, 'Bruno'));
+    await separation.getByRole('button', { name: /Degrees of separation/ }).click();
+    await waitChecked(separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }), 'Same as account');
+    expect(pathOf(page)).toBe('/orvantance/settings');
+    expect(errors).toEqual([]);
+  });
+});

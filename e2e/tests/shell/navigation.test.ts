@@ -1,0 +1,155 @@
+// What the real shell's window may show: only pages of its own origin. Every
+// way a page can send the window elsewhere is tried, and after each a link is
+// handed over: it must reach the application's own page, which is still there.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { OutsideServer } from '../../support/outsideServer.js';
+import { CONTROLLER_ORIGIN, ShellController, type PageEvent } from '../../support/shellController.js';
+import { Desktop, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
+import { handOver, startShell, type RunningShell } from '../../support/shellTray.js';
+
+let desktop: Desktop;
+let controller: ShellController;
+let outside: OutsideServer;
+let home: Home;
+let opened: () => string[];
+let running: RunningShell;
+
+beforeAll(async () => {
+  desktop = await Desktop.start();
+  controller = await ShellController.start();
+  outside = await OutsideServer.start();
+  home = desktop.home();
+  opened = desktop.browserRecorder(home);
+  running = await startShell(desktop, controller, home);
+});
+
+afterAll(async () => {
+  await outside?.close();
+  await controller?.close();
+  await desktop?.stop();
+});
+
+const json = JSON.stringify;
+
+/** Runs `body` in the application's page; the page is expected to stay. */
+async function inPage(body: string): Promise<void> {
+  expect(await controller.evaluate(`(() => { ${body}; return true; })()`, running.page)).toBe(true);
+}
+
+/** The member's click in the middle of the window. */
+async function click(): Promise<void> {
+  await desktop.tool('xdotool', ['mousemove', '--window', running.window, '300', '300', 'click', '1']);
+}
+
+async function linkReachesTheOwnPage(link: string): Promise<void> {
+  expect(await handOver(desktop, home, [link])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+  const event = await controller.waitFor(
+    (e: PageEvent) => e.type === 'deep-link' && e.detail === link,
+    `the link ${link} in the application's page`,
+  );
+  expect(event.page).toBe(running.page);
+  expect(await controller.evaluate('location.href', running.page)).toBe('app://localhost/index.html');
+}
+
+describe('a navigation away from the application', () => {
+  interface Attempt {
+    /** Run in the application's page. */
+    script: () => string;
+    /** What follows, from outside the page. */
+    then?: () => Promise<void>;
+    /** The address the default browser gets; none: refused. */
+    browserGets: () => string | null;
+  }
+  const cases: Array<[string, Attempt]> = [
+    ['a script assignment', { script: () => `location.href = ${json(outside.url('/assigned.html'))}`, browserGets: () => outside.url('/assigned.html') }],
+    [
+      'a link click',
+      {
+        script: () => `const a = document.createElement('a'); a.href = ${json(outside.url('/clicked.html'))}; document.body.append(a); a.click()`,
+        browserGets: () => outside.url('/clicked.html'),
+      },
+    ],
+    [
+      'a form post',
+      {
+        script: () =>
+          `const f = document.createElement('form'); f.method = 'post'; f.action = ${json(outside.url('/posted'))};` +
+          ` const i = document.createElement('input'); i.name = 'secret'; i.value = 'kept in the window'; f.append(i);` +
+          ' document.body.append(f); f.submit()',
+        browserGets: () => null,
+      },
+    ],
+    [
+      'a redirect from an outside server to another outside page',
+      {
+        script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${encodeURIComponent(outside.url('/redirected.html'))}`)}`,
+        browserGets: () => outside.url('/redirected.html'),
+      },
+    ],
+    [
+      'a top-window navigation started by a framed page',
+      {
+        // The frame covers the window; the member clicks its link.
+        script: () =>
+          `const f = document.createElement('iframe'); f.id = 'navigator';` +
+          ` f.src = ${json(`${CONTROLLER_ORIGIN}/navigate-top.html?to=${encodeURIComponent(outside.url('/top.html'))}`)};` +
+          " f.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0'; document.body.append(f)",
+        then: async () => {
+          await controller.waitForType('navigator');
+          await click();
+        },
+        browserGets: () => outside.url('/top.html'),
+      },
+    ],
+    [
+      'an address on an origin the window may show in frames',
+      { script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/outside.html`)}`, browserGets: () => `${CONTROLLER_ORIGIN}/outside.html` },
+    ],
+    [
+      'a new window',
+      {
+        // As the client's outside links do it, on the member's click (the view blocks pop-ups otherwise).
+        script: () =>
+          `const b = document.createElement('button'); b.id = 'navigator';` +
+          " b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%';" +
+          ` b.onclick = () => window.open(${json(outside.url('/opened.html'))}, '_blank', 'noopener'); document.body.append(b)`,
+        then: () => click(),
+        browserGets: () => outside.url('/opened.html'),
+      },
+    ],
+    ['an address of another scheme', { script: () => "location.href = 'file:///etc/hostname'", browserGets: () => null }],
+  ];
+
+  it.each(cases)('%s leaves the page in place and the next link reaches it', async (name, attempt) => {
+    const before = opened().length;
+    await inPage(attempt.script());
+    await attempt.then?.();
+    const expected = attempt.browserGets();
+    if (expected) {
+      await waitUntil(() => opened().slice(before).includes(expected), `the default browser to get ${expected}`);
+    }
+    // Time for a load that slipped through to become the window's document.
+    await sleep(1_000);
+    if (!expected) expect(opened().slice(before)).toEqual([]);
+
+    await linkReachesTheOwnPage(`orvantancepellit://join/after-${name.replaceAll(' ', '-')}`);
+    expect(controller.eventsOf('outside-page')).toEqual([]);
+    expect(controller.eventsOf('outside-link')).toEqual([]);
+    // Decided before the request left: the outside server never heard from the window.
+    expect(outside.requests).toEqual([]);
+    await inPage("document.getElementById('navigator')?.remove()");
+  });
+});
+
+describe('a navigation within the application', () => {
+  it('loads the page of its own origin, and links reach the new page', async () => {
+    const since = controller.events.length;
+    // Once the answer to this script is out: the page it came from goes.
+    await inPage("setTimeout(() => { location.href = 'app://localhost/index.html?again'; }, 200)");
+    const load = await controller.waitFor((e) => e.type === 'load' && e.href === 'app://localhost/index.html?again', 'the new page', 20_000, since);
+    expect(load.page).not.toBe(running.page);
+    const link = 'orvantancepellit://join/after-own-navigation';
+    expect((await handOver(desktop, home, [link])).exit).toEqual({ code: 0, signal: null });
+    expect((await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the link')).page).toBe(load.page);
+  });
+});

@@ -1,0 +1,419 @@
+import { setTimeout as sleep } from 'node:timers/promises';
+import { authFor, type Player } from '../auth.ts';
+import { CONTROL_PREFIX } from '../control.ts';
+import { HttpError, type Reply } from '../http.ts';
+import type { MemoryStore } from '../store.ts';
+import { circleRecordsFor } from './circleRecords.ts';
+import { connectionsFor } from './connections.ts';
+import { booleanField, jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
+import { identitiesFor } from './identities.ts';
+import type { Resource } from './resource.ts';
+
+const KINDS = ['Member', 'Identity', 'CircleMembership', 'Nearby'] as const;
+const THRESHOLDS = ['Low', 'Medium', 'High', 'Perfect', 'Off'];
+const NOTIFY_LEVELS = ['Never', 'Quietly', 'Immediately'];
+const STATES = ['inherit', 'on', 'off'];
+const INHERIT = 'Inherit';
+const CHANGES = ['threshold', 'notifyLevel', 'engines', 'nearbyStrangers'] as const;
+const CALLS = ['load', 'save', 'stats', 'compare'] as const;
+const MAX_DELAY_MS = 60_000;
+
+// The account's defaults when nothing is set: every engine on, in-app notifications.
+const DEFAULT_THRESHOLD = 'Medium';
+const DEFAULT_NOTIFY = 'Quietly';
+
+type Kind = (typeof KINDS)[number];
+type Call = (typeof CALLS)[number];
+
+interface EngineDef {
+  key: string;
+  group: string;
+  isImplemented: boolean;
+  isSetUp: boolean;
+  inputs: string[];
+  setupUrl: string | null;
+  facets: string[];
+  hasShowPath: boolean;
+}
+
+const ALL_FACETS = ['Friendship', 'Work', 'Chemistry'];
+
+function engine(key: string, group: string, init: Partial<EngineDef> = {}): EngineDef {
+  return { key, group, isImplemented: true, isSetUp: true, inputs: [], setupUrl: null, facets: ALL_FACETS, hasShowPath: false, ...init };
+}
+
+const DEFAULT_ENGINES: readonly EngineDef[] = [
+  engine('Skills', 'terms', { inputs: ['terms'], isSetUp: false, facets: ['Work', 'Friendship'] }),
+  engine('Interests', 'terms', { inputs: ['terms'], isSetUp: false }),
+  engine('Separation', 'graph', { facets: ['Friendship', 'Work'], hasShowPath: true }),
+  engine('Contacts', 'contacts', { inputs: ['contacts'], isSetUp: false, facets: [] }),
+  engine('Music', 'taste', { inputs: ['music'], isSetUp: false, isImplemented: false }),
+  engine('Astrology', 'birthChart', { inputs: ['birthChart'], isSetUp: false }),
+  engine('FourPillars', 'birthChart', { inputs: ['birthChart'], isSetUp: false }),
+  engine('Jyotish', 'birthChart', { inputs: ['birthChart'], isSetUp: false }),
+  engine('HumanDesign', 'birthChart', { inputs: ['birthChart'], isSetUp: false }),
+];
+
+interface OwnEngine {
+  state?: 'on' | 'off';
+  notifyLevel?: string;
+  showPath?: boolean;
+  facets?: string[];
+}
+
+interface OwnValues {
+  threshold?: string;
+  notifyLevel?: string;
+  nearbyStrangers?: boolean;
+  engines: Map<string, OwnEngine>;
+}
+
+interface PlayerMatching {
+  engines: EngineDef[];
+  openCount: number;
+  skillCount: number;
+  interestCount: number;
+  /** Own values by scope key (`Kind|id`). */
+  scopes: Map<string, OwnValues>;
+}
+
+interface Delay {
+  call: Call;
+  /** For saves: only a save of this change (`threshold`, `notifyLevel`, `engines`, `nearbyStrangers`). */
+  field?: string;
+  ms: number;
+  /** Uses left; undefined means for good. */
+  times?: number;
+}
+
+interface MatchingState {
+  players: Map<string, PlayerMatching>;
+  delays: Delay[];
+}
+
+interface ResolvedScope {
+  kind: Kind;
+  id: string;
+  /** This scope first, then what it falls back to, the account last. */
+  chain: string[];
+}
+
+const keyOf = (kind: Kind, id: string): string => `${kind}|${id}`;
+
+function oneOf(value: string | undefined, allowed: readonly string[], field: string): string {
+  if (value === undefined || !allowed.includes(value)) throw new HttpError(400, `${field} is one of ${allowed.join(', ')}.`, 'invalid_field');
+  return value;
+}
+
+function engineDef(value: unknown): EngineDef {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) throw new HttpError(400, 'each engine is a JSON object', 'invalid_control');
+  const f = value as Fields;
+  const texts = (field: string): string[] | undefined => {
+    const list = f[field];
+    if (list === undefined) return undefined;
+    if (!Array.isArray(list) || list.some((x) => typeof x !== 'string')) throw new HttpError(400, `${field} is a list of texts`, 'invalid_control');
+    return list as string[];
+  };
+  const init: Partial<EngineDef> = {};
+  const isImplemented = booleanField(f, 'isImplemented');
+  const isSetUp = booleanField(f, 'isSetUp');
+  const hasShowPath = booleanField(f, 'hasShowPath');
+  const inputs = texts('inputs');
+  const facets = texts('facets');
+  if (isImplemented !== undefined) init.isImplemented = isImplemented;
+  if (isSetUp !== undefined) init.isSetUp = isSetUp;
+  if (hasShowPath !== undefined) init.hasShowPath = hasShowPath;
+  if (inputs !== undefined) init.inputs = inputs;
+  if (facets !== undefined) init.facets = facets;
+  if (f.setupUrl !== undefined) init.setupUrl = textField(f, 'setupUrl') ?? null;
+  return engine(requiredText(f, 'key'), textField(f, 'group') ?? 'other', init);
+}
+
+/**
+ * The matching resource: settings per scope with the backend's inheritance (an identity
+ * falls back to the account; a circle membership and nearby fall back to their identity),
+ * the engine catalogue, the separation statistics and the comparison of a connection.
+ * Every setting answers its effective value and the scope's own (null while inherited);
+ * `Inherit` (engine state `inherit`) drops the own value.
+ *
+ * Tests set a player up with PUT /__control/players/:playerId/orvantance {engines?: [{key,
+ * group?, isImplemented?, isSetUp?, inputs?, setupUrl?, facets?, hasShowPath?}], openCount?,
+ * skillCount?, interestCount?}, read the own values of every scope with GET on the same path,
+ * and slow answers down with POST /__control/orvantance/delays {call: load|save|stats|compare,
+ * field?, ms, times?} (DELETE drops every delay). A delayed save takes effect when it
+ * arrives and answers the settings as they were then, after the delay.
+ */
+export const orvantance: Resource = (router, store, control) => {
+  const auth = authFor(store);
+  const identities = identitiesFor(store);
+  const circles = circleRecordsFor(store);
+  const connections = connectionsFor(store);
+  const state = store.slice<MatchingState>('orvantance', () => ({ players: new Map(), delays: [] }));
+
+  function matchingOf(playerId: string): PlayerMatching {
+    let found = state().players.get(playerId);
+    if (!found) {
+      found = { engines: DEFAULT_ENGINES.map((e) => ({ ...e })), openCount: 0, skillCount: 0, interestCount: 0, scopes: new Map() };
+      state().players.set(playerId, found);
+    }
+    return found;
+  }
+
+  function ownOf(matching: PlayerMatching, key: string): OwnValues {
+    let own = matching.scopes.get(key);
+    if (!own) {
+      own = { engines: new Map() };
+      matching.scopes.set(key, own);
+    }
+    return own;
+  }
+
+  /** The caller's own scope; anything else is refused as not theirs. */
+  function resolve(player: Player, kindText: string | undefined, idText: string | undefined): ResolvedScope {
+    const kind = oneOf(kindText, KINDS, 'scope') as Kind;
+    const member = keyOf('Member', player.playerId);
+    if (kind === 'Member') {
+      if (idText !== undefined && idText !== '' && idText !== player.playerId) {
+        throw new HttpError(403, 'That scope is not yours.', 'scope_not_yours');
+      }
+      return { kind, id: player.playerId, chain: [member] };
+    }
+    if (idText === undefined || idText === '') throw new HttpError(400, 'Name the scope with its id.', 'missing_field');
+    if (kind === 'CircleMembership') {
+      const membership = circles.membership(idText);
+      if (!membership || membership.playerId !== player.playerId) throw new HttpError(404, 'There is no such membership.', 'membership_not_found');
+      const identity = membership.identityId === null ? [] : [keyOf('Identity', membership.identityId)];
+      return { kind, id: idText, chain: [keyOf(kind, idText), ...identity, member] };
+    }
+    identities.actingAs(player, idText);
+    const identity = keyOf('Identity', idText);
+    return { kind, id: idText, chain: kind === 'Identity' ? [identity, member] : [keyOf(kind, idText), identity, member] };
+  }
+
+  function firstSet<T>(matching: PlayerMatching, chain: string[], read: (own: OwnValues) => T | undefined): T | undefined {
+    for (const key of chain) {
+      const value = matching.scopes.get(key);
+      const found = value === undefined ? undefined : read(value);
+      if (found !== undefined) return found;
+    }
+    return undefined;
+  }
+
+  function settingsView(player: Player, scope: ResolvedScope) {
+    const matching = matchingOf(player.playerId);
+    const own = matching.scopes.get(scope.chain[0] as string);
+    const chain = scope.chain;
+    return {
+      threshold: firstSet(matching, chain, (o) => o.threshold) ?? DEFAULT_THRESHOLD,
+      thresholdOwn: own?.threshold ?? null,
+      notifyLevel: firstSet(matching, chain, (o) => o.notifyLevel) ?? DEFAULT_NOTIFY,
+      notifyOwn: own?.notifyLevel ?? null,
+      openCount: matching.openCount,
+      skillCount: matching.skillCount,
+      interestCount: matching.interestCount,
+      nearbyStrangers: own?.nearbyStrangers ?? false,
+      engines: matching.engines.map((def) => {
+        const mine = own?.engines.get(def.key);
+        const inherited = <T>(read: (e: OwnEngine) => T | undefined) => firstSet(matching, chain, (o) => {
+          const entry = o.engines.get(def.key);
+          return entry === undefined ? undefined : read(entry);
+        });
+        return {
+          ...def,
+          on: (inherited((e) => e.state) ?? 'on') === 'on',
+          state: mine?.state ?? 'inherit',
+          notifyLevel: inherited((e) => e.notifyLevel) ?? DEFAULT_NOTIFY,
+          notifyOwn: mine?.notifyLevel ?? null,
+          showPath: inherited((e) => e.showPath) ?? false,
+          facetsOn: inherited((e) => e.facets) ?? null,
+          facetsOwn: mine?.facets ?? null,
+        };
+      }),
+    };
+  }
+
+  function levelOrInherit(value: unknown, allowed: readonly string[], field: string): string {
+    if (typeof value !== 'string') throw new HttpError(400, `${field} must be a text.`, 'invalid_field');
+    return value === INHERIT ? INHERIT : oneOf(value, allowed, field);
+  }
+
+  function applyEngine(matching: PlayerMatching, own: OwnValues, value: unknown): void {
+    if (!Array.isArray(value) || value.length !== 1) throw new HttpError(400, 'Send one engine at a time.', 'invalid_field');
+    const entry = value[0];
+    if (typeof entry !== 'object' || entry === null || Array.isArray(entry)) throw new HttpError(400, 'An engine entry is an object.', 'invalid_field');
+    const fields = entry as Fields;
+    const def = matching.engines.find((e) => e.key === fields.key);
+    if (!def) throw new HttpError(404, 'There is no such engine.', 'engine_not_found');
+    if (!def.isImplemented) throw new HttpError(409, 'That engine is not available yet.', 'engine_not_implemented');
+    const stateText = oneOf(textField(fields, 'state'), STATES, 'state');
+    const next: OwnEngine = { ...own.engines.get(def.key) };
+    if (stateText === 'inherit') delete next.state;
+    else next.state = stateText as 'on' | 'off';
+    if (fields.notifyLevel !== undefined) {
+      const level = levelOrInherit(fields.notifyLevel, NOTIFY_LEVELS, 'notifyLevel');
+      if (level === INHERIT) delete next.notifyLevel;
+      else next.notifyLevel = level;
+    }
+    const showPath = booleanField(fields, 'showPath');
+    if (showPath !== undefined) {
+      if (!def.hasShowPath) throw new HttpError(400, 'That engine has no such switch.', 'invalid_field');
+      next.showPath = showPath;
+    }
+    const facets = textField(fields, 'facets');
+    if (facets !== undefined) {
+      if (facets === INHERIT) delete next.facets;
+      else {
+        const list = facets === '' ? [] : facets.split(',');
+        if (list.some((f) => !def.facets.includes(f)) || new Set(list).size !== list.length) {
+          throw new HttpError(400, `facets are some of ${def.facets.join(', ')}.`, 'invalid_field');
+        }
+        next.facets = list;
+      }
+    }
+    own.engines.set(def.key, next);
+  }
+
+  function applyChange(player: Player, scope: ResolvedScope, body: Fields): string {
+    const named = CHANGES.filter((field) => body[field] !== undefined);
+    if (named.length !== 1) throw new HttpError(400, 'Send exactly one change.', 'one_change');
+    const field = named[0] as (typeof CHANGES)[number];
+    const matching = matchingOf(player.playerId);
+    const own = ownOf(matching, scope.chain[0] as string);
+    switch (field) {
+      case 'threshold': {
+        const level = levelOrInherit(body.threshold, THRESHOLDS, 'threshold');
+        if (level === INHERIT) delete own.threshold;
+        else own.threshold = level;
+        break;
+      }
+      case 'notifyLevel': {
+        const level = levelOrInherit(body.notifyLevel, NOTIFY_LEVELS, 'notifyLevel');
+        if (level === INHERIT) delete own.notifyLevel;
+        else own.notifyLevel = level;
+        break;
+      }
+      case 'nearbyStrangers':
+        own.nearbyStrangers = booleanField(body, 'nearbyStrangers') as boolean;
+        break;
+      case 'engines':
+        applyEngine(matching, own, body.engines);
+        break;
+    }
+    return field;
+  }
+
+  /** Takes the delay for a call (and the change it makes), using up one of its uses. */
+  function delayFor(call: Call, field?: string): number {
+    const delays = state().delays;
+    const matches = (d: Delay) => d.call === call && (d.field === undefined || d.field === field);
+    const found = delays.find((d) => matches(d) && d.times !== undefined) ?? delays.find((d) => matches(d) && d.times === undefined);
+    if (!found) return 0;
+    if (found.times !== undefined) {
+      found.times -= 1;
+      if (found.times === 0) state().delays = delays.filter((d) => d !== found);
+    }
+    return found.ms;
+  }
+
+  async function later(call: Call, reply: Reply, field?: string): Promise<Reply> {
+    const ms = delayFor(call, field);
+    if (ms > 0) await sleep(ms);
+    return reply;
+  }
+
+  router
+    .add('GET', '/api/mobile/orvantance/settings', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const scope = resolve(player, ctx.query.get('scope') ?? undefined, ctx.query.get('id') ?? undefined);
+      return later('load', { status: 200, body: settingsView(player, scope) });
+    })
+    .add('PUT', '/api/mobile/orvantance/settings', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const body = jsonBody(ctx);
+      const scope = resolve(player, textField(body, 'scopeKind'), textField(body, 'scopeId'));
+      const field = applyChange(player, scope, body);
+      return later('save', { status: 200, body: settingsView(player, scope) }, field);
+    })
+    .add('GET', '/api/mobile/orvantance/engines', (ctx) => {
+      const player = auth.requireToken(ctx);
+      return { status: 200, body: matchingOf(player.playerId).engines };
+    })
+    .add('GET', '/api/mobile/orvantance/separation/stats', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const scope = resolve(player, ctx.query.get('scope') ?? undefined, ctx.query.get('id') ?? undefined);
+      const separation = settingsView(player, scope).engines.find((e) => e.key === 'Separation');
+      const inCircle = scope.kind === 'CircleMembership' ? 0 : null;
+      const body = { first: 0, second: 0, third: null, fourth: null, inCircleFirst: inCircle, inCircleSecond: inCircle, on: separation?.on ?? false };
+      return later('stats', { status: 200, body });
+    })
+    .add('POST', '/api/mobile/connections/:id/compare', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const connectionId = ctx.params.id ?? '';
+      const seen = connections.seenBy(connectionId, player.playerId);
+      if (!seen) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
+      if (seen.status !== 'Accepted') throw new HttpError(409, 'Only connected members compare.', 'not_connected');
+      const now = Date.now();
+      const body = {
+        id: `compare-${connectionId}`,
+        state: 'Connected',
+        myAnswer: 'Yes',
+        other: seen.other,
+        otherPlayerId: seen.otherPlayerId,
+        strength: 80,
+        contextKind: 'Connection',
+        contextName: null,
+        engines: [{ key: 'Separation', direction: null, facet: 'Friendship' }],
+        revealed: true,
+        revealedByMe: true,
+        connectionId,
+        myIdentities: [],
+        computedUtc: utcNow(now),
+        expiresUtc: utcNow(now + 7 * 24 * 3600_000),
+        reveal: [{ engine: 'Separation', facet: 'Friendship', direction: null, items: [{ kind: 'paths', args: { count: 1 } }] }],
+        history: null,
+      };
+      return later('compare', { status: 200, body });
+    });
+
+  control
+    .add('PUT', `${CONTROL_PREFIX}/players/:playerId/orvantance`, (ctx) => {
+      const playerId = ctx.params.playerId ?? '';
+      if (!auth.findPlayer(playerId)) throw new HttpError(404, 'No such player', 'player_not_found');
+      const body = jsonBody(ctx);
+      const matching = matchingOf(playerId);
+      if (body.engines !== undefined) {
+        if (!Array.isArray(body.engines)) throw new HttpError(400, 'engines is a list', 'invalid_control');
+        matching.engines = body.engines.map(engineDef);
+      }
+      for (const field of ['openCount', 'skillCount', 'interestCount'] as const) {
+        const value = numberField(body, field);
+        if (value !== undefined) matching[field] = value;
+      }
+      return { status: 200, body: { ok: true } };
+    })
+    .add('GET', `${CONTROL_PREFIX}/players/:playerId/orvantance`, (ctx) => {
+      const matching = matchingOf(ctx.params.playerId ?? '');
+      const scopes = Object.fromEntries(
+        [...matching.scopes].map(([key, own]) => [
+          key,
+          { threshold: own.threshold ?? null, notifyLevel: own.notifyLevel ?? null, nearbyStrangers: own.nearbyStrangers ?? null, engines: Object.fromEntries(own.engines) },
+        ]),
+      );
+      return { status: 200, body: { scopes } };
+    })
+    .add('POST', `${CONTROL_PREFIX}/orvantance/delays`, (ctx) => {
+      const body = jsonBody(ctx);
+      const call = oneOf(textField(body, 'call'), CALLS, 'call') as Call;
+      const ms = numberField(body, 'ms');
+      const times = numberField(body, 'times');
+      if (ms === undefined || !Number.isInteger(ms) || ms < 0 || ms > MAX_DELAY_MS) throw new HttpError(400, `ms is 0-${MAX_DELAY_MS}`, 'invalid_control');
+      if (times !== undefined && (!Number.isInteger(times) || times < 1)) throw new HttpError(400, 'times is a positive integer', 'invalid_control');
+      const field = textField(body, 'field');
+      state().delays.push({ call, ms, ...(field === undefined ? {} : { field }), ...(times === undefined ? {} : { times }) });
+      return { status: 200, body: { ok: true } };
+    })
+    .add('DELETE', `${CONTROL_PREFIX}/orvantance/delays`, () => {
+      state().delays = [];
+      return { status: 200, body: { ok: true } };
+    });
+};

@@ -1,0 +1,139 @@
+import {
+  normaliseMatch,
+  normaliseReading,
+  normaliseScopeTerms,
+  normaliseSettings,
+  type EngineReading,
+  type OrvantanceMatch,
+  type OrvantanceScope,
+  type ScopeSettings,
+  type ScopeTermEntry,
+  type ScopeTerms,
+  type SeparationStats,
+  type TermKind,
+} from './orvantanceRecords.ts';
+import { fieldsOf } from './answer.ts';
+import type { Page } from './query.ts';
+import { withQuery } from './query.ts';
+import { apiPath, request } from './request.ts';
+
+export * from './orvantanceRecords.ts';
+
+// The matching resource, one function per endpoint. Every id goes into the path through the
+// path-segment helper: ids come from page addresses and notifications.
+
+const BASE = '/api/mobile/orvantance';
+
+interface Authorised {
+  token: string;
+}
+
+/** The settings and statistics calls name a scope by `scope` and `id`; the Member scope sends no id. */
+function scopeQuery(scope: OrvantanceScope): Record<string, string | undefined> {
+  const withId = scope.scopeKind !== 'Member' && scope.scopeId !== '';
+  return { scope: scope.scopeKind, id: withId ? scope.scopeId : undefined };
+}
+
+/** One partial change of a scope's settings: exactly one of these fields. */
+export type SettingsChange =
+  | { threshold: string }
+  | { notifyLevel: string }
+  | { nearbyStrangers: boolean }
+  | { engines: [EngineChange] };
+
+export interface EngineChange {
+  key: string;
+  state: string;
+  notifyLevel?: string;
+  showPath?: boolean;
+  facets?: string;
+}
+
+export async function fetchOrvantanceSettings({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<ScopeSettings> {
+  return normaliseSettings(await request(withQuery(`${BASE}/settings`, scopeQuery(scope)), { token }));
+}
+
+export async function saveOrvantanceSettings({
+  token,
+  scope,
+  change,
+}: Authorised & { scope: OrvantanceScope; change: SettingsChange }): Promise<ScopeSettings> {
+  const body = { scopeKind: scope.scopeKind, scopeId: scope.scopeId, ...change };
+  return normaliseSettings(await request(`${BASE}/settings`, { method: 'PUT', token, body }));
+}
+
+/** The engine catalogue, as the backend sends it. */
+export async function fetchOrvantanceEngines({ token }: Authorised): Promise<unknown> {
+  return request(`${BASE}/engines`, { token });
+}
+
+export async function fetchSeparationStats({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<SeparationStats> {
+  return (await request<SeparationStats>(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token })) as SeparationStats;
+}
+
+export async function fetchOrvantances({
+  token,
+  engine,
+  after,
+  limit,
+}: Authorised & { engine?: string; after?: string; limit?: number }): Promise<Page<OrvantanceMatch>> {
+  const answer = fieldsOf(await request(withQuery(BASE, { engine, after, limit }), { token }));
+  const items = Array.isArray(answer.items) ? answer.items.map(normaliseMatch) : [];
+  return { items, nextCursor: typeof answer.nextCursor === 'string' ? answer.nextCursor : null };
+}
+
+export async function fetchOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
+  return normaliseMatch(await request(apiPath`/api/mobile/orvantance/${id}`, { token }));
+}
+
+export async function answerOrvantance({
+  token,
+  id,
+  yes,
+  identityIds = [],
+  allIdentities = false,
+}: Authorised & { id: string; yes: boolean; identityIds?: string[]; allIdentities?: boolean }): Promise<OrvantanceMatch> {
+  const body = { yes, identityIds, allIdentities };
+  return normaliseMatch(await request(apiPath`/api/mobile/orvantance/${id}/answer`, { method: 'POST', token, body }));
+}
+
+export async function revealOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
+  return normaliseMatch(await request(apiPath`/api/mobile/orvantance/${id}/reveal`, { method: 'POST', token }));
+}
+
+/** Compares the member with an accepted connection; the answer is a match record. */
+export async function compareConnection({ token, connectionId }: Authorised & { connectionId: string }): Promise<OrvantanceMatch> {
+  return normaliseMatch(await request(apiPath`/api/mobile/connections/${connectionId}/compare`, { method: 'POST', token }));
+}
+
+export async function fetchEngineReading({
+  token,
+  key,
+  date,
+  signal,
+}: Authorised & { key: string; date?: string; signal?: AbortSignal }): Promise<EngineReading> {
+  const path = withQuery(apiPath`/api/mobile/orvantance/engines/${key}/reading`, { date });
+  return normaliseReading(await request(path, { token, ...(signal ? { signal } : {}) }));
+}
+
+export interface ScopeTermsQuery {
+  scope: OrvantanceScope;
+  kind: TermKind;
+  locale: string;
+}
+
+export async function fetchScopeTerms({ token, scope, kind, locale }: Authorised & ScopeTermsQuery): Promise<ScopeTerms> {
+  const path = withQuery(`${BASE}/terms`, { scopeKind: scope.scopeKind, scopeId: scope.scopeId, kind, locale });
+  return normaliseScopeTerms(await request(path, { token }));
+}
+
+export async function saveScopeTerms({
+  token,
+  scope,
+  kind,
+  locale,
+  entries,
+}: Authorised & ScopeTermsQuery & { entries: ScopeTermEntry[] }): Promise<ScopeTerms> {
+  const body = { scopeKind: scope.scopeKind, scopeId: scope.scopeId, kind, locale, entries };
+  return normaliseScopeTerms(await request(`${BASE}/terms`, { method: 'PUT', token, body }));
+}

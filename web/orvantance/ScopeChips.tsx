@@ -1,0 +1,128 @@
+import type { ReactNode } from 'react';
+import type { OrvantanceScope } from '../api/orvantanceRecords.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { isLocalIdentityId, useIdentity } from '../state/identity.tsx';
+import { IdentityAvatar, OPText } from '../ui/index.ts';
+import type { AccountLevel, CircleLevel } from './scope.ts';
+import styles from './Orvantance.module.css';
+
+interface ChipProps {
+  label: string;
+  selected: boolean;
+  onPress: () => void;
+  disabled?: boolean;
+  picture?: ReactNode;
+  /** The picture alone, with the label only for assistive technology. */
+  pictureOnly?: boolean;
+}
+
+function Chip({ label, selected, onPress, disabled = false, picture, pictureOnly = false }: ChipProps) {
+  const classes = [styles.chip, selected ? styles.selected : '', picture ? (pictureOnly ? styles.pictureOnly : styles.withPicture) : ''];
+  return (
+    <button
+      type="button"
+      className={classes.filter(Boolean).join(' ')}
+      aria-pressed={selected}
+      aria-label={label}
+      disabled={disabled}
+      onClick={onPress}
+    >
+      {picture}
+      {pictureOnly ? null : (
+        <OPText variant="caption" tone={selected ? 'primary' : 'secondary'}>
+          {label}
+        </OPText>
+      )}
+    </button>
+  );
+}
+
+export interface ExtraChipProps {
+  icon: ReactNode;
+  label: string;
+  active: boolean;
+  onPress: () => void;
+}
+
+/** A chip after the scope chips that switches a screen to another content (the whole vocabulary). */
+export function ExtraChip({ icon, label, active, onPress }: ExtraChipProps) {
+  return <Chip label={label} selected={active} onPress={onPress} picture={icon} />;
+}
+
+function ForCaption() {
+  const { t } = useTranslation();
+  return (
+    <OPText variant="caption" tone="secondary">
+      {t('app.orvantance.scopeFor')}
+    </OPText>
+  );
+}
+
+export interface ScopeChipsProps {
+  scope: OrvantanceScope | null;
+  onLevel: (level: AccountLevel) => void;
+  short?: boolean;
+  trailing?: ReactNode;
+  browsing?: boolean;
+}
+
+/** For the selected identity or for the account's defaults. */
+export function ScopeChips({ scope, onLevel, short = false, trailing, browsing = false }: ScopeChipsProps) {
+  const { t } = useTranslation();
+  const { selected } = useIdentity();
+  const identitySelected = selected !== null && scope?.scopeKind === 'Identity' && !browsing;
+  return (
+    <div className={styles.chips}>
+      <ForCaption />
+      {selected ? (
+        <Chip
+          label={selected.name}
+          selected={identitySelected}
+          disabled={isLocalIdentityId(selected.id)}
+          onPress={() => onLevel('identity')}
+          picture={<IdentityAvatar name={selected.name} imageUrl={selected.imageUrl} seed={selected.id} size={22} />}
+        />
+      ) : null}
+      <Chip
+        label={t(short ? 'app.orvantance.scopeDefaults' : 'app.orvantance.accountDefaults')}
+        selected={!browsing && !identitySelected}
+        onPress={() => onLevel('member')}
+      />
+      {trailing}
+    </div>
+  );
+}
+
+export interface CircleScopeChipsProps {
+  scope: OrvantanceScope | null;
+  /** The identity the member uses in the circle. */
+  identityId: string | null;
+  onLevel: (level: CircleLevel) => void;
+  trailing?: ReactNode;
+  browsing?: boolean;
+}
+
+/** For the circle membership, for the identity used in the circle, or for the account's defaults. */
+export function CircleScopeChips({ scope, identityId, onLevel, trailing, browsing = false }: CircleScopeChipsProps) {
+  const { t } = useTranslation();
+  const { identities } = useIdentity();
+  const identity = identityId === null ? undefined : identities.find((i) => i.id === identityId);
+  const kind = browsing ? null : (scope?.scopeKind ?? null);
+  return (
+    <div className={styles.chips}>
+      <ForCaption />
+      <Chip label={t('app.orvantance.scopeCircle')} selected={kind === 'CircleMembership'} onPress={() => onLevel('circle')} />
+      {identity ? (
+        <Chip
+          label={identity.name}
+          selected={kind === 'Identity'}
+          onPress={() => onLevel('identity')}
+          picture={<IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={22} />}
+          pictureOnly
+        />
+      ) : null}
+      <Chip label={t('app.orvantance.scopeDefaults')} selected={kind === 'Member'} onPress={() => onLevel('member')} />
+      {trailing}
+    </div>
+  );
+}

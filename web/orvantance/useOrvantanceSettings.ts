@@ -1,0 +1,144 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { errorText as screenErrorText } from '../api/errorText.ts';
+import { fetchOrvantanceSettings, saveOrvantanceSettings, type SettingsChange } from '../api/orvantance.ts';
+import type { OrvantanceScope, ScopeSettings } from '../api/orvantanceRecords.ts';
+import { KeyedAnswerGuard } from '../state/answerGuard.ts';
+import { useSocialSession } from '../state/socialSession.ts';
+import { isCompleteScope, scopeKey } from './scope.ts';
+
+export interface OrvantanceSettingsHook {
+  settings: ScopeSettings | null;
+  loadError: string | null;
+  /** Signed in without a token (its renewal failed): nothing loads until the next start. */
+  sessionMissing: boolean;
+  /** The save key sent last that is still in flight, or null. */
+  busy: string | null;
+  /** Whether a save of this key is in flight: the control of that key waits for it. */
+  isBusy(key: string): boolean;
+  /** The text and save key of the last failed save. */
+  error: string | null;
+  errorFor: string | null;
+  /** Sends one change under its save key; resolves to whether the backend took it. Never rejects. */
+  save(key: string, change: SettingsChange): Promise<boolean>;
+  reload(): void;
+  /** The error text when the last failed save was one of these keys, else null. */
+  errorText(...keys: string[]): string | null;
+}
+
+interface Shown {
+  /** The session and scope the values belong to; values of any other are not shown. */
+  view: string;
+  settings: ScopeSettings | null;
+  loadError: string | null;
+}
+
+interface Flight {
+  view: string;
+  key: string;
+}
+
+interface Failure {
+  view: string;
+  key: string;
+  text: string;
+}
+
+const NOTHING: Shown = { view: '', settings: null, loadError: null };
+
+// The token goes into the key only in memory, so that values of one sign-in are never shown to the next.
+function viewOf(token: string | null, scope: OrvantanceScope | null): string {
+  return `${token ?? ''}\u0000${scopeKey(scope) ?? ''}`;
+}
+
+/**
+ * The matching settings of one scope: loaded one tick after the hook is first used and
+ * whenever the token or the scope changes (what was shown is cleared at once), saved one
+ * change at a time per control. An answer replaces what is shown only while the hook still
+ * shows its scope, and only when no save or load of that scope sent after it has answered
+ * already: answers that overtake each other never turn the screen back to an older state.
+ */
+export function useOrvantanceSettings(scope: OrvantanceScope | null): OrvantanceSettingsHook {
+  const { token } = useSocialSession();
+  const view = viewOf(token, scope);
+  const [shown, setShown] = useState<Shown>(NOTHING);
+  const [flights, setFlights] = useState<readonly Flight[]>([]);
+  const [failure, setFailure] = useState<Failure | null>(null);
+
+  const guard = useRef<KeyedAnswerGuard<string> | null>(null);
+  guard.current ??= new KeyedAnswerGuard<string>();
+  const current = useRef({ view, token, scope });
+  if (current.current.token !== token) guard.current.reset();
+  current.current = { view, token, scope };
+  // Answers a second press in the same tick, before the busy mark has rendered.
+  const inFlight = useRef(new Set<string>());
+
+  useEffect(() => {
+    const held = guard.current;
+    return () => held?.reset();
+  }, []);
+
+  /** Loads for the session and scope of a render (by default the latest one). */
+  const load = useCallback(async (asking: { view: string; token: string | null; scope: OrvantanceScope | null } = current.current) => {
+    const { view: asked, token: usedToken, scope: target } = asking;
+    if (!usedToken || !isCompleteScope(target) || current.current.view !== asked) return;
+    const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeKey(target) as string);
+    try {
+      const settings = await fetchOrvantanceSettings({ token: usedToken, scope: target });
+      if (current.current.view !== asked || !ticket.apply()) return;
+      setShown({ view: asked, settings, loadError: null });
+    } catch (error) {
+      if (current.current.view !== asked || !ticket.live) return;
+      const loadError = screenErrorText(error);
+      setShown((previous) => (previous.view === asked ? { ...previous, loadError } : { view: asked, settings: null, loadError }));
+    }
+  }, []);
+
+  useEffect(() => {
+    // What this render shows, not what a later render may have moved on to by the next tick.
+    const asking = { view, token, scope };
+    const timer = setTimeout(() => void load(asking), 0);
+    return () => clearTimeout(timer);
+    // The view names the token and the scope, so it alone decides when to load again.
+  }, [view, load]);
+
+  const save = useCallback(async (key: string, change: SettingsChange): Promise<boolean> => {
+    const { view: asked, token: usedToken, scope: target } = current.current;
+    if (!usedToken || !isCompleteScope(target)) return false;
+    const slot = `${asked}\u0000${key}`;
+    if (inFlight.current.has(slot)) return false;
+    inFlight.current.add(slot);
+    const flight: Flight = { view: asked, key };
+    setFlights((previous) => [...previous, flight]);
+    setFailure(null);
+    const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeKey(target) as string);
+    try {
+      const settings = await saveOrvantanceSettings({ token: usedToken, scope: target, change });
+      if (current.current.view === asked && ticket.apply()) setShown({ view: asked, settings, loadError: null });
+      return true;
+    } catch (error) {
+      if (current.current.view === asked && ticket.live) setFailure({ view: asked, key, text: screenErrorText(error) });
+      return false;
+    } finally {
+      inFlight.current.delete(slot);
+      setFlights((previous) => previous.filter((f) => f !== flight));
+    }
+  }, []);
+
+  return useMemo(() => {
+    const mine = shown.view === view ? shown : NOTHING;
+    const busyHere = flights.filter((f) => f.view === view);
+    const failed = failure?.view === view ? failure : null;
+    return {
+      settings: mine.settings,
+      loadError: mine.loadError,
+      sessionMissing: !token,
+      busy: busyHere.at(-1)?.key ?? null,
+      isBusy: (key: string) => busyHere.some((f) => f.key === key),
+      error: failed?.text ?? null,
+      errorFor: failed?.key ?? null,
+      save,
+      reload: () => void load(),
+      errorText: (...keys: string[]) => (failed !== null && keys.includes(failed.key) ? failed.text : null),
+    };
+  }, [shown, view, token, flights, failure, save, load]);
+}

@@ -1,0 +1,92 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { describe, expect, it } from 'vitest';
+import { KeyboardSheet } from './KeyboardSheet.tsx';
+
+function tab(shift = false): void {
+  fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Tab', shiftKey: shift });
+}
+
+const focused = () => (document.activeElement as HTMLElement | null)?.textContent ?? document.activeElement?.tagName;
+
+/** A page with a tab bar behind, and sheets over it. */
+function Page({ sheets = 1 }: { sheets?: number }) {
+  const [open, setOpen] = useState(0);
+  return (
+    <>
+      <nav data-testid="behind">
+        <a href="/connections">Connections</a>
+        <button onClick={() => setOpen(sheets)}>Open</button>
+      </nav>
+      <KeyboardSheet visible={open >= 1} onRequestClose={() => setOpen(0)}>
+        <button>First</button>
+        <button onClick={() => setOpen(2)}>Second</button>
+        <button onClick={() => setOpen(0)}>Close</button>
+      </KeyboardSheet>
+      <KeyboardSheet visible={open >= 2} onRequestClose={() => setOpen(1)}>
+        <button onClick={() => setOpen(1)}>Back to the first sheet</button>
+      </KeyboardSheet>
+    </>
+  );
+}
+
+describe('modal sheets', () => {
+  it('keep Tab inside, make the page behind inert, and give the focus back on closing', () => {
+    render(<Page />);
+    const opener = screen.getByRole('button', { name: 'Open' });
+    opener.focus();
+    act(() => fireEvent.click(opener));
+    const behind = screen.getByTestId('behind').closest('body > *');
+    expect(behind?.hasAttribute('inert')).toBe(true);
+    expect(focused()).toBe('First');
+
+    const order: unknown[] = [];
+    for (let i = 0; i < 4; i += 1) {
+      tab();
+      order.push(focused());
+    }
+    expect(order).toEqual(['Second', 'Close', 'First', 'Second']);
+    tab(true);
+    expect(focused()).toBe('First');
+    tab(true);
+    expect(focused()).toBe('Close');
+
+    // Focus sent behind the sheet comes straight back into it.
+    act(() => screen.getByText('Connections').focus());
+    expect(focused()).toBe('First');
+
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Close' })));
+    expect(behind?.hasAttribute('inert')).toBe(false);
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it('stacks: only the topmost sheet is live, and the one below comes back when it closes', () => {
+    render(<Page sheets={1} />);
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Open' })));
+    const second = screen.getByRole('button', { name: 'Second' });
+    act(() => second.focus());
+    act(() => fireEvent.click(second));
+    const firstSheet = screen.getByRole('button', { name: 'First' }).closest('body > *');
+    expect(firstSheet?.hasAttribute('inert')).toBe(true);
+    expect(focused()).toBe('Back to the first sheet');
+    tab();
+    expect(focused()).toBe('Back to the first sheet');
+
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Back to the first sheet' })));
+    expect(firstSheet?.hasAttribute('inert')).toBe(false);
+    expect(screen.getByTestId('behind').closest('body > *')?.hasAttribute('inert')).toBe(true);
+    expect(document.activeElement).toBe(second);
+  });
+
+  it('leaves nothing inert and no focus trap behind when a sheet unmounts while open', () => {
+    const view = render(<Page />);
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Open' })));
+    view.unmount();
+    render(<button>Alone</button>);
+    expect(document.querySelector('[inert]')).toBeNull();
+    const alone = screen.getByRole('button', { name: 'Alone' });
+    alone.focus();
+    tab();
+    expect(document.activeElement).toBe(alone);
+  });
+});

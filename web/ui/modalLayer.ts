@@ -1,0 +1,142 @@
+import { useEffect, type RefObject } from 'react';
+
+/*
+ * Modal layers: while one is open the keyboard stays inside it and the page behind it is
+ * inert (no focus, no clicks, hidden from assistive technology). Every modal sheet of the
+ * client opens through `useModalLayer`, so layers stack: only the topmost one is live.
+ */
+
+const FOCUSABLE = [
+  'a[href]',
+  'area[href]',
+  'button:not([disabled])',
+  'input:not([disabled]):not([type="hidden"])',
+  'select:not([disabled])',
+  'textarea:not([disabled])',
+  'iframe',
+  '[contenteditable=""]',
+  '[contenteditable="true"]',
+  '[tabindex]',
+].join(',');
+
+interface Layer {
+  root: HTMLElement;
+  /** Where the focus was before the layer opened; it goes back there when the layer closes. */
+  returnTo: Element | null;
+}
+
+const layers: Layer[] = [];
+// The page's elements this module made inert, so that closing gives back only what it took.
+const madeInert = new Set<Element>();
+
+/** Not laid out away (display: none, a hidden ancestor): such an element takes no focus. */
+function rendered(element: HTMLElement): boolean {
+  return typeof element.checkVisibility === 'function' ? element.checkVisibility() : true;
+}
+
+/** The elements inside `root` that Tab can reach, in document order. */
+export function focusableIn(root: HTMLElement): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
+    (element) => element.tabIndex >= 0 && !element.hidden && element.closest('[inert]') === null && rendered(element),
+  );
+}
+
+/** The branch of the page (a child of the body) that holds `element`. */
+function branchOf(element: Element): Element | null {
+  let current: Element | null = element;
+  while (current !== null && current.parentElement !== document.body) current = current.parentElement;
+  return current;
+}
+
+/** Makes everything but the topmost layer inert, and gives back what no layer needs any more. */
+function settleInertness(): void {
+  const top = layers.at(-1);
+  const keep = top ? branchOf(top.root) : null;
+  for (const element of [...madeInert]) {
+    if (top && element !== keep && element.isConnected) continue;
+    element.removeAttribute('inert');
+    madeInert.delete(element);
+  }
+  if (!top) return;
+  for (const element of document.body.children) {
+    if (element === keep || element.hasAttribute('inert')) continue;
+    element.setAttribute('inert', '');
+    madeInert.add(element);
+  }
+}
+
+function topLayer(): Layer | undefined {
+  return layers.at(-1);
+}
+
+function focusFirst(layer: Layer): void {
+  const [first] = focusableIn(layer.root);
+  (first ?? layer.root).focus();
+}
+
+function onKeyDown(event: KeyboardEvent): void {
+  const layer = topLayer();
+  if (!layer || event.key !== 'Tab') return;
+  const reachable = focusableIn(layer.root);
+  const active = document.activeElement;
+  event.preventDefault();
+  if (reachable.length === 0) {
+    layer.root.focus();
+    return;
+  }
+  const at = active instanceof HTMLElement ? reachable.indexOf(active) : -1;
+  // Round and round inside the layer, in either direction.
+  const next = at === -1 ? (event.shiftKey ? reachable.length - 1 : 0) : (at + (event.shiftKey ? -1 : 1) + reachable.length) % reachable.length;
+  reachable[next]?.focus();
+}
+
+function onFocusIn(event: FocusEvent): void {
+  const layer = topLayer();
+  if (!layer || !(event.target instanceof Node) || layer.root.contains(event.target)) return;
+  // Focus that got out (a script, a click the engine let through) is taken back in.
+  focusFirst(layer);
+}
+
+function open(root: HTMLElement): Layer {
+  const layer: Layer = { root, returnTo: document.activeElement };
+  if (layers.length === 0) {
+    document.addEventListener('keydown', onKeyDown, true);
+    document.addEventListener('focusin', onFocusIn, true);
+  }
+  layers.push(layer);
+  settleInertness();
+  if (!root.contains(document.activeElement)) focusFirst(layer);
+  return layer;
+}
+
+function close(layer: Layer): void {
+  const index = layers.indexOf(layer);
+  if (index === -1) return;
+  const wasTop = index === layers.length - 1;
+  layers.splice(index, 1);
+  settleInertness();
+  if (layers.length === 0) {
+    document.removeEventListener('keydown', onKeyDown, true);
+    document.removeEventListener('focusin', onFocusIn, true);
+  }
+  if (!wasTop) return;
+  const below = topLayer();
+  const back = layer.returnTo;
+  if (back instanceof HTMLElement && back.isConnected && back.closest('[inert]') === null) back.focus();
+  else if (below) focusFirst(below);
+}
+
+/**
+ * Makes the element of `ref` a modal layer while `active`: the focus moves into it and Tab
+ * and Shift+Tab go round inside it, the rest of the page is inert, and when it closes the
+ * focus returns to where it was. The element should take focus itself (`tabIndex={-1}`)
+ * for when it holds nothing focusable.
+ */
+export function useModalLayer(ref: RefObject<HTMLElement | null>, active: boolean): void {
+  useEffect(() => {
+    const root = ref.current;
+    if (!active || root === null) return undefined;
+    const layer = open(root);
+    return () => close(layer);
+  }, [ref, active]);
+}
