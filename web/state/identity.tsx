@@ -34,6 +34,7 @@ import { clearMemberRecords } from './memberRecords.ts';
 import { reloadPage } from './reloadPage.ts';
 import {
   clearClaimToken,
+  clearMemberTraces,
   loadAccountStatus,
   loadClaimToken,
   readKey,
@@ -278,6 +279,8 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       setState(EMPTY_STATE);
       await saveLocalePreference(null).catch(() => undefined);
       await signOut();
+      // Whatever a provider wrote for the member on its way out goes with the rest.
+      await clearMemberTraces();
       reloadPage();
     };
 
