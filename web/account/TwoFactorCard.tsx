@@ -8,7 +8,7 @@ export function TwoFactorCard({ view, disabled }: { view: AccountView; disabled:
   const { t } = useTranslation();
   const navigate = useNavigate();
   return (
-    <Card>
+    <Card testId="two-factor-card">
       <OPText variant="eyebrow" tone="secondary">
         {t('app.account.twoFactor')}
       </OPText>

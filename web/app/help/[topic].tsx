@@ -2,13 +2,21 @@ import { useParams } from 'react-router';
 import { HelpBlockView } from '../../help/HelpBlockView.tsx';
 import { HELP_BLOCKS, helpKey, isHelpTopic } from '../../help/helpTopics.ts';
 import { useTranslation } from '../../i18n/index.ts';
-import { KeyboardScreen, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, KeyboardScreen, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 export default function HelpTopicScreen() {
   const { t } = useTranslation();
   const { topic } = useParams();
-  // An unknown topic is no page at all.
-  if (!isHelpTopic(topic)) return null;
+  // A topic this build has no page for shows nothing to read, yet never strands the member.
+  if (!isHelpTopic(topic)) {
+    return (
+      <KeyboardScreen>
+        <div>
+          <BackButton fallbackHref="/" />
+        </div>
+      </KeyboardScreen>
+    );
+  }
   return (
     <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
       <ScreenHeader title={t(helpKey(topic, 'title'))} fallbackHref="/" />
