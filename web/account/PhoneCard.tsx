@@ -7,7 +7,8 @@ import type { AccountView } from './accountStatus.ts';
 import { Card } from './Card.tsx';
 import { ChannelButtons } from './ChannelButtons.tsx';
 import { FailureText } from './FailureText.tsx';
-import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN, phoneTextReady } from './formRules.ts';
+import { PhoneCodeForm } from './PhoneCodeForm.tsx';
+import { codeReady, PHONE_CODE_MIN, phoneTextReady } from './formRules.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
 
 /** From this width the field and the send line stand side by side. */
@@ -126,34 +127,13 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
             <FailureText text={changes.errorFor('phoneStart')} />
             {codeRow ? (
               <>
-                <form
-                  style={{ display: 'flex', flexDirection: 'row', alignItems: 'flex-end', gap: Spacing.two }}
-                  onSubmit={(event) => {
-                    event.preventDefault();
-                    void check();
-                  }}
-                >
-                  <div style={{ flex: 1 }}>
-                    <OPField
-                      label={t('app.account.phoneCodeLabel')}
-                      value={code}
-                      onChangeText={setCode}
-                      maxLength={PHONE_CODE_MAX}
-                      inputMode="numeric"
-                      autoComplete="one-time-code"
-                      enterKeyHint="done"
-                      readOnly={disabled}
-                      inline
-                    />
-                  </div>
-                  <OPButton
-                    compact
-                    label={t('app.account.phoneVerify')}
-                    loading={changes.busy === 'phoneCheck'}
-                    disabled={disabled || !codeReady(code, PHONE_CODE_MIN)}
-                    onPress={() => void check()}
-                  />
-                </form>
+                <PhoneCodeForm
+                  code={code}
+                  onChangeCode={setCode}
+                  onVerify={() => void check()}
+                  verifying={changes.busy === 'phoneCheck'}
+                  disabled={disabled}
+                />
                 <FailureText text={changes.errorFor('phoneCheck')} />
               </>
             ) : null}

@@ -4,7 +4,7 @@ import { Card } from '../account/Card.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { Colors, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Colors, EMAIL_ENTRY, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
 
 /** Secures a nickname-only account with an e-mail address and a password (the claim). */
 export function SetupCard({ blocked }: { blocked: boolean }) {
@@ -49,12 +49,7 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
         placeholder={t('app.identity.emailPlaceholder')}
         value={email}
         onChangeText={setEmail}
-        type="email"
-        inputMode="email"
-        autoComplete="email"
-        autoCapitalize="none"
-        autoCorrect="off"
-        spellCheck={false}
+        {...EMAIL_ENTRY}
         enterKeyHint="next"
         onKeyDown={(event) => {
           if (event.key !== 'Enter') return;

@@ -4,7 +4,7 @@ import { errorText } from '../../api/errorText.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success } from '../../organism/haptics.ts';
-import { OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
 import { Card } from '../Card.tsx';
 import { ChannelButtons } from '../ChannelButtons.tsx';
 import { FailureText } from '../FailureText.tsx';
@@ -92,8 +92,7 @@ export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel
               value={code}
               onChangeText={setCode}
               maxLength={PHONE_CODE_MAX}
-              inputMode="numeric"
-              autoComplete="one-time-code"
+              {...ONE_TIME_CODE_ENTRY}
               enterKeyHint="go"
               autoFocus
               inline

@@ -5,7 +5,7 @@ import { ApiError } from '../../api/request.ts';
 import { QrCode } from '../../codes/QrCode.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
-import { Colors, copyToClipboard, OPButton, OPField, OPLink, openExternal, OPText, Spacing } from '../../ui/index.ts';
+import { Colors, copyToClipboard, ONE_TIME_CODE_ENTRY, OPButton, openExternal, OPField, OPLink, OPText, Spacing } from '../../ui/index.ts';
 import { Card } from '../Card.tsx';
 import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../formRules.ts';
 import { enrolmentFailure, type EnrolmentFailure } from './enrolmentFailure.ts';
@@ -194,8 +194,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
               value={code}
               onChangeText={setCode}
               maxLength={AUTHENTICATOR_CODE_MAX}
-              inputMode="numeric"
-              autoComplete="one-time-code"
+              {...ONE_TIME_CODE_ENTRY}
               enterKeyHint="go"
               inline
             />

@@ -11,7 +11,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 
 export default function ChangeEmailScreen() {
   const { t } = useTranslation();
@@ -92,12 +92,7 @@ export default function ChangeEmailScreen() {
             placeholder={t('app.account.newEmailPlaceholder')}
             value={newEmail}
             onChangeText={setNewEmail}
-            type="email"
-            inputMode="email"
-            autoComplete="email"
-            autoCapitalize="none"
-            autoCorrect="off"
-            spellCheck={false}
+            {...EMAIL_ENTRY}
             enterKeyHint="next"
             autoFocus
             inline
@@ -136,8 +131,7 @@ export default function ChangeEmailScreen() {
                   onChangeText={setCode}
                   inputRef={codeField}
                   maxLength={AUTHENTICATOR_CODE_MAX}
-                  inputMode="numeric"
-                  autoComplete="one-time-code"
+                  {...ONE_TIME_CODE_ENTRY}
                   enterKeyHint="go"
                   inline
                 />

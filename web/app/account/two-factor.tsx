@@ -14,7 +14,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { BackButton, GroundScreen, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, GroundScreen, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
 
@@ -151,8 +151,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
             onChangeText={setCode}
             inputRef={codeField}
             maxLength={PHONE_CODE_MAX}
-            inputMode="numeric"
-            autoComplete="one-time-code"
+            {...ONE_TIME_CODE_ENTRY}
             enterKeyHint="go"
             inline
           />

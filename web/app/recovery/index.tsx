@@ -5,8 +5,9 @@ import type { TwoFactorChannel } from '../../api/players.ts';
 import { Card } from '../../account/Card.tsx';
 import { ChannelButtons } from '../../account/ChannelButtons.tsx';
 import { FailureText } from '../../account/FailureText.tsx';
-import { codeReady, newPasswordReady, PHONE_CODE_MAX, PHONE_CODE_MIN, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
+import { codeReady, newPasswordReady, PHONE_CODE_MIN, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
 import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
+import { PhoneCodeForm } from '../../account/PhoneCodeForm.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { classifyIdentifier } from '../../recovery/identifier.ts';
 import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
@@ -117,34 +118,14 @@ export default function RecoveryScreen() {
       {step.kind === 'code' ? (
         <div style={column}>
           <OPText tone="secondary">{t('app.recovery.codeSent', { number: step.phoneNumber })}</OPText>
-          <form
-            style={{ display: 'flex', flexDirection: 'row', alignItems: 'flex-end', gap: Spacing.two }}
-            onSubmit={(event) => {
-              event.preventDefault();
-              void check();
-            }}
-          >
-            <div style={{ flex: 1 }}>
-              <OPField
-                label={t('app.account.phoneCodeLabel')}
-                value={code}
-                onChangeText={setCode}
-                maxLength={PHONE_CODE_MAX}
-                inputMode="numeric"
-                autoComplete="one-time-code"
-                enterKeyHint="go"
-                autoFocus
-                inline
-              />
-            </div>
-            <OPButton
-              compact
-              label={t('app.account.phoneVerify')}
-              loading={call.busy === 'check'}
-              disabled={!idle || !codeReady(code, PHONE_CODE_MIN)}
-              onPress={() => void check()}
-            />
-          </form>
+          <PhoneCodeForm
+            code={code}
+            onChangeCode={setCode}
+            onVerify={() => void check()}
+            verifying={call.busy === 'check'}
+            disabled={!idle}
+            autoFocus
+          />
           <FailureText text={call.error} />
           <OPText variant="caption" tone="secondary">
             {t('app.account.phoneResend')}

@@ -9,7 +9,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { tap } from '../../organism/haptics.ts';
 import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 export default function ResetPasswordScreen() {
   const [params] = useSearchParams();
@@ -54,12 +54,7 @@ function ResetForm({ code }: { code: string }) {
             label={t('app.recovery.resetEmailLabel')}
             value={email}
             onChangeText={setEmail}
-            type="email"
-            inputMode="email"
-            autoComplete="email"
-            autoCapitalize="none"
-            autoCorrect="off"
-            spellCheck={false}
+            {...EMAIL_ENTRY}
             enterKeyHint="next"
             autoFocus
             inline
