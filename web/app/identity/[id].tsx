@@ -107,6 +107,7 @@ export default function IdentityDetailScreen() {
       ) : null}
       {owned ? (
         <TrustedMembersCard
+          key={identity.id}
           trusted={trusted}
           actions={actions}
           errorText={errorAt((key) => !OWN_PLACES.has(key))}
