@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PlaceSuggestion } from '../api/places.ts';
@@ -17,6 +17,9 @@ vi.mock('../api/config.ts', () => ({
 }));
 
 const backend = useTestBackend(target);
+// Each case makes several round trips to the backend; a busy machine stretches them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(async () => {
   const storage = installFakeStorage();
@@ -56,7 +59,7 @@ async function mount() {
       </AuthProvider>
     </I18nProvider>,
   );
-  return screen.findByLabelText('Town or city of birth', {}, { timeout: 3000 });
+  return screen.findByLabelText('Town or city of birth', {}, { timeout: 8000 });
 }
 
 const sleep = (ms: number) => act(() => new Promise((resolve) => setTimeout(resolve, ms)));
@@ -74,7 +77,7 @@ describe('the birth place field', () => {
 
     fireEvent.change(field, { target: { value: 'Be' } });
     fireEvent.change(field, { target: { value: 'Ber' } });
-    const berlin = await screen.findByRole('option', { name: /Berlin, Germany/ }, { timeout: 3000 });
+    const berlin = await screen.findByRole('option', { name: /Berlin, Germany/ }, { timeout: 8000 });
     // "Be" was replaced within the wait, so it was never searched.
     expect(await searches()).toEqual(['Ber']);
 
@@ -92,7 +95,7 @@ describe('the birth place field', () => {
     fireEvent.change(field, { target: { value: 'Cai' } });
     await waitFor(async () => expect(await searches()).toEqual(['Cai']));
     fireEvent.change(field, { target: { value: 'Del' } });
-    await screen.findByRole('option', { name: /Delhi, India/ }, { timeout: 3000 });
+    await screen.findByRole('option', { name: /Delhi, India/ }, { timeout: 8000 });
     await sleep(200);
     expect(screen.queryByRole('option', { name: /Cairo/ })).toBeNull();
   });

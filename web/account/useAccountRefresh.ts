@@ -28,8 +28,10 @@ export function useAccountRefresh(): void {
   const wantsNewsletter = accountStatus?.wantsNewsletter === true;
   useEffect(() => {
     if (!due || !token || completed.current) return undefined;
-    completed.current = true;
+    // Marked when it starts, not when it is planned: a plan cancelled before its tick is no attempt.
     const timer = setTimeout(() => {
+      if (completed.current) return;
+      completed.current = true;
       void (async () => {
         try {
           await completeRegistration(token, await getOrCreateDeviceId(), wantsNewsletter);

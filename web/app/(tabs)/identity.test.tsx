@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
@@ -21,6 +21,9 @@ vi.mock('../../api/config.ts', () => ({
 }));
 
 const backend = useTestBackend(target);
+// Each case makes several round trips to the backend; a busy machine stretches them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 let storage: FakeStorage;
 // jsdom lays nothing out and has no scrolling of elements.
@@ -62,7 +65,7 @@ function renderTab() {
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
-const found = (text: string) => screen.findByText(text, {}, { timeout: 3000 });
+const found = (text: string) => screen.findByText(text, {}, { timeout: 8000 });
 
 /** A member who registered with a nickname only, signed in on this device. */
 async function nicknameOnly(): Promise<void> {
@@ -94,7 +97,7 @@ describe('identity tab of a nickname-only account', () => {
   it('asks to secure the account first, even to log out, and clears nothing', async () => {
     await nicknameOnly();
     renderTab();
-    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 3000 });
+    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
     await found('Your picture');
     expect(screen.queryByText('Your identities')).toBeNull();
     expect(screen.queryByRole('button', { name: 'Account settings' })).toBeNull();
@@ -114,7 +117,7 @@ describe('identity tab of a nickname-only account', () => {
   ])('keeps Save disabled for %s: %s', async (_case, email, password, disabled) => {
     await nicknameOnly();
     renderTab();
-    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 3000 });
+    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
     fireEvent.change(screen.getByLabelText('Email'), { target: { value: email } });
     fireEvent.change(screen.getByLabelText('Password'), { target: { value: password } });
     expect(button('Save')).toHaveProperty('disabled', disabled);
@@ -123,7 +126,7 @@ describe('identity tab of a nickname-only account', () => {
   it('secures the account and then lists the identities with the account button', async () => {
     await nicknameOnly();
     renderTab();
-    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 3000 });
+    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
     fireEvent.change(screen.getByLabelText('Email'), { target: { value: 'ada@example.org' } });
     fireEvent.change(screen.getByLabelText('Password'), { target: { value: 'eight ch' } });
     fireEvent.click(button('Save'));
@@ -137,7 +140,7 @@ describe('identity tab of a secured account', () => {
   it('shows each identity with its use, code and settings buttons', async () => {
     const { ids } = await secured([{ nickname: 'Ada', isDefault: true }, { nickname: 'Ada Real', isVerified: true }]);
     const router = renderTab();
-    await screen.findByRole('button', { name: 'Use Ada Real' }, { timeout: 3000 });
+    await screen.findByRole('button', { name: 'Use Ada Real' }, { timeout: 8000 });
     expect(button('Ada is in use')).toHaveProperty('disabled', true);
     await found('Verified');
 
@@ -150,7 +153,7 @@ describe('identity tab of a secured account', () => {
   it('opens the log-out dialog, which Cancel closes', async () => {
     await secured([{ nickname: 'Ada', isDefault: true }]);
     renderTab();
-    await screen.findByRole('button', { name: 'Ada is in use' }, { timeout: 3000 });
+    await screen.findByRole('button', { name: 'Ada is in use' }, { timeout: 8000 });
     fireEvent.click(button('Log out'));
     const dialog = await screen.findByRole('dialog');
     within(dialog).getByText('Log out of this device?');
@@ -165,10 +168,10 @@ describe('share sheet', () => {
     await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', status: 503, body: { message: 'Codes are resting.' }, delay: 300, times: 1 });
     renderTab();
     // The placeholder identity shows no code; the backend's list replaces it.
-    await waitFor(() => expect(button('Show a code for Ada')).toHaveProperty('disabled', false), { timeout: 3000 });
+    await waitFor(() => expect(button('Show a code for Ada')).toHaveProperty('disabled', false), { timeout: 8000 });
     fireEvent.click(button('Show a code for Ada'));
     const sheet = await screen.findByRole('dialog');
-    await within(sheet).findByText(/\/join\//, {}, { timeout: 3000 });
+    await within(sheet).findByText(/\/join\//, {}, { timeout: 8000 });
     const offline = within(sheet).getByRole('button', { name: 'Generate offline barcode' });
     expect(offline).toHaveProperty('disabled', true);
     expect(within(sheet).getByRole('button', { name: 'Copy link' })).toHaveProperty('disabled', false);

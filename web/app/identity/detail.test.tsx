@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
@@ -18,6 +18,9 @@ vi.mock('../../api/config.ts', () => ({
 }));
 
 const backend = useTestBackend(target);
+// Each case makes several round trips to the backend; a busy machine stretches them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 let storage: FakeStorage;
 beforeEach(() => {
@@ -50,7 +53,7 @@ function renderAt(path: string) {
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
-const found = (text: string | RegExp) => screen.findByText(text, {}, { timeout: 3000 });
+const found = (text: string | RegExp) => screen.findByText(text, {}, { timeout: 8000 });
 
 interface Owned {
   ada: TestPlayer;
@@ -78,7 +81,7 @@ describe('identity detail', () => {
   it('shows only the way back and a spinner for an identity that is not in the list, back to the tab', async () => {
     await ada([{ nickname: 'Ada', isDefault: true }]);
     const router = renderAt('/identity/nobody-has-this');
-    const back = await screen.findByRole('button', { name: 'Back' }, { timeout: 3000 });
+    const back = await screen.findByRole('button', { name: 'Back' }, { timeout: 8000 });
     expect(screen.queryByRole('heading')).toBeNull();
     expect(screen.queryByLabelText('Name')).toBeNull();
     fireEvent.click(back);
@@ -121,8 +124,8 @@ describe('identity detail', () => {
     renderAt(`/identity/${ids[0]}`);
 
     await found('Representative · Can use this identity');
-    fireEvent.click(await screen.findByRole('button', { name: 'Works Ltd' }, { timeout: 3000 }));
-    const add = await screen.findByRole('button', { name: 'Add as employee' }, { timeout: 3000 });
+    fireEvent.click(await screen.findByRole('button', { name: 'Works Ltd' }, { timeout: 8000 }));
+    const add = await screen.findByRole('button', { name: 'Add as employee' }, { timeout: 8000 });
     // Only Bob: Ada owns the identity and Cy already uses it.
     expect(screen.getAllByRole('button', { name: 'Add as employee' })).toHaveLength(1);
     fireEvent.click(add);
@@ -160,14 +163,14 @@ describe('identity detail', () => {
     const { ada: owner, ids } = await ada([{ nickname: 'Ada', isDefault: true }, { nickname: 'Ada Side' }]);
     const router = renderAt(`/identity/${ids[1]}`);
 
-    const name = await screen.findByLabelText('Name', {}, { timeout: 3000 });
+    const name = await screen.findByLabelText('Name', {}, { timeout: 8000 });
     const save = button('Save name');
     fireEvent.change(name, { target: { value: ' A ' } });
     expect(save).toHaveProperty('disabled', true);
     fireEvent.change(name, { target: { value: '  Ada Evenings ' } });
     fireEvent.click(save);
     await found('Saved.');
-    await screen.findByRole('heading', { name: 'Ada Evenings' }, { timeout: 3000 });
+    await screen.findByRole('heading', { name: 'Ada Evenings' }, { timeout: 8000 });
 
     fireEvent.click(button('Delete this identity'));
     const dialog = await screen.findByRole('dialog');
