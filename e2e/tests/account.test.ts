@@ -20,7 +20,7 @@ const PHONE = '+491511234567';
 // The test backend sends no text messages and takes this code for every phone code.
 const PHONE_CODE = '123456';
 // What a device keeps through a log-out; nothing in it names the member.
-const DEVICE_KEYS = ['op.locale.device', 'op.link.pending', 'op.link.claimChecked', 'op.secrets.removalsOwed'];
+const DEVICE_KEYS = ['op.locale.device', 'op.link.pending', 'op.link.claimChecked', 'op.secrets.removalsOwed', 'op.barcode-keys'];
 
 const button = (page: Page, name: string) => page.getByRole('button', { name, exact: true });
 

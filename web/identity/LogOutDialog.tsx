@@ -14,7 +14,7 @@ export function LogOutDialog({ visible, onCancel }: { visible: boolean; onCancel
     setLeaving(true);
     try {
       // The page reloads when it is done; only a failure comes back here.
-      await logOut();
+      await logOut({ clearDevice: true });
     } catch {
       setLeaving(false);
     }

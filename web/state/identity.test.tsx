@@ -240,7 +240,6 @@ describe('logOut', () => {
       'op.connections': cached,
       'op.circles': cached,
       [`op.barcode-queue.${player.playerId}`]: cached,
-      'op.barcode-keys': cached,
       [StorageKeys.talkCache]: JSON.stringify({ apiKey: 'k', userId: 'u' }),
       [StorageKeys.valence]: '1.2',
       'op.organism.owner': player.playerId,
@@ -248,6 +247,7 @@ describe('logOut', () => {
     };
     const device = {
       [StorageKeys.deviceLocale]: 'fr',
+      'op.barcode-keys': cached,
       [StorageKeys.pendingLink]: 'a'.repeat(24),
       [StorageKeys.claimChecked]: '1',
     };
@@ -255,7 +255,7 @@ describe('logOut', () => {
     const { result } = mount();
     await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
     expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
-    await act(() => result.current.identity.logOut());
+    await act(() => result.current.identity.logOut({ clearDevice: true }));
     expect(Object.fromEntries(storage.map)).toEqual(device);
     expect([...bridge.secrets.keys()]).toEqual([]);
   });

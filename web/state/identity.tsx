@@ -81,7 +81,11 @@ export interface IdentityStore {
   setIdentityImage(id: string, uri: string): Promise<void>;
   removeIdentityImage(id: string): Promise<void>;
   setCredentials(email: string, password: string): Promise<ClaimResult>;
-  logOut(): Promise<void>;
+  /**
+   * Signs out of this device. With `clearDevice`, also removes every other trace of the member
+   * from the device's storage (the identity tab's log-out, which promises that).
+   */
+  logOut(options?: { clearDevice?: boolean }): Promise<void>;
 }
 
 const IdentityContext = createContext<IdentityStore | null>(null);
@@ -270,7 +274,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       return emailSent ? { ok: true } : { ok: true, warning: t('app.identity.claimEmailNotSent') };
     };
 
-    const logOut = async (): Promise<void> => {
+    const logOut = async ({ clearDevice = false }: { clearDevice?: boolean } = {}): Promise<void> => {
       // First of all: whatever is still on its way for this member is dropped when it lands.
       endSessionEra();
       setAccountStatus(null);
@@ -280,7 +284,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       await saveLocalePreference(null).catch(() => undefined);
       await signOut();
       // Whatever a provider wrote for the member on its way out goes with the rest.
-      await clearMemberTraces();
+      if (clearDevice) await clearMemberTraces();
       reloadPage();
     };
 

@@ -119,10 +119,12 @@ export async function clearSession(): Promise<void> {
 /**
  * What the device keeps through a log-out: nothing in these tells anything about the member
  * who leaves (the language the device itself asked for, the secret removals still owed, an
- * invitation link opened on the device before anybody signed in).
+ * invitation link opened on the device before anybody signed in, the backend's code-signing
+ * keys for scans made offline).
  */
 const DEVICE_KEYS: ReadonlySet<string> = new Set([
   StorageKeys.deviceLocale,
+  'op.barcode-keys',
   StorageKeys.secretRemovalsOwed,
   StorageKeys.pendingLink,
   StorageKeys.claimChecked,
