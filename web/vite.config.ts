@@ -1,6 +1,7 @@
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+import { resolveAuthenticatorStorePages } from './account/authenticatorStores.ts';
 import { resolveApiBaseUrl } from './api/apiBaseUrl.ts';
 import { resolvePinnedBarcodeKeys } from './codes/pinnedKeys.ts';
 import { heartbeatSamplesPlugin } from './scripts/heartbeatSamples.ts';
@@ -16,6 +17,7 @@ export default defineConfig({
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),
+    __OP_AUTHENTICATOR_STORE_PAGES__: JSON.stringify(resolveAuthenticatorStorePages(process.env)),
     // The end-to-end build puts a stand-in behind the talk adapter (no service is reachable there).
     __OP_TALK_FAKES__: JSON.stringify(process.env.OP_TALK_FAKES === '1'),
   },

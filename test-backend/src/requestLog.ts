@@ -22,7 +22,7 @@ export function queryRecord(query: URLSearchParams): Record<string, string | str
 const BEARER_SHOWN = 6;
 const REDACTED = '[redacted]';
 /** Body fields that hold a secret the member typed. */
-const SECRET_FIELDS: ReadonlySet<string> = new Set(['password', 'newPassword', 'code']);
+const SECRET_FIELDS: ReadonlySet<string> = new Set(['password', 'newPassword', 'currentPassword', 'code', 'recoveryCode', 'resetToken']);
 
 /**
  * How the log shows a call's bearer token: enough of it for a test to tell whose token was

@@ -1,8 +1,8 @@
-import { readKey, writeKey } from '../state/storage.ts';
+import { readKey, StorageKeys, writeKey } from '../state/storage.ts';
 import { isJoinToken } from './joinLinks.ts';
 
-export const PENDING_LINK_KEY = 'op.link.pending';
-export const CLAIM_CHECKED_KEY = 'op.link.claimChecked';
+export const PENDING_LINK_KEY = StorageKeys.pendingLink;
+export const CLAIM_CHECKED_KEY = StorageKeys.claimChecked;
 
 // Storage never throws (a failed read is absent, a failed write is dropped), so neither do these.
 

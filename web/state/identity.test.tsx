@@ -231,6 +231,34 @@ describe('logOut', () => {
     expect(result.current.auth.status).toBe('signedOut');
     expect(player.playerId).toBeTruthy();
   });
+
+  it('removes the member\'s caches, queues and secrets, keeping only what belongs to the device', async () => {
+    const bridge = installBridge();
+    const { player } = await memberWith(['Ada Lovelace']);
+    const cached = JSON.stringify({ playerId: player.playerId, savedAt: 1, items: [] });
+    const member = {
+      'op.connections': cached,
+      'op.circles': cached,
+      [`op.barcode-queue.${player.playerId}`]: cached,
+      [StorageKeys.talkCache]: JSON.stringify({ apiKey: 'k', userId: 'u' }),
+      [StorageKeys.valence]: '1.2',
+      'op.organism.owner': player.playerId,
+      '@stream-io/device-preferences': '{}',
+    };
+    const device = {
+      [StorageKeys.deviceLocale]: 'fr',
+      'op.barcode-keys': cached,
+      [StorageKeys.pendingLink]: 'a'.repeat(24),
+      [StorageKeys.claimChecked]: '1',
+    };
+    for (const [key, value] of Object.entries({ ...member, ...device })) storage.setItem(key, value);
+    const { result } = mount();
+    await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+    expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
+    await act(() => result.current.identity.logOut({ clearDevice: true }));
+    expect(Object.fromEntries(storage.map)).toEqual(device);
+    expect([...bridge.secrets.keys()]).toEqual([]);
+  });
 });
 
 describe('answers that land while logging out', () => {

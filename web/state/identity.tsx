@@ -34,6 +34,7 @@ import { clearMemberRecords } from './memberRecords.ts';
 import { reloadPage } from './reloadPage.ts';
 import {
   clearClaimToken,
+  clearMemberTraces,
   loadAccountStatus,
   loadClaimToken,
   readKey,
@@ -80,7 +81,11 @@ export interface IdentityStore {
   setIdentityImage(id: string, uri: string): Promise<void>;
   removeIdentityImage(id: string): Promise<void>;
   setCredentials(email: string, password: string): Promise<ClaimResult>;
-  logOut(): Promise<void>;
+  /**
+   * Signs out of this device. With `clearDevice`, also removes every other trace of the member
+   * from the device's storage (the identity tab's log-out, which promises that).
+   */
+  logOut(options?: { clearDevice?: boolean }): Promise<void>;
 }
 
 const IdentityContext = createContext<IdentityStore | null>(null);
@@ -269,7 +274,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       return emailSent ? { ok: true } : { ok: true, warning: t('app.identity.claimEmailNotSent') };
     };
 
-    const logOut = async (): Promise<void> => {
+    const logOut = async ({ clearDevice = false }: { clearDevice?: boolean } = {}): Promise<void> => {
       // First of all: whatever is still on its way for this member is dropped when it lands.
       endSessionEra();
       setAccountStatus(null);
@@ -278,6 +283,8 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       setState(EMPTY_STATE);
       await saveLocalePreference(null).catch(() => undefined);
       await signOut();
+      // Whatever a provider wrote for the member on its way out goes with the rest.
+      if (clearDevice) await clearMemberTraces();
       reloadPage();
     };
 

@@ -1,4 +1,4 @@
-import { driverFor, OWED_REMOVALS_KEY, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
+import { driverFor, localKeys, OWED_REMOVALS_KEY, SECRET_KEYS, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
 import { isRecord } from '../api/answer.ts';
 
 export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
@@ -18,6 +18,8 @@ export const StorageKeys = {
   bondSynced: 'op.organism.bondSynced',
   accountStatus: 'op.account.status',
   accountStanding: 'op.account.standing',
+  pendingLink: 'op.link.pending',
+  claimChecked: 'op.link.claimChecked',
   talkCache: 'op.talk.cache',
   /** Not a secret: which secrets the desktop's store still has to delete. */
   secretRemovalsOwed: OWED_REMOVALS_KEY,
@@ -115,6 +117,30 @@ export async function saveSession({ playerId, token, nickname, imageUrl }: Sessi
 /** Removes the seven session keys and nothing else. */
 export async function clearSession(): Promise<void> {
   await Promise.all(SESSION_KEYS.map(removeKey));
+}
+
+/**
+ * What the device keeps through a log-out: nothing in these tells anything about the member
+ * who leaves (the language the device itself asked for, the secret removals still owed, an
+ * invitation link opened on the device before anybody signed in, the backend's code-signing
+ * keys for scans made offline).
+ */
+const DEVICE_KEYS: ReadonlySet<string> = new Set([
+  StorageKeys.deviceLocale,
+  'op.barcode-keys',
+  StorageKeys.secretRemovalsOwed,
+  StorageKeys.pendingLink,
+  StorageKeys.claimChecked,
+]);
+
+/**
+ * The last step of a log-out: removes every stored key but the device's own, so the member's
+ * cached lists, queues, talk cache, bond and credentials are gone from the web view's storage
+ * and from the desktop's secret store.
+ */
+export async function clearMemberTraces(): Promise<void> {
+  const keys = new Set([...localKeys(), ...SECRET_KEYS]);
+  await Promise.all([...keys].filter((key) => !DEVICE_KEYS.has(key)).map(removeKey));
 }
 
 /** Carries out the secret-store removals that failed in an earlier page life; never fails. */

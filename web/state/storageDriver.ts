@@ -49,6 +49,25 @@ function removeLocal(key: string): void {
   }
 }
 
+/**
+ * Every key the web view's storage holds now: this client's (`op.`) and whatever the chat and
+ * call libraries keep there for the member.
+ */
+export function localKeys(): string[] {
+  const keys: string[] = [];
+  try {
+    const storage = webStorage();
+    if (!storage) return keys;
+    for (let index = 0; index < storage.length; index += 1) {
+      const key = storage.key(index);
+      if (key !== null) keys.push(key);
+    }
+  } catch {
+    // Storage that cannot be listed holds nothing this client could remove either.
+  }
+  return keys;
+}
+
 /** The web view's own storage, for everything but the secrets inside the shell. */
 export const localDriver: KeyValueDriver = {
   get: async (key) => readLocal(key),

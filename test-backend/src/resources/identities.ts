@@ -75,6 +75,10 @@ export interface IdentityRecords {
    * 403 `identity_not_yours`.
    */
   actingAs(player: Player, identityId: string): ActingIdentity;
+  /** The player's own identity with that id (not one shared with it), or null. */
+  ownedBy(player: Player, identityId: string): (ActingIdentity & { isVerified: boolean }) | null;
+  /** Ties the identity to the verified person: the only verified one of its owner. */
+  markVerified(player: Player, identityId: string): void;
 }
 
 const PLACEHOLDER_PREFIX = 'local-';
@@ -122,6 +126,16 @@ function createRecords(store: MemoryStore) {
       );
       if (!identity) throw new HttpError(403, 'That identity is not one of yours.', 'identity_not_yours');
       return { id: identity.id, nickname: identity.nickname, imageUrl: identity.imageUrl };
+    },
+    ownedBy(player, identityId) {
+      seed(player);
+      const identity = state().identities.find((i) => i.id === identityId && i.ownerPlayerId === player.playerId);
+      return identity ? { id: identity.id, nickname: identity.nickname, imageUrl: identity.imageUrl, isVerified: identity.isVerified } : null;
+    },
+    markVerified(player, identityId) {
+      for (const identity of state().identities) {
+        if (identity.ownerPlayerId === player.playerId) identity.isVerified = identity.id === identityId;
+      }
     },
   };
   return { state, seed, sharedWith, records };
@@ -207,6 +221,9 @@ export const identities: Resource = (router, store, control) => {
       const nickname = textField(body, 'nickname');
       const isDefault = booleanField(body, 'isDefault');
       const proximityEnabled = booleanField(body, 'proximityEnabled');
+      if (nickname !== undefined && identity.isVerified && nameOf(nickname) !== identity.nickname) {
+        throw new HttpError(409, 'A verified identity keeps its name until a fresh check.', 'identity_verified');
+      }
       if (nickname !== undefined) identity.nickname = nameOf(nickname);
       if (proximityEnabled !== undefined) identity.proximityEnabled = proximityEnabled;
       if (isDefault === true) {
@@ -219,6 +236,7 @@ export const identities: Resource = (router, store, control) => {
       const player = auth.requireToken(ctx);
       const identity = owned(player, ctx.params.id ?? '');
       if (identity.isDefault) throw new HttpError(409, 'The default identity cannot be deleted.', 'identity_is_default');
+      if (identity.isVerified) throw new HttpError(409, 'A verified identity cannot be deleted.', 'identity_verified');
       state().identities = state().identities.filter((i) => i !== identity);
       state().access = state().access.filter((a) => a.identityId !== identity.id);
       return { status: 204 };
@@ -234,6 +252,7 @@ export const identities: Resource = (router, store, control) => {
     })
     .add('DELETE', '/api/mobile/identities/:id/image', (ctx) => {
       const identity = owned(auth.requireToken(ctx), ctx.params.id ?? '');
+      if (identity.isVerified) throw new HttpError(409, 'A verified identity keeps its picture until a fresh check.', 'identity_verified');
       identity.imageUrl = null;
       return { status: 200, body: { imageUrl: null } };
     })

@@ -1,3 +1,4 @@
+import { account } from './account.ts';
 import { barcodes } from './barcodes.ts';
 import { circleRecords } from './circleRecords.ts';
 import { circles } from './circles.ts';
@@ -9,12 +10,15 @@ import { links } from './links.ts';
 import { maps } from './maps.ts';
 import { notifications } from './notifications.ts';
 import { orvantance } from './orvantance.ts';
+import { places } from './places.ts';
 import { players } from './players.ts';
 import { presence } from './presence.ts';
 import { proximity } from './proximity.ts';
+import { recovery } from './recovery.ts';
 import type { Resource } from './resource.ts';
 import { sessions } from './sessions.ts';
 import { standing } from './standing.ts';
 import { talk } from './talk.ts';
+import { verification } from './verification.ts';
 
-export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, orvantance, presence, proximity, maps];
+export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, account, places, recovery, verification, orvantance, presence, proximity, maps];

@@ -2,9 +2,18 @@ import { randomBytes, randomUUID } from 'node:crypto';
 import { authFor, registerAuthControl, type Auth } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
+import {
+  accountsFor,
+  DEFAULT_CODE,
+  maskedPhone,
+  newAccount,
+  normalPhone,
+  secondFactorMatches,
+  TWO_FACTOR_METHODS,
+  type Accounts,
+  type TwoFactorMethod,
+} from '../accounts.ts';
 import { hashPassword, passwordMatches } from '../passwords.ts';
-import type { RequestContext } from '../router.ts';
-import type { MemoryStore } from '../store.ts';
 import { booleanField, jsonBody, requiredText, textField, type Fields } from './fields.ts';
 import type { Resource } from './resource.ts';
 import { appSessionsFor } from './sessions.ts';
@@ -12,57 +21,6 @@ import { appSessionsFor } from './sessions.ts';
 const EMPTY_GUID = '00000000-0000-0000-0000-000000000000';
 const NICKNAME_MIN = 4;
 const NICKNAME_MAX = 24;
-const TWO_FACTOR_METHODS = ['authenticator', 'sms', 'whatsapp'] as const;
-/** The code that every second factor of this backend accepts unless a test sets another. */
-const DEFAULT_CODE = '123456';
-
-type TwoFactorMethod = (typeof TWO_FACTOR_METHODS)[number];
-
-interface Account {
-  playerId: string;
-  imageUrl: string | null;
-  email: string | null;
-  /** The salted hash of the password, never the password itself. */
-  passwordHash: string | null;
-  claimToken: string | null;
-  finishedSetup: boolean;
-  twoFactorMethods: TwoFactorMethod[];
-  twoFactorCode: string;
-  phone: string | null;
-  /** The details are right but no player stands behind them (an unfinished web sign-up). */
-  noPlayer: boolean;
-  pendingTwoFactorSecret: string | null;
-}
-
-interface AccountState {
-  accounts: Map<string, Account>;
-  pings: string[];
-}
-
-function newAccount(playerId: string, init: Partial<Account> = {}): Account {
-  return {
-    playerId,
-    imageUrl: null,
-    email: null,
-    passwordHash: null,
-    claimToken: null,
-    finishedSetup: false,
-    twoFactorMethods: [],
-    twoFactorCode: DEFAULT_CODE,
-    phone: null,
-    noPlayer: false,
-    pendingTwoFactorSecret: null,
-    ...init,
-  };
-}
-
-function maskedPhone(phone: string | null): string | null {
-  return phone === null ? null : `••• ${phone.slice(-2)}`;
-}
-
-function sameEmail(a: string | null, b: string): boolean {
-  return a !== null && a.toLowerCase() === b.toLowerCase();
-}
 
 function checkNickname(raw: string | undefined): string {
   const nickname = (raw ?? '').trim();
@@ -80,31 +38,18 @@ function twoFactorMethodsOf(value: unknown): TwoFactorMethod[] {
 }
 
 /**
- * Sign-in and the player record: registration, log-in with its second factors, token
- * renewal, claim, status, completion, two-factor set-up, the device ping and the player
- * record. Test drivers add log-in accounts with POST /__control/accounts {email, password,
- * nickname?, twoFactorMethods?, phone?, twoFactorCode?, noPlayer?} → {playerId}.
+ * Sign-in and the player record: registration, log-in with its second factors (a real
+ * authenticator code once one was set up, the fixed phone code, or a recovery code), token
+ * renewal, claim, completion, the device ping and the player record. Test drivers add log-in
+ * accounts with POST /__control/accounts {email, password, nickname?, twoFactorMethods?,
+ * phone?, twoFactorCode?, authenticatorKey?, noPlayer?} → {playerId}; a phone given there
+ * counts as verified.
  */
 export const players: Resource = (router, store, control) => {
   registerAuthControl(control, store);
   const auth = authFor(store);
   const sessions = appSessionsFor(store);
-  const state = store.slice<AccountState>('accounts', () => ({ accounts: new Map(), pings: [] }));
-
-  function accountOf(playerId: string): Account {
-    let account = state().accounts.get(playerId);
-    if (!account) {
-      // Players made through the token control get their account on first use.
-      account = newAccount(playerId);
-      state().accounts.set(playerId, account);
-    }
-    return account;
-  }
-
-  function signedIn(ctx: RequestContext) {
-    const player = auth.requireToken(ctx);
-    return { player, account: accountOf(player.playerId) };
-  }
+  const accounts = accountsFor(store);
 
   router
     .add('POST', '/api/mobile/register', (ctx) => {
@@ -113,7 +58,7 @@ export const players: Resource = (router, store, control) => {
       requiredText(body, 'deviceId');
       const player = auth.createPlayer({ nickname });
       const claimToken = randomBytes(24).toString('base64url');
-      state().accounts.set(player.playerId, newAccount(player.playerId, { claimToken }));
+      accounts.add(newAccount(player.playerId, { claimToken }));
       return {
         status: 200,
         body: {
@@ -125,7 +70,7 @@ export const players: Resource = (router, store, control) => {
         },
       };
     })
-    .add('POST', '/api/mobile/login', (ctx) => logIn(auth, state().accounts, jsonBody(ctx)))
+    .add('POST', '/api/mobile/login', (ctx) => logIn(auth, accounts, jsonBody(ctx)))
     .add('POST', '/api/auth', (ctx) => {
       const body = jsonBody(ctx);
       const playerId = requiredText(body, 'uniquePlayerId');
@@ -146,65 +91,36 @@ export const players: Resource = (router, store, control) => {
       const claimToken = requiredText(body, 'claimToken');
       const email = requiredText(body, 'email').trim();
       const password = requiredText(body, 'password');
-      const account = [...state().accounts.values()].find((a) => a.claimToken === claimToken);
+      const account = accounts.all().find((a) => a.claimToken === claimToken);
       if (!account) throw new HttpError(400, 'This account has already been secured.', 'invalid_claim_token');
       if (booleanField(body, 'agreesToTermsAndPrivacy') !== true) {
         throw new HttpError(400, 'Agree to the terms and the privacy policy first.', 'terms_not_accepted');
       }
-      if ([...state().accounts.values()].some((a) => sameEmail(a.email, email))) {
-        throw new HttpError(409, 'That e-mail address is already in use.', 'email_taken');
-      }
-      Object.assign(account, { email, passwordHash: hashPassword(password), claimToken: null });
+      if (accounts.byEmail(email)) throw new HttpError(409, 'That e-mail address is already in use.', 'email_taken');
+      Object.assign(account, {
+        email,
+        emailConfirmed: false,
+        passwordHash: hashPassword(password),
+        claimToken: null,
+        wantsNewsletter: booleanField(body, 'wantsNewsletter') ?? false,
+      });
+      accounts.send({ to: email, kind: 'confirm', link: null });
       return { status: 200, body: { emailSent: true } };
     })
     .add('POST', '/api/mobile/ping', (ctx) => {
-      state().pings.push(requiredText(jsonBody(ctx), 'deviceId'));
+      accounts.state().pings.push(requiredText(jsonBody(ctx), 'deviceId'));
       return { status: 204 };
     })
     .add('POST', '/api/mobile/complete', (ctx) => {
-      const { account } = signedIn(ctx);
-      jsonBody(ctx);
+      const account = accounts.of(auth.requireToken(ctx).playerId);
+      const wantsNewsletter = booleanField(jsonBody(ctx), 'wantsNewsletter');
       account.finishedSetup = true;
+      if (wantsNewsletter !== undefined) account.wantsNewsletter = wantsNewsletter;
       return { status: 204 };
     })
-    .add('GET', '/api/mobile/status', (ctx) => {
-      const { player, account } = signedIn(ctx);
-      return {
-        status: 200,
-        body: {
-          playerId: player.playerId,
-          nickname: player.nickname,
-          email: account.email,
-          hasPassword: account.passwordHash !== null,
-          isUnclaimed: account.email === null,
-          hasFinishedSetup: account.finishedSetup,
-          twoFactorEnabled: account.twoFactorMethods.length > 0,
-          twoFactorMethods: account.twoFactorMethods,
-          phoneNumber: account.phone,
-        },
-      };
-    })
-    .add('POST', '/api/mobile/2fa/setup', (ctx) => {
-      const { player, account } = signedIn(ctx);
-      const secret = randomBytes(10).toString('hex').toUpperCase();
-      account.pendingTwoFactorSecret = secret;
-      const label = encodeURIComponent(account.email ?? player.nickname);
-      return {
-        status: 200,
-        body: { secret, otpauthUri: `otpauth://totp/Vantory:${label}?secret=${secret}&issuer=Vantory` },
-      };
-    })
-    .add('POST', '/api/mobile/2fa/enable', (ctx) => {
-      const { account } = signedIn(ctx);
-      const code = requiredText(jsonBody(ctx), 'code').trim();
-      if (account.pendingTwoFactorSecret === null) throw new HttpError(400, 'Set up two-factor first.', 'two_factor_not_set_up');
-      if (code !== account.twoFactorCode) throw new HttpError(400, 'That code is not right.', 'invalid_two_factor_code');
-      account.pendingTwoFactorSecret = null;
-      if (!account.twoFactorMethods.includes('authenticator')) account.twoFactorMethods.unshift('authenticator');
-      return { status: 200, body: { enabled: true, twoFactorMethods: account.twoFactorMethods } };
-    })
     .add('PUT', '/api/players/:id', (ctx) => {
-      const { player, account } = signedIn(ctx);
+      const player = auth.requireToken(ctx);
+      const account = accounts.of(player.playerId);
       if (ctx.params.id !== player.playerId) throw new HttpError(403, 'That is not your player.', 'forbidden');
       const body = jsonBody(ctx);
       const nickname = textField(body, 'nickname');
@@ -223,7 +139,7 @@ export const players: Resource = (router, store, control) => {
       if (found) throw new HttpError(409, 'That player already exists. Sign in instead.', 'player_exists');
       const player = auth.createPlayer({ nickname, ...(requested === EMPTY_GUID ? {} : { playerId: requested }) });
       const account = newAccount(player.playerId, { imageUrl: textField(body, 'imageUrl') ?? null });
-      state().accounts.set(player.playerId, account);
+      accounts.add(account);
       return { status: 200, body: { uniquePlayerId: player.playerId, nickname, imageUrl: account.imageUrl } };
     });
 
@@ -231,16 +147,19 @@ export const players: Resource = (router, store, control) => {
     const init = (body ?? {}) as Fields;
     const email = requiredText(init, 'email');
     const password = requiredText(init, 'password');
+    const phone = textField(init, 'phone');
     const player = auth.createPlayer({ playerId: randomUUID(), nickname: textField(init, 'nickname') ?? 'Member' });
-    state().accounts.set(
-      player.playerId,
+    accounts.add(
       newAccount(player.playerId, {
         email,
+        emailConfirmed: true,
         passwordHash: hashPassword(password),
         finishedSetup: true,
         twoFactorMethods: init.twoFactorMethods === undefined ? [] : twoFactorMethodsOf(init.twoFactorMethods),
         twoFactorCode: textField(init, 'twoFactorCode') ?? DEFAULT_CODE,
-        phone: textField(init, 'phone') ?? null,
+        totpSecret: textField(init, 'authenticatorKey') ?? null,
+        phone: phone === undefined ? null : normalPhone(phone),
+        phoneConfirmed: phone !== undefined,
         noPlayer: booleanField(init, 'noPlayer') ?? false,
       }),
     );
@@ -248,10 +167,10 @@ export const players: Resource = (router, store, control) => {
   });
 };
 
-function logIn(auth: Auth, accounts: Map<string, Account>, body: Fields) {
+function logIn(auth: Auth, accounts: Accounts, body: Fields) {
   const email = requiredText(body, 'email').trim();
   const password = requiredText(body, 'password');
-  const account = [...accounts.values()].find((a) => sameEmail(a.email, email));
+  const account = accounts.byEmail(email);
   // Hashed and compared even without an account, so that both refusals take as long.
   if (!passwordMatches(password, account?.passwordHash ?? null) || !account) {
     throw new HttpError(401, 'That e-mail address and password do not match.', 'invalid_credentials');
@@ -268,6 +187,7 @@ function logIn(auth: Auth, accounts: Map<string, Account>, body: Fields) {
         throw new HttpError(400, 'This account has no such second factor.', 'channel_not_enabled');
       }
       const sending = channel !== undefined && account.phone !== null;
+      if (sending && account.phone !== null) accounts.text({ to: account.phone, channel, purpose: 'twoFactor' });
       return {
         status: 200,
         body: {
@@ -279,7 +199,7 @@ function logIn(auth: Auth, accounts: Map<string, Account>, body: Fields) {
         },
       };
     }
-    if (code !== account.twoFactorCode) throw new HttpError(401, 'That code is not right.', 'invalid_two_factor_code');
+    if (!secondFactorMatches(account, code)) throw new HttpError(401, 'That code is not right.', 'invalid_two_factor_code');
   }
   if (account.noPlayer) return { status: 200, body: {} };
   const player = auth.findPlayer(account.playerId);

@@ -5,7 +5,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
-import { BackButton, Colors, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, Colors, KeyboardScreen, OfflineNotice, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
 import { failure as failureHaptic, pending, success, tap } from '../../organism/haptics.ts';
 import {
   afterAttempt,
@@ -95,8 +95,7 @@ function PasswordForm({ identifier }: { identifier: string }) {
             placeholder={t('logIn.twoFactorPlaceholder')}
             value={step.code}
             onChangeText={(code) => setStep((s) => ({ ...s, code }))}
-            inputMode="numeric"
-            autoComplete="one-time-code"
+            {...ONE_TIME_CODE_ENTRY}
             enterKeyHint="go"
             autoFocus
           />

@@ -3,7 +3,7 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
 import { isUsableIdentifier } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
-import { BackButton, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, EMAIL_ENTRY, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
 
 export default function LogInEmailScreen() {
   const { t } = useTranslation();
@@ -55,12 +55,7 @@ export default function LogInEmailScreen() {
             setError(null);
           }}
           error={error}
-          type="email"
-          inputMode="email"
-          autoComplete="email"
-          autoCapitalize="none"
-          autoCorrect="off"
-          spellCheck={false}
+          {...EMAIL_ENTRY}
           enterKeyHint="next"
           autoFocus
         />

@@ -1,0 +1,93 @@
+import { useState } from 'react';
+import { updateAccount } from '../api/account.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { Colors, KeyboardSheet, OPButton, OPField, OPLink, OPText, Radius, Spacing } from '../ui/index.ts';
+import type { AccountView } from './accountStatus.ts';
+import { Card } from './Card.tsx';
+import { countryName, filterCountries } from './countries.ts';
+import { FailureText } from './FailureText.tsx';
+import type { AccountChanges } from './useAccountChanges.ts';
+
+export function CountryCard({ view, changes }: { view: AccountView; changes: AccountChanges }) {
+  const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const { disabled } = changes;
+  const current = view.country?.toUpperCase() ?? null;
+
+  const close = () => setOpen(false);
+  const choose = (code: string) => {
+    setOpen(false);
+    setSearch('');
+    void changes.run('country', (token) => updateAccount(token, { country: code }));
+  };
+
+  return (
+    <Card>
+      <OPText variant="eyebrow" tone="secondary">
+        {t('app.account.country')}
+      </OPText>
+      {current ? (
+        <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'baseline', gap: Spacing.two }}>
+          <OPText>{countryName(current)}</OPText>
+          <OPLink label={t('app.account.change')} loading={changes.busy === 'country'} disabled={disabled} onPress={() => setOpen(true)} />
+        </div>
+      ) : (
+        <>
+          <OPText tone="secondary">{t('app.account.countryNone')}</OPText>
+          <OPButton
+            variant="secondary"
+            label={t('app.account.countryPick')}
+            loading={changes.busy === 'country'}
+            disabled={disabled}
+            onPress={() => setOpen(true)}
+          />
+        </>
+      )}
+      <FailureText text={changes.errorFor('country')} />
+      <KeyboardSheet visible={open} onRequestClose={close}>
+        <OPText variant="heading" role="heading" aria-level={2}>
+          {t('app.account.countryPick')}
+        </OPText>
+        <OPField
+          aria-label={t('app.account.countrySearch')}
+          placeholder={t('app.account.countrySearch')}
+          value={search}
+          onChangeText={setSearch}
+          autoCapitalize="none"
+          autoCorrect="off"
+          spellCheck={false}
+          autoFocus
+          inline
+        />
+        <div role="listbox" aria-label={t('app.account.countryPick')} style={{ display: 'flex', flexDirection: 'column', maxHeight: 360, overflowY: 'auto' }}>
+          {filterCountries(search).map((country) => {
+            const selected = country.code === current;
+            return (
+              <button
+                key={country.code}
+                type="button"
+                role="option"
+                aria-selected={selected}
+                disabled={disabled}
+                onClick={() => choose(country.code)}
+                style={{
+                  padding: `${Spacing.two}px ${Spacing.three}px`,
+                  background: 'none',
+                  border: 'none',
+                  borderRadius: Radius.sm,
+                  textAlign: 'start',
+                  cursor: disabled ? 'default' : 'pointer',
+                  backgroundColor: selected ? Colors.fillMuted : undefined,
+                }}
+              >
+                <OPText tone={selected ? 'hero' : 'primary'}>{country.name}</OPText>
+              </button>
+            );
+          })}
+        </div>
+        <OPButton variant="ghost" label={t('app.identity.close')} onPress={close} />
+      </KeyboardSheet>
+    </Card>
+  );
+}

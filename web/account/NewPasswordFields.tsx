@@ -1,0 +1,53 @@
+import { useTranslation } from '../i18n/index.ts';
+import { OPField, Spacing } from '../ui/index.ts';
+import { passwordsDiffer } from './formRules.ts';
+
+export interface NewPasswordFieldsProps {
+  password: string;
+  repeat: string;
+  onPassword: (text: string) => void;
+  onRepeat: (text: string) => void;
+  /** The repeat field's go key. */
+  onSubmit: () => void;
+  placeholder?: string;
+  autoFocus?: boolean;
+  disabled?: boolean;
+}
+
+/** A new password typed twice; the second says when the two differ. */
+export function NewPasswordFields({ password, repeat, onPassword, onRepeat, onSubmit, placeholder, autoFocus = false, disabled = false }: NewPasswordFieldsProps) {
+  const { t } = useTranslation();
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+      <OPField
+        label={t('app.account.newPassword')}
+        placeholder={placeholder}
+        value={password}
+        onChangeText={onPassword}
+        secureTextEntry
+        autoComplete="new-password"
+        enterKeyHint="next"
+        autoFocus={autoFocus}
+        readOnly={disabled}
+        inline
+      />
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          onSubmit();
+        }}
+      >
+        <OPField
+          label={t('app.account.repeatPassword')}
+          value={repeat}
+          onChangeText={onRepeat}
+          secureTextEntry
+          autoComplete="new-password"
+          enterKeyHint="go"
+          readOnly={disabled}
+          error={passwordsDiffer(password, repeat) ? t('app.account.passwordsDiffer') : null}
+        />
+      </form>
+    </div>
+  );
+}

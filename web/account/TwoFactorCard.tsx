@@ -1,0 +1,24 @@
+import { useNavigate } from 'react-router';
+import { useTranslation } from '../i18n/index.ts';
+import { OPButton, OPText } from '../ui/index.ts';
+import { twoFactorLineKey, type AccountView } from './accountStatus.ts';
+import { Card } from './Card.tsx';
+
+export function TwoFactorCard({ view, disabled }: { view: AccountView; disabled: boolean }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  return (
+    <Card testId="two-factor-card">
+      <OPText variant="eyebrow" tone="secondary">
+        {t('app.account.twoFactor')}
+      </OPText>
+      <OPText>{t(twoFactorLineKey(view), { number: view.phoneNumber ?? '' })}</OPText>
+      <OPButton
+        variant="secondary"
+        label={view.twoFactorEnabled ? t('app.account.twoFactorManage') : t('app.account.twoFactorTurnOn')}
+        disabled={disabled}
+        onPress={() => void navigate('/account/two-factor')}
+      />
+    </Card>
+  );
+}

@@ -1,0 +1,135 @@
+import type { AccountStatus } from '../api/players.ts';
+import type { TwoFactorChannel } from '../api/players.ts';
+
+// What the account pages read of the account status record, typed once here: a field of
+// the wrong type reads as absent.
+
+export interface StoredBirthChart {
+  birthTimeLocal: string;
+  birthPlace: string;
+  timeZoneId: string | null;
+  /** False while the backend has not yet located the place. */
+  placeResolved: boolean;
+}
+
+export interface AccountView {
+  isUnclaimed: boolean;
+  hasFinishedSetup: boolean;
+  email: string;
+  emailConfirmed: boolean;
+  pendingEmail: string | null;
+  twoFactorEnabled: boolean;
+  twoFactorAuthenticator: boolean | null;
+  twoFactorPhoneChannel: TwoFactorChannel | null;
+  twoFactorMethod: 'authenticator' | TwoFactorChannel | null;
+  phoneNumber: string | null;
+  phoneNumberConfirmed: boolean;
+  phoneVerificationIsTest: boolean;
+  identityVerified: boolean;
+  verificationStatus: string | null;
+  country: string | null;
+  birthDate: string | null;
+  birthDateCorrected: boolean;
+  birthChart: StoredBirthChart | null;
+  wantsNewsletter: boolean;
+  notifyDirectMessages: boolean;
+  notifyDirectCalls: boolean;
+}
+
+function text(value: unknown): string | null {
+  return typeof value === 'string' && value !== '' ? value : null;
+}
+
+function channel(value: unknown): TwoFactorChannel | null {
+  return value === 'sms' || value === 'whatsapp' ? value : null;
+}
+
+function birthChartOf(value: unknown): StoredBirthChart | null {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
+  const chart = value as Record<string, unknown>;
+  return {
+    birthTimeLocal: typeof chart.birthTimeLocal === 'string' ? chart.birthTimeLocal : '',
+    birthPlace: typeof chart.birthPlace === 'string' ? chart.birthPlace : '',
+    timeZoneId: text(chart.timeZoneId),
+    placeResolved: chart.placeResolved !== false,
+  };
+}
+
+export function readAccount(status: AccountStatus): AccountView {
+  const method = status.twoFactorMethod;
+  const verification = status.identityVerification;
+  return {
+    isUnclaimed: status.isUnclaimed === true,
+    hasFinishedSetup: status.hasFinishedSetup === true,
+    email: text(status.email) ?? '',
+    emailConfirmed: status.emailConfirmed === true,
+    pendingEmail: text(status.pendingEmail),
+    twoFactorEnabled: status.twoFactorEnabled === true,
+    twoFactorAuthenticator: typeof status.twoFactorAuthenticator === 'boolean' ? status.twoFactorAuthenticator : null,
+    twoFactorPhoneChannel: channel(status.twoFactorPhoneChannel),
+    twoFactorMethod: method === 'authenticator' ? method : channel(method),
+    phoneNumber: text(status.phoneNumber),
+    phoneNumberConfirmed: status.phoneNumberConfirmed === true,
+    phoneVerificationIsTest: status.phoneVerificationIsTest === true,
+    identityVerified: status.identityVerified === true,
+    verificationStatus:
+      typeof verification === 'object' && verification !== null ? text((verification as Record<string, unknown>).status) : null,
+    country: text(status.country),
+    birthDate: text(status.birthDate),
+    birthDateCorrected: status.birthDateCorrected === true,
+    birthChart: birthChartOf(status.birthChart),
+    wantsNewsletter: status.wantsNewsletter === true,
+    // Absent counts as on: the member has not switched them off.
+    notifyDirectMessages: status.notifyDirectMessages !== false,
+    notifyDirectCalls: status.notifyDirectCalls !== false,
+  };
+}
+
+export interface SecondFactors {
+  on: boolean;
+  authenticatorOn: boolean;
+  phoneFactorOn: boolean;
+  /** The phone factor's channel, or null. */
+  phoneChannel: TwoFactorChannel | null;
+  /** A verified number that codes can go to. */
+  phoneUsable: boolean;
+}
+
+/**
+ * The second factors as the security screens derive them. An older status names one
+ * `twoFactorMethod` instead of the two fields; it is read only where they are absent.
+ * The e-mail screen reads the two fields alone (`legacy` false).
+ */
+export function secondFactors(view: AccountView, { legacy = true } = {}): SecondFactors {
+  const on = view.twoFactorEnabled;
+  const oldMethod = legacy ? view.twoFactorMethod : null;
+  const authenticator =
+    view.twoFactorAuthenticator ?? (legacy ? oldMethod !== 'sms' && oldMethod !== 'whatsapp' : false);
+  const phoneChannel =
+    view.twoFactorPhoneChannel ?? (legacy && (oldMethod === 'sms' || oldMethod === 'whatsapp') ? oldMethod : null);
+  return {
+    on,
+    authenticatorOn: on && authenticator,
+    phoneFactorOn: on && phoneChannel !== null,
+    phoneChannel: on ? phoneChannel : null,
+    phoneUsable: view.phoneNumberConfirmed && view.phoneNumber !== null,
+  };
+}
+
+/** The state line of the account page's two-factor card. */
+export function twoFactorLineKey(view: AccountView): string {
+  if (!view.twoFactorEnabled) return 'app.account.twoFactorOff';
+  const factors = secondFactors(view);
+  if (factors.authenticatorOn && factors.phoneFactorOn) return 'app.account.twoFactorOnBoth';
+  if (!factors.authenticatorOn && factors.phoneChannel === 'sms') return 'app.account.twoFactorOnSms';
+  if (!factors.authenticatorOn && factors.phoneChannel === 'whatsapp') return 'app.account.twoFactorOnWhatsApp';
+  return 'app.account.twoFactorOn';
+}
+
+/** The line of the account page's verification card. */
+export function verificationLineKey(view: AccountView): string {
+  if (view.identityVerified) return 'app.account.verifiedYes';
+  if (view.verificationStatus === 'started') return 'app.account.verification.checking';
+  if (view.verificationStatus === 'needs_review') return 'app.account.verification.review';
+  return 'app.account.verifiedNo';
+}

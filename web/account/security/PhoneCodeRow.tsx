@@ -1,0 +1,25 @@
+import { useTranslation } from '../../i18n/index.ts';
+import { OPText, Spacing } from '../../ui/index.ts';
+import { ChannelButtons } from '../ChannelButtons.tsx';
+import { FailureText } from '../FailureText.tsx';
+import type { PhoneCode } from './usePhoneCode.ts';
+
+export interface PhoneCodeRowProps {
+  phone: PhoneCode;
+  /** The caption before a code went out in this visit. */
+  beforeKey: string;
+  disabled: boolean;
+}
+
+export function PhoneCodeRow({ phone, beforeKey, disabled }: PhoneCodeRowProps) {
+  const { t } = useTranslation();
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <OPText variant="caption" tone="secondary">
+        {phone.sentTo !== null ? t('app.account.twoFactorSent', { number: phone.sentTo }) : t(beforeKey)}
+      </OPText>
+      <FailureText text={phone.error} />
+      <ChannelButtons busy={phone.busy} disabled={disabled || phone.busy !== null} onSend={(channel) => phone.request(channel)} />
+    </div>
+  );
+}

@@ -1,0 +1,118 @@
+import { useEffect, useRef, useState } from 'react';
+import { enablePhoneTwoFactor, startPhoneTwoFactor } from '../../api/account.ts';
+import { errorText } from '../../api/errorText.ts';
+import type { TwoFactorChannel } from '../../api/players.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { failure, success } from '../../organism/haptics.ts';
+import { ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { Card } from '../Card.tsx';
+import { ChannelButtons } from '../ChannelButtons.tsx';
+import { FailureText } from '../FailureText.tsx';
+import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../formRules.ts';
+import { FactorOn } from './RecoveryCodes.tsx';
+import type { EnrolmentProps } from './TwoFactorEnrolment.tsx';
+
+type Step =
+  | { kind: 'channel' }
+  | { kind: 'code'; channel: TwoFactorChannel; sentTo: string | null }
+  | { kind: 'finished'; codes: string[] | null };
+
+type Busy = TwoFactorChannel | 'verify' | null;
+
+/** Turns on codes to the verified phone as a second factor. */
+export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false }: EnrolmentProps) {
+  const { t } = useTranslation();
+  const [step, setStep] = useState<Step>({ kind: 'channel' });
+  const [code, setCode] = useState('');
+  const [running, setRunning] = useState<Busy>(null);
+  const [failed, setFailed] = useState<string | null>(null);
+  const live = useRef(true);
+  useEffect(() => {
+    live.current = true;
+    return () => {
+      live.current = false;
+    };
+  }, []);
+  const inactive = running !== null || busy;
+
+  const attempt = async <T,>(tag: Exclude<Busy, null>, call: () => Promise<T>, then: (value: T) => void) => {
+    if (running !== null) return;
+    setRunning(tag);
+    setFailed(null);
+    try {
+      const value = await call();
+      success();
+      if (live.current) then(value);
+    } catch (error) {
+      failure();
+      if (live.current) setFailed(errorText(error));
+    } finally {
+      if (live.current) setRunning(null);
+    }
+  };
+
+  const send = (channel: TwoFactorChannel) =>
+    void attempt(channel, () => startPhoneTwoFactor(token, channel), (answer) => {
+      setCode('');
+      setStep({ kind: 'code', channel: answer.channel, sentTo: answer.sentTo });
+    });
+
+  const verify = () => {
+    if (step.kind !== 'code' || !codeReady(code, PHONE_CODE_MIN)) return;
+    void attempt('verify', () => enablePhoneTwoFactor(token, step.channel, code), ({ recoveryCodes }) =>
+      setStep({ kind: 'finished', codes: recoveryCodes }),
+    );
+  };
+
+  const channelBusy = running === 'sms' || running === 'whatsapp' ? running : null;
+  const skip = <OPButton variant="ghost" label={skipLabel} disabled={inactive} onPress={onSkip} />;
+
+  return (
+    <Card gap={Spacing.three}>
+      <OPText variant="heading">{t('app.finishSetup.twoFactorUsePhone')}</OPText>
+      {step.kind === 'channel' ? (
+        <>
+          <OPText tone="secondary">{t('app.account.phoneSend')}</OPText>
+          <ChannelButtons busy={channelBusy} disabled={inactive} onSend={send} />
+          <FailureText text={failed} />
+          {skip}
+        </>
+      ) : null}
+      {step.kind === 'code' ? (
+        <>
+          <OPText tone="secondary">{t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo ?? '' })}</OPText>
+          <form
+            onSubmit={(event) => {
+              event.preventDefault();
+              if (!inactive) verify();
+            }}
+          >
+            <OPField
+              label={t('app.account.twoFactorPhoneCode')}
+              value={code}
+              onChangeText={setCode}
+              maxLength={PHONE_CODE_MAX}
+              {...ONE_TIME_CODE_ENTRY}
+              enterKeyHint="go"
+              autoFocus
+              inline
+            />
+          </form>
+          <OPButton
+            label={t('app.finishSetup.twoFactorVerify')}
+            loading={running === 'verify'}
+            disabled={inactive || !codeReady(code, PHONE_CODE_MIN)}
+            onPress={verify}
+          />
+          <FailureText text={failed} />
+          <OPText variant="caption" tone="secondary">
+            {t('app.account.phoneResend')}
+          </OPText>
+          <ChannelButtons busy={channelBusy} disabled={inactive} onSend={send} />
+          {skip}
+        </>
+      ) : null}
+      {step.kind === 'finished' ? <FactorOn codes={step.codes} finishLabel={finishLabel} onFinished={onFinished} busy={busy} /> : null}
+    </Card>
+  );
+}

@@ -1,0 +1,232 @@
+import { useEffect, useRef, useState, type RefObject } from 'react';
+import { recoveryCodesOf } from '../../api/account.ts';
+import { enableTwoFactor, setUpTwoFactor } from '../../api/players.ts';
+import { ApiError } from '../../api/request.ts';
+import { QrCode } from '../../codes/QrCode.tsx';
+import { useTranslation } from '../../i18n/index.ts';
+import { failure, success, tap } from '../../organism/haptics.ts';
+import { Colors, copyToClipboard, ONE_TIME_CODE_ENTRY, OPButton, openExternal, OPField, OPLink, OPText, Spacing } from '../../ui/index.ts';
+import { Card } from '../Card.tsx';
+import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../formRules.ts';
+import { enrolmentFailure, type EnrolmentFailure } from './enrolmentFailure.ts';
+import { FactorOn } from './RecoveryCodes.tsx';
+import { AUTHENTICATOR_STORE_PAGES } from './storePages.ts';
+
+export interface EnrolmentProps {
+  token: string;
+  onFinished: () => void;
+  onSkip: () => void;
+  finishLabel: string;
+  skipLabel: string;
+  busy?: boolean;
+}
+
+export interface TwoFactorEnrolmentProps extends EnrolmentProps {
+  /** The surrounding scroll view, which the "authenticator app" link scrolls. */
+  scrollRef?: RefObject<HTMLDivElement | null>;
+}
+
+interface SetupRecord {
+  sharedKey: string;
+  authenticatorUri: string;
+}
+
+type Step = { kind: 'loading' } | { kind: 'scanning'; setup: SetupRecord } | { kind: 'finished'; codes: string[] | null };
+
+const QR_SIZE = 200;
+const QR_MARGIN = 8;
+const SUGGESTIONS_OFFSET = 16;
+
+function setupRecordOf(answer: Record<string, unknown>): SetupRecord {
+  const { sharedKey, authenticatorUri } = answer;
+  if (typeof sharedKey !== 'string' || sharedKey.trim() === '' || typeof authenticatorUri !== 'string' || authenticatorUri === '') {
+    throw new ApiError('parse', 'The two-factor set-up answered no key');
+  }
+  return { sharedKey, authenticatorUri };
+}
+
+function FailureLines({ failure: shown }: { failure: EnrolmentFailure }) {
+  return (
+    <div role="alert" style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+      <OPText variant="caption" tone="accent">
+        {shown.message}
+      </OPText>
+      {shown.code ? (
+        <OPText variant="caption" tone="secondary">
+          {shown.code}
+        </OPText>
+      ) : null}
+    </div>
+  );
+}
+
+/** Turns on the authenticator app: a key to type or a QR code to scan, then one code to prove it. */
+export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false, scrollRef }: TwoFactorEnrolmentProps) {
+  const { t } = useTranslation();
+  const [step, setStep] = useState<Step>({ kind: 'loading' });
+  const [setupFailure, setSetupFailure] = useState<EnrolmentFailure | null>(null);
+  const [code, setCode] = useState('');
+  const [verifying, setVerifying] = useState(false);
+  const [verifyFailure, setVerifyFailure] = useState<EnrolmentFailure | null>(null);
+  const [keyCopied, setKeyCopied] = useState(false);
+  const suggestions = useRef<HTMLDivElement | null>(null);
+  const live = useRef(true);
+
+  useEffect(() => {
+    live.current = true;
+    const timer = setTimeout(() => {
+      void (async () => {
+        try {
+          const setup = setupRecordOf(await setUpTwoFactor(token));
+          if (live.current) setStep({ kind: 'scanning', setup });
+        } catch (error) {
+          if (live.current) setSetupFailure(enrolmentFailure(error, t('app.finishSetup.twoFactorSetupFailed')));
+        }
+      })();
+    }, 0);
+    return () => {
+      live.current = false;
+      clearTimeout(timer);
+    };
+    // A new set-up is asked for each time the card mounts (and for a new token), not when
+    // the locale of the fallback text changes.
+  }, [token]);
+
+  const verify = async () => {
+    if (verifying || busy || !codeReady(code, AUTHENTICATOR_CODE_MIN)) return;
+    setVerifyFailure(null);
+    tap();
+    setVerifying(true);
+    try {
+      const codes = recoveryCodesOf(await enableTwoFactor(token, code));
+      if (!live.current) return;
+      success();
+      setStep({ kind: 'finished', codes });
+    } catch (error) {
+      failure();
+      if (live.current) setVerifyFailure(enrolmentFailure(error, t('app.finishSetup.twoFactorVerifyFailed')));
+    } finally {
+      if (live.current) setVerifying(false);
+    }
+  };
+
+  const copyKey = async (key: string) => {
+    try {
+      await copyToClipboard(keyForClipboard(key));
+      setKeyCopied(true);
+    } catch {
+      // The key stays on screen to be typed.
+    }
+  };
+
+  const showSuggestions = () => {
+    const scroller = scrollRef?.current;
+    const target = suggestions.current;
+    if (!scroller || !target) return;
+    const top = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop - SUGGESTIONS_OFFSET;
+    scroller.scrollTo({ top, behavior: 'smooth' });
+  };
+
+  const openStore = (url: string) => {
+    try {
+      openExternal(url);
+    } catch {
+      // Nothing opened; the names stay as a hint.
+    }
+  };
+
+  const skip = <OPButton variant="ghost" label={skipLabel} disabled={verifying || busy} onPress={onSkip} />;
+
+  return (
+    <Card gap={Spacing.three}>
+      <OPText variant="heading">{t('app.finishSetup.twoFactorTitle')}</OPText>
+      {step.kind === 'loading' ? (
+        setupFailure ? (
+          <>
+            <FailureLines failure={setupFailure} />
+            {skip}
+          </>
+        ) : (
+          <OPText tone="secondary">{t('app.links.issuing')}</OPText>
+        )
+      ) : null}
+      {step.kind === 'scanning' ? (
+        <>
+          <OPText tone="secondary">{t('app.finishSetup.twoFactorHowTo')}</OPText>
+          <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'center', gap: Spacing.two }}>
+            <OPText variant="caption" tone="secondary">
+              {t('app.finishSetup.twoFactorKeyLabel')}
+            </OPText>
+            <OPText variant="bodyStrong" data-testid="two-factor-key" style={{ letterSpacing: 2, userSelect: 'text' }}>
+              {step.setup.sharedKey}
+            </OPText>
+            <OPButton
+              compact
+              variant="secondary"
+              label={keyCopied ? t('app.finishSetup.twoFactorKeyCopied') : t('app.finishSetup.twoFactorCopyKey')}
+              onPress={() => void copyKey(step.setup.sharedKey)}
+            />
+          </div>
+          <OPText tone="secondary">
+            {t('app.finishSetup.twoFactorScanBefore')}
+            <OPText tone="link" role="link" tabIndex={0} onPress={showSuggestions} style={{ cursor: 'pointer' }}>
+              {t('app.finishSetup.twoFactorScanLink')}
+            </OPText>
+            {t('app.finishSetup.twoFactorScanAfter')}
+          </OPText>
+          <div style={{ alignSelf: 'center', padding: QR_MARGIN, backgroundColor: Colors.text, lineHeight: 0 }}>
+            <QrCode
+              value={step.setup.authenticatorUri}
+              size={QR_SIZE}
+              dark={Colors.background}
+              light={Colors.text}
+              label={t('app.finishSetup.twoFactorQrLabel')}
+            />
+          </div>
+          <form
+            onSubmit={(event) => {
+              event.preventDefault();
+              void verify();
+            }}
+          >
+            <OPField
+              label={t('app.finishSetup.twoFactorCodeLabel')}
+              value={code}
+              onChangeText={setCode}
+              maxLength={AUTHENTICATOR_CODE_MAX}
+              {...ONE_TIME_CODE_ENTRY}
+              enterKeyHint="go"
+              inline
+            />
+          </form>
+          {verifyFailure ? <FailureLines failure={verifyFailure} /> : null}
+          <OPButton
+            label={t('app.finishSetup.twoFactorVerify')}
+            loading={verifying}
+            disabled={busy || !codeReady(code, AUTHENTICATOR_CODE_MIN)}
+            onPress={() => void verify()}
+          />
+          <div ref={suggestions} style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+            <OPText variant="bodyStrong">{t('app.finishSetup.twoFactorGetApp')}</OPText>
+            {(
+              [
+                ['app.finishSetup.twoFactorEnte', 'app.finishSetup.twoFactorEnteBody', AUTHENTICATOR_STORE_PAGES.ente],
+                ['app.finishSetup.twoFactorGoogle', 'app.finishSetup.twoFactorGoogleBody', AUTHENTICATOR_STORE_PAGES.google],
+              ] as const
+            ).map(([name, body, url]) => (
+              <div key={name} style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'baseline' }}>
+                <OPLink label={t(name)} variant="body" onPress={() => openStore(url)} />
+                <OPText tone="secondary">{t(body)}</OPText>
+              </div>
+            ))}
+            <OPText variant="caption" tone="secondary">
+              {t('app.finishSetup.twoFactorAnyApp')}
+            </OPText>
+          </div>
+          {skip}
+        </>
+      ) : null}
+      {step.kind === 'finished' ? <FactorOn codes={step.codes} finishLabel={finishLabel} onFinished={onFinished} busy={busy} /> : null}
+    </Card>
+  );
+}

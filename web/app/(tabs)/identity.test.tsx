@@ -1,0 +1,187 @@
+import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../../i18n/index.ts';
+import { AuthProvider } from '../../state/auth.tsx';
+import { BarcodesProvider } from '../../state/barcodes.tsx';
+import { CirclesProvider } from '../../state/circles.tsx';
+import { ConnectionsProvider } from '../../state/connections.tsx';
+import { IdentityProvider } from '../../state/identity.tsx';
+import { StorageKeys } from '../../state/storage.ts';
+import { useTestBackend } from '../../test/testBackend.ts';
+import { HOUR_MS, storeSession } from '../../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
+import IdentityTabScreen from './identity.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+const backend = useTestBackend(target);
+// Each case makes several round trips to the backend; a busy machine stretches them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+let storage: FakeStorage;
+// jsdom lays nothing out and has no scrolling of elements.
+const scrollTo = vi.fn();
+beforeEach(() => {
+  storage = installFakeStorage();
+  scrollTo.mockClear();
+  Element.prototype.scrollTo = scrollTo as never;
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+function renderTab() {
+  const router = createMemoryRouter(
+    [
+      { path: '/identity', Component: IdentityTabScreen },
+      { path: '/identity/:id', Component: () => <p>identity detail</p> },
+      { path: '/account', Component: () => <p>account page</p> },
+    ],
+    { initialEntries: ['/identity'] },
+  );
+  render(
+    <I18nProvider>
+      <AuthProvider>
+        <IdentityProvider>
+          <ConnectionsProvider>
+            <CirclesProvider>
+              <BarcodesProvider>
+                <RouterProvider router={router} />
+              </BarcodesProvider>
+            </CirclesProvider>
+          </ConnectionsProvider>
+        </IdentityProvider>
+      </AuthProvider>
+    </I18nProvider>,
+  );
+  return router;
+}
+
+const button = (name: string) => screen.getByRole('button', { name });
+const found = (text: string) => screen.findByText(text, {}, { timeout: 8000 });
+
+/** A member who registered with a nickname only, signed in on this device. */
+async function nicknameOnly(): Promise<void> {
+  const answer = await fetch(`${target.origin}/api/mobile/register`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ nickname: 'Ada Lovelace', deviceId: crypto.randomUUID() }),
+  });
+  const { uniquePlayerId, token, claimToken } = (await answer.json()) as { uniquePlayerId: string; token: string; claimToken: string };
+  storeSession(storage, { playerId: uniquePlayerId, token, nickname: 'Ada Lovelace', ageMs: HOUR_MS });
+  storage.setItem(StorageKeys.claimToken, claimToken);
+}
+
+async function secured(identities: Array<{ nickname: string; isDefault?: boolean; isVerified?: boolean }>): Promise<{ ids: string[] }> {
+  const email = `ada-${crypto.randomUUID()}@example.org`;
+  const { playerId } = (await backend.control('POST', '/accounts', { email, password: 'long enough', nickname: 'Ada' })) as { playerId: string };
+  const answer = await fetch(`${target.origin}/api/mobile/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: 'long enough', deviceId: crypto.randomUUID() }),
+  });
+  const { token } = (await answer.json()) as { token: string };
+  const list = (await backend.control('PUT', `/players/${playerId}/identities`, identities)) as Array<{ id: string }>;
+  storeSession(storage, { playerId, token, nickname: 'Ada', ageMs: HOUR_MS });
+  return { ids: list.map((entry) => entry.id) };
+}
+
+describe('identity tab of a nickname-only account', () => {
+  it('asks to secure the account first, even to log out, and clears nothing', async () => {
+    await nicknameOnly();
+    renderTab();
+    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
+    await found('Your picture');
+    expect(screen.queryByText('Your identities')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Account settings' })).toBeNull();
+
+    const stored = [...storage.map.keys()].sort();
+    fireEvent.click(button('Log out'));
+    await screen.findByRole('heading', { name: 'Secure your account first' });
+    expect(scrollTo).toHaveBeenCalledWith({ top: 0, behavior: 'smooth' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect([...storage.map.keys()].sort()).toEqual(expect.arrayContaining(stored));
+  });
+
+  it.each([
+    ['an e-mail without the at sign', 'ada.example.org', 'long enough', true],
+    ['a password of 7 characters', 'ada@example.org', 'seven c', true],
+    ['8 characters', 'ada@example.org', 'eight ch', false],
+  ])('keeps Save disabled for %s: %s', async (_case, email, password, disabled) => {
+    await nicknameOnly();
+    renderTab();
+    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
+    fireEvent.change(screen.getByLabelText('Email'), { target: { value: email } });
+    fireEvent.change(screen.getByLabelText('Password'), { target: { value: password } });
+    expect(button('Save')).toHaveProperty('disabled', disabled);
+  });
+
+  it('secures the account and then lists the identities with the account button', async () => {
+    await nicknameOnly();
+    renderTab();
+    await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
+    fireEvent.change(screen.getByLabelText('Email'), { target: { value: 'ada@example.org' } });
+    fireEvent.change(screen.getByLabelText('Password'), { target: { value: 'eight ch' } });
+    fireEvent.click(button('Save'));
+    await found('Your identities');
+    await screen.findByRole('button', { name: 'Account settings' });
+    expect(screen.queryByRole('heading', { name: 'Secure your account' })).toBeNull();
+  });
+});
+
+describe('identity tab of a secured account', () => {
+  it('shows each identity with its use, code and settings buttons', async () => {
+    const { ids } = await secured([{ nickname: 'Ada', isDefault: true }, { nickname: 'Ada Real', isVerified: true }]);
+    const router = renderTab();
+    await screen.findByRole('button', { name: 'Use Ada Real' }, { timeout: 8000 });
+    expect(button('Ada is in use')).toHaveProperty('disabled', true);
+    await found('Verified');
+
+    fireEvent.click(button('Use Ada Real'));
+    await screen.findByRole('button', { name: 'Ada Real is in use' });
+    fireEvent.click(button('Settings for Ada Real'));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/identity/${ids[1]}`));
+  });
+
+  it('opens the log-out dialog, which Cancel closes', async () => {
+    await secured([{ nickname: 'Ada', isDefault: true }]);
+    renderTab();
+    await screen.findByRole('button', { name: 'Ada is in use' }, { timeout: 8000 });
+    fireEvent.click(button('Log out'));
+    const dialog = await screen.findByRole('dialog');
+    within(dialog).getByText('Log out of this device?');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+  });
+});
+
+describe('share sheet', () => {
+  it('offers the offline barcode only once the signed code is there; a failed code leaves the link usable', async () => {
+    await secured([{ nickname: 'Ada', isDefault: true }]);
+    await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', status: 503, body: { message: 'Codes are resting.' }, delay: 300, times: 1 });
+    renderTab();
+    // The placeholder identity shows no code; the backend's list replaces it.
+    await waitFor(() => expect(button('Show a code for Ada')).toHaveProperty('disabled', false), { timeout: 8000 });
+    fireEvent.click(button('Show a code for Ada'));
+    const sheet = await screen.findByRole('dialog');
+    await within(sheet).findByText(/\/join\//, {}, { timeout: 8000 });
+    const offline = within(sheet).getByRole('button', { name: 'Generate offline barcode' });
+    expect(offline).toHaveProperty('disabled', true);
+    expect(within(sheet).getByRole('button', { name: 'Copy link' })).toHaveProperty('disabled', false);
+    // The code's failure belongs to the offline half: the online half shows no error.
+    await waitFor(async () => expect((await backend.requests()).some((call) => call.path === '/api/mobile/barcodes')).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(within(sheet).queryByText('Codes are resting.')).toBeNull();
+    expect(offline).toHaveProperty('disabled', true);
+
+    fireEvent.click(within(sheet).getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+  });
+});

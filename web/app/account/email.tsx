@@ -1,0 +1,146 @@
+import { useEffect, useRef, useState } from 'react';
+import { requestEmailChange } from '../../api/account.ts';
+import { errorText } from '../../api/errorText.ts';
+import { readAccount, secondFactors } from '../../account/accountStatus.ts';
+import { FailureText } from '../../account/FailureText.tsx';
+import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady } from '../../account/formRules.ts';
+import { PhoneCodeRow } from '../../account/security/PhoneCodeRow.tsx';
+import { usePhoneCode } from '../../account/security/usePhoneCode.ts';
+import { useGoBack } from '../../account/useGoBack.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { failure, success, tap } from '../../organism/haptics.ts';
+import { useAuth } from '../../state/auth.tsx';
+import { useIdentity } from '../../state/identity.tsx';
+import { EMAIL_ENTRY, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+
+export default function ChangeEmailScreen() {
+  const { t } = useTranslation();
+  const { token } = useAuth();
+  const { accountStatus, refreshStatus } = useIdentity();
+  const goBack = useGoBack('/account');
+  const [newEmail, setNewEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [code, setCode] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [sentTo, setSentTo] = useState<string | null>(null);
+  const phone = usePhoneCode(token);
+  const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+
+  // This screen reads the two factor fields alone, not an older status's single method.
+  const factors = accountStatus ? secondFactors(readAccount(accountStatus), { legacy: false }) : null;
+  const on = factors?.on ?? false;
+  const phoneOn = factors?.phoneFactorOn ?? false;
+  const authenticatorOn = factors?.authenticatorOn ?? false;
+  const phoneChannel = factors?.phoneChannel ?? 'sms';
+
+  // With codes to the phone as the only factor, the code is asked for at once.
+  const asked = useRef(false);
+  const { request } = phone;
+  useEffect(() => {
+    if (asked.current || !phoneOn || authenticatorOn) return;
+    asked.current = true;
+    request(null, phoneChannel);
+  }, [phoneOn, authenticatorOn, phoneChannel, request]);
+
+  const ready = !!token && newEmail.includes('@') && password !== '' && (!on || codeReady(code, AUTHENTICATOR_CODE_MIN)) && !busy;
+
+  const save = async () => {
+    if (!ready || !token) return;
+    setBusy(true);
+    setError(null);
+    tap();
+    try {
+      const trimmed = newEmail.trim();
+      const answer = await requestEmailChange(token, { newEmail: trimmed, password, ...(on ? { twoFactorCode: code.trim() } : {}) });
+      success();
+      setSentTo(answer.pendingEmail ?? trimmed);
+      setPassword('');
+      setCode('');
+      void refreshStatus();
+    } catch (reason) {
+      failure();
+      setError(errorText(reason));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const phoneCodeSent = phone.sentTo !== null;
+  const codeLabel = !phoneOn || (authenticatorOn && !phoneCodeSent) ? 'app.account.twoFactorCode' : 'app.account.twoFactorPhoneCode';
+
+  return (
+    <KeyboardScreen
+      footer={
+        sentTo !== null ? (
+          <OPButton label={t('app.identity.close')} onPress={goBack} />
+        ) : (
+          <OPButton label={t('app.account.sendConfirmation')} loading={busy} disabled={!ready} onPress={() => void save()} />
+        )
+      }
+    >
+      <ScreenHeader title={t('app.account.changeEmailTitle')} fallbackHref="/account" />
+      <OPText tone="secondary">{t('app.account.changeEmailBody')}</OPText>
+      {sentTo !== null ? (
+        <OPText tone="hero" role="status">
+          {t('app.account.emailChangeSent', { email: sentTo })}
+        </OPText>
+      ) : (
+        <>
+          <OPField
+            label={t('app.account.newEmail')}
+            placeholder={t('app.account.newEmailPlaceholder')}
+            value={newEmail}
+            onChangeText={setNewEmail}
+            {...EMAIL_ENTRY}
+            enterKeyHint="next"
+            autoFocus
+            inline
+          />
+          <form
+            onSubmit={(event) => {
+              event.preventDefault();
+              if (on) codeField.current?.focus();
+              else void save();
+            }}
+          >
+            <OPField
+              label={t('app.account.currentPassword')}
+              value={password}
+              onChangeText={setPassword}
+              secureTextEntry
+              autoComplete="current-password"
+              enterKeyHint={on ? 'next' : 'go'}
+              inline
+            />
+          </form>
+          {on ? (
+            <>
+              {phoneOn ? (
+                <PhoneCodeRow phone={phone} beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'} disabled={busy} />
+              ) : null}
+              <form
+                onSubmit={(event) => {
+                  event.preventDefault();
+                  void save();
+                }}
+              >
+                <OPField
+                  label={t(codeLabel)}
+                  value={code}
+                  onChangeText={setCode}
+                  inputRef={codeField}
+                  maxLength={AUTHENTICATOR_CODE_MAX}
+                  {...ONE_TIME_CODE_ENTRY}
+                  enterKeyHint="go"
+                  inline
+                />
+              </form>
+            </>
+          ) : null}
+          <FailureText text={error} />
+        </>
+      )}
+    </KeyboardScreen>
+  );
+}

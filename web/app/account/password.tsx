@@ -1,0 +1,86 @@
+import { useState } from 'react';
+import { changePassword } from '../../api/account.ts';
+import { errorText } from '../../api/errorText.ts';
+import { FailureText } from '../../account/FailureText.tsx';
+import { ACCOUNT_PASSWORD_MIN, newPasswordReady } from '../../account/formRules.ts';
+import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
+import { useGoBack } from '../../account/useGoBack.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { failure, success, tap } from '../../organism/haptics.ts';
+import { useAuth } from '../../state/auth.tsx';
+import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+
+export default function ChangePasswordScreen() {
+  const { t } = useTranslation();
+  const { token } = useAuth();
+  const goBack = useGoBack('/account');
+  const [current, setCurrent] = useState('');
+  const [password, setPassword] = useState('');
+  const [repeat, setRepeat] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [changed, setChanged] = useState(false);
+
+  const ready = !!token && current !== '' && newPasswordReady(password, repeat, ACCOUNT_PASSWORD_MIN) && !busy;
+
+  const save = async () => {
+    if (!ready || !token) return;
+    setBusy(true);
+    setError(null);
+    tap();
+    try {
+      await changePassword(token, current, password);
+      success();
+      setCurrent('');
+      setPassword('');
+      setRepeat('');
+      setChanged(true);
+    } catch (reason) {
+      failure();
+      setError(errorText(reason));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <KeyboardScreen
+      footer={
+        changed ? (
+          <OPButton label={t('app.identity.close')} onPress={goBack} />
+        ) : (
+          <OPButton label={t('app.account.savePassword')} loading={busy} disabled={!ready} onPress={() => void save()} />
+        )
+      }
+    >
+      <ScreenHeader title={t('app.account.changePasswordTitle')} fallbackHref="/account" />
+      {changed ? (
+        <OPText tone="hero" role="status">
+          {t('app.account.passwordChanged')}
+        </OPText>
+      ) : (
+        <>
+          <OPField
+            label={t('app.account.currentPassword')}
+            value={current}
+            onChangeText={setCurrent}
+            secureTextEntry
+            autoComplete="current-password"
+            enterKeyHint="next"
+            autoFocus
+            inline
+          />
+          <NewPasswordFields
+            password={password}
+            repeat={repeat}
+            onPassword={setPassword}
+            onRepeat={setRepeat}
+            onSubmit={() => void save()}
+            placeholder={t('app.identity.passwordPlaceholder')}
+          />
+          <FailureText text={error} />
+        </>
+      )}
+    </KeyboardScreen>
+  );
+}

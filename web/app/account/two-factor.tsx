@@ -1,0 +1,208 @@
+import { useRef, useState } from 'react';
+import { disableTwoFactor } from '../../api/account.ts';
+import { errorText } from '../../api/errorText.ts';
+import { readAccount, secondFactors, type SecondFactors } from '../../account/accountStatus.ts';
+import { Card } from '../../account/Card.tsx';
+import { FailureText } from '../../account/FailureText.tsx';
+import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../../account/formRules.ts';
+import { PhoneCodeRow } from '../../account/security/PhoneCodeRow.tsx';
+import { PhoneTwoFactorEnrolment } from '../../account/security/PhoneTwoFactorEnrolment.tsx';
+import { removalOf, type Factor } from '../../account/security/removalRules.ts';
+import { TwoFactorEnrolment } from '../../account/security/TwoFactorEnrolment.tsx';
+import { usePhoneCode } from '../../account/security/usePhoneCode.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { failure, success, tap } from '../../organism/haptics.ts';
+import { useAuth } from '../../state/auth.tsx';
+import { useIdentity } from '../../state/identity.tsx';
+import { BackButton, GroundScreen, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+
+type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
+
+const NO_FACTORS: SecondFactors = { on: false, authenticatorOn: false, phoneFactorOn: false, phoneChannel: null, phoneUsable: false };
+
+export default function TwoFactorScreen() {
+  const { t } = useTranslation();
+  const { token } = useAuth();
+  if (!token) {
+    return (
+      <GroundScreen>
+        <ScreenHeader title={t('app.account.twoFactor')} fallbackHref="/account" />
+      </GroundScreen>
+    );
+  }
+  return <SecondFactorsScreen token={token} />;
+}
+
+function SecondFactorsScreen({ token }: { token: string }) {
+  const { t } = useTranslation();
+  const { accountStatus, refreshStatus } = useIdentity();
+  const view = accountStatus ? readAccount(accountStatus) : null;
+  const factors = view ? secondFactors(view) : NO_FACTORS;
+  const [mode, setMode] = useState<Mode>({ kind: 'overview' });
+  const [password, setPassword] = useState('');
+  const [code, setCode] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [finishing, setFinishing] = useState(false);
+  const phone = usePhoneCode(token);
+  const scrollRef = useRef<HTMLDivElement | null>(null);
+  const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const overview = () => setMode({ kind: 'overview' });
+
+  const startRemoval = (factor: Factor) => {
+    setPassword('');
+    setCode('');
+    setError(null);
+    phone.reset();
+    setMode({ kind: 'remove', factor });
+    if (removalOf(factor, factors).phoneRow) phone.request(null, factors.phoneChannel ?? 'sms');
+  };
+
+  const finishAdding = async () => {
+    setFinishing(true);
+    await refreshStatus();
+    setFinishing(false);
+    overview();
+  };
+
+  if (mode.kind === 'add') {
+    const shared = {
+      token,
+      onFinished: () => void finishAdding(),
+      onSkip: overview,
+      finishLabel: t('app.finishSetup.done'),
+      skipLabel: t('app.identity.cancel'),
+      busy: finishing,
+    };
+    return (
+      <KeyboardScreen scrollRef={scrollRef}>
+        <BackButton fallbackHref="/account" onPress={overview} />
+        <OPText variant="title" role="heading" aria-level={1}>
+          {t(mode.factor === 'app' ? 'app.account.twoFactorApp' : 'app.account.twoFactorPhone')}
+        </OPText>
+        {mode.factor === 'app' ? <TwoFactorEnrolment {...shared} scrollRef={scrollRef} /> : <PhoneTwoFactorEnrolment {...shared} />}
+      </KeyboardScreen>
+    );
+  }
+
+  if (mode.kind === 'remove') {
+    const removal = removalOf(mode.factor, factors);
+    const ready = password !== '' && codeReady(code, PHONE_CODE_MIN) && !busy;
+    const confirm = async () => {
+      if (!ready) return;
+      setBusy(true);
+      setError(null);
+      tap();
+      try {
+        await disableTwoFactor(token, { password, code: code.trim(), method: removal.method });
+        setPassword('');
+        setCode('');
+        await refreshStatus();
+        success();
+        overview();
+      } catch (reason) {
+        failure();
+        setError(errorText(reason));
+      } finally {
+        setBusy(false);
+      }
+    };
+    return (
+      <KeyboardScreen
+        footer={
+          <>
+            <OPButton label={t('app.account.twoFactorTurnOff')} loading={busy} disabled={!ready} onPress={() => void confirm()} />
+            <OPButton variant="ghost" label={t('app.identity.cancel')} disabled={busy} onPress={overview} />
+          </>
+        }
+      >
+        <BackButton fallbackHref="/account" onPress={overview} />
+        <OPText variant="title" role="heading" aria-level={1}>
+          {t(removal.titleKey)}
+        </OPText>
+        <OPText tone="secondary">{t(removal.bodyKey)}</OPText>
+        <form
+          onSubmit={(event) => {
+            event.preventDefault();
+            codeField.current?.focus();
+          }}
+        >
+          <OPField
+            label={t('app.account.currentPassword')}
+            value={password}
+            onChangeText={setPassword}
+            secureTextEntry
+            autoComplete="current-password"
+            enterKeyHint="next"
+            autoFocus
+            inline
+          />
+        </form>
+        {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" disabled={busy} /> : null}
+        <form
+          onSubmit={(event) => {
+            event.preventDefault();
+            void confirm();
+          }}
+        >
+          <OPField
+            label={t(removal.codeLabelKey)}
+            value={code}
+            onChangeText={setCode}
+            inputRef={codeField}
+            maxLength={PHONE_CODE_MAX}
+            {...ONE_TIME_CODE_ENTRY}
+            enterKeyHint="go"
+            inline
+          />
+        </form>
+        <FailureText text={error} />
+      </KeyboardScreen>
+    );
+  }
+
+  const state = (on: boolean) => (
+    <OPText variant="caption" tone={on ? 'hero' : 'secondary'}>
+      {on ? t('app.account.twoFactorFactorOn') : t('app.account.twoFactorFactorOff')}
+    </OPText>
+  );
+  return (
+    <KeyboardScreen>
+      <BackButton fallbackHref="/account" />
+      <OPText variant="title" role="heading" aria-level={1}>
+        {t('app.account.twoFactor')}
+      </OPText>
+      <Card gap={Spacing.two} testId="factor-app">
+        <OPText variant="heading">{t('app.account.twoFactorApp')}</OPText>
+        {state(factors.authenticatorOn)}
+        <OPText variant="caption" tone="secondary">
+          {t('app.finishSetup.twoFactorUseAppBody')}
+        </OPText>
+        {factors.authenticatorOn ? (
+          <OPButton variant="secondary" label={t('app.account.twoFactorTurnOff')} onPress={() => startRemoval('app')} />
+        ) : (
+          <OPButton label={t('app.account.twoFactorTurnOn')} onPress={() => setMode({ kind: 'add', factor: 'app' })} />
+        )}
+      </Card>
+      <Card gap={Spacing.two} testId="factor-phone">
+        <OPText variant="heading">{t('app.account.twoFactorPhone')}</OPText>
+        {state(factors.phoneFactorOn)}
+        <OPText variant="caption" tone="secondary">
+          {factors.phoneUsable
+            ? t('app.finishSetup.twoFactorUsePhoneBody', { number: view?.phoneNumber ?? '' })
+            : t('app.finishSetup.twoFactorPhoneNeeds')}
+        </OPText>
+        {factors.phoneFactorOn ? (
+          <OPButton variant="secondary" label={t('app.account.twoFactorTurnOff')} onPress={() => startRemoval('phone')} />
+        ) : (
+          <OPButton
+            variant="secondary"
+            label={t('app.account.twoFactorTurnOn')}
+            disabled={!factors.phoneUsable}
+            onPress={() => setMode({ kind: 'add', factor: 'phone' })}
+          />
+        )}
+      </Card>
+    </KeyboardScreen>
+  );
+}

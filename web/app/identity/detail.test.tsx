@@ -1,0 +1,183 @@
+import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../../i18n/index.ts';
+import { AuthProvider } from '../../state/auth.tsx';
+import { CirclesProvider } from '../../state/circles.tsx';
+import { IdentityProvider } from '../../state/identity.tsx';
+import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
+import { storeSession } from '../../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
+import IdentityDetailScreen from './[id].tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+const backend = useTestBackend(target);
+// Each case makes several round trips to the backend; a busy machine stretches them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+let storage: FakeStorage;
+beforeEach(() => {
+  storage = installFakeStorage();
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+function renderAt(path: string) {
+  const router = createMemoryRouter(
+    [
+      { path: '/identity/:id', Component: IdentityDetailScreen },
+      { path: '/identity', Component: () => <p>identity tab</p> },
+    ],
+    { initialEntries: [path] },
+  );
+  render(
+    <I18nProvider>
+      <AuthProvider>
+        <IdentityProvider>
+          <CirclesProvider>
+            <RouterProvider router={router} />
+          </CirclesProvider>
+        </IdentityProvider>
+      </AuthProvider>
+    </I18nProvider>,
+  );
+  return router;
+}
+
+const button = (name: string) => screen.getByRole('button', { name });
+const found = (text: string | RegExp) => screen.findByText(text, {}, { timeout: 8000 });
+
+interface Owned {
+  ada: TestPlayer;
+  ids: string[];
+}
+
+/** Ada, signed in on this device, with the identities named (the first is her default). */
+async function ada(identities: Array<{ nickname: string; isDefault?: boolean; isVerified?: boolean; imageUrl?: string }>): Promise<Owned> {
+  const player = await backend.createPlayer({ nickname: 'Ada' });
+  const list = (await backend.control('PUT', `/players/${player.playerId}/identities`, identities)) as Array<{ id: string }>;
+  storeSession(storage, { playerId: player.playerId, token: player.token, nickname: 'Ada' });
+  return { ada: player, ids: list.map((entry) => entry.id) };
+}
+
+async function call(member: TestPlayer, method: string, path: string, body?: unknown): Promise<void> {
+  const answer = await fetch(`${target.origin}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${member.token}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  expect(answer.ok).toBe(true);
+}
+
+describe('identity detail', () => {
+  it('shows only the way back and a spinner for an identity that is not in the list, back to the tab', async () => {
+    await ada([{ nickname: 'Ada', isDefault: true }]);
+    const router = renderAt('/identity/nobody-has-this');
+    const back = await screen.findByRole('button', { name: 'Back' }, { timeout: 8000 });
+    expect(screen.queryByRole('heading')).toBeNull();
+    expect(screen.queryByLabelText('Name')).toBeNull();
+    fireEvent.click(back);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/identity'));
+  });
+
+  it('lists a trusted member with the count of periods, ends the employment, rehires and takes the identity back', async () => {
+    const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const bob = await backend.createPlayer({ nickname: 'Bob' });
+    const access = `/api/mobile/identities/${ids[0]}/access`;
+    await call(owner, 'POST', access, { playerId: bob.playerId, kind: 'Employment' });
+    await call(owner, 'DELETE', `${access}/${bob.playerId}`);
+    await call(owner, 'POST', access, { playerId: bob.playerId, kind: 'Employment' });
+    renderAt(`/identity/${ids[0]}`);
+
+    await found('Employee · Can use this identity · 2 periods');
+    fireEvent.click(button('No longer works here'));
+    await found(/^Employee · No longer here since .+ · 2 periods$/);
+    fireEvent.click(await screen.findByRole('button', { name: 'Rehire' }));
+    await found('Employee · Can use this identity · 2 periods');
+    fireEvent.click(button('Take back'));
+    await found('Nobody else uses this identity.');
+    // The default identity is never deleted from here.
+    expect(screen.queryByRole('button', { name: 'Delete this identity' })).toBeNull();
+  });
+
+  it('adds a member of a company circle, leaving out the owner and whoever already has access', async () => {
+    const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const [bob, cy] = [await backend.createPlayer({ nickname: 'Bob' }), await backend.createPlayer({ nickname: 'Cy' })];
+    await call(owner, 'POST', `/api/mobile/identities/${ids[0]}/access`, { playerId: cy.playerId, kind: 'Shared' });
+    await backend.control('POST', '/circles', {
+      name: 'Works Ltd',
+      type: 'Company',
+      members: [
+        { playerId: owner.playerId, identity: { id: ids[0], nickname: 'Ada Works' }, role: 'Owner' },
+        { playerId: bob.playerId, identity: { id: 'bob-1', nickname: 'Bob' } },
+        { playerId: cy.playerId, identity: { id: 'cy-1', nickname: 'Cy' } },
+      ],
+    });
+    renderAt(`/identity/${ids[0]}`);
+
+    await found('Representative · Can use this identity');
+    fireEvent.click(await screen.findByRole('button', { name: 'Works Ltd' }, { timeout: 8000 }));
+    const add = await screen.findByRole('button', { name: 'Add as employee' }, { timeout: 8000 });
+    // Only Bob: Ada owns the identity and Cy already uses it.
+    expect(screen.getAllByRole('button', { name: 'Add as employee' })).toHaveLength(1);
+    fireEvent.click(add);
+    await found('Employee · Can use this identity');
+    await found('Nobody matches that.');
+  });
+
+  it('offers a shared identity nothing to change', async () => {
+    const { ada: me } = await ada([{ nickname: 'Ada', isDefault: true }]);
+    const owner = await backend.createPlayer({ nickname: 'Olga' });
+    const [shop] = (await backend.control('PUT', `/players/${owner.playerId}/identities`, [{ nickname: 'Olga Shop', isDefault: true }])) as Array<{ id: string }>;
+    await call(owner, 'POST', `/api/mobile/identities/${shop?.id}/access`, { playerId: me.playerId, kind: 'Shared' });
+    renderAt(`/identity/${shop?.id}`);
+
+    await found('Shared with you by its owner. Only they can change it.');
+    expect(button('Change profile picture')).toHaveProperty('disabled', true);
+    for (const gone of ['Save name', 'Delete this identity']) expect(screen.queryByRole('button', { name: gone })).toBeNull();
+    expect(screen.queryByText('Trusted members')).toBeNull();
+  });
+
+  it('keeps the name of a verified identity and its picture', async () => {
+    const { ids } = await ada([
+      { nickname: 'Ada', isDefault: true },
+      { nickname: 'Ada Real', isVerified: true, imageUrl: 'https://pictures.example/ada.png' },
+    ]);
+    renderAt(`/identity/${ids[1]}`);
+
+    await found('Verified');
+    expect(screen.getByLabelText('Name')).toHaveProperty('readOnly', true);
+    expect(screen.queryByRole('button', { name: 'Remove picture' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Delete this identity' })).toBeNull();
+  });
+
+  it('renames an identity, and deletes it after the question, going back', async () => {
+    const { ada: owner, ids } = await ada([{ nickname: 'Ada', isDefault: true }, { nickname: 'Ada Side' }]);
+    const router = renderAt(`/identity/${ids[1]}`);
+
+    const name = await screen.findByLabelText('Name', {}, { timeout: 8000 });
+    const save = button('Save name');
+    fireEvent.change(name, { target: { value: ' A ' } });
+    expect(save).toHaveProperty('disabled', true);
+    fireEvent.change(name, { target: { value: '  Ada Evenings ' } });
+    fireEvent.click(save);
+    await found('Saved.');
+    await screen.findByRole('heading', { name: 'Ada Evenings' }, { timeout: 8000 });
+
+    fireEvent.click(button('Delete this identity'));
+    const dialog = await screen.findByRole('dialog');
+    within(dialog).getByText('Delete Ada Evenings?');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/identity'));
+    const left = (await (await fetch(`${target.origin}/api/mobile/identities`, { headers: { Authorization: `Bearer ${owner.token}` } })).json()) as Array<{ nickname: string }>;
+    expect(left.map((entry) => entry.nickname)).toEqual(['Ada']);
+  });
+});

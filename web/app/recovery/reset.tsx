@@ -1,0 +1,69 @@
+import { useState } from 'react';
+import { Navigate, useNavigate, useSearchParams } from 'react-router';
+import { resetPassword } from '../../api/recovery.ts';
+import { Card } from '../../account/Card.tsx';
+import { FailureText } from '../../account/FailureText.tsx';
+import { newPasswordReady, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
+import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
+import { useTranslation } from '../../i18n/index.ts';
+import { tap } from '../../organism/haptics.ts';
+import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
+import { useAuth } from '../../state/auth.tsx';
+import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+
+export default function ResetPasswordScreen() {
+  const [params] = useSearchParams();
+  const code = params.get('code');
+  if (!code) return <Navigate to="/recovery" replace />;
+  return <ResetForm code={code} />;
+}
+
+function ResetForm({ code }: { code: string }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { status } = useAuth();
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [repeat, setRepeat] = useState('');
+  const [done, setDone] = useState(false);
+  const call = useRecoveryCall<'reset'>();
+  const ready = email.includes('@') && newPasswordReady(password, repeat, RECOVERY_PASSWORD_MIN) && call.busy === null;
+
+  const save = async () => {
+    if (!ready) return;
+    tap();
+    if ((await call.run('reset', () => resetPassword(email, code, password))).ok) {
+      setPassword('');
+      setRepeat('');
+      setDone(true);
+    }
+  };
+
+  return (
+    <KeyboardScreen>
+      <ScreenHeader title={t('app.recovery.resetTitle')} fallbackHref="/recovery" />
+      {done ? (
+        <Card gap={Spacing.three}>
+          <OPText role="status">{t('app.recovery.done')}</OPText>
+          <OPButton variant="secondary" label={t('app.recovery.toLogin')} onPress={() => void navigate(loginTarget(status), { replace: true })} />
+        </Card>
+      ) : (
+        <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+          <OPText tone="secondary">{t('app.recovery.resetHint')}</OPText>
+          <OPField
+            label={t('app.recovery.resetEmailLabel')}
+            value={email}
+            onChangeText={setEmail}
+            {...EMAIL_ENTRY}
+            enterKeyHint="next"
+            autoFocus
+            inline
+          />
+          <NewPasswordFields password={password} repeat={repeat} onPassword={setPassword} onRepeat={setRepeat} onSubmit={() => void save()} />
+          <OPButton label={t('app.account.savePassword')} loading={call.busy === 'reset'} disabled={!ready} onPress={() => void save()} />
+          <FailureText text={call.error} />
+        </div>
+      )}
+    </KeyboardScreen>
+  );
+}

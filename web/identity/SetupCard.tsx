@@ -1,0 +1,92 @@
+import { useRef, useState } from 'react';
+import { claimReady } from '../account/formRules.ts';
+import { Card } from '../account/Card.tsx';
+import { useTranslation } from '../i18n/index.ts';
+import { failure, success, tap } from '../organism/haptics.ts';
+import { useIdentity } from '../state/identity.tsx';
+import { Colors, EMAIL_ENTRY, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+
+/** Secures a nickname-only account with an e-mail address and a password (the claim). */
+export function SetupCard({ blocked }: { blocked: boolean }) {
+  const { t } = useTranslation();
+  const { setCredentials, offline } = useIdentity();
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<{ text: string; code: string | null } | null>(null);
+  const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+
+  const save = async () => {
+    if (!claimReady(email, password) || saving) return;
+    setError(null);
+    tap();
+    setSaving(true);
+    try {
+      const result = await setCredentials(email, password);
+      if (result.ok) {
+        success();
+        setEmail('');
+        setPassword('');
+      } else {
+        failure();
+        setError({ text: result.error || t('errors.generic'), code: result.code ?? null });
+      }
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Card gap={Spacing.three} testId="setup-card">
+      <OfflineNotice />
+      <OfflineBanner visible={offline} />
+      <OPText variant="heading" role="heading" aria-level={2}>
+        {blocked ? t('app.identity.setupFirstTitle') : t('app.identity.setupTitle')}
+      </OPText>
+      <OPText tone="secondary">{blocked ? t('app.identity.logOutBlockedBody') : t('app.identity.setupBody')}</OPText>
+      <OPField
+        label={t('app.identity.emailLabel')}
+        placeholder={t('app.identity.emailPlaceholder')}
+        value={email}
+        onChangeText={setEmail}
+        {...EMAIL_ENTRY}
+        enterKeyHint="next"
+        onKeyDown={(event) => {
+          if (event.key !== 'Enter') return;
+          event.preventDefault();
+          passwordField.current?.focus();
+        }}
+        inline
+      />
+      <form
+        onSubmit={(event) => {
+          event.preventDefault();
+          void save();
+        }}
+      >
+        <OPField
+          label={t('app.identity.passwordLabel')}
+          placeholder={t('app.identity.passwordPlaceholder')}
+          value={password}
+          onChangeText={setPassword}
+          inputRef={passwordField}
+          secureTextEntry
+          autoComplete="new-password"
+          enterKeyHint="go"
+          inline
+        />
+      </form>
+      {error ? (
+        <div role="alert" style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+          <OPText style={{ color: Colors.primary }}>{error.text}</OPText>
+          {error.code ? (
+            <OPText variant="caption" tone="secondary">
+              {error.code}
+            </OPText>
+          ) : null}
+        </div>
+      ) : null}
+      <OPButton label={t('app.identity.save')} loading={saving} disabled={!claimReady(email, password)} onPress={() => void save()} />
+    </Card>
+  );
+}

@@ -1,0 +1,18 @@
+// How a text field asks the platform for its keyboard and suggestions, for the kinds of entry
+// that many screens share. Spread into an `OPField`.
+
+/** An e-mail address: e-mail keyboard and autofill, typed as it stands. */
+export const EMAIL_ENTRY = {
+  type: 'email',
+  inputMode: 'email',
+  autoComplete: 'email',
+  autoCapitalize: 'none',
+  autoCorrect: 'off',
+  spellCheck: false,
+} as const;
+
+/** A code that came by text message or from an authenticator: number pad, one-time-code autofill. */
+export const ONE_TIME_CODE_ENTRY = {
+  inputMode: 'numeric',
+  autoComplete: 'one-time-code',
+} as const;
