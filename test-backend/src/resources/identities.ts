@@ -75,6 +75,8 @@ export interface IdentityRecords {
    * 403 `identity_not_yours`.
    */
   actingAs(player: Player, identityId: string): ActingIdentity;
+  /** The identities the member owns, the default first. */
+  ownedBy(player: Player): ActingIdentity[];
 }
 
 const PLACEHOLDER_PREFIX = 'local-';
@@ -122,6 +124,11 @@ function createRecords(store: MemoryStore) {
       );
       if (!identity) throw new HttpError(403, 'That identity is not one of yours.', 'identity_not_yours');
       return { id: identity.id, nickname: identity.nickname, imageUrl: identity.imageUrl };
+    },
+    ownedBy(player) {
+      seed(player);
+      const owned = state().identities.filter((i) => i.ownerPlayerId === player.playerId);
+      return [...owned.filter((i) => i.isDefault), ...owned.filter((i) => !i.isDefault)].map((i) => ({ id: i.id, nickname: i.nickname, imageUrl: i.imageUrl }));
     },
   };
   return { state, seed, sharedWith, records };

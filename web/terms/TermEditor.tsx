@@ -1,0 +1,256 @@
+import { useState, type KeyboardEvent } from 'react';
+import { createTerm } from '../api/terms.ts';
+import type { OrvantanceScope, ScopeTerm, ScopeTerms, TermKind } from '../api/orvantanceRecords.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { notSignedInError } from '../state/playerList.ts';
+import { useSocialSession } from '../state/socialSession.ts';
+import { CloseIcon, Colors, OPField, OPText, Spinner } from '../ui/index.ts';
+import {
+  addEntry,
+  directionEntry,
+  directionOf,
+  DIRECTIONS,
+  englishAside,
+  hasExactMatch,
+  listedAbove,
+  listedBelow,
+  removeEntries,
+  weightEntry,
+  weightOf,
+  WEIGHTS,
+} from './termRules.ts';
+import { ErrorLine } from './ErrorLine.tsx';
+import { LongPressButton } from './LongPressButton.tsx';
+import { TermAside, TermName } from './TermName.tsx';
+import { TermSheet } from './TermSheet.tsx';
+import { useScopeTermList, type ScopeTermList } from './useScopeTermList.ts';
+import { useTermSearch } from './useTermSearch.ts';
+import styles from './Terms.module.css';
+
+export interface TermEditorProps {
+  scope: OrvantanceScope;
+  kind: TermKind;
+  /** Called with every saved answer. */
+  onChanged?: (answer: ScopeTerms) => void;
+}
+
+const CREATE_KEY = 'create';
+
+/** A scope's skills or interests: search the vocabulary, create, add, change and remove entries. */
+export function TermEditor({ scope, kind, onChanged }: TermEditorProps) {
+  const { t, locale } = useTranslation();
+  const { token } = useSocialSession();
+  const terms = useScopeTermList(scope, kind, onChanged);
+  const [text, setText] = useState('');
+  const search = useTermSearch(kind, text);
+  const [open, setOpen] = useState<string | null>(null);
+  const [asking, setAsking] = useState<string | null>(null);
+  const list = terms.list ?? [];
+  const listed = new Set(list.map((e) => e.termId));
+  const anyBusy = terms.isBusy();
+
+  /** Adds a term; rejects with the failure so that the term sheet can show it at its add control. */
+  const add = async (termId: string): Promise<void> => {
+    const result = await terms.save(termId, [addEntry(kind, termId)]);
+    if (result.ok) setText('');
+    else if (result.error !== undefined) throw result.error;
+  };
+
+  const create = async () => {
+    if (!search.active) return;
+    const typed = text.trim();
+    const created = await terms.run(CREATE_KEY, async () => {
+      // Decided on the answer for the text as it stands, never on an older one still shown,
+      // so a fast typist does not add a second term of the same name to the shared vocabulary.
+      const results = await search.settle();
+      if (results !== null && hasExactMatch(results, typed)) return null;
+      if (!token) throw notSignedInError();
+      return createTerm({ token, kind, name: typed, locale });
+    });
+    if (created.ok && created.value) await add(created.value.id).catch(() => undefined);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    if (search.active && !search.exact && !anyBusy) void create();
+  };
+
+  return (
+    <div className={styles.stack} data-testid="term-editor">
+      <OPField
+        value={text}
+        onChangeText={setText}
+        placeholder={t(kind === 'Skill' ? 'app.orvantance.terms.searchSkill' : 'app.orvantance.terms.searchInterest')}
+        aria-label={t(kind === 'Skill' ? 'app.orvantance.terms.searchSkill' : 'app.orvantance.terms.searchInterest')}
+        autoCapitalize="none"
+        autoCorrect="off"
+        spellCheck={false}
+        enterKeyHint="search"
+        onKeyDown={onKeyDown}
+        inline
+      />
+      {search.active ? (
+        <div className={styles.tight} data-testid="term-suggestions">
+          {search.searching ? <Spinner color={Colors.textSecondary} size="small" /> : null}
+          {search.results
+            .filter((term) => !listed.has(term.id))
+            .map((term) => (
+              <div key={term.id} className={styles.tight}>
+                <LongPressButton className={styles.row} disabled={anyBusy} onPress={() => void add(term.id).catch(() => undefined)} onLongPress={() => setOpen(term.id)}>
+                  <span className={styles.rowMain}>
+                    <TermName name={term.name} count={term.memberCount} />
+                    <TermAside parts={[englishAside(term)]} />
+                  </span>
+                  {terms.isBusy(term.id) ? <Spinner color={Colors.textSecondary} size="small" /> : null}
+                </LongPressButton>
+                <ErrorLine text={terms.errorOf(term.id)} />
+              </div>
+            ))}
+          {!search.searching && search.answered && search.results.length === 0 ? (
+            <OPText variant="body" tone="secondary">
+              {t('app.orvantance.terms.nothingFits')}
+            </OPText>
+          ) : null}
+          {!search.exact ? (
+            <button type="button" className={styles.row} disabled={anyBusy} onClick={() => void create()}>
+              <OPText variant="bodyStrong" tone="hero" className={styles.rowMain}>
+                {t('app.orvantance.terms.create', { name: text.trim() })}
+              </OPText>
+              {terms.isBusy(CREATE_KEY) ? <Spinner color={Colors.textSecondary} size="small" /> : null}
+            </button>
+          ) : null}
+          <ErrorLine text={terms.errorOf(CREATE_KEY)} />
+        </div>
+      ) : null}
+
+      {terms.list === null ? (
+        terms.loadError ? (
+          <OPText variant="body" tone="accent">
+            {terms.loadError}
+          </OPText>
+        ) : (
+          <div className={styles.center}>
+            <Spinner color={Colors.textSecondary} />
+          </div>
+        )
+      ) : (
+        <div className={styles.stack} data-testid="term-list">
+          {list.map((entry) => (
+            <EntryCard
+              key={entry.termId}
+              entry={entry}
+              list={list}
+              kind={kind}
+              terms={terms}
+              asking={asking === entry.termId}
+              onAsk={(on) => setAsking(on ? entry.termId : null)}
+              onOpen={() => setOpen(entry.termId)}
+            />
+          ))}
+        </div>
+      )}
+      <TermSheet termId={open} listed={listed} onAdd={add} onClose={() => setOpen(null)} />
+    </div>
+  );
+}
+
+interface EntryCardProps {
+  entry: ScopeTerm;
+  list: readonly ScopeTerm[];
+  kind: TermKind;
+  terms: ScopeTermList;
+  asking: boolean;
+  onAsk: (on: boolean) => void;
+  onOpen: () => void;
+}
+
+function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCardProps) {
+  const { t } = useTranslation();
+  const key = entry.termId;
+  const busy = terms.isBusy(key);
+  const above = listedAbove(entry, list);
+  const below = listedBelow(entry, list);
+  const remove = (withBelow: boolean) => {
+    onAsk(false);
+    void terms.save(key, removeEntries(entry, list, withBelow));
+  };
+
+  return (
+    <div className={entry.inherited ? `${styles.card} ${styles.inherited}` : styles.card} data-term={entry.termId}>
+      <div className={styles.line}>
+        <button type="button" className={styles.cardHead} onClick={onOpen}>
+          <TermName name={entry.name} count={entry.sharedCount} note={entry.inherited ? t('app.orvantance.terms.inherited') : null} />
+          <TermAside
+            parts={[englishAside(entry), above.length > 0 ? t('app.orvantance.terms.under', { names: above.map((a) => a.name).join(', ') }) : null]}
+          />
+        </button>
+        {busy ? (
+          <Spinner color={Colors.textSecondary} size="small" />
+        ) : (
+          <button
+            type="button"
+            className={styles.remove}
+            aria-label={t('app.orvantance.terms.remove')}
+            onClick={() => (below.length === 0 ? remove(false) : onAsk(true))}
+          >
+            <CloseIcon size={18} />
+          </button>
+        )}
+      </div>
+      {kind === 'Skill' ? (
+        <div className={styles.segments} role="radiogroup" aria-label={entry.name}>
+          {DIRECTIONS.map((direction) => {
+            const on = directionOf(entry) === direction;
+            return (
+              <button
+                key={direction}
+                type="button"
+                role="radio"
+                aria-checked={on}
+                className={on ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
+                disabled={busy}
+                onClick={() => {
+                  if (!on) void terms.save(key, [directionEntry(key, direction)]);
+                }}
+              >
+                {t(`app.orvantance.terms.${direction}`)}
+              </button>
+            );
+          })}
+        </div>
+      ) : (
+        <div className={styles.dots} role="group" aria-label={t('app.orvantance.terms.weight')}>
+          {WEIGHTS.map((weight) => (
+            <button
+              key={weight}
+              type="button"
+              aria-label={`${t('app.orvantance.terms.weight')} ${weight}`}
+              aria-pressed={weight <= weightOf(entry)}
+              className={weight <= weightOf(entry) ? `${styles.dot} ${styles.dotOn}` : styles.dot}
+              disabled={busy}
+              onClick={() => void terms.save(key, [weightEntry(key, weight)])}
+            />
+          ))}
+        </div>
+      )}
+      {asking ? (
+        <div className={styles.tight} role="group" aria-label={t('app.orvantance.terms.removeBelow', { name: entry.name })}>
+          <OPText variant="body">{t('app.orvantance.terms.removeBelow', { name: entry.name })}</OPText>
+          <div className={styles.segments}>
+            <button type="button" className={styles.segment} onClick={() => remove(false)}>
+              {t('app.orvantance.terms.removeOnly')}
+            </button>
+            <button type="button" className={`${styles.segment} ${styles.segmentHighlight}`} onClick={() => remove(true)}>
+              {t('app.orvantance.terms.removeAll')}
+            </button>
+            <button type="button" className={styles.segment} onClick={() => onAsk(false)}>
+              {t('app.identity.cancel')}
+            </button>
+          </div>
+        </div>
+      ) : null}
+      <ErrorLine text={terms.errorOf(key)} />
+    </div>
+  );
+}
