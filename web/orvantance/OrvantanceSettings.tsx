@@ -230,14 +230,15 @@ function NavigationList({ settings, scope, circle, inheritLabel }: NavigationLis
   );
 }
 
-interface NavigationRowProps {
+export interface NavigationRowProps {
   name: string;
   engineKey?: string;
   status: { text: string; tone: 'hero' | 'secondary' } | null;
   onPress: () => void;
 }
 
-function NavigationRow({ name, engineKey, status, onPress }: NavigationRowProps) {
+/** A row that opens an engine's screen (or a group of engines), with its status at the right. */
+export function NavigationRow({ name, engineKey, status, onPress }: NavigationRowProps) {
   return (
     <button type="button" className={styles.row} data-engine={engineKey} onClick={onPress}>
       <OPText variant="bodyStrong" className={styles.rowText}>

@@ -22,7 +22,7 @@ export function ScreenHeader({ title, caption, fallbackHref, onBack, action }: S
         {action ? <div className={styles.action}>{action}</div> : null}
       </div>
       {caption ? (
-        <OPText variant="caption" tone="secondary">
+        <OPText variant="caption" tone="secondary" className={styles.caption}>
           {caption}
         </OPText>
       ) : null}

@@ -1,0 +1,90 @@
+import type { ReadingItem } from '../api/orvantanceRecords.ts';
+import { readingKeyOf } from './engines.ts';
+import type { TextOf } from './words.ts';
+
+// Turning reading items into text: coded argument values into words, dates into the
+// member's locale, and each item into its technical line and its plain text.
+
+const CODED = /^([a-z][a-zA-Z]*):([A-Za-z0-9-]+)$/;
+const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+// A kind or summary key from the backend becomes one segment of a text key; anything that
+// could step into another group of the table is never looked up.
+const SEGMENT = /^[A-Za-z0-9]+$/;
+
+/** Whether the table holds a text for the key (a missing key shows itself). */
+export function hasText(key: string, t: TextOf): boolean {
+  return t(key) !== key;
+}
+
+/** A backend code as words: northNode and north_node both read "North node". */
+export function readableCode(code: string): string {
+  const spaced = code
+    .replace(/([a-z0-9])([A-Z])/g, '$1 $2')
+    .replace(/[-_]+/g, ' ')
+    .trim()
+    .toLowerCase();
+  return spaced.charAt(0).toUpperCase() + spaced.slice(1);
+}
+
+/** A YYYY-MM-DD day as abbreviated month and day, with the year only when it is not this year. */
+export function formatReadingDate(text: string, locale: string, now: Date = new Date()): string {
+  const parts = text.split('-');
+  const [year, month, day] = parts.map((part) => (/^\d+$/.test(part) ? Number(part) : 0));
+  if (parts.length !== 3 || !year || !month || !day) return text;
+  const date = new Date(year, month - 1, day);
+  // 2026-02-31 would roll over into March: a day that does not exist is shown as sent.
+  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return text;
+  try {
+    const options: Intl.DateTimeFormatOptions = { month: 'short', day: 'numeric' };
+    if (year !== now.getFullYear()) options.year = 'numeric';
+    return new Intl.DateTimeFormat(locale, options).format(date);
+  } catch {
+    return text;
+  }
+}
+
+/** One argument value as words: a chart code through the chart words, a day as a date. */
+export function resolveArg(value: string, t: TextOf, locale: string): string {
+  const coded = CODED.exec(value);
+  if (coded) {
+    const [, namespace, code] = coded as unknown as [string, string, string];
+    const key = `app.chart.${namespace}.${code}`;
+    return SEGMENT.test(code) && hasText(key, t) ? t(key) : readableCode(code);
+  }
+  if (DAY.test(value)) return formatReadingDate(value, locale);
+  return value;
+}
+
+export function resolveArgs(args: Readonly<Record<string, string>>, t: TextOf, locale: string): Record<string, string> {
+  const resolved: Record<string, string> = {};
+  for (const [name, value] of Object.entries(args)) resolved[name] = resolveArg(value, t, locale);
+  return resolved;
+}
+
+export interface ReadingPair {
+  /** The technical line, or null when the item has only one text. */
+  jargon: string | null;
+  plain: string;
+}
+
+/** The technical line and the plain text of one item, with fallbacks for kinds without texts. */
+export function readingPair(engineKey: string, item: Pick<ReadingItem, 'kind' | 'args'>, t: TextOf, locale: string): ReadingPair {
+  const args = resolveArgs(item.args, t, locale);
+  const base = `app.reading.${readingKeyOf(engineKey)}.${item.kind}`;
+  const known = SEGMENT.test(item.kind);
+  const jargon = known && hasText(`${base}.jargon`, t) ? t(`${base}.jargon`, args) : null;
+  const plain = known && hasText(`${base}.plain`, t) ? t(`${base}.plain`, args) : null;
+  if (plain !== null) return { jargon, plain };
+  if (jargon !== null) return { jargon: null, plain: jargon };
+  const values = Object.values(args).filter((value) => value !== '');
+  return { jargon: null, plain: [readableCode(item.kind), ...values].join(' · ') };
+}
+
+/** The reading's summary as lines, in the order the backend sent them. */
+export function summaryLines(engineKey: string, summary: Readonly<Record<string, string>>, t: TextOf, locale: string): string[] {
+  return Object.entries(summary).map(([name, raw]) => {
+    const value = resolveArg(raw, t, locale);
+    const key = `app.reading.${readingKeyOf(engineKey)}.summary.${name}`;
+    return SEGMENT.test(name) && hasText(key, t) ? t(key, { value }) : `${readableCode(name)} · ${value}`;
+  });
+}
