@@ -204,7 +204,7 @@ function texts(value: unknown): string[] {
 }
 
 /** Every value of an object as text; anything that is not an object becomes an empty one. */
-function textValues(value: unknown): Record<string, string> {
+export function textValues(value: unknown): Record<string, string> {
   if (!isRecord(value)) return {};
   const out: Record<string, string> = {};
   for (const [name, entry] of Object.entries(value)) {
