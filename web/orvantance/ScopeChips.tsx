@@ -5,6 +5,7 @@ import { isLocalIdentityId, useIdentity } from '../state/identity.tsx';
 import { IdentityAvatar, OPText } from '../ui/index.ts';
 import type { AccountLevel, CircleLevel } from './scope.ts';
 import { Chip } from './Chip.tsx';
+import type { ScreenScope } from './useScopeChoosers.ts';
 import styles from './Orvantance.module.css';
 
 export interface ExtraChipProps {
@@ -95,4 +96,11 @@ export function CircleScopeChips({ scope, identityId, onLevel, trailing, browsin
       {trailing}
     </div>
   );
+}
+
+/** The chips of a settings screen: the circle's in a circle, none nearby, else the account's. */
+export function ScreenScopeChips({ screen }: { screen: ScreenScope }) {
+  const { setup, scope, circleChooser, accountChooser } = screen;
+  if (setup.circle) return <CircleScopeChips scope={scope} identityId={setup.circle.identityId} onLevel={circleChooser.setLevel} />;
+  return setup.nearby ? null : <ScopeChips scope={scope} onLevel={accountChooser.setLevel} />;
 }

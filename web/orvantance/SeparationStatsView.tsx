@@ -5,8 +5,9 @@ import type { OrvantanceScope, SeparationStats } from '../api/orvantanceRecords.
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { Colors, OPText, Spinner } from '../ui/index.ts';
+import { OPText } from '../ui/index.ts';
 import { isCompleteScope, scopeKey } from './scope.ts';
+import { SettingsPending } from './SettingsPending.tsx';
 import styles from './Separation.module.css';
 
 interface Shown {
@@ -54,20 +55,7 @@ export function SeparationStatsView({ scope }: { scope: OrvantanceScope }) {
 
   // What was shown for another session or scope is cleared at once.
   const { stats, error } = shown.view === view ? shown : { stats: null, error: null };
-  if (stats === null) {
-    if (error !== null) {
-      return (
-        <OPText variant="body" tone="secondary" role="alert">
-          {error}
-        </OPText>
-      );
-    }
-    return (
-      <div className={styles.loading}>
-        <Spinner color={Colors.textSecondary} />
-      </div>
-    );
-  }
+  if (stats === null) return <SettingsPending loadError={error} sessionMissing={!token} />;
   return (
     <div className={styles.stats}>
       <div className={styles.boxes}>

@@ -5,8 +5,9 @@ import { HttpError, type Reply } from '../http.ts';
 import type { MemoryStore } from '../store.ts';
 import { connectionsFor } from './connections.ts';
 import { booleanField, jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
-import { oneOf, orvantanceScopesFor, type ResolvedScope } from './orvantanceScopes.ts';
 import { matchesFor } from './matches.ts';
+import { pendingReading, READING_ENGINES, sampleReading } from './orvantanceReadings.ts';
+import { oneOf, orvantanceScopesFor, type ResolvedScope } from './orvantanceScopes.ts';
 import type { Resource } from './resource.ts';
 import { scopeTermsFor } from './scopeTerms.ts';
 
@@ -15,7 +16,9 @@ const NOTIFY_LEVELS = ['Never', 'Quietly', 'Immediately'];
 const STATES = ['inherit', 'on', 'off'];
 const INHERIT = 'Inherit';
 const CHANGES = ['threshold', 'notifyLevel', 'engines', 'nearbyStrangers'] as const;
-const CALLS = ['load', 'save', 'stats', 'compare'] as const;
+const CALLS = ['load', 'save', 'stats', 'compare', 'reading'] as const;
+const READING_STATES = ['ready', 'resolving', 'unavailable'];
+const DAY = /^\d{4}-\d{2}-\d{2}$/;
 const MAX_DELAY_MS = 60_000;
 
 // The account's defaults when nothing is set: every engine on, in-app notifications.
@@ -86,9 +89,23 @@ interface Delay {
   times?: number;
 }
 
+/** What a test set for one engine's reading: a state, no reading at all, or a reading as sent. */
+type ReadingControl = { state: string } | { missing: true } | { reading: unknown };
+
+interface SeparationCounts {
+  first: number;
+  second: number;
+  third: number | null;
+  fourth: number | null;
+  /** How many of the first and second are in a circle, by membership id. */
+  circles: Map<string, { first: number; second: number }>;
+}
+
 interface MatchingState {
   players: Map<string, PlayerMatching>;
   delays: Delay[];
+  readings: Map<string, Map<string, ReadingControl>>;
+  separation: Map<string, SeparationCounts>;
 }
 
 function engineDef(value: unknown): EngineDef {
@@ -125,8 +142,16 @@ function engineDef(value: unknown): EngineDef {
  * Tests set a player up with PUT /__control/players/:playerId/orvantance {engines?: [{key,
  * group?, isImplemented?, isSetUp?, inputs?, setupUrl?, facets?, hasShowPath?}], openCount?,
  * skillCount?, interestCount?}, read the own values of every scope with GET on the same path,
- * and slow answers down with POST /__control/orvantance/delays {call: load|save|stats|compare,
- * field?, ms, times?} (DELETE drops every delay). A delayed save takes effect when it
+ * and slow answers down with POST /__control/orvantance/delays {call: load|save|stats|compare|reading,
+ * field?, ms, times?} (DELETE drops every delay).
+ *
+ * Readings: a set-up birth-chart engine answers a ready reading written for the day (the
+ * `date` query, else today in UTC); one that is not set up answers `unavailable`; any other
+ * engine, one that is not implemented or not listed, 404 `reading_not_found`. Tests override
+ * one engine with PUT /__control/players/:playerId/orvantance/readings/:engine {state:
+ * ready|resolving|unavailable} | {missing: true} | {reading: <sent as it is>}. Separation
+ * statistics: PUT /__control/players/:playerId/orvantance/separation {first?, second?,
+ * third?, fourth? (null: not counted), circles?: {membershipId: {first, second}}}. A delayed save takes effect when it
  * arrives and answers the settings as they were then, after the delay.
  */
 export const orvantance: Resource = (router, store, control) => {
@@ -135,7 +160,7 @@ export const orvantance: Resource = (router, store, control) => {
   const lists = scopeTermsFor(store);
   const matches = matchesFor(store);
   const connections = connectionsFor(store);
-  const state = store.slice<MatchingState>('orvantance', () => ({ players: new Map(), delays: [] }));
+  const state = store.slice<MatchingState>('orvantance', () => ({ players: new Map(), delays: [], readings: new Map(), separation: new Map() }));
 
   function matchingOf(playerId: string): PlayerMatching {
     let found = state().players.get(playerId);
@@ -310,9 +335,38 @@ export const orvantance: Resource = (router, store, control) => {
       const player = auth.requireToken(ctx);
       const scope = resolve(player, ctx.query.get('scope') ?? undefined, ctx.query.get('id') ?? undefined);
       const separation = settingsView(player, scope).engines.find((e) => e.key === 'Separation');
-      const inCircle = scope.kind === 'CircleMembership' ? 0 : null;
-      const body = { first: 0, second: 0, third: null, fourth: null, inCircleFirst: inCircle, inCircleSecond: inCircle, on: separation?.on ?? false };
+      // Counted from the account's connections: the same whichever identity asks.
+      const counts = state().separation.get(player.playerId);
+      const circle = scope.kind === 'CircleMembership' ? (counts?.circles.get(scope.id) ?? { first: 0, second: 0 }) : null;
+      const body = {
+        first: counts?.first ?? 0,
+        second: counts?.second ?? 0,
+        third: counts?.third ?? null,
+        fourth: counts?.fourth ?? null,
+        inCircleFirst: circle?.first ?? null,
+        inCircleSecond: circle?.second ?? null,
+        on: separation?.on ?? false,
+      };
       return later('stats', { status: 200, body });
+    })
+    .add('GET', '/api/mobile/orvantance/engines/:key/reading', (ctx) => {
+      const player = auth.requireToken(ctx);
+      const key = ctx.params.key ?? '';
+      const date = ctx.query.get('date');
+      if (date !== null && !DAY.test(date)) throw new HttpError(400, 'date is YYYY-MM-DD.', 'invalid_field');
+      const nowMs = date === null ? Date.now() : Date.parse(`${date}T12:00:00Z`);
+      if (Number.isNaN(nowMs)) throw new HttpError(400, 'date is YYYY-MM-DD.', 'invalid_field');
+      const notFound = () => new HttpError(404, 'There is no reading for this engine.', 'reading_not_found');
+      const set = state().readings.get(player.playerId)?.get(key);
+      if (set !== undefined) {
+        if ('missing' in set) throw notFound();
+        if ('reading' in set) return later('reading', { status: 200, body: set.reading });
+        if (set.state !== 'ready') return later('reading', { status: 200, body: pendingReading(key, set.state as 'resolving' | 'unavailable', nowMs) });
+      }
+      const def = matchingOf(player.playerId).engines.find((e) => e.key === key);
+      if (!def || !def.isImplemented || !READING_ENGINES.has(key)) throw notFound();
+      const body = def.isSetUp || set !== undefined ? sampleReading(key, nowMs) : pendingReading(key, 'unavailable', nowMs);
+      return later('reading', { status: 200, body });
     })
     .add('POST', '/api/mobile/connections/:id/compare', (ctx) => {
       const player = auth.requireToken(ctx);
@@ -368,6 +422,48 @@ export const orvantance: Resource = (router, store, control) => {
         ]),
       );
       return { status: 200, body: { scopes } };
+    })
+    .add('PUT', `${CONTROL_PREFIX}/players/:playerId/orvantance/readings/:engine`, (ctx) => {
+      const playerId = ctx.params.playerId ?? '';
+      if (!auth.findPlayer(playerId)) throw new HttpError(404, 'No such player', 'player_not_found');
+      const body = jsonBody(ctx);
+      let set: ReadingControl;
+      if (body.missing === true) set = { missing: true };
+      else if (body.reading !== undefined) set = { reading: body.reading };
+      else set = { state: oneOf(textField(body, 'state'), READING_STATES, 'state') };
+      let readings = state().readings.get(playerId);
+      if (!readings) {
+        readings = new Map();
+        state().readings.set(playerId, readings);
+      }
+      readings.set(ctx.params.engine ?? '', set);
+      return { status: 200, body: { ok: true } };
+    })
+    .add('PUT', `${CONTROL_PREFIX}/players/:playerId/orvantance/separation`, (ctx) => {
+      const playerId = ctx.params.playerId ?? '';
+      if (!auth.findPlayer(playerId)) throw new HttpError(404, 'No such player', 'player_not_found');
+      const body = jsonBody(ctx);
+      const count = (value: unknown, field: string): number => {
+        if (typeof value !== 'number' || !Number.isInteger(value) || value < 0) throw new HttpError(400, `${field} is a count`, 'invalid_control');
+        return value;
+      };
+      const countOrNull = (value: unknown, field: string): number | null => (value === null || value === undefined ? null : count(value, field));
+      const circles = new Map<string, { first: number; second: number }>();
+      if (body.circles !== undefined) {
+        if (typeof body.circles !== 'object' || body.circles === null || Array.isArray(body.circles)) throw new HttpError(400, 'circles is an object', 'invalid_control');
+        for (const [membershipId, value] of Object.entries(body.circles as Fields)) {
+          const f = (typeof value === 'object' && value !== null ? value : {}) as Fields;
+          circles.set(membershipId, { first: count(f.first, 'first'), second: count(f.second, 'second') });
+        }
+      }
+      state().separation.set(playerId, {
+        first: count(body.first ?? 0, 'first'),
+        second: count(body.second ?? 0, 'second'),
+        third: countOrNull(body.third, 'third'),
+        fourth: countOrNull(body.fourth, 'fourth'),
+        circles,
+      });
+      return { status: 200, body: { ok: true } };
     })
     .add('POST', `${CONTROL_PREFIX}/orvantance/delays`, (ctx) => {
       const body = jsonBody(ctx);
