@@ -6,7 +6,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { connectionHref } from '../notifications/routing.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ErrorLine } from '../terms/ErrorLine.tsx';
-import { BackButton, Colors, GroundScreen, IdentityAvatar, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { BackButton, GroundScreen, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
 import { Chip } from './Chip.tsx';
 import {
   ALL_PICK,
@@ -22,6 +22,7 @@ import {
 } from './matchRules.ts';
 import { useMatch } from './useMatch.ts';
 import { contextLine, strengthWord } from './words.ts';
+import { SettingsPending } from './SettingsPending.tsx';
 import styles from './Matches.module.css';
 import frame from './Orvantance.module.css';
 
@@ -48,15 +49,7 @@ export function MatchScreen() {
 
   let body;
   if (match === null) {
-    body = loadError ? (
-      <OPText variant="body" tone="accent">
-        {loadError}
-      </OPText>
-    ) : (
-      <div className={styles.center}>
-        <Spinner color={Colors.textSecondary} />
-      </div>
-    );
+    body = <SettingsPending loadError={loadError} sessionMissing={!token} />;
   } else {
     const name = otherName(match, t);
     const section = matchSection(match);

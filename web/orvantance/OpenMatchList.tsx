@@ -6,9 +6,10 @@ import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { Colors, GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader, Spinner } from '../ui/index.ts';
+import { GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, otherName, otherSeed } from './matchRules.ts';
 import { contextLine, strengthWord } from './words.ts';
+import { SettingsPending } from './SettingsPending.tsx';
 import styles from './Matches.module.css';
 import frame from './Orvantance.module.css';
 
@@ -60,15 +61,7 @@ export function OpenMatchList() {
 
   let body;
   if (list.items === null) {
-    body = list.error ? (
-      <OPText variant="body" tone="accent">
-        {list.error}
-      </OPText>
-    ) : (
-      <div className={styles.center}>
-        <Spinner color={Colors.textSecondary} />
-      </div>
-    );
+    body = <SettingsPending loadError={list.error} sessionMissing={!token} />;
   } else if (list.items.length === 0) {
     body = (
       <OPText variant="body" tone="secondary">

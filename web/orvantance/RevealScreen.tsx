@@ -1,11 +1,12 @@
 import { useNavigate, useParams } from 'react-router';
 import { textValues, type OrvantanceMatch, type RevealEntry } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, GroundScreen, IdentityAvatar, OPText, ScreenHeader, Spinner } from '../ui/index.ts';
+import { GroundScreen, IdentityAvatar, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, memberSide, otherName, otherSeed, readsAsChart, revealHref, revealItemText, type Side } from './matchRules.ts';
 import { ReadingItemView } from './ReadingItemView.tsx';
 import { useMatch, useRevealTermNames } from './useMatch.ts';
 import { contextLine, engineName, facetName, strengthWord } from './words.ts';
+import { SettingsPending } from './SettingsPending.tsx';
 import styles from './Matches.module.css';
 import frame from './Orvantance.module.css';
 
@@ -13,20 +14,12 @@ import frame from './Orvantance.module.css';
 export function RevealScreen() {
   const { t } = useTranslation();
   const id = useParams().id ?? '';
-  const { match, loadError } = useMatch(id);
+  const { match, loadError, token } = useMatch(id);
   const termNames = useRevealTermNames(match);
 
   let body;
   if (match === null) {
-    body = loadError ? (
-      <OPText variant="body" tone="accent">
-        {loadError}
-      </OPText>
-    ) : (
-      <div className={styles.center}>
-        <Spinner color={Colors.textSecondary} />
-      </div>
-    );
+    body = <SettingsPending loadError={loadError} sessionMissing={!token} />;
   } else {
     const name = otherName(match, t);
     const side = memberSide(match);

@@ -4,8 +4,8 @@ export interface LongPressButtonProps {
   className?: string;
   disabled?: boolean;
   onPress: () => void;
-  /** A press held for half a second, or the context-menu click of a mouse. */
-  onLongPress: () => void;
+  /** A press held for half a second, or the context-menu click of a mouse; without it a press is a press. */
+  onLongPress?: (() => void) | undefined;
   children: ReactNode;
 }
 
@@ -28,7 +28,7 @@ export function LongPressButton({ className, disabled = false, onPress, onLongPr
       className={className}
       disabled={disabled}
       onPointerDown={(event) => {
-        if (event.button !== 0) return;
+        if (event.button !== 0 || !onLongPress) return;
         held.current = false;
         cancel();
         timer.current = setTimeout(() => {
@@ -40,6 +40,7 @@ export function LongPressButton({ className, disabled = false, onPress, onLongPr
       onPointerLeave={cancel}
       onPointerCancel={cancel}
       onContextMenu={(event: MouseEvent) => {
+        if (!onLongPress) return;
         event.preventDefault();
         cancel();
         onLongPress();

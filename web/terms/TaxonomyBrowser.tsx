@@ -7,10 +7,11 @@ import { useTranslation } from '../i18n/index.ts';
 import { scopeKey } from '../orvantance/scope.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { OPButton, OPText } from '../ui/index.ts';
 import { addEntry, englishAside, optimisationCaption } from './termRules.ts';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermSheet } from './TermSheet.tsx';
+import { SettingsPending } from '../orvantance/SettingsPending.tsx';
 import styles from './Terms.module.css';
 
 export interface TaxonomyBrowserProps {
@@ -89,15 +90,7 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
 
   let content;
   if (roots === null) {
-    content = loadError ? (
-      <OPText variant="body" tone="accent">
-        {loadError}
-      </OPText>
-    ) : (
-      <div className={styles.center}>
-        <Spinner color={Colors.textSecondary} />
-      </div>
-    );
+    content = <SettingsPending loadError={loadError} sessionMissing={!token} />;
   } else if (roots.length === 0) {
     content = (
       <OPText variant="body" tone="secondary">

@@ -11,7 +11,6 @@ import {
   directionOf,
   DIRECTIONS,
   englishAside,
-  hasExactMatch,
   listedAbove,
   listedBelow,
   removeEntries,
@@ -20,11 +19,12 @@ import {
   WEIGHTS,
 } from './termRules.ts';
 import { ErrorLine } from './ErrorLine.tsx';
-import { LongPressButton } from './LongPressButton.tsx';
+import { TermSuggestions } from './TermSuggestions.tsx';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermSheet } from './TermSheet.tsx';
 import { useScopeTermList, type ScopeTermList } from './useScopeTermList.ts';
 import { useTermSearch } from './useTermSearch.ts';
+import { SettingsPending } from '../orvantance/SettingsPending.tsx';
 import styles from './Terms.module.css';
 
 export interface TermEditorProps {
@@ -60,10 +60,7 @@ export function TermEditor({ scope, kind, onChanged }: TermEditorProps) {
     if (!search.active) return;
     const typed = text.trim();
     const created = await terms.run(CREATE_KEY, async () => {
-      // Decided on the answer for the text as it stands, never on an older one still shown,
-      // so a fast typist does not add a second term of the same name to the shared vocabulary.
-      const results = await search.settle();
-      if (results !== null && hasExactMatch(results, typed)) return null;
+      if (!(await search.nothingMatches())) return null;
       if (!token) throw notSignedInError();
       return createTerm({ token, kind, name: typed, locale });
     });
@@ -90,50 +87,22 @@ export function TermEditor({ scope, kind, onChanged }: TermEditorProps) {
         onKeyDown={onKeyDown}
         inline
       />
-      {search.active ? (
-        <div className={styles.tight} data-testid="term-suggestions">
-          {search.searching ? <Spinner color={Colors.textSecondary} size="small" /> : null}
-          {search.results
-            .filter((term) => !listed.has(term.id))
-            .map((term) => (
-              <div key={term.id} className={styles.tight}>
-                <LongPressButton className={styles.row} disabled={anyBusy} onPress={() => void add(term.id).catch(() => undefined)} onLongPress={() => setOpen(term.id)}>
-                  <span className={styles.rowMain}>
-                    <TermName name={term.name} count={term.memberCount} />
-                    <TermAside parts={[englishAside(term)]} />
-                  </span>
-                  {terms.isBusy(term.id) ? <Spinner color={Colors.textSecondary} size="small" /> : null}
-                </LongPressButton>
-                <ErrorLine text={terms.errorOf(term.id)} />
-              </div>
-            ))}
-          {!search.searching && search.answered && search.results.length === 0 ? (
-            <OPText variant="body" tone="secondary">
-              {t('app.orvantance.terms.nothingFits')}
-            </OPText>
-          ) : null}
-          {!search.exact ? (
-            <button type="button" className={styles.row} disabled={anyBusy} onClick={() => void create()}>
-              <OPText variant="bodyStrong" tone="hero" className={styles.rowMain}>
-                {t('app.orvantance.terms.create', { name: text.trim() })}
-              </OPText>
-              {terms.isBusy(CREATE_KEY) ? <Spinner color={Colors.textSecondary} size="small" /> : null}
-            </button>
-          ) : null}
-          <ErrorLine text={terms.errorOf(CREATE_KEY)} />
-        </div>
-      ) : null}
+      <TermSuggestions
+        search={search}
+        text={text}
+        exclude={listed}
+        disabled={anyBusy}
+        onPick={(term) => void add(term.id).catch(() => undefined)}
+        onHold={(term) => setOpen(term.id)}
+        rowExtra={(term) => ({
+          trailing: terms.isBusy(term.id) ? <Spinner color={Colors.textSecondary} size="small" /> : null,
+          below: <ErrorLine text={terms.errorOf(term.id)} />,
+        })}
+        create={{ onCreate: () => void create(), busy: terms.isBusy(CREATE_KEY), error: terms.errorOf(CREATE_KEY) }}
+      />
 
       {terms.list === null ? (
-        terms.loadError ? (
-          <OPText variant="body" tone="accent">
-            {terms.loadError}
-          </OPText>
-        ) : (
-          <div className={styles.center}>
-            <Spinner color={Colors.textSecondary} />
-          </div>
-        )
+        <SettingsPending loadError={terms.loadError} sessionMissing={!token} />
       ) : (
         <div className={styles.stack} data-testid="term-list">
           {list.map((entry) => (

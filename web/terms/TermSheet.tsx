@@ -26,6 +26,7 @@ import { englishAside, headingName, otherNames } from './termRules.ts';
 import { ErrorLine } from './ErrorLine.tsx';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermPicker } from './TermPicker.tsx';
+import { SettingsPending } from '../orvantance/SettingsPending.tsx';
 import styles from './Terms.module.css';
 
 export interface TermSheetProps {
@@ -140,15 +141,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
 
   const body = (() => {
     if (term === null) {
-      return loadError ? (
-        <OPText variant="body" tone="accent">
-          {loadError}
-        </OPText>
-      ) : (
-        <div className={styles.center}>
-          <Spinner color={Colors.textSecondary} />
-        </div>
-      );
+      return <SettingsPending loadError={loadError} sessionMissing={!token} />;
     }
     const heading = headingName(term.names, locale)?.name ?? '';
     const kind: TermKind = term.kind === 'Interest' ? 'Interest' : 'Skill';

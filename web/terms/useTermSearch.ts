@@ -21,6 +21,12 @@ export interface TermSearch {
    * there is nothing to search or the search failed.
    */
   settle(): Promise<readonly TermSummary[] | null>;
+  /**
+   * Whether a term may be created from the text as it stands: decided on the answer for that
+   * text, never on an older one still shown, so a fast typist does not add a second term of
+   * the same name to the shared vocabulary. A failed search does not hold a creation back.
+   */
+  nothingMatches(): Promise<boolean>;
 }
 
 interface Shown {
@@ -112,6 +118,11 @@ export function useTermSearch(kind: TermKind, text: string): TermSearch {
       active: wanted !== null,
       exact: wanted !== null && hasExactMatch(results, wanted),
       settle,
+      nothingMatches: async () => {
+        if (wanted === null) return false;
+        const answer = await settle();
+        return answer === null || !hasExactMatch(answer, wanted);
+      },
     };
   }, [wanted, shown, searching, settle]);
 }
