@@ -183,7 +183,9 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
                   if (!on) void terms.save(key, [directionEntry(key, direction)]);
                 }}
               >
-                {t(`app.orvantance.terms.${direction}`)}
+                <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
+                  {t(`app.orvantance.terms.${direction}`)}
+                </OPText>
               </button>
             );
           })}
@@ -208,13 +210,15 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
           <OPText variant="body">{t('app.orvantance.terms.removeBelow', { name: entry.name })}</OPText>
           <div className={styles.segments}>
             <button type="button" className={styles.segment} onClick={() => remove(false)}>
-              {t('app.orvantance.terms.removeOnly')}
+              <OPText variant="caption">{t('app.orvantance.terms.removeOnly')}</OPText>
             </button>
-            <button type="button" className={`${styles.segment} ${styles.segmentHighlight}`} onClick={() => remove(true)}>
-              {t('app.orvantance.terms.removeAll')}
+            <button type="button" className={styles.segment} onClick={() => remove(true)}>
+              <OPText variant="caption" tone="accent">
+                {t('app.orvantance.terms.removeAll')}
+              </OPText>
             </button>
             <button type="button" className={styles.segment} onClick={() => onAsk(false)}>
-              {t('app.identity.cancel')}
+              <OPText variant="caption">{t('app.identity.cancel')}</OPText>
             </button>
           </div>
         </div>
