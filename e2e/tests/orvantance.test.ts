@@ -1,7 +1,8 @@
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { freshPage, startSignedIn, pathOf, waitForPath } from '../support/onboarding.ts';
+import { circleMembership, signedInMember, type MatchingPlayer } from '../support/matching.ts';
+import { pathOf, waitForPath } from '../support/onboarding.ts';
 
 let harness: Harness;
 
@@ -10,12 +11,6 @@ beforeAll(async () => {
 });
 afterAll(() => harness?.stop());
 beforeEach(() => harness.backend.control('POST', '/reset'));
-
-interface Player {
-  playerId: string;
-  token: string;
-  nickname: string;
-}
 
 interface OwnEngine {
   state?: string;
@@ -28,18 +23,9 @@ interface OwnValues {
   engines: Record<string, OwnEngine>;
 }
 
-/** A member with one identity and a session stored on this device, so the client starts signed in. */
-async function signedInPage(): Promise<{ page: Page; errors: string[]; player: Player; identityId: string }> {
-  const player = (await harness.backend.control('POST', '/players', { nickname: 'Bruno' })) as Player;
-  const [identity] = (await harness.backend.control('PUT', `/players/${player.playerId}/identities`, [
-    { nickname: 'Bruno', isDefault: true },
-  ])) as Array<{ id: string }>;
-  const { page, errors } = await freshPage(harness);
-  await startSignedIn(page, player);
-  return { page, errors, player, identityId: identity?.id ?? '' };
-}
+const signedInPage = () => signedInMember(harness);
 
-async function ownValues(player: Player): Promise<Record<string, OwnValues>> {
+async function ownValues(player: MatchingPlayer): Promise<Record<string, OwnValues>> {
   return ((await harness.backend.control('GET', `/players/${player.playerId}/orvantance`)) as { scopes: Record<string, OwnValues> }).scopes;
 }
 
@@ -132,14 +118,7 @@ describe('matching settings', () => {
 
   it('opens the circle matching from a circle membership, where the membership inherits its identity', async () => {
     const { page, errors, player, identityId } = await signedInPage();
-    const { id: circleId } = (await harness.backend.control('POST', '/circles', {
-      name: 'Choir',
-      members: [{ playerId: player.playerId, identity: { id: identityId, nickname: 'Bruno' } }],
-    })) as { id: string };
-    const circle = (await (
-      await fetch(`${harness.backend.origin}/api/mobile/circles/${circleId}`, { headers: { Authorization: `Bearer ${player.token}` } })
-    ).json()) as { myMembershipId: string };
-    const membershipId = circle.myMembershipId;
+    const membershipId = await circleMembership(harness, player, identityId, 'Choir');
     const query = new URLSearchParams({ scopeKind: 'CircleMembership', membershipId, identityId, name: 'Choir' });
 
     await page.goto(`${harness.pageOrigin}/orvantance/circle?${query}`);

@@ -11,6 +11,7 @@ import {
   fetchSeparationStats,
   normaliseMatch,
   normaliseReading,
+  normaliseSeparationStats,
   normaliseSettings,
   revealOrvantance,
   saveOrvantanceSettings,
@@ -116,6 +117,15 @@ describe('normalising answers', () => {
     expect(settings.engines[0]).toMatchObject({ key: 'Skills', inputs: [], facets: ['Work'], facetsOn: null, facetsOwn: null, isImplemented: false, state: 'inherit', setupUrl: null });
     expect(settings.engines[1]).toMatchObject({ key: 'Music', facetsOn: [], facetsOwn: [] });
     expect(normaliseSettings('nonsense').engines).toEqual([]);
+  });
+
+  it.each([
+    ['a full answer', { first: 3, second: 12, third: 0, fourth: 7, inCircleFirst: 1, inCircleSecond: 2, on: true }, { first: 3, second: 12, third: 0, fourth: 7, inCircleFirst: 1, inCircleSecond: 2, on: true }],
+    ['steps not counted', { first: 1, second: 2, third: null, on: false }, { first: 1, second: 2, third: null, fourth: null, inCircleFirst: null, inCircleSecond: null, on: false }],
+    ['nonsense', 'nonsense', { first: 0, second: 0, third: null, fourth: null, inCircleFirst: null, inCircleSecond: null, on: false }],
+    ['odd values', { first: '3', second: -2, third: 2.5, fourth: 'x', inCircleFirst: Infinity, on: 'yes' }, { first: 0, second: 0, third: 2, fourth: null, inCircleFirst: null, inCircleSecond: null, on: false }],
+  ])('completes separation statistics: %s', (_case, raw, expected) => {
+    expect(normaliseSeparationStats(raw)).toEqual(expected);
   });
 });
 

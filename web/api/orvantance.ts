@@ -2,6 +2,7 @@ import {
   normaliseMatch,
   normaliseReading,
   normaliseScopeTerms,
+  normaliseSeparationStats,
   normaliseSettings,
   type EngineReading,
   type OrvantanceMatch,
@@ -68,7 +69,7 @@ export async function fetchOrvantanceEngines({ token }: Authorised): Promise<unk
 }
 
 export async function fetchSeparationStats({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<SeparationStats> {
-  return (await request<SeparationStats>(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token })) as SeparationStats;
+  return normaliseSeparationStats(await request(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token }));
 }
 
 export async function fetchOrvantances({

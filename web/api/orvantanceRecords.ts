@@ -311,6 +311,28 @@ export function normaliseReading(raw: unknown): EngineReading {
   };
 }
 
+// ---- separation statistics ----
+
+/** A count, or null when the backend does not count that step (or the answer is no count). */
+function countOrNull(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) ? count(value) : null;
+}
+
+export function normaliseSeparationStats(raw: unknown): SeparationStats {
+  const f = fieldsOf(raw);
+  return {
+    first: count(f.first),
+    second: count(f.second),
+    third: countOrNull(f.third),
+    fourth: countOrNull(f.fourth),
+    inCircleFirst: countOrNull(f.inCircleFirst),
+    inCircleSecond: countOrNull(f.inCircleSecond),
+    on: f.on === true,
+  };
+}
+
+// ---- skills and interests lists ----
+
 const DIRECTIONS = ['Offer', 'Need', 'Both'] as const;
 
 function normaliseScopeTerm(raw: unknown): ScopeTerm {

@@ -1,12 +1,9 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import OrvantanceTabScreen from '../app/(tabs)/orvantance.tsx';
 import OrvantanceSettingsScreen from '../app/orvantance/settings.tsx';
-import { I18nProvider } from '../i18n/index.ts';
-import { AuthProvider } from '../state/auth.tsx';
-import { IdentityProvider } from '../state/identity.tsx';
 import { IDENTITY_STATE_KEY } from '../state/identityState.ts';
+import { renderRoutes } from '../test/renderRoutes.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
@@ -44,25 +41,15 @@ function Chart() {
 }
 
 function renderAt(path: string) {
-  const router = createMemoryRouter(
+  return renderRoutes(
     [
       { path: '/orvantance', Component: OrvantanceTabScreen },
       { path: '/orvantance/settings', Component: OrvantanceSettingsScreen },
       { path: '/orvantance/chart/:engine', Component: Chart },
       { path: '*', Component: () => <p>elsewhere</p> },
     ],
-    { initialEntries: [path] },
+    path,
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <RouterProvider router={router} />
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 async function member(): Promise<{ player: TestPlayer; identityId: string }> {
