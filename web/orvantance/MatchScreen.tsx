@@ -30,8 +30,13 @@ type Action = 'yes' | 'no' | 'reveal';
 
 /** One match: who, where, how strong, and the member's answer or the way to the reveal. */
 export function MatchScreen() {
-  const { t } = useTranslation();
   const id = useParams().id ?? '';
+  // Picks and failures belong to one match: another address starts afresh.
+  return <MatchView key={id} id={id} />;
+}
+
+function MatchView({ id }: { id: string }) {
+  const { t } = useTranslation();
   const { match, loadError, token, guard, setMatch } = useMatch(id);
   const actions = useKeyedActions();
   const [picks, setPicks] = useState<Picks>(new Set());
