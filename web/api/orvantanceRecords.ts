@@ -204,7 +204,7 @@ function texts(value: unknown): string[] {
 }
 
 /** Every value of an object as text; anything that is not an object becomes an empty one. */
-function textValues(value: unknown): Record<string, string> {
+export function textValues(value: unknown): Record<string, string> {
   if (!isRecord(value)) return {};
   const out: Record<string, string> = {};
   for (const [name, entry] of Object.entries(value)) {
@@ -341,7 +341,29 @@ export function normaliseSeparationStats(raw: unknown): SeparationStats {
   };
 }
 
+// ---- skills and interests lists ----
+
+const DIRECTIONS = ['Offer', 'Need', 'Both'] as const;
+
+function normaliseScopeTerm(raw: unknown): ScopeTerm {
+  const f = fieldsOf(raw);
+  const term: ScopeTerm = {
+    termId: textOr(f.termId, ''),
+    name: textOr(f.name, ''),
+    englishName: textOr(f.englishName, ''),
+    ancestors: texts(f.ancestors),
+    inherited: f.inherited === true,
+    sharedCount: count(f.sharedCount),
+  };
+  const direction = DIRECTIONS.find((d) => d === f.direction);
+  if (direction) term.direction = direction;
+  if (f.weight === 1 || f.weight === 2 || f.weight === 3) term.weight = f.weight;
+  return term;
+}
+
+/** A direction or weight outside the known values is left out, so it reads as the default. */
 export function normaliseScopeTerms(raw: unknown): ScopeTerms {
   const f = fieldsOf(raw);
-  return { resolved: listOf(f.resolved) as ScopeTerm[], own: listOf(f.own) as ScopeTerm[] };
+  const entries = (value: unknown) => listOf(value).filter(isRecord).map(normaliseScopeTerm);
+  return { resolved: entries(f.resolved), own: entries(f.own) };
 }

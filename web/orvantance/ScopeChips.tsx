@@ -4,39 +4,9 @@ import { useTranslation } from '../i18n/index.ts';
 import { isLocalIdentityId, useIdentity } from '../state/identity.tsx';
 import { IdentityAvatar, OPText } from '../ui/index.ts';
 import type { AccountLevel, CircleLevel } from './scope.ts';
+import { Chip } from './Chip.tsx';
 import type { ScreenScope } from './useScopeChoosers.ts';
 import styles from './Orvantance.module.css';
-
-interface ChipProps {
-  label: string;
-  selected: boolean;
-  onPress: () => void;
-  disabled?: boolean;
-  picture?: ReactNode;
-  /** The picture alone, with the label only for assistive technology. */
-  pictureOnly?: boolean;
-}
-
-function Chip({ label, selected, onPress, disabled = false, picture, pictureOnly = false }: ChipProps) {
-  const classes = [styles.chip, selected ? styles.selected : '', picture ? (pictureOnly ? styles.pictureOnly : styles.withPicture) : ''];
-  return (
-    <button
-      type="button"
-      className={classes.filter(Boolean).join(' ')}
-      aria-pressed={selected}
-      aria-label={label}
-      disabled={disabled}
-      onClick={onPress}
-    >
-      {picture}
-      {pictureOnly ? null : (
-        <OPText variant="caption" tone={selected ? 'primary' : 'secondary'}>
-          {label}
-        </OPText>
-      )}
-    </button>
-  );
-}
 
 export interface ExtraChipProps {
   icon: ReactNode;

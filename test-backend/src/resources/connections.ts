@@ -11,7 +11,7 @@ import type { Resource } from './resource.ts';
 const STATUSES = ['Pending', 'Accepted', 'Blocked'] as const;
 const LOCATIONS = ['None', 'Approximate', 'Precise'] as const;
 const PRECISIONS = ['Precise', 'Coarse'] as const;
-const REASONS = [
+export const REPORT_REASONS = [
   'Harassment',
   'HateSpeech',
   'SexualContent',
@@ -450,7 +450,7 @@ export const connections: Resource = (router, store, control) => {
       const player = auth.requireToken(ctx);
       const body = jsonBody(ctx);
       mine(player, requiredText(body, 'connectionId'));
-      oneOf(textField(body, 'reason'), REASONS, 'reason');
+      oneOf(textField(body, 'reason'), REPORT_REASONS, 'reason');
       const report = { id: randomUUID(), reporterPlayerId: player.playerId, body, createdUtc: utcNow() };
       state().reports.push(report);
       return { status: 200, body: { id: report.id, createdUtc: report.createdUtc } };

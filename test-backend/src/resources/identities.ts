@@ -79,6 +79,8 @@ export interface IdentityRecords {
   ownedBy(player: Player, identityId: string): (ActingIdentity & { isVerified: boolean }) | null;
   /** Ties the identity to the verified person: the only verified one of its owner. */
   markVerified(player: Player, identityId: string): void;
+  /** The identities the member owns, the default first. */
+  ownIdentitiesOf(player: Player): ActingIdentity[];
 }
 
 const PLACEHOLDER_PREFIX = 'local-';
@@ -136,6 +138,11 @@ function createRecords(store: MemoryStore) {
       for (const identity of state().identities) {
         if (identity.ownerPlayerId === player.playerId) identity.isVerified = identity.id === identityId;
       }
+    },
+    ownIdentitiesOf(player) {
+      seed(player);
+      const owned = state().identities.filter((i) => i.ownerPlayerId === player.playerId);
+      return [...owned.filter((i) => i.isDefault), ...owned.filter((i) => !i.isDefault)].map((i) => ({ id: i.id, nickname: i.nickname, imageUrl: i.imageUrl }));
     },
   };
   return { state, seed, sharedWith, records };

@@ -3,14 +3,14 @@ import { authFor, type Player } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError, type Reply } from '../http.ts';
 import type { MemoryStore } from '../store.ts';
-import { circleRecordsFor } from './circleRecords.ts';
 import { connectionsFor } from './connections.ts';
 import { booleanField, jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
-import { identitiesFor } from './identities.ts';
+import { matchesFor } from './matches.ts';
 import { pendingReading, READING_ENGINES, sampleReading } from './orvantanceReadings.ts';
+import { oneOf, orvantanceScopesFor, type ResolvedScope } from './orvantanceScopes.ts';
 import type { Resource } from './resource.ts';
+import { scopeTermsFor } from './scopeTerms.ts';
 
-const KINDS = ['Member', 'Identity', 'CircleMembership', 'Nearby'] as const;
 const THRESHOLDS = ['Low', 'Medium', 'High', 'Perfect', 'Off'];
 const NOTIFY_LEVELS = ['Never', 'Quietly', 'Immediately'];
 const STATES = ['inherit', 'on', 'off'];
@@ -25,7 +25,6 @@ const MAX_DELAY_MS = 60_000;
 const DEFAULT_THRESHOLD = 'Medium';
 const DEFAULT_NOTIFY = 'Quietly';
 
-type Kind = (typeof KINDS)[number];
 type Call = (typeof CALLS)[number];
 
 interface EngineDef {
@@ -73,9 +72,10 @@ interface OwnValues {
 
 interface PlayerMatching {
   engines: EngineDef[];
-  openCount: number;
-  skillCount: number;
-  interestCount: number;
+  /** Set by a test; otherwise counted from the matches and the scope's lists. */
+  openCount?: number;
+  skillCount?: number;
+  interestCount?: number;
   /** Own values by scope key (`Kind|id`). */
   scopes: Map<string, OwnValues>;
 }
@@ -106,20 +106,6 @@ interface MatchingState {
   delays: Delay[];
   readings: Map<string, Map<string, ReadingControl>>;
   separation: Map<string, SeparationCounts>;
-}
-
-interface ResolvedScope {
-  kind: Kind;
-  id: string;
-  /** This scope first, then what it falls back to, the account last. */
-  chain: string[];
-}
-
-const keyOf = (kind: Kind, id: string): string => `${kind}|${id}`;
-
-function oneOf(value: string | undefined, allowed: readonly string[], field: string): string {
-  if (value === undefined || !allowed.includes(value)) throw new HttpError(400, `${field} is one of ${allowed.join(', ')}.`, 'invalid_field');
-  return value;
 }
 
 function engineDef(value: unknown): EngineDef {
@@ -170,15 +156,16 @@ function engineDef(value: unknown): EngineDef {
  */
 export const orvantance: Resource = (router, store, control) => {
   const auth = authFor(store);
-  const identities = identitiesFor(store);
-  const circles = circleRecordsFor(store);
+  const { resolve } = orvantanceScopesFor(store);
+  const lists = scopeTermsFor(store);
+  const matches = matchesFor(store);
   const connections = connectionsFor(store);
   const state = store.slice<MatchingState>('orvantance', () => ({ players: new Map(), delays: [], readings: new Map(), separation: new Map() }));
 
   function matchingOf(playerId: string): PlayerMatching {
     let found = state().players.get(playerId);
     if (!found) {
-      found = { engines: DEFAULT_ENGINES.map((e) => ({ ...e })), openCount: 0, skillCount: 0, interestCount: 0, scopes: new Map() };
+      found = { engines: DEFAULT_ENGINES.map((e) => ({ ...e })), scopes: new Map() };
       state().players.set(playerId, found);
     }
     return found;
@@ -191,28 +178,6 @@ export const orvantance: Resource = (router, store, control) => {
       matching.scopes.set(key, own);
     }
     return own;
-  }
-
-  /** The caller's own scope; anything else is refused as not theirs. */
-  function resolve(player: Player, kindText: string | undefined, idText: string | undefined): ResolvedScope {
-    const kind = oneOf(kindText, KINDS, 'scope') as Kind;
-    const member = keyOf('Member', player.playerId);
-    if (kind === 'Member') {
-      if (idText !== undefined && idText !== '' && idText !== player.playerId) {
-        throw new HttpError(403, 'That scope is not yours.', 'scope_not_yours');
-      }
-      return { kind, id: player.playerId, chain: [member] };
-    }
-    if (idText === undefined || idText === '') throw new HttpError(400, 'Name the scope with its id.', 'missing_field');
-    if (kind === 'CircleMembership') {
-      const membership = circles.membership(idText);
-      if (!membership || membership.playerId !== player.playerId) throw new HttpError(404, 'There is no such membership.', 'membership_not_found');
-      const identity = membership.identityId === null ? [] : [keyOf('Identity', membership.identityId)];
-      return { kind, id: idText, chain: [keyOf(kind, idText), ...identity, member] };
-    }
-    identities.actingAs(player, idText);
-    const identity = keyOf('Identity', idText);
-    return { kind, id: idText, chain: kind === 'Identity' ? [identity, member] : [keyOf(kind, idText), identity, member] };
   }
 
   function firstSet<T>(matching: PlayerMatching, chain: string[], read: (own: OwnValues) => T | undefined): T | undefined {
@@ -233,9 +198,9 @@ export const orvantance: Resource = (router, store, control) => {
       thresholdOwn: own?.threshold ?? null,
       notifyLevel: firstSet(matching, chain, (o) => o.notifyLevel) ?? DEFAULT_NOTIFY,
       notifyOwn: own?.notifyLevel ?? null,
-      openCount: matching.openCount,
-      skillCount: matching.skillCount,
-      interestCount: matching.interestCount,
+      openCount: matching.openCount ?? matches.openCount(player.playerId),
+      skillCount: matching.skillCount ?? lists.resolved(chain, 'Skill').length,
+      interestCount: matching.interestCount ?? lists.resolved(chain, 'Interest').length,
       nearbyStrangers: own?.nearbyStrangers ?? false,
       engines: matching.engines.map((def) => {
         const mine = own?.engines.get(def.key);
@@ -243,8 +208,11 @@ export const orvantance: Resource = (router, store, control) => {
           const entry = o.engines.get(def.key);
           return entry === undefined ? undefined : read(entry);
         });
+        const listed = def.key === 'Interests' ? 'Interest' : 'Skill';
         return {
           ...def,
+          // A terms engine is set up once its list holds a term.
+          isSetUp: def.isSetUp || (def.inputs.includes('terms') && lists.resolved(chain, listed).length > 0),
           on: (inherited((e) => e.state) ?? 'on') === 'on',
           state: mine?.state ?? 'inherit',
           notifyLevel: inherited((e) => e.notifyLevel) ?? DEFAULT_NOTIFY,

@@ -1,0 +1,6 @@
+import { RevealScreen } from '../../../orvantance/RevealScreen.tsx';
+
+/** Why two members matched. */
+export default function MatchRevealScreen() {
+  return <RevealScreen />;
+}

@@ -1,0 +1,188 @@
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { I18nProvider } from '../i18n/index.ts';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { signIn } from '../test/testSocialSession.ts';
+import { installFakeStorage } from '../test/testStorage.ts';
+import { MatchScreen } from './MatchScreen.tsx';
+import { OpenMatchList } from './OpenMatchList.tsx';
+import { RevealScreen } from './RevealScreen.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
+
+const backend = useTestBackend(target);
+
+// Each step waits on the test backend, which is slow on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+interface Member {
+  player: TestPlayer;
+  identityIds: string[];
+}
+
+async function member(nickname: string, identities: string[] = [nickname]): Promise<Member> {
+  const player = await backend.createPlayer({ nickname });
+  const made = (await backend.control(
+    'PUT',
+    `/players/${player.playerId}/identities`,
+    identities.map((name, i) => ({ nickname: name, isDefault: i === 0 })),
+  )) as Array<{ id: string }>;
+  return { player, identityIds: made.map((i) => i.id) };
+}
+
+let ann: Member;
+let bo: Member;
+beforeEach(async () => {
+  installFakeStorage();
+  ann = await member('Ann', ['Ann', 'Annie', 'A. at work']);
+  bo = await member('Bo');
+});
+afterEach(() => {
+  signIn(null);
+  vi.unstubAllGlobals();
+});
+
+async function openMatch(init: Record<string, unknown> = {}): Promise<string> {
+  const body = { playerIds: [ann.player.playerId, bo.player.playerId], strength: 96, contextKind: 'Circle', contextName: 'Choir', ...init };
+  return ((await backend.control('POST', '/orvantance/matches', body)) as { id: string }).id;
+}
+
+function showAt(path: string, as: Member) {
+  signIn(as.player, as.identityIds[0]);
+  const router = createMemoryRouter(
+    [
+      { path: '/orvantance/open', Component: OpenMatchList },
+      { path: '/orvantance/open/:id', Component: MatchScreen },
+      { path: '/orvantance/reveal/:id', Component: RevealScreen },
+      { path: '*', Component: () => <p>elsewhere</p> },
+    ],
+    { initialEntries: [path] },
+  );
+  const view = render(
+    <I18nProvider>
+      <RouterProvider router={router} />
+    </I18nProvider>,
+  );
+  return { router, view };
+}
+
+const answers = async () => (await backend.requests()).filter((r) => r.method === 'POST' && r.path.endsWith('/answer')).map((r) => r.body);
+
+describe('a match between two members', () => {
+  it('answers as a picked identity and as the only one, then reveals to both alike', async () => {
+    const guitar = ((await backend.control('POST', '/terms', { kind: 'Skill', names: [{ name: 'Guitar', locale: 'en' }] })) as { id: string }).id;
+    const id = await openMatch({
+      engines: [
+        { key: 'Skills', direction: 'theirs', facet: 'Work' },
+        { key: 'Astrology', direction: null, facet: null },
+      ],
+      reveal: [
+        { engine: 'Skills', facet: 'Work', direction: 'high', items: [{ kind: 'term', args: { termId: guitar, name: 'guitar?', lowDirection: 'Offer', highDirection: 'Need' } }] },
+        { Engine: 'Astrology', Items: [{ Kind: 'elementDominant', Args: { element: 'Fire', count: 5, elementTrait: 'drive' } }] },
+        { engine: 'Separation', items: [] },
+      ],
+    });
+
+    const first = showAt(`/orvantance/open/${id}`, ann);
+    expect(await screen.findByRole('heading', { name: 'Bo' })).toBeTruthy();
+    expect(screen.getByText('Orvantance: Perfect')).toBeTruthy();
+    expect(screen.getByText('Skills · they need what you offer · Work')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Annie' }));
+    fireEvent.click(screen.getByRole('button', { name: 'A. at work' }));
+    fireEvent.click(screen.getByRole('button', { name: 'All my identities' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Annie' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    expect(await screen.findByText('You said yes. Nothing happens unless Bo does too.')).toBeTruthy();
+    first.view.unmount();
+
+    const second = showAt(`/orvantance/open/${id}`, bo);
+    expect(await screen.findByRole('heading', { name: 'Annie' })).toBeTruthy();
+    expect(screen.queryByText('Answer as')).toBeNull();
+    expect(screen.getByText('Skills · you need what they offer · Work')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    expect(await screen.findByText('You are connected.')).toBeTruthy();
+    expect(await answers()).toEqual([
+      { yes: true, identityIds: [ann.identityIds[1]], allIdentities: false },
+      { yes: true, identityIds: [], allIdentities: false },
+    ]);
+    fireEvent.click(screen.getByRole('button', { name: 'See why you orvantate' }));
+    expect(await screen.findByText('Waiting for Annie.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'See why you orvantate' })).toBeNull();
+    second.view.unmount();
+
+    const third = showAt(`/orvantance/open/${id}`, ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'See why you orvantate' }));
+    await waitFor(async () => expect((await backend.requests()).filter((r) => r.path.endsWith('/reveal'))).toHaveLength(2));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'See why you orvantate' }).getAttribute('aria-busy')).toBe('false'));
+    // Both have asked now: the button opens the reveal.
+    fireEvent.click(await screen.findByRole('button', { name: 'See why you orvantate' }));
+    await waitFor(() => expect(third.router.state.location.pathname).toBe(`/orvantance/reveal/${id}`));
+    expect(await screen.findByText('Guitar · Offer')).toBeTruthy();
+    expect(screen.getByText(/dominant: 5 placements/)).toBeTruthy();
+    expect(screen.getByText('Nothing to show for this one.')).toBeTruthy();
+    third.view.unmount();
+
+    // The other side sees the same reveal, with its own direction of the shared term.
+    showAt(`/orvantance/reveal/${id}`, bo);
+    expect(await screen.findByText('Guitar · Need')).toBeTruthy();
+  });
+
+  it('keeps the match and the picks after a failed answer, and shows the error under the buttons', async () => {
+    const id = await openMatch();
+    await backend.canned({ method: 'POST', path: `/api/mobile/orvantance/${id}/answer`, status: 503, body: { error: 'Try later.', code: 'busy' }, times: 1 });
+    showAt(`/orvantance/open/${id}`, ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'All my identities' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    expect(await screen.findByText('Try later. (busy)')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'All my identities' }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    expect(await screen.findByText(/You said yes/)).toBeTruthy();
+    expect((await answers()).at(-1)).toEqual({ yes: true, identityIds: [], allIdentities: true });
+  });
+
+  it('says a declined match is no longer open', async () => {
+    const id = await openMatch();
+    showAt(`/orvantance/open/${id}`, bo);
+    fireEvent.click(await screen.findByRole('button', { name: 'No' }));
+    expect(await screen.findByText('This orvantance is no longer open.')).toBeTruthy();
+  });
+
+  it('drops a match that answers after the address moved to another one', async () => {
+    const slow = await openMatch({ contextName: 'Slow circle' });
+    const fast = await openMatch({ contextName: 'Fast circle' });
+    const late = { id: slow, state: 'Open', other: { id: 'x', nickname: 'Late' }, otherPlayerId: 'x', strength: 10, contextKind: 'Circle', contextName: 'Slow circle' };
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${slow}`, body: late, delay: 400, times: 1 });
+    const { router } = showAt(`/orvantance/open/${slow}`, ann);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    await act(() => router.navigate(`/orvantance/open/${fast}`));
+    expect(await screen.findByText('Fast circle')).toBeTruthy();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    expect(screen.queryByText('Late')).toBeNull();
+    expect(screen.getByText('Fast circle')).toBeTruthy();
+  });
+
+  it('lists open matches a page at a time and opens one', async () => {
+    const person = (id: string, nickname: string | null) => ({ id, state: 'Open', other: nickname ? { id, nickname } : null, otherPlayerId: `p-${id}`, strength: 60, contextKind: 'Nearby' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', null)], nextCursor: 'c1' }, times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m2', 'Bo')] }, delay: 200, times: 1 });
+    const { router } = showAt('/orvantance/open', ann);
+    expect(await screen.findByText('nearby · Solid')).toBeTruthy();
+    expect(screen.getByText('Member')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await waitFor(() => expect(screen.getAllByRole('button').filter((b) => b.textContent?.includes('Bo'))).toHaveLength(1));
+    const pages = (await backend.requests()).filter((r) => r.method === 'GET' && r.path === '/api/mobile/orvantance');
+    expect(pages.map((r) => r.query)).toEqual([{}, { after: 'c1' }]);
+    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    fireEvent.click(screen.getAllByRole('button').find((b) => b.textContent?.includes('Bo')) as HTMLElement);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m2'));
+  });
+});

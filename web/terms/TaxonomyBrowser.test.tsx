@@ -1,0 +1,91 @@
+import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fetchScopeTerms, saveScopeTerms } from '../api/orvantance.ts';
+import type { OrvantanceScope } from '../api/orvantanceRecords.ts';
+import { I18nProvider } from '../i18n/index.ts';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { signIn } from '../test/testSocialSession.ts';
+import { installFakeStorage } from '../test/testStorage.ts';
+import { TaxonomyBrowser } from './TaxonomyBrowser.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
+
+const backend = useTestBackend(target);
+
+// Each step waits on the test backend, which is slow on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+let player: TestPlayer;
+let scope: OrvantanceScope;
+beforeEach(async () => {
+  installFakeStorage();
+  player = await backend.createPlayer({ nickname: 'Rosa' });
+  signIn(player);
+  scope = { scopeKind: 'Member', scopeId: player.playerId };
+});
+afterEach(() => {
+  signIn(null);
+  vi.unstubAllGlobals();
+});
+
+const seed = async (name: string, parentIds: string[] = [], names: Array<{ name: string; locale: string }> = []) =>
+  ((await backend.control('POST', '/terms', { kind: 'Interest', names: [{ name, locale: 'en' }, ...names], parentIds })) as { id: string }).id;
+
+function show() {
+  render(
+    <I18nProvider>
+      <TaxonomyBrowser scope={scope} kind="Interest" />
+    </I18nProvider>,
+  );
+}
+
+describe('the vocabulary browser', () => {
+  it('says when there is nothing yet, and what an optimisation did', async () => {
+    show();
+    expect(await screen.findByText('No interests yet. The first one somebody enters starts it.')).toBeTruthy();
+    expect(screen.getByText(/^Proposes the missing groupings/)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Optimize' }));
+    expect(await screen.findByText('Nothing new to review.')).toBeTruthy();
+
+    await seed('Chess');
+    fireEvent.click(screen.getByRole('button', { name: 'Optimize' }));
+    expect(await screen.findByText('1 reviewed, 0 groupings added, 0 connections drawn, 0 names added.')).toBeTruthy();
+    // Loaded again after the optimisation.
+    expect(await screen.findByRole('button', { name: /^Chess/ })).toBeTruthy();
+
+    await backend.canned({ method: 'POST', path: '/api/mobile/terms/optimize', body: { failed: true, called: true }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Optimize' }));
+    expect(await screen.findByText('The review did not go through this time. Nothing changed; try again later.')).toBeTruthy();
+  });
+
+  it('marks the top terms the member lists, and adds from the sheet with weight 1', async () => {
+    const games = await seed('Games');
+    await seed('Chess', [games]);
+    const music = await seed('Music', [], [{ name: 'Musik', locale: 'de' }]);
+    await saveScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 2 }] });
+    show();
+    const gamesRow = await screen.findByRole('button', { name: /^Games/ });
+    expect(within(gamesRow).getByText('1 below')).toBeTruthy();
+    expect(within(await screen.findByRole('button', { name: /^Music/ })).getByText('in your list')).toBeTruthy();
+
+    fireEvent.click(gamesRow);
+    const sheet = within(await screen.findByTestId('term-sheet'));
+    // The first is the heading term's own; its child has one too.
+    fireEvent.click((await sheet.findAllByRole('button', { name: 'Add to my list' }))[0] as HTMLElement);
+    expect(await sheet.findByText('in your list')).toBeTruthy();
+    const listed = (await fetchScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en' })).resolved;
+    expect(listed.map((e) => [e.termId, e.weight])).toEqual([
+      [music, 2],
+      [games, 1],
+    ]);
+    fireEvent.click(sheet.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(within(screen.getByRole('button', { name: /^Games/ })).getByText(/in your list/)).toBeTruthy());
+  });
+});

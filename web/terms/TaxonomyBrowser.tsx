@@ -1,0 +1,145 @@
+import { useEffect, useState } from 'react';
+import { errorText } from '../api/errorText.ts';
+import { fetchScopeTerms, saveScopeTerms } from '../api/orvantance.ts';
+import type { OrvantanceScope } from '../api/orvantanceRecords.ts';
+import { fetchTermRoots, optimizeTerms, type OptimisationResult, type TermKind, type TermSummary } from '../api/terms.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { scopeKey } from '../orvantance/scope.ts';
+import { useAnswerGuard } from '../state/answerGuard.ts';
+import { useSocialSession } from '../state/socialSession.ts';
+import { OPButton, OPText } from '../ui/index.ts';
+import { addEntry, englishAside, optimisationCaption } from './termRules.ts';
+import { TermAside, TermName } from './TermName.tsx';
+import { TermSheet } from './TermSheet.tsx';
+import { SettingsPending } from '../orvantance/SettingsPending.tsx';
+import styles from './Terms.module.css';
+
+export interface TaxonomyBrowserProps {
+  scope: OrvantanceScope;
+  kind: TermKind;
+}
+
+const listedIds = (entries: ReadonlyArray<{ termId: string }>): ReadonlySet<string> => new Set(entries.map((e) => e.termId));
+
+/** The whole vocabulary of a kind from its top terms, with the optimisation of its groupings. */
+export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
+  const { t, locale } = useTranslation();
+  const { token } = useSocialSession();
+  const rootsGuard = useAnswerGuard(token, scopeKey(scope), kind, locale);
+  const listGuard = useAnswerGuard(token, scopeKey(scope), kind, locale);
+  const [roots, setRoots] = useState<readonly TermSummary[] | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [listed, setListed] = useState<ReadonlySet<string>>(new Set());
+  const [open, setOpen] = useState<string | null>(null);
+  const [optimising, setOptimising] = useState(false);
+  const [result, setResult] = useState<OptimisationResult | null>(null);
+  const [optimiseError, setOptimiseError] = useState<string | null>(null);
+  const [loads, setLoads] = useState(0);
+
+  useEffect(() => {
+    if (!token) return undefined;
+    const rootsTicket = rootsGuard.take();
+    const listTicket = listGuard.take();
+    const timer = setTimeout(() => {
+      fetchTermRoots({ token, kind, locale }).then(
+        (answer) => {
+          if (!rootsTicket.apply()) return;
+          setRoots(answer);
+          setLoadError(null);
+        },
+        (error: unknown) => {
+          if (rootsTicket.applicable) setLoadError(errorText(error));
+        },
+      );
+      // Only which terms are listed is kept; without it nothing reads "in your list".
+      fetchScopeTerms({ token, scope, kind, locale }).then(
+        (answer) => {
+          if (listTicket.apply()) setListed(listedIds(answer.resolved));
+        },
+        () => undefined,
+      );
+    }, 0);
+    return () => clearTimeout(timer);
+    // The guard is reset by the same values; `loads` asks again after the sheet or an optimisation.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [token, kind, locale, scopeKey(scope), loads]);
+
+  const optimise = async () => {
+    if (!token || optimising) return;
+    const ticket = rootsGuard.take();
+    setOptimising(true);
+    setOptimiseError(null);
+    try {
+      const answer = await optimizeTerms({ token, kind });
+      if (!ticket.live) return;
+      setResult(answer);
+      setLoads((n) => n + 1);
+    } catch (error) {
+      if (ticket.live) setOptimiseError(errorText(error));
+    } finally {
+      if (ticket.live) setOptimising(false);
+    }
+  };
+
+  const add = async (termId: string) => {
+    if (!token) return;
+    const ticket = listGuard.take();
+    const answer = await saveScopeTerms({ token, scope, kind, locale, entries: [addEntry(kind, termId)] });
+    if (ticket.apply()) setListed(listedIds(answer.resolved));
+  };
+
+  let content;
+  if (roots === null) {
+    content = <SettingsPending loadError={loadError} sessionMissing={!token} />;
+  } else if (roots.length === 0) {
+    content = (
+      <OPText variant="body" tone="secondary">
+        {t(kind === 'Skill' ? 'app.orvantance.terms.noSkillsYet' : 'app.orvantance.terms.noInterestsYet')}
+      </OPText>
+    );
+  } else {
+    content = roots.map((root) => (
+      <button key={root.id} type="button" className={styles.row} onClick={() => setOpen(root.id)}>
+        <span className={styles.rowMain}>
+          <TermName name={root.name} count={root.memberCount} />
+          <TermAside
+            parts={[
+              englishAside(root),
+              root.childCount > 0 ? t('app.orvantance.terms.below', { count: root.childCount }) : null,
+              listed.has(root.id) ? t('app.orvantance.terms.alreadyListed') : null,
+            ]}
+          />
+        </span>
+      </button>
+    ));
+  }
+
+  return (
+    <div className={styles.stack} data-testid="taxonomy-browser">
+      <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
+        {t('app.orvantance.terms.roots')}
+      </OPText>
+      {content}
+      <div className={styles.tight}>
+        <OPButton label={t('app.orvantance.terms.optimize')} variant="secondary" compact loading={optimising} disabled={optimising || !token} onPress={() => void optimise()} />
+        <OPText variant="caption" tone="secondary">
+          {optimisationCaption(result, t)}
+        </OPText>
+        {optimiseError ? (
+          <OPText variant="caption" tone="accent" role="alert">
+            {optimiseError}
+          </OPText>
+        ) : null}
+      </div>
+      <TermSheet
+        termId={open}
+        listed={listed}
+        onAdd={add}
+        onClose={() => {
+          setOpen(null);
+          setLoads((n) => n + 1);
+        }}
+      />
+    </div>
+  );
+}

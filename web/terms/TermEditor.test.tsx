@@ -1,0 +1,182 @@
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fetchScopeTerms, saveScopeTerms } from '../api/orvantance.ts';
+import type { OrvantanceScope, TermKind } from '../api/orvantanceRecords.ts';
+import { I18nProvider } from '../i18n/index.ts';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { signIn } from '../test/testSocialSession.ts';
+import { installFakeStorage } from '../test/testStorage.ts';
+import { TermEditor } from './TermEditor.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
+
+const backend = useTestBackend(target);
+
+// Each step waits on the test backend, which is slow on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+let player: TestPlayer;
+let scope: OrvantanceScope;
+beforeEach(async () => {
+  installFakeStorage();
+  player = await backend.createPlayer({ nickname: 'Rosa' });
+  signIn(player);
+  scope = { scopeKind: 'Member', scopeId: player.playerId };
+});
+afterEach(() => {
+  signIn(null);
+  vi.unstubAllGlobals();
+});
+
+async function seed(kind: TermKind, name: string, parentIds: string[] = []): Promise<string> {
+  return ((await backend.control('POST', '/terms', { kind, names: [{ name, locale: 'en' }], parentIds })) as { id: string }).id;
+}
+
+async function list(kind: TermKind, termIds: string[]): Promise<void> {
+  const entries = termIds.map((termId) => (kind === 'Skill' ? { termId, mode: 'Add' as const, direction: 'Both' as const } : { termId, mode: 'Add' as const, weight: 1 }));
+  await saveScopeTerms({ token: player.token, scope, kind, locale: 'en', entries });
+}
+
+const listed = async (kind: TermKind) => (await fetchScopeTerms({ token: player.token, scope, kind, locale: 'en' })).resolved;
+const calls = async (method: string, path: string) => (await backend.requests()).filter((r) => r.method === method && r.path === path);
+
+function show(kind: TermKind = 'Skill', at: OrvantanceScope = scope) {
+  return render(
+    <I18nProvider>
+      <TermEditor scope={at} kind={kind} />
+    </I18nProvider>,
+  );
+}
+
+const field = (kind: TermKind = 'Skill') => screen.getByRole('textbox', { name: kind === 'Skill' ? 'Search or create skills' : 'Search or create interests' });
+const card = (termId: string) => document.querySelector(`[data-term="${termId}"]`) as HTMLElement;
+
+describe('the list editor', () => {
+  it('adds a skill through the search as offered and needed, then changes its direction', async () => {
+    const guitar = await seed('Skill', 'Guitar');
+    show();
+    await screen.findByTestId('term-list');
+    fireEvent.change(field(), { target: { value: 'gui' } });
+    fireEvent.click(await screen.findByRole('button', { name: /^Guitar/ }));
+    await waitFor(() => expect(card(guitar)).toBeTruthy());
+    expect((field() as HTMLInputElement).value).toBe('');
+    expect(within(card(guitar)).getByRole('radio', { name: 'Both' }).getAttribute('aria-checked')).toBe('true');
+
+    fireEvent.click(within(card(guitar)).getByRole('radio', { name: 'Need' }));
+    await waitFor(async () => expect((await listed('Skill'))[0]?.direction).toBe('Need'));
+    await waitFor(() => expect(within(card(guitar)).getByRole('radio', { name: 'Need' }).getAttribute('aria-checked')).toBe('true'));
+  });
+
+  it('saves the weight of the dot pressed, the lit one included', async () => {
+    const chess = await seed('Interest', 'Chess');
+    await list('Interest', [chess]);
+    show('Interest');
+    await waitFor(() => expect(card(chess)).toBeTruthy());
+    const dots = within(card(chess)).getAllByRole('button', { name: /How much it matters/ });
+    expect(dots.map((d) => d.getAttribute('aria-pressed'))).toEqual(['true', 'false', 'false']);
+    fireEvent.click(dots[2] as HTMLElement);
+    await waitFor(async () => expect((await listed('Interest'))[0]?.weight).toBe(3));
+    fireEvent.click(within(card(chess)).getAllByRole('button', { name: /How much it matters/ })[2] as HTMLElement);
+    await waitFor(async () => expect((await calls('PUT', '/api/mobile/orvantance/terms')).length).toBe(3));
+  });
+
+  it('creates a term that is not in the vocabulary and adds it', async () => {
+    show('Interest');
+    await screen.findByTestId('term-list');
+    fireEvent.change(field('Interest'), { target: { value: '  Birdwatching ' } });
+    await screen.findByText('Nothing fits yet.');
+    fireEvent.click(screen.getByRole('button', { name: 'Create "Birdwatching"' }));
+    await waitFor(async () => expect((await listed('Interest')).map((e) => [e.name, e.weight])).toEqual([['Birdwatching', 1]]));
+    const [created] = await calls('POST', '/api/mobile/terms');
+    expect(created?.body).toEqual({ kind: 'Interest', name: 'Birdwatching', locale: 'en' });
+  });
+
+  it('creates nothing when the text typed last names an existing term, even before its search answered', async () => {
+    await seed('Skill', 'Guitar');
+    show();
+    await screen.findByTestId('term-list');
+    fireEvent.change(field(), { target: { value: 'Drums' } });
+    await screen.findByText('Nothing fits yet.');
+    // The shown results are still those for "Drums", which do not name the new text.
+    fireEvent.change(field(), { target: { value: 'guitar' } });
+    fireEvent.keyDown(field(), { key: 'Enter' });
+    await screen.findByRole('button', { name: /^Guitar/ });
+    expect(screen.queryByRole('button', { name: /^Create/ })).toBeNull();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(await calls('POST', '/api/mobile/terms')).toEqual([]);
+    expect(await listed('Skill')).toEqual([]);
+  });
+
+  it('asks before removing a term with listed terms below it, and removes them all, the term first', async () => {
+    const music = await seed('Skill', 'Music');
+    const strings = await seed('Skill', 'Strings', [music]);
+    const guitar = await seed('Skill', 'Guitar', [strings]);
+    const other = await seed('Skill', 'Woodwork');
+    await list('Skill', [guitar, music, other]);
+    show();
+    await waitFor(() => expect(card(music)).toBeTruthy());
+    // Strings is not listed, so it is not named; Music is.
+    expect(within(card(guitar)).getByText('under Music')).toBeTruthy();
+
+    fireEvent.click(within(card(music)).getByRole('button', { name: 'Remove' }));
+    expect(within(card(music)).getByText('Also remove everything under "Music"?')).toBeTruthy();
+    // Asking on another card closes this question.
+    fireEvent.click(within(card(other)).getByRole('button', { name: 'Remove' }));
+    await waitFor(() => expect(card(other)).toBeNull());
+    expect(within(card(music)).queryByText(/Also remove/)).toBeNull();
+
+    fireEvent.click(within(card(music)).getByRole('button', { name: 'Remove' }));
+    fireEvent.click(within(card(music)).getByRole('button', { name: 'All of them' }));
+    await waitFor(() => expect(card(music)).toBeNull());
+    const saves = await calls('PUT', '/api/mobile/orvantance/terms');
+    expect((saves.at(-1)?.body as { entries: unknown }).entries).toEqual([
+      { termId: music, mode: 'Remove' },
+      { termId: guitar, mode: 'Remove' },
+    ]);
+    expect(await listed('Skill')).toEqual([]);
+  });
+
+  it('keeps the typed text after a failed add and shows the error at the suggestion', async () => {
+    await seed('Skill', 'Guitar');
+    await backend.canned({ method: 'PUT', path: '/api/mobile/orvantance/terms', status: 500, body: { error: 'The list is busy.', code: 'busy' }, times: 1 });
+    show();
+    await screen.findByTestId('term-list');
+    fireEvent.change(field(), { target: { value: 'guitar' } });
+    fireEvent.click(await screen.findByRole('button', { name: /^Guitar/ }));
+    expect(await within(screen.getByTestId('term-suggestions')).findByText('The list is busy. (busy)')).toBeTruthy();
+    expect((field() as HTMLInputElement).value).toBe('guitar');
+  });
+
+  it('shows inherited entries with a note and a dashed border, next to the scope own ones', async () => {
+    const [identity] = (await backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
+    const cooking = await seed('Skill', 'Cooking');
+    await list('Skill', [cooking]);
+    show('Skill', { scopeKind: 'Identity', scopeId: identity?.id ?? '' });
+    await waitFor(() => expect(card(cooking)).toBeTruthy());
+    expect(card(cooking).className).toMatch(/inherited/);
+    expect(within(card(cooking)).getByText(/inherited/)).toBeTruthy();
+  });
+
+  it('drops a list that answers after the scope changed', async () => {
+    const [identity] = (await backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
+    const stale = { termId: 'stale', name: 'From the account', englishName: 'From the account', ancestors: [], inherited: false, sharedCount: 1 };
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', body: { resolved: [stale], own: [] }, delay: 400, times: 1 });
+    const view = show();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    view.rerender(
+      <I18nProvider>
+        <TermEditor scope={{ scopeKind: 'Identity', scopeId: identity?.id ?? '' }} kind="Skill" />
+      </I18nProvider>,
+    );
+    await screen.findByTestId('term-list');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    expect(screen.queryByText('From the account')).toBeNull();
+  });
+});

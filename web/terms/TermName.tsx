@@ -1,0 +1,34 @@
+import type { TypeVariant } from '../ui/index.ts';
+import { OPText } from '../ui/index.ts';
+
+export interface TermNameProps {
+  name: string;
+  count?: number;
+  note?: string | null;
+  variant?: TypeVariant;
+}
+
+/** A term's name with how many members list it, and an optional note beside it. */
+export function TermName({ name, count = 0, note, variant = 'bodyStrong' }: TermNameProps) {
+  return (
+    <OPText variant={variant}>
+      {count > 0 ? `${name} (${count})` : name}
+      {note ? (
+        <OPText variant="caption" tone="secondary">
+          {` - ${note}`}
+        </OPText>
+      ) : null}
+    </OPText>
+  );
+}
+
+/** Small secondary facts about a term, joined by middle dots; nothing when none is left. */
+export function TermAside({ parts }: { parts: ReadonlyArray<string | null | undefined | false> }) {
+  const shown = parts.filter((part): part is string => typeof part === 'string' && part !== '');
+  if (shown.length === 0) return null;
+  return (
+    <OPText variant="caption" tone="secondary">
+      {shown.join(' · ')}
+    </OPText>
+  );
+}

@@ -1,0 +1,128 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { searchTerms, TermLimits, type TermKind, type TermSummary } from '../api/terms.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { currentSessionEra } from '../state/answerGuard.ts';
+import { useSocialSession } from '../state/socialSession.ts';
+import { hasExactMatch, searchText } from './termRules.ts';
+
+export interface TermSearch {
+  /** The last answer's results (they stay while a newer search runs). */
+  results: readonly TermSummary[];
+  /** An answer has been shown for a text of 2 characters or more. */
+  answered: boolean;
+  searching: boolean;
+  /** The typed text is long enough to search. */
+  active: boolean;
+  /** A shown result is the typed text itself. */
+  exact: boolean;
+  /**
+   * The results for the text as it stands now: those shown when they answer this text,
+   * else the answer of its search, which starts at once if it was still waiting. Null when
+   * there is nothing to search or the search failed.
+   */
+  settle(): Promise<readonly TermSummary[] | null>;
+  /**
+   * Whether a term may be created from the text as it stands: decided on the answer for that
+   * text, never on an older one still shown, so a fast typist does not add a second term of
+   * the same name to the shared vocabulary. A failed search does not hold a creation back.
+   */
+  nothingMatches(): Promise<boolean>;
+}
+
+interface Shown {
+  /** Kind, locale, token and text the results answer. */
+  query: string;
+  results: readonly TermSummary[];
+}
+
+interface Pending {
+  query: string;
+  run: () => Promise<readonly TermSummary[] | null>;
+}
+
+/**
+ * The vocabulary search as the member types: from 2 characters of trimmed text, 300 ms after
+ * the last change; every change aborts the search in flight, an aborted search changes
+ * nothing, and a failed one leaves the results as they were.
+ */
+export function useTermSearch(kind: TermKind, text: string): TermSearch {
+  const { token } = useSocialSession();
+  const { locale } = useTranslation();
+  const wanted = searchText(text);
+  const query = wanted === null || !token ? null : [kind, locale, currentSessionEra(), token, wanted].join('\u0000');
+  const [shown, setShown] = useState<Shown | null>(null);
+  const [searching, setSearching] = useState(false);
+  const pending = useRef<Pending | null>(null);
+
+  useEffect(() => {
+    if (query === null || wanted === null || !token) {
+      pending.current = null;
+      const timer = setTimeout(() => {
+        setShown(null);
+        setSearching(false);
+      }, 0);
+      return () => clearTimeout(timer);
+    }
+    const controller = new AbortController();
+    let started: Promise<readonly TermSummary[] | null> | null = null;
+    const run = (): Promise<readonly TermSummary[] | null> => {
+      if (started) return started;
+      clearTimeout(timer);
+      setSearching(true);
+      started = searchTerms({ token, kind, q: wanted, locale, signal: controller.signal }).then(
+        (results) => {
+          if (controller.signal.aborted) return null;
+          setShown({ query, results });
+          setSearching(false);
+          return results;
+        },
+        () => {
+          if (!controller.signal.aborted) setSearching(false);
+          return null;
+        },
+      );
+      return started;
+    };
+    const timer = setTimeout(() => void run(), TermLimits.searchWaitMs);
+    pending.current = { query, run };
+    return () => {
+      clearTimeout(timer);
+      controller.abort();
+      if (pending.current?.query === query) pending.current = null;
+    };
+  }, [query, wanted, token, kind, locale]);
+
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+  const queryRef = useRef(query);
+  queryRef.current = query;
+
+  const settle = useCallback(async (): Promise<readonly TermSummary[] | null> => {
+    const now = queryRef.current;
+    if (now === null) return null;
+    if (shownRef.current?.query === now) return shownRef.current.results;
+    // A change typed in this same tick has not started its search yet.
+    if (pending.current?.query !== now) await new Promise((resolve) => setTimeout(resolve, 0));
+    if (queryRef.current !== now) return null;
+    if (shownRef.current?.query === now) return shownRef.current.results;
+    const waiting = pending.current;
+    return waiting?.query === now ? waiting.run() : null;
+  }, []);
+
+  return useMemo(() => {
+    const results = wanted === null ? [] : (shown?.results ?? []);
+    return {
+      results,
+      answered: wanted !== null && shown !== null,
+      searching: wanted !== null && searching,
+      active: wanted !== null,
+      exact: wanted !== null && hasExactMatch(results, wanted),
+      settle,
+      nothingMatches: async () => {
+        if (wanted === null) return false;
+        const answer = await settle();
+        return answer === null || !hasExactMatch(answer, wanted);
+      },
+    };
+  }, [wanted, shown, searching, settle]);
+}
