@@ -4,6 +4,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
+import { FAULT_KINDS, healBackend, hideAndShow, injectFault, type Fault } from '../support/faults.ts';
 import { createAccount, freshPage, requestsTo, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
 let harness: Harness;
@@ -14,24 +15,11 @@ beforeAll(async () => {
 afterAll(() => harness?.stop());
 beforeEach(() => harness.backend.control('POST', '/reset'));
 
-/** The ways a backend or the road to it fails, as canned answers. */
-const FAULTS = {
-  unavailable: { status: 503, body: { error: 'Down for maintenance', code: 'maintenance' } },
-  tooMany: { status: 429, headers: { 'Retry-After': '1' }, body: { error: 'Slow down', code: 'rate_limited' } },
-  gatewayPage: { status: 502, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>502 Bad Gateway</h1></body></html>' },
-  htmlOk: { status: 200, headers: { 'Content-Type': 'text/html' }, body: '<!doctype html><title>Sign in to the Wi-Fi</title>' },
-  dropped: { drop: true },
-} as const;
-type Fault = keyof typeof FAULTS;
-const KINDS = Object.keys(FAULTS) as Fault[];
 /** The client's own texts for an unreachable or failing backend, or the backend's message. */
 const FAILURE_TEXT = /We could not reach Orvantance Pellit|Something went wrong|Down for maintenance|Slow down/;
 
-async function fail(method: string, path: string, fault: Fault, times?: number): Promise<void> {
-  await harness.backend.control('POST', '/canned', { method, path, ...FAULTS[fault], ...(times === undefined ? {} : { times }) });
-}
-
-const healed = () => harness.backend.control('DELETE', '/canned');
+const fail = (method: string, path: string, fault: Fault, times?: number) => injectFault(harness, method, path, fault, times);
+const healed = () => healBackend(harness);
 
 /** Pages collect uncaught errors and unhandled rejections (Chromium reports both as page errors). */
 async function signedInPage(nickname: string): Promise<{ page: Page; errors: string[]; member: StoredMember }> {
@@ -40,16 +28,6 @@ async function signedInPage(nickname: string): Promise<{ page: Page; errors: str
   const { page, errors } = await freshPage(harness);
   await startSignedIn(page, member);
   return { page, errors, member };
-}
-
-/** The window hidden in the tray and shown again: the client's return to active. */
-async function hideAndShow(page: Page): Promise<void> {
-  for (const state of ['hidden', 'visible']) {
-    await page.evaluate((s) => {
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, state);
-  }
 }
 
 /** No spinner left on the screen once the failed answers are in. */
@@ -77,7 +55,7 @@ const START_READS = [
 
 describe('a failing backend', () => {
   it('starts signed in with every start call failing in its own way, and takes the lists up once it answers', async () => {
-    for (const [i, path] of START_READS.entries()) await fail('GET', path, KINDS[i % KINDS.length] as Fault);
+    for (const [i, path] of START_READS.entries()) await fail('GET', path, FAULT_KINDS[i % FAULT_KINDS.length] as Fault);
     await fail('POST', '/api/mobile/ping', 'dropped');
     await fail('POST', '/api/mobile/sessions/open', 'unavailable');
     const { page, errors, member } = await signedInPage('Mira');
@@ -117,7 +95,7 @@ describe('a failing backend', () => {
     // Each kind of failure in turn, then an answer that never comes in time. (The browser
     // itself may send a request again on a dropped connection: the fault stays until healed.)
     const slow = { method: 'POST', path: '/api/mobile/login', status: 200, body: {}, delay: 17_000 };
-    for (const kind of [...KINDS, 'timeout' as const]) {
+    for (const kind of [...FAULT_KINDS, 'timeout' as const]) {
       if (kind === 'timeout') await harness.backend.control('POST', '/canned', slow);
       else await fail('POST', '/api/mobile/login', kind);
       const before = (await requestsTo(harness, 'POST', '/api/mobile/login')).length;

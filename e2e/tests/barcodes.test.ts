@@ -6,6 +6,7 @@ import { qrMatrix, qrPath } from '../../web/codes/qrMatrix.ts';
 import { rasteriseQrSvg, rgbaOf, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
+import { healBackend, hideAndShow, injectFault } from '../support/faults.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
 import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
 
@@ -153,6 +154,50 @@ describe('signed codes in the browser', () => {
     expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
     expect([...shower.errors, ...scanner.errors]).toEqual([]);
   });
+
+  it('keeps a circle code queued through a failing backend and joins once it answers', async () => {
+    const mira = await member('Mira', 'mira-home');
+    const bruno = await member('Bruno', 'bruno-home');
+    await harness.backend.control('POST', '/circles', {
+      id: 'circle-rowers',
+      name: 'Rowers',
+      type: 'Community',
+      members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
+    });
+    const shower = await signedInPage(mira);
+    await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
+    camera.show((await shownCode(shower.page)).picture);
+
+    const path = '/api/mobile/circles/redeem-offline';
+    await injectFault(harness, 'POST', path, 'dropped');
+    const scanner = await signedInPage(bruno, true);
+    await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await scanner.page.getByText(/^Invited by Mira to a Community · valid until /).waitFor();
+    await scanner.page.getByRole('button', { name: 'Join' }).click();
+    const row = scanner.page.getByTestId('scan-entry');
+    await row.getByText('Waiting to sync').waitFor();
+    // Each return to the window (past the sync throttle) sends the queued code again, into
+    // another failure.
+    const pastThrottle = () => new Promise((resolve) => setTimeout(resolve, 3_100));
+    for (const fault of ['unavailable', 'tooMany', 'gatewayPage'] as const) {
+      // Takes the place of the fault before, with no gap in which the code could get through.
+      await injectFault(harness, 'POST', path, fault);
+      const sent = (await redeemCalls()).length;
+      await pastThrottle();
+      await hideAndShow(scanner.page);
+      await expect.poll(async () => (await redeemCalls()).length, { timeout: 5_000 }).toBeGreaterThan(sent);
+      await row.getByText('Waiting to sync').waitFor();
+    }
+    expect(await scanner.page.evaluate((key) => localStorage.getItem(key), `op.barcode-queue.${bruno.playerId}`)).toContain('"status":"queued"');
+
+    await healBackend(harness);
+    await pastThrottle();
+    await hideAndShow(scanner.page);
+    await row.getByText('Joined', { exact: true }).waitFor();
+    const { items } = await asMember<{ items: Array<{ id: string }> }>(bruno.token, '/api/mobile/circles');
+    expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
+    expect([...shower.errors, ...scanner.errors]).toEqual([]);
+  }, 60_000);
 
   it('reads a code signed by another key as not genuine and sends nothing', async () => {
     const mira = await member('Mira', 'mira-home');
