@@ -72,6 +72,23 @@ function pictureOf(text: string): GreyPicture {
   return rasteriseQrSvg(`<svg viewBox="0 0 ${matrix.size} ${matrix.size}"><path d="${qrPath(matrix)}"/></svg>`);
 }
 
+/** Mira's circle Rowers, its code on her screen and in the scanner's camera; Bruno is to join. */
+async function rowersCodeInCamera(): Promise<{ bruno: StoredMember; shower: { page: Page; errors: string[] } }> {
+  const mira = await member('Mira', 'mira-home');
+  const bruno = await member('Bruno', 'bruno-home');
+  await harness.backend.control('POST', '/circles', {
+    id: 'circle-rowers',
+    name: 'Rowers',
+    type: 'Community',
+    members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
+  });
+  const shower = await signedInPage(mira);
+  await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
+  await shower.page.getByText('Code for Rowers').waitFor();
+  camera.show((await shownCode(shower.page)).picture);
+  return { bruno, shower };
+}
+
 async function redeemCalls(): Promise<Array<{ path: string; body: unknown }>> {
   const log = (await harness.backend.control('GET', '/requests')) as Array<{ method: string; path: string; body: unknown }>;
   return log.filter((r) => r.method === 'POST' && REDEEM.includes(r.path));
@@ -119,21 +136,7 @@ describe('signed codes in the browser', () => {
   });
 
   it('queues a circle code scanned offline and joins once the backend answers again', async () => {
-    const mira = await member('Mira', 'mira-home');
-    const bruno = await member('Bruno', 'bruno-home');
-    await harness.backend.control('POST', '/circles', {
-      id: 'circle-rowers',
-      name: 'Rowers',
-      type: 'Community',
-      members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
-    });
-
-    const shower = await signedInPage(mira);
-    await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
-    await shower.page.getByText('Code for Rowers').waitFor();
-    const { picture } = await shownCode(shower.page);
-
-    camera.show(picture);
+    const { bruno, shower } = await rowersCodeInCamera();
     const scanner = await signedInPage(bruno, true);
     await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
     await scanner.page.getByText(/^Invited by Mira to a Community · valid until /).waitFor();
@@ -156,18 +159,7 @@ describe('signed codes in the browser', () => {
   });
 
   it('keeps a circle code queued through a failing backend and joins once it answers', async () => {
-    const mira = await member('Mira', 'mira-home');
-    const bruno = await member('Bruno', 'bruno-home');
-    await harness.backend.control('POST', '/circles', {
-      id: 'circle-rowers',
-      name: 'Rowers',
-      type: 'Community',
-      members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
-    });
-    const shower = await signedInPage(mira);
-    await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
-    camera.show((await shownCode(shower.page)).picture);
-
+    const { bruno, shower } = await rowersCodeInCamera();
     const path = '/api/mobile/circles/redeem-offline';
     await injectFault(harness, 'POST', path, 'dropped');
     const scanner = await signedInPage(bruno, true);
