@@ -119,17 +119,29 @@ describe('TalkProvider', () => {
   });
 
   it.each([
-    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable' },
-    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable' },
+    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable', again: false },
+    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable', again: true },
     // The words of a message never decide it: an id may well hold "503".
-    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed' },
-  ])('unavailable is decided by status and code: $name', async ({ canned, status }) => {
+    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed', again: false },
+    { name: 'a 429', canned: { status: 429, body: { error: 'Slow down', code: 'rate_limited' } }, status: 'failed', again: true },
+    { name: 'a dropped connection', canned: { drop: true }, status: 'failed', again: true },
+    { name: 'an HTML page', canned: { status: 200, body: '<html>portal</html>', headers: { 'Content-Type': 'text/html' } }, status: 'failed', again: true },
+  ])('unavailable is decided by status and code, and only a failure that may pass is tried again: $name', async ({ canned, status, again }) => {
     const player = await signIn();
-    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', ...canned });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', ...canned, times: 1 });
     access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
     const hook = renderTalk();
     act(() => hook.result.current.connect());
     await waitFor(() => expect(hook.result.current.status).toBe(status));
+    // The talk area opened once more, with the backend answering again.
+    act(() => hook.result.current.connect());
+    if (again) {
+      await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    } else {
+      await new Promise((r) => setTimeout(r, 50));
+      expect(hook.result.current.status).toBe(status);
+      expect(await tokenCalls()).toHaveLength(1);
+    }
   });
 
   it('connects at start when the stored connection belongs to the selected identity, and forgets it at sign-out', async () => {

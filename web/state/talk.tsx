@@ -33,6 +33,8 @@ interface TalkState {
   chatClient: ChatClient | null;
   videoClient: VideoClient | null;
   userId: string | null;
+  /** The failure may pass (the backend or the service was down or unreachable): asking again tries again. */
+  passing?: boolean;
 }
 
 const IDLE: TalkState = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null };
@@ -44,6 +46,17 @@ interface Run {
   torn: boolean;
   chat: ChatClient | null;
   video: VideoClient | null;
+}
+
+/**
+ * A refusal (the identity is not the member's, the service is not set up) stays a refusal;
+ * anything else (no answer, a time-out, 5xx, 429, an answer that cannot be read, the
+ * service unreachable) may be over by the next time the member opens the talk area.
+ */
+function mayPass(error: unknown): boolean {
+  if (!isApiError(error)) return true;
+  if (error.code === 'talk_not_configured') return false;
+  return error.kind !== 'client' || error.status === 429;
 }
 
 /** "Not set up" is told by the answer's status or code, never by words inside a message. */
@@ -74,7 +87,11 @@ export interface TalkProviderProps {
 export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderProps) {
   const { status: authStatus, token, identity } = useTalkAccess();
   const [wanted, setWanted] = useState(false);
+  // Bumped to try again after a failure that may have passed.
+  const [attempt, setAttempt] = useState(0);
   const [state, setState] = useState<TalkState>(IDLE);
+  const stateRef = useRef(state);
+  stateRef.current = state;
   const [sdk, setSdk] = useState<TalkSdk | null>(null);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -142,7 +159,7 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
         setState({ status: 'connected', error: null, chatClient: chat, videoClient: video, userId: answer.userId });
       } catch (error) {
         if (run.torn) return;
-        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error) });
+        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error), passing: mayPass(error) });
       }
     });
 
@@ -157,9 +174,12 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
         if (video) await disconnectVideo(loadRef.current, video).catch(() => undefined);
       });
     };
-  }, [wanted, eligible, identityId, append, videoSupported]);
+  }, [wanted, eligible, identityId, append, videoSupported, attempt]);
 
-  const connect = useCallback(() => setWanted(true), []);
+  const connect = useCallback(() => {
+    setWanted(true);
+    if (stateRef.current.passing) setAttempt((n) => n + 1);
+  }, []);
 
   const value = useMemo<Talk>(
     () => ({
