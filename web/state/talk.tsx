@@ -1,11 +1,10 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { isApiError } from '../api/apiError.ts';
 import { fetchTalkToken } from '../api/talk.ts';
 import type { ChatClient, TalkSdk, VideoClient } from '../talk/sdk/types.ts';
 import { loadTalkSdk } from '../talk/sdk/loadTalkSdk.ts';
 import { makeTokenProvider } from '../talk/tokenProvider.ts';
 import { hasWebRtc, VIDEO_SUPPORTED } from '../talk/webrtc.ts';
-import { RingingOverlay } from '../talk/RingingOverlay.tsx';
 import { isLocalIdentityId } from './identityState.ts';
 import { loadTalkCache, saveTalkCache } from './storage.ts';
 import { useTalkAccess } from './talkAccess.ts';
@@ -40,6 +39,9 @@ interface TalkState {
 const IDLE: TalkState = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null };
 
 const TalkContext = createContext<Talk | null>(null);
+
+// Calls can ring only once the talk libraries (themselves loaded lazily) are connected.
+const RingingOverlay = lazy(async () => ({ default: (await import('../talk/RingingOverlay.tsx')).RingingOverlay }));
 
 /** One run of connecting: what it made, and whether it was torn down meanwhile. */
 interface Run {
@@ -202,7 +204,9 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
       {children}
       {videoClient && sdk ? (
         <sdk.widgets.VideoRoot client={videoClient}>
-          <RingingOverlay client={videoClient} />
+          <Suspense fallback={null}>
+            <RingingOverlay client={videoClient} />
+          </Suspense>
         </sdk.widgets.VideoRoot>
       ) : null}
     </TalkContext.Provider>
