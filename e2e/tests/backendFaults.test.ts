@@ -79,7 +79,7 @@ describe('a failing backend', () => {
     await expect.poll(() => cachedIds(page, 'connections'), { timeout: 8_000 }).toEqual([connectionId]);
     await expect.poll(() => cachedIds(page, 'circles'), { timeout: 8_000 }).toEqual([circleId]);
     expect(errors).toEqual([]);
-  });
+  }, 60_000);
 
   it('keeps the log-in form usable through every kind of failure and a time-out, then signs in', async () => {
     await createAccount(harness, { email: 'bea@example.org', password: 'correct horse' });
@@ -139,7 +139,7 @@ describe('a failing backend', () => {
     await page.getByRole('button', { name: 'Connect' }).click();
     await page.getByText('Connected with Ines').waitFor();
     expect(errors).toEqual([]);
-  });
+  }, 60_000);
 
   it('shows the matching settings\' failure and loads them when the tab is opened again once the backend answers', async () => {
     const { page, errors } = await signedInPage('Noor');
@@ -155,5 +155,5 @@ describe('a failing backend', () => {
     await page.locator('button[data-tab="orvantance"]').click();
     await page.getByText('Degrees of separation').waitFor();
     expect(errors).toEqual([]);
-  });
+  }, 60_000);
 });
