@@ -62,7 +62,8 @@ median() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | sort -n | awk '{a[NR]=$1} E
   real_kib=$(median ${uss[real]:-})
 }
 [ "$failures" -eq 0 ] || echo "first-paint-failed-runs: $failures" >&2
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+# "n/a" when either side has no figure (every run failed, or memory was not read).
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || b == 0) printf "n/a"; else printf "%.3f", a / b}'; }
 echo "first-paint-ms: $shell_ms"
 echo "first-paint-bare-ms: $bare_ms"
 echo "first-paint-ratio: $(ratio "$shell_ms" "$bare_ms")"
