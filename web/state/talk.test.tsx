@@ -112,7 +112,7 @@ describe('TalkProvider', () => {
     await waitFor(() => expect(hook.result.current.status).toBe('failed'));
     expect(hook.result.current.error).toBeTruthy();
     // Asking again (the talk area opened once more) does not try again.
-    act(() => hook.result.current.connect());
+    act(() => hook.result.current.connect({ again: true }));
     await new Promise((r) => setTimeout(r, 50));
     expect(await tokenCalls()).toHaveLength(1);
     expect(hook.result.current.status).toBe('failed');
@@ -133,8 +133,11 @@ describe('TalkProvider', () => {
     const hook = renderTalk();
     act(() => hook.result.current.connect());
     await waitFor(() => expect(hook.result.current.status).toBe(status));
-    // The talk area opened once more, with the backend answering again.
+    // A screen of the area asking again does not try again; the area opened anew does.
     act(() => hook.result.current.connect());
+    await new Promise((r) => setTimeout(r, 50));
+    expect(hook.result.current.status).toBe(status);
+    act(() => hook.result.current.connect({ again: true }));
     if (again) {
       await waitFor(() => expect(hook.result.current.status).toBe('connected'));
     } else {

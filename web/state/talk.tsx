@@ -23,7 +23,11 @@ export interface Talk {
   sdk: TalkSdk | null;
   /** Whether a connection could be made now (signed in, a token, a real identity). */
   eligible: boolean;
-  connect(): void;
+  /**
+   * Asks for the connection. `again` (the talk area being opened anew) also tries once more
+   * after a failure that may have passed; moving between the area's screens does not.
+   */
+  connect(options?: { again?: boolean }): void;
 }
 
 interface TalkState {
@@ -178,9 +182,9 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
     };
   }, [wanted, eligible, identityId, append, videoSupported, attempt]);
 
-  const connect = useCallback(() => {
+  const connect = useCallback((options?: { again?: boolean }) => {
     setWanted(true);
-    if (stateRef.current.passing) setAttempt((n) => n + 1);
+    if (options?.again && stateRef.current.passing) setAttempt((n) => n + 1);
   }, []);
 
   const value = useMemo<Talk>(
