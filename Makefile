@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 WEB_SOURCES := $(shell find web -type f -not -path '*/node_modules/*' 2>/dev/null) package-lock.json
 
-.PHONY: build run test bench bootstrap clean
+.PHONY: build run test bench fuzz bootstrap clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -24,5 +24,9 @@ test: build
 bench: build
 	@scripts/bench.sh
 
+fuzz:
+	@BOOTSTRAP_FUZZ=1 scripts/bootstrap.sh
+	@scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD_DIR) web-build
+	rm -rf $(BUILD_DIR) build-fuzz web-build

@@ -12,6 +12,8 @@ packages=(
   libglib2.0-bin xvfb xauth dbus gnome-keyring libsecret-tools imagemagick x11-utils x11-apps xdotool libgl1-mesa-dri
   chromium fonts-liberation fonts-noto-core fonts-noto-cjk
 )
+# `make fuzz` alone needs clang and its libFuzzer and sanitizer runtimes.
+if [ "${BOOTSTRAP_FUZZ:-}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

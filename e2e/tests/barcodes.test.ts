@@ -6,6 +6,7 @@ import { rasteriseQrSvg, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
 import { shownCode } from '../support/shownCode.ts';
+import { healBackend, hideAndShow, injectFault } from '../support/faults.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
 import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
 
@@ -61,6 +62,23 @@ function pictureOf(text: string): GreyPicture {
   return rasteriseQrSvg(`<svg viewBox="0 0 ${matrix.size} ${matrix.size}"><path d="${qrPath(matrix)}"/></svg>`);
 }
 
+/** Mira's circle Rowers, its code on her screen and in the scanner's camera; Bruno is to join. */
+async function rowersCodeInCamera(): Promise<{ bruno: StoredMember; shower: { page: Page; errors: string[] } }> {
+  const mira = await member('Mira', 'mira-home');
+  const bruno = await member('Bruno', 'bruno-home');
+  await harness.backend.control('POST', '/circles', {
+    id: 'circle-rowers',
+    name: 'Rowers',
+    type: 'Community',
+    members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
+  });
+  const shower = await signedInPage(mira);
+  await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
+  await shower.page.getByText('Code for Rowers').waitFor();
+  camera.show((await shownCode(shower.page)).picture);
+  return { bruno, shower };
+}
+
 async function redeemCalls(): Promise<Array<{ path: string; body: unknown }>> {
   const log = (await harness.backend.control('GET', '/requests')) as Array<{ method: string; path: string; body: unknown }>;
   return log.filter((r) => r.method === 'POST' && REDEEM.includes(r.path));
@@ -108,21 +126,7 @@ describe('signed codes in the browser', () => {
   });
 
   it('queues a circle code scanned offline and joins once the backend answers again', async () => {
-    const mira = await member('Mira', 'mira-home');
-    const bruno = await member('Bruno', 'bruno-home');
-    await harness.backend.control('POST', '/circles', {
-      id: 'circle-rowers',
-      name: 'Rowers',
-      type: 'Community',
-      members: [{ playerId: mira.playerId, role: 'Owner', identity: { id: 'mira-home', nickname: 'Mira' } }],
-    });
-
-    const shower = await signedInPage(mira);
-    await shower.page.goto(`${harness.pageOrigin}/barcode/show?circle=circle-rowers`);
-    await shower.page.getByText('Code for Rowers').waitFor();
-    const { picture } = await shownCode(shower.page);
-
-    camera.show(picture);
+    const { bruno, shower } = await rowersCodeInCamera();
     const scanner = await signedInPage(bruno, true);
     await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
     await scanner.page.getByText(/^Invited by Mira to a Community · valid until /).waitFor();
@@ -143,6 +147,39 @@ describe('signed codes in the browser', () => {
     expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
     expect([...shower.errors, ...scanner.errors]).toEqual([]);
   });
+
+  it('keeps a circle code queued through a failing backend and joins once it answers', async () => {
+    const { bruno, shower } = await rowersCodeInCamera();
+    const path = '/api/mobile/circles/redeem-offline';
+    await injectFault(harness, 'POST', path, 'dropped');
+    const scanner = await signedInPage(bruno, true);
+    await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await scanner.page.getByText(/^Invited by Mira to a Community · valid until /).waitFor();
+    await scanner.page.getByRole('button', { name: 'Join' }).click();
+    const row = scanner.page.getByTestId('scan-entry');
+    await row.getByText('Waiting to sync').waitFor();
+    // Each return to the window (past the sync throttle) sends the queued code again, into
+    // another failure.
+    const pastThrottle = () => new Promise((resolve) => setTimeout(resolve, 3_100));
+    for (const fault of ['unavailable', 'tooMany', 'gatewayPage'] as const) {
+      // Takes the place of the fault before, with no gap in which the code could get through.
+      await injectFault(harness, 'POST', path, fault);
+      const sent = (await redeemCalls()).length;
+      await pastThrottle();
+      await hideAndShow(scanner.page);
+      await expect.poll(async () => (await redeemCalls()).length, { timeout: 5_000 }).toBeGreaterThan(sent);
+      await row.getByText('Waiting to sync').waitFor();
+    }
+    expect(await scanner.page.evaluate((key) => localStorage.getItem(key), `op.barcode-queue.${bruno.playerId}`)).toContain('"status":"queued"');
+
+    await healBackend(harness);
+    await pastThrottle();
+    await hideAndShow(scanner.page);
+    await row.getByText('Joined', { exact: true }).waitFor();
+    const { items } = await asMember<{ items: Array<{ id: string }> }>(bruno.token, '/api/mobile/circles');
+    expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
+    expect([...shower.errors, ...scanner.errors]).toEqual([]);
+  }, 60_000);
 
   it('reads a code signed by another key as not genuine and sends nothing', async () => {
     const mira = await member('Mira', 'mira-home');

@@ -10,6 +10,8 @@ export interface CannedAnswer {
   headers: Record<string, string>;
   /** Uses left; undefined means for good. */
   times?: number;
+  /** Closes the connection after the delay without answering, as a dropped link does. */
+  drop?: true;
 }
 
 const MAX_DELAY_MS = 120_000;
@@ -18,7 +20,7 @@ const HEADER_NAME = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/;
 export function parseCannedAnswer(input: unknown): CannedAnswer {
   if (typeof input !== 'object' || input === null || Array.isArray(input)) fail('body must be a JSON object');
   const raw = input as Record<string, unknown>;
-  const { method, path, status = 200, delay = 0, headers = {}, times } = raw;
+  const { method, path, status = 200, delay = 0, headers = {}, times, drop } = raw;
   if (typeof method !== 'string' || !/^[A-Za-z]+$/.test(method)) fail('method must be an HTTP method');
   if (typeof path !== 'string' || !path.startsWith('/')) fail('path must start with /');
   if (!Number.isInteger(status) || (status as number) < 100 || (status as number) > 599) fail('status must be 100-599');
@@ -26,6 +28,7 @@ export function parseCannedAnswer(input: unknown): CannedAnswer {
     fail(`delay must be 0-${MAX_DELAY_MS} ms`);
   }
   if (times !== undefined && (!Number.isInteger(times) || (times as number) < 1)) fail('times must be a positive integer');
+  if (drop !== undefined && typeof drop !== 'boolean') fail('drop must be true or false');
   if (typeof headers !== 'object' || headers === null || Array.isArray(headers)) fail('headers must be an object');
   for (const [name, value] of Object.entries(headers)) {
     if (!HEADER_NAME.test(name) || typeof value !== 'string' || /[\r\n]/.test(value)) fail(`invalid header ${name}`);
@@ -38,6 +41,7 @@ export function parseCannedAnswer(input: unknown): CannedAnswer {
     delay: delay as number,
     headers: headers as Record<string, string>,
     ...(times === undefined ? {} : { times: times as number }),
+    ...(drop === true ? { drop: true as const } : {}),
   };
 }
 
@@ -79,5 +83,6 @@ export class CannedAnswers {
 }
 
 export function cannedReply(answer: CannedAnswer): Reply {
+  if (answer.drop) return { status: 0, drop: true };
   return { status: answer.status, body: answer.body, headers: answer.headers };
 }

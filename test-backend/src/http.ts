@@ -17,6 +17,8 @@ export interface Reply {
   /** JSON-encoded unless it is a string, which is sent as it stands. Absent: empty body. */
   body?: unknown;
   headers?: Record<string, string>;
+  /** No answer at all: the connection is closed (a canned fault). */
+  drop?: true;
 }
 
 export const MAX_BODY_BYTES = 1024 * 1024;

@@ -116,6 +116,12 @@ describe('canned answers', () => {
     expect(performance.now() - started).toBeGreaterThanOrEqual(290);
   });
 
+  it('drops the connection without an answer, then answers again once the drop is used up', async () => {
+    await control('POST', '/canned', { method: 'GET', path: '/api/mobile/health', drop: true, times: 1 });
+    await expect(fetch(`${base}/api/mobile/health`)).rejects.toThrow(TypeError);
+    expect((await fetch(`${base}/api/mobile/health`)).status).toBe(200);
+  });
+
   it('uses answers with times first, then the lasting one, and forgets them on DELETE', async () => {
     const path = '/api/mobile/scripted';
     await control('POST', '/canned', { method: 'POST', path, status: 200, body: { n: 'lasting-old' } });
@@ -138,6 +144,7 @@ describe('canned answers', () => {
     [{ method: 'GET', path: '/x', status: 99 }],
     [{ method: 'GET', path: '/x', delay: -1 }],
     [{ method: 'GET', path: '/x', times: 0 }],
+    [{ method: 'GET', path: '/x', drop: 'yes' }],
     [{ method: 'GET', path: '/x', headers: { 'X-Bad': 'a\r\nInjected: 1' } }],
   ])('refuses the malformed canned answer %j', async (canned) => {
     const res = await fetch(`${base}/__control/canned`, {

@@ -123,7 +123,8 @@ export function createBackend(): Backend {
           : errorReply(500, 'Internal error', 'internal_error');
       if (!(error instanceof HttpError)) console.error(error);
     }
-    if (!res.destroyed) sendReply(res, reply, control ? { Vary: 'Origin' } : corsHeaders(origin));
+    if (reply.drop) res.destroy();
+    else if (!res.destroyed) sendReply(res, reply, control ? { Vary: 'Origin' } : corsHeaders(origin));
   }
 
   const server = createServer((req, res) => void handle(req, res));

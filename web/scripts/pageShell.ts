@@ -56,10 +56,16 @@ export function fontFaceBlock(): string {
   return `<!--op-fonts:start-->\n    <style id="op-fonts">${faces}</style>\n${preloads}\n    <!--op-fonts:end-->\n`;
 }
 
-/** Each linked style sheet is preloaded too, so the fetches start before the parser meets them. */
+/**
+ * Each linked style sheet is preloaded too, so the fetches start before the parser meets them.
+ * The preload asks in the sheet's own CORS mode: a preload of another mode is not used for
+ * the sheet, which is then fetched a second time.
+ */
 export function withStylePreloads(html: string): string {
   return html.replace(/([ \t]*)<link rel="stylesheet"([^>]*?)href="([^"]+)"([^>]*)>/g, (tag, indent: string, _a, href: string) => {
-    return `${indent}<link rel="preload" as="style" href="${href}" />\n${tag}`;
+    const mode = /\scrossorigin(?:="([^"]*)")?/.exec(tag);
+    const cors = mode ? (mode[1] ? ` crossorigin="${mode[1]}"` : ' crossorigin') : '';
+    return `${indent}<link rel="preload" as="style"${cors} href="${href}" />\n${tag}`;
   });
 }
 

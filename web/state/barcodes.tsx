@@ -26,7 +26,7 @@ import {
   type Refusal,
   type ScanEntry,
 } from '../codes/queue.ts';
-import { verifyBarcode, type BarcodeKeySet, type BarcodeVerification, type VerifiedBarcode } from '../codes/verify.ts';
+import type { BarcodeKeySet, BarcodeVerification, VerifiedBarcode } from '../codes/verify.ts';
 import { t } from '../i18n/index.ts';
 import { useAnswerGuard } from './answerGuard.ts';
 import { onAppActive } from './appState.ts';
@@ -279,7 +279,11 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
     return () => clearTimeout(timer);
   }, [playerId, token, pending, shown, connections.items, connections.error, circles.items, circles.error, wake]);
 
-  const verify = useCallback((wire: string) => verifyBarcode(wire, keysRef.current), []);
+  // The checker loads with the first code to check: the first screen does without it.
+  const verify = useCallback(
+    async (wire: string) => (await import('../codes/verify.ts')).verifyBarcode(wire, keysRef.current),
+    [],
+  );
 
   const accept = useCallback(
     (barcode: VerifiedBarcode, identityId: string): ScanEntry => {

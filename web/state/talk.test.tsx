@@ -112,24 +112,39 @@ describe('TalkProvider', () => {
     await waitFor(() => expect(hook.result.current.status).toBe('failed'));
     expect(hook.result.current.error).toBeTruthy();
     // Asking again (the talk area opened once more) does not try again.
-    act(() => hook.result.current.connect());
+    act(() => hook.result.current.connect({ again: true }));
     await new Promise((r) => setTimeout(r, 50));
     expect(await tokenCalls()).toHaveLength(1);
     expect(hook.result.current.status).toBe('failed');
   });
 
   it.each([
-    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable' },
-    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable' },
+    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable', again: false },
+    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable', again: true },
     // The words of a message never decide it: an id may well hold "503".
-    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed' },
-  ])('unavailable is decided by status and code: $name', async ({ canned, status }) => {
+    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed', again: false },
+    { name: 'a 429', canned: { status: 429, body: { error: 'Slow down', code: 'rate_limited' } }, status: 'failed', again: true },
+    { name: 'a dropped connection', canned: { drop: true }, status: 'failed', again: true },
+    { name: 'an HTML page', canned: { status: 200, body: '<html>portal</html>', headers: { 'Content-Type': 'text/html' } }, status: 'failed', again: true },
+  ])('unavailable is decided by status and code, and only a failure that may pass is tried again: $name', async ({ canned, status, again }) => {
     const player = await signIn();
-    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', ...canned });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', ...canned, times: 1 });
     access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
     const hook = renderTalk();
     act(() => hook.result.current.connect());
     await waitFor(() => expect(hook.result.current.status).toBe(status));
+    // A screen of the area asking again does not try again; the area opened anew does.
+    act(() => hook.result.current.connect());
+    await new Promise((r) => setTimeout(r, 50));
+    expect(hook.result.current.status).toBe(status);
+    act(() => hook.result.current.connect({ again: true }));
+    if (again) {
+      await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    } else {
+      await new Promise((r) => setTimeout(r, 50));
+      expect(hook.result.current.status).toBe(status);
+      expect(await tokenCalls()).toHaveLength(1);
+    }
   });
 
   it.each([

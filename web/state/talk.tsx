@@ -1,11 +1,10 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { isApiError } from '../api/apiError.ts';
 import { fetchTalkToken } from '../api/talk.ts';
 import type { ChatClient, TalkSdk, VideoClient } from '../talk/sdk/types.ts';
 import { loadTalkSdk } from '../talk/sdk/loadTalkSdk.ts';
 import { makeTokenProvider } from '../talk/tokenProvider.ts';
 import { hasWebRtc, VIDEO_SUPPORTED } from '../talk/webrtc.ts';
-import { RingingOverlay } from '../talk/RingingOverlay.tsx';
 import { isLocalIdentityId } from './identityState.ts';
 import { loadTalkCache, saveTalkCache } from './storage.ts';
 import { useTalkAccess } from './talkAccess.ts';
@@ -24,7 +23,11 @@ export interface Talk {
   sdk: TalkSdk | null;
   /** Whether a connection could be made now (signed in, a token, a real identity). */
   eligible: boolean;
-  connect(): void;
+  /**
+   * Asks for the connection. `again` (the talk area being opened anew) also tries once more
+   * after a failure that may have passed; moving between the area's screens does not.
+   */
+  connect(options?: { again?: boolean }): void;
 }
 
 interface TalkState {
@@ -33,17 +36,33 @@ interface TalkState {
   chatClient: ChatClient | null;
   videoClient: VideoClient | null;
   userId: string | null;
+  /** The failure may pass (the backend or the service was down or unreachable): asking again tries again. */
+  passing?: boolean;
 }
 
 const IDLE: TalkState = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null };
 
 const TalkContext = createContext<Talk | null>(null);
 
+// Calls can ring only once the talk libraries (themselves loaded lazily) are connected.
+const RingingOverlay = lazy(async () => ({ default: (await import('../talk/RingingOverlay.tsx')).RingingOverlay }));
+
 /** One run of connecting: what it made, and whether it was torn down meanwhile. */
 interface Run {
   torn: boolean;
   chat: ChatClient | null;
   video: VideoClient | null;
+}
+
+/**
+ * A refusal (the identity is not the member's, the service is not set up) stays a refusal;
+ * anything else (no answer, a time-out, 5xx, 429, an answer that cannot be read, the
+ * service unreachable) may be over by the next time the member opens the talk area.
+ */
+function mayPass(error: unknown): boolean {
+  if (!isApiError(error)) return true;
+  if (error.code === 'talk_not_configured') return false;
+  return error.kind !== 'client' || error.status === 429;
 }
 
 /** "Not set up" is told by the answer's status or code, never by words inside a message. */
@@ -81,7 +100,11 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
     setAskedAs(playerId);
     if (askedAs !== null) setWanted(false);
   }
+  // Bumped to try again after a failure that may have passed.
+  const [attempt, setAttempt] = useState(0);
   const [state, setState] = useState<TalkState>(IDLE);
+  const stateRef = useRef(state);
+  stateRef.current = state;
   const [sdk, setSdk] = useState<TalkSdk | null>(null);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -149,7 +172,7 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
         setState({ status: 'connected', error: null, chatClient: chat, videoClient: video, userId: answer.userId });
       } catch (error) {
         if (run.torn) return;
-        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error) });
+        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error), passing: mayPass(error) });
       }
     });
 
@@ -164,9 +187,12 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
         if (video) await disconnectVideo(loadRef.current, video).catch(() => undefined);
       });
     };
-  }, [wanted, eligible, identityId, append, videoSupported]);
+  }, [wanted, eligible, identityId, append, videoSupported, attempt]);
 
-  const connect = useCallback(() => setWanted(true), []);
+  const connect = useCallback((options?: { again?: boolean }) => {
+    setWanted(true);
+    if (options?.again && stateRef.current.passing) setAttempt((n) => n + 1);
+  }, []);
 
   const value = useMemo<Talk>(
     () => ({
@@ -189,7 +215,9 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
       {children}
       {videoClient && sdk ? (
         <sdk.widgets.VideoRoot client={videoClient}>
-          <RingingOverlay client={videoClient} />
+          <Suspense fallback={null}>
+            <RingingOverlay client={videoClient} />
+          </Suspense>
         </sdk.widgets.VideoRoot>
       ) : null}
     </TalkContext.Provider>

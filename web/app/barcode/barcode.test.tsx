@@ -11,6 +11,7 @@ import { PushProvider } from '../../state/push.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
+import { verifyBarcode } from '../../codes/verify.ts';
 import ScanScreen from './scan.tsx';
 import ShowCodeScreen from './show.tsx';
 
@@ -29,6 +30,12 @@ vi.mock('../../codes/CameraScanner.tsx', () => ({
     return <p>camera view</p>;
   },
 }));
+
+// The real checker, which a test can make fail once (as when its code cannot be loaded).
+vi.mock('../../codes/verify.ts', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../codes/verify.ts')>();
+  return { ...real, verifyBarcode: vi.fn(real.verifyBarcode) };
+});
 
 const backend = useTestBackend(target);
 
@@ -140,6 +147,19 @@ describe('the scan screen', () => {
     fireEvent.click(button('Scan another'));
     await hold('https://example.com/not-a-code');
     expect(await found('That is not a Orvantance Pellit code.')).toBeTruthy();
+  });
+
+  it('keeps scanning when a check cannot run, and checks the next sighting of the code', async () => {
+    const [mira, guest] = await players('Mira', 'Guest');
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    const wire = await codeOf(mira, { name: 'Mira' });
+    renderAt('/barcode/scan');
+    vi.mocked(verifyBarcode).mockClear().mockRejectedValueOnce(new Error('Importing a module script failed.'));
+    await hold(wire);
+    await waitFor(() => expect(vi.mocked(verifyBarcode)).toHaveBeenCalledTimes(1));
+    expect(screen.getByText('camera view')).toBeTruthy();
+    await hold(wire);
+    expect(await found('Signed by Orvantance Pellit. Safe to trust.')).toBeTruthy();
   });
 
   it('shows a waiting scan without "Clear", and a refused one dimmed with its text and "Clear"', async () => {

@@ -46,12 +46,18 @@ export default function ScanScreen() {
     (text: string) => {
       if (phaseRef.current.kind !== 'scanning' || checking.current) return;
       checking.current = true;
-      void verify(text).then((result) => {
-        checking.current = false;
-        if (!live.current || phaseRef.current.kind !== 'scanning') return;
-        setError(null);
-        setPhase(result.ok ? { kind: 'preview', barcode: result.barcode } : { kind: 'problem', problem: result.problem });
-      });
+      void verify(text).then(
+        (result) => {
+          checking.current = false;
+          if (!live.current || phaseRef.current.kind !== 'scanning') return;
+          setError(null);
+          setPhase(result.ok ? { kind: 'preview', barcode: result.barcode } : { kind: 'problem', problem: result.problem });
+        },
+        // The checker's code could not be loaded: the next frame tries again.
+        () => {
+          checking.current = false;
+        },
+      );
     },
     [verify],
   );

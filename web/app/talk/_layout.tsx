@@ -10,8 +10,9 @@ const stackStyle = { display: 'flex', flex: 1, minWidth: 0, minHeight: 0, backgr
 export default function TalkLayout() {
   const { connect, eligible, status, chatClient, videoClient, sdk } = useTalk();
 
+  // Opening the area anew tries once more after a failure that may have passed.
   useEffect(() => {
-    connect();
+    connect({ again: true });
   }, [connect]);
 
   if (!eligible) return <TalkSignInAgain />;

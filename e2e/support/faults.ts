@@ -1,0 +1,33 @@
+import type { Page } from 'playwright-core';
+import type { Harness } from './harness.ts';
+
+/** The ways a backend or the road to it fails, as the test backend's canned answers. */
+export const FAULTS = {
+  unavailable: { status: 503, body: { error: 'Down for maintenance', code: 'maintenance' } },
+  tooMany: { status: 429, headers: { 'Retry-After': '1' }, body: { error: 'Slow down', code: 'rate_limited' } },
+  gatewayPage: { status: 502, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>502 Bad Gateway</h1></body></html>' },
+  htmlOk: { status: 200, headers: { 'Content-Type': 'text/html' }, body: '<!doctype html><title>Sign in to the Wi-Fi</title>' },
+  dropped: { drop: true },
+} as const;
+export type Fault = keyof typeof FAULTS;
+export const FAULT_KINDS = Object.keys(FAULTS) as Fault[];
+
+/** Makes the backend answer the method and path with the fault, `times` times or until healed. */
+export async function injectFault(harness: Harness, method: string, path: string, fault: Fault, times?: number): Promise<void> {
+  await harness.backend.control('POST', '/canned', { method, path, ...FAULTS[fault], ...(times === undefined ? {} : { times }) });
+}
+
+/** Ends every injected fault: the backend answers for itself again. */
+export async function healBackend(harness: Harness): Promise<void> {
+  await harness.backend.control('DELETE', '/canned');
+}
+
+/** The window hidden in the tray and shown again: the client's return to active. */
+export async function hideAndShow(page: Page): Promise<void> {
+  for (const state of ['hidden', 'visible']) {
+    await page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+  }
+}
