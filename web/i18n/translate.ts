@@ -3,7 +3,8 @@ import { ENGLISH, tableFor, type Table } from './tables.ts';
 
 export type TranslationParams = Readonly<Record<string, string | number | boolean>>;
 
-const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
+/** A placeholder of a text: its name inside double braces. */
+export const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
 
 function lookup(table: Table | undefined, key: string): string | undefined {
   let node: string | Table | undefined = table;

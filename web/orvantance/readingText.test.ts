@@ -87,6 +87,14 @@ describe('text pair of an item', () => {
     expect(readingPair('Astrology', given, t, 'en-US')).toEqual(expected);
   });
 
+  it.each([
+    ['the jargon short of one, so only the plain text', item('natalSun', { sign: 'sign:leo' }), { jargon: null, plain: 'You shine in Leo ways.' }],
+    ['both short, so the kind and the values', item('natalSun', { house: 'house:7' }), { jargon: null, plain: 'Natal sun · 7th house' }],
+    ['a member name of every object is not the argument asked for', item('onlyJargon', { toString: 'x' }), { jargon: null, plain: 'Only jargon · x' }],
+  ])('shows no placeholder of a text whose arguments did not all come: %s', (_case, given, expected) => {
+    expect(readingPair('Astrology', given, t, 'en-US')).toEqual(expected);
+  });
+
   it('leaves an argument that looks like a placeholder as it is written', () => {
     expect(readingPair('Astrology', item('natalSun', { sign: '{{house}}', house: 'x' }), t, 'en-US').plain).toBe('You shine in {{house}} ways.');
   });

@@ -1,4 +1,5 @@
 import type { ReadingItem } from '../api/orvantanceRecords.ts';
+import { PLACEHOLDER } from '../i18n/translate.ts';
 import { readingKeyOf } from './engines.ts';
 import type { TextOf } from './words.ts';
 
@@ -61,6 +62,14 @@ export function resolveArgs(args: Readonly<Record<string, string>>, t: TextOf, l
   return resolved;
 }
 
+// A text whose arguments did not all come would show its placeholders as written: such a
+// text counts as missing, and the item falls back to what it can say in full.
+function filledText(key: string, args: Readonly<Record<string, string>>, t: TextOf): string | null {
+  if (!hasText(key, t)) return null;
+  for (const [, name] of t(key).matchAll(PLACEHOLDER)) if (!Object.hasOwn(args, name as string)) return null;
+  return t(key, args);
+}
+
 export interface ReadingPair {
   /** The technical line, or null when the item has only one text. */
   jargon: string | null;
@@ -72,8 +81,8 @@ export function readingPair(engineKey: string, item: Pick<ReadingItem, 'kind' | 
   const args = resolveArgs(item.args, t, locale);
   const base = `app.reading.${readingKeyOf(engineKey)}.${item.kind}`;
   const known = SEGMENT.test(item.kind);
-  const jargon = known && hasText(`${base}.jargon`, t) ? t(`${base}.jargon`, args) : null;
-  const plain = known && hasText(`${base}.plain`, t) ? t(`${base}.plain`, args) : null;
+  const jargon = known ? filledText(`${base}.jargon`, args, t) : null;
+  const plain = known ? filledText(`${base}.plain`, args, t) : null;
   if (plain !== null) return { jargon, plain };
   if (jargon !== null) return { jargon: null, plain: jargon };
   const values = Object.values(args).filter((value) => value !== '');
