@@ -355,7 +355,10 @@ export const orvantance: Resource = (router, store, control) => {
       const date = ctx.query.get('date');
       if (date !== null && !DAY.test(date)) throw new HttpError(400, 'date is YYYY-MM-DD.', 'invalid_field');
       const nowMs = date === null ? Date.now() : Date.parse(`${date}T12:00:00Z`);
-      if (Number.isNaN(nowMs)) throw new HttpError(400, 'date is YYYY-MM-DD.', 'invalid_field');
+      // Date.parse rolls 2026-02-31 over into March: a day that does not exist is refused.
+      if (Number.isNaN(nowMs) || (date !== null && new Date(nowMs).toISOString().slice(0, 10) !== date)) {
+        throw new HttpError(400, 'date is YYYY-MM-DD.', 'invalid_field');
+      }
       const notFound = () => new HttpError(404, 'There is no reading for this engine.', 'reading_not_found');
       const set = state().readings.get(player.playerId)?.get(key);
       if (set !== undefined) {

@@ -60,7 +60,7 @@ describe('engine readings', () => {
       const answer = await rosa.get(`/engines/${key}/reading`);
       expect([key, answer.status, ((await answer.json()) as { code: string }).code]).toEqual([key, 404, 'reading_not_found']);
     }
-    expect((await rosa.get('/engines/Astrology/reading?date=May')).status).toBe(400);
+    for (const date of ['May', '2026-02-31', '2026-13-01']) expect([date, (await rosa.get(`/engines/Astrology/reading?date=${date}`)).status]).toEqual([date, 400]);
   });
 
   it('lets a test set a state, a missing reading or any answer per engine', async () => {
