@@ -75,7 +75,7 @@ export async function fetchOrvantanceEngines({ token }: Authorised): Promise<unk
 }
 
 export async function fetchSeparationStats({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<SeparationStats> {
-  return normaliseSeparationStats(await request(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token }));
+  return normaliseSeparationStats(recordOf(await request(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token }), 'the separation statistics'));
 }
 
 export async function fetchOrvantances({
@@ -120,7 +120,7 @@ export async function fetchEngineReading({
   signal,
 }: Authorised & { key: string; date?: string; signal?: AbortSignal }): Promise<EngineReading> {
   const path = withQuery(apiPath`/api/mobile/orvantance/engines/${key}/reading`, { date });
-  return normaliseReading(await request(path, { token, ...(signal ? { signal } : {}) }));
+  return normaliseReading(recordOf(await request(path, { token, ...(signal ? { signal } : {}) }), 'a reading'));
 }
 
 export interface ScopeTermsQuery {

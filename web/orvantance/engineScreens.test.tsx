@@ -146,6 +146,22 @@ describe('the chart screen', () => {
     expect(screen.queryByText(/lagna/)).toBeNull();
   });
 
+  it.each([
+    ['a list', []],
+    ['a text', 'ready'],
+    ['nothing', null],
+  ])('takes a reading answered as %s for a failure, never a ready reading kept for the day', async (_case, body) => {
+    await member([{ key: 'FourPillars', group: 'birthChart' }]);
+    const path = '/api/mobile/orvantance/engines/FourPillars/reading';
+    await backend.canned({ method: 'GET', path, status: 200, body });
+    renderAt('/orvantance/chart/FourPillars');
+    const retry = await screen.findByRole('link', { name: 'Try again' }, WAIT);
+    expect(screen.queryByText('Nothing to say today.')).toBeNull();
+    await backend.canned({ method: 'GET', path, status: 200, body: { state: 'ready', summary: { dayMaster: 'stem:yi' }, layers: [] } });
+    fireEvent.click(retry);
+    expect(await screen.findByText('Nothing to say today.', {}, WAIT)).toBeTruthy();
+  });
+
   it('shows a failure with "Try again", which fetches again', async () => {
     await member([{ key: 'FourPillars', group: 'birthChart' }]);
     const path = '/api/mobile/orvantance/engines/FourPillars/reading';
@@ -227,11 +243,14 @@ describe('the separation screen', () => {
     expect(screen.queryByText(/of them are in this circle/)).toBeNull();
   });
 
-  it('shows a failure in place of the numbers', async () => {
+  it.each([
+    ['a failure', 503, { error: 'Counting failed.' }, 'Counting failed.'],
+    ['an answer that is a list', 200, [], 'Something went wrong. Please try again.'],
+  ])('shows %s in place of the numbers', async (_case, status, body, text) => {
     await member([{ key: 'Separation' }]);
-    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/separation/stats', status: 503, body: { error: 'Counting failed.' } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/separation/stats', status, body });
     renderAt('/orvantance/separation');
-    expect(await screen.findByText('Counting failed.', {}, WAIT)).toBeTruthy();
+    expect(await screen.findByText(text, {}, WAIT)).toBeTruthy();
     expect(document.querySelectorAll('[data-box]')).toHaveLength(0);
   });
 });
