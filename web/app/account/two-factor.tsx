@@ -116,7 +116,8 @@ function SecondFactorsScreen({ token }: { token: string }) {
           </>
         }
       >
-        <BackButton fallbackHref="/account" onPress={overview} />
+        {/* The removal's answer belongs to this mode: leaving before it is in would show it under another. */}
+        <BackButton fallbackHref="/account" onPress={overview} disabled={busy} />
         <OPText variant="title" role="heading" aria-level={1}>
           {t(removal.titleKey)}
         </OPText>
