@@ -8,15 +8,18 @@ import TwoFactorScreen from './two-factor.tsx';
 
 const calls = vi.hoisted(() => ({
   removal: null as null | { resolve: () => void; reject: (reason: unknown) => void },
+  enable: null as null | ((answer: Record<string, unknown>) => void),
   refreshStatus: vi.fn(async () => undefined),
 }));
+
+const status = vi.hoisted(() => ({ authenticator: true }));
 
 vi.mock('../../state/auth.tsx', () => ({ useAuth: () => ({ token: 'held-token' }) }));
 vi.mock('../../state/identity.tsx', () => ({
   useIdentity: () => ({
     accountStatus: {
       twoFactorEnabled: true,
-      twoFactorAuthenticator: true,
+      twoFactorAuthenticator: status.authenticator,
       twoFactorPhoneChannel: 'sms',
       phoneNumber: '+491511234567',
       phoneNumberConfirmed: true,
@@ -33,9 +36,21 @@ vi.mock('../../api/account.ts', async (original) => ({
     }),
 }));
 
+vi.mock('../../api/players.ts', async (original) => ({
+  ...(await original<typeof import('../../api/players.ts')>()),
+  setUpTwoFactor: async () => ({ sharedKey: 'JBSW Y3DP EHPK 3PXP', authenticatorUri: 'otpauth://totp/Orvantance:dana?secret=JBSWY3DPEHPK3PXP' }),
+  enableTwoFactor: () =>
+    new Promise<Record<string, unknown>>((resolve) => {
+      calls.enable = resolve;
+    }),
+}));
+
 beforeEach(() => {
+  status.authenticator = true;
   installFakeStorage();
   calls.removal = null;
+  calls.enable = null;
+  calls.refreshStatus.mockClear();
 });
 
 function renderScreen() {
@@ -67,5 +82,26 @@ describe('second factors', () => {
     expect(screen.getByRole('heading', { name: 'Turn off the authenticator app' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     await screen.findByRole('heading', { name: 'Two-factor authentication' });
+  });
+
+  it('keeps the authenticator set-up until its codes are in, and reads the status afresh when left', async () => {
+    status.authenticator = false;
+    renderScreen();
+    fireEvent.click(await screen.findByRole('button', { name: 'Turn on' }));
+    fireEvent.change(await screen.findByLabelText('Code from your app'), { target: { value: '123456' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Verify and turn on' }));
+    await waitFor(() => expect(calls.enable).not.toBeNull());
+
+    // Leaving now would drop the recovery codes, which are shown once only.
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(screen.getByRole('heading', { name: 'Authenticator app' })).toBeTruthy();
+    calls.enable!({ recoveryCodes: ['aaaa-1111', 'bbbb-2222'] });
+    await screen.findByText('aaaa-1111');
+
+    // The factor is on now, whichever way the member leaves.
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Back' }).hasAttribute('disabled')).toBe(false));
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await screen.findByRole('heading', { name: 'Two-factor authentication' });
+    expect(calls.refreshStatus).toHaveBeenCalled();
   });
 });
