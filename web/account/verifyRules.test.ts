@@ -42,6 +42,10 @@ describe('the identity to verify', () => {
     ['liveness', 'app.account.verification.failedLiveness'],
     ['document', 'app.account.verification.failedDocument'],
     ['blurry', 'app.account.verification.failedOther'],
+    // Names every object has are no reasons of ours.
+    ['constructor', 'app.account.verification.failedOther'],
+    ['__proto__', 'app.account.verification.failedOther'],
+    ['toString', 'app.account.verification.failedOther'],
     [null, 'app.account.verification.failedOther'],
   ])('names the failure reason %s', (reason, key) => {
     expect(failureReasonKey(reason)).toBe(key);

@@ -22,14 +22,15 @@ export function startableIdentity(chosenId: string | null, eligible: readonly Id
   return identity && identity.imageUrl ? identity : null;
 }
 
-const REASONS: Record<string, string> = {
-  face: 'app.account.verification.failedFace',
-  document: 'app.account.verification.failedDocument',
-  liveness: 'app.account.verification.failedLiveness',
-};
+// A map, not an object: the backend's text must not find the names every object has.
+const REASONS: ReadonlyMap<string, string> = new Map([
+  ['face', 'app.account.verification.failedFace'],
+  ['document', 'app.account.verification.failedDocument'],
+  ['liveness', 'app.account.verification.failedLiveness'],
+]);
 
 export function failureReasonKey(reason: string | null): string {
-  return (reason !== null && REASONS[reason]) || 'app.account.verification.failedOther';
+  return (reason !== null && REASONS.get(reason)) || 'app.account.verification.failedOther';
 }
 
 /**

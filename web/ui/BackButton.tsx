@@ -9,9 +9,10 @@ export interface BackButtonProps {
   onPress?: () => void;
   fallbackHref?: string;
   label?: string;
+  disabled?: boolean;
 }
 
-export function BackButton({ onPress, fallbackHref = '/', label }: BackButtonProps) {
+export function BackButton({ onPress, fallbackHref = '/', label, disabled = false }: BackButtonProps) {
   const { t } = useKitLocale();
   const navigate = useNavigate();
   const location = useLocation();
@@ -31,6 +32,7 @@ export function BackButton({ onPress, fallbackHref = '/', label }: BackButtonPro
       icon={<BackIcon size={26} />}
       label={label ?? t('app.connections.back')}
       onPress={goBack}
+      disabled={disabled}
       className={iconButtonStyles.back}
     />
   );

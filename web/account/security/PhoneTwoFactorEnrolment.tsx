@@ -10,7 +10,7 @@ import { ChannelButtons } from '../ChannelButtons.tsx';
 import { FailureText } from '../FailureText.tsx';
 import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../formRules.ts';
 import { FactorOn } from './RecoveryCodes.tsx';
-import type { EnrolmentProps } from './TwoFactorEnrolment.tsx';
+import { useRunningReport, type EnrolmentProps } from './TwoFactorEnrolment.tsx';
 
 type Step =
   | { kind: 'channel' }
@@ -20,13 +20,14 @@ type Step =
 type Busy = TwoFactorChannel | 'verify' | null;
 
 /** Turns on codes to the verified phone as a second factor. */
-export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false }: EnrolmentProps) {
+export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false, onRunningChange }: EnrolmentProps) {
   const { t } = useTranslation();
   const [step, setStep] = useState<Step>({ kind: 'channel' });
   const [code, setCode] = useState('');
   const [running, setRunning] = useState<Busy>(null);
   const [failed, setFailed] = useState<string | null>(null);
   const live = useRef(true);
+  useRunningReport(running !== null, onRunningChange);
   useEffect(() => {
     live.current = true;
     return () => {

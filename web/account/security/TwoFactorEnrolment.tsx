@@ -19,6 +19,8 @@ export interface EnrolmentProps {
   finishLabel: string;
   skipLabel: string;
   busy?: boolean;
+  /** Told when a call of the enrolment starts and ends: leaving meanwhile would lose its answer (the recovery codes). */
+  onRunningChange?: (running: boolean) => void;
 }
 
 export interface TwoFactorEnrolmentProps extends EnrolmentProps {
@@ -60,8 +62,18 @@ function FailureLines({ failure: shown }: { failure: EnrolmentFailure }) {
   );
 }
 
+/** Reports `running` to `onRunningChange` as it changes, and its end when the enrolment goes. */
+export function useRunningReport(running: boolean, onRunningChange: ((running: boolean) => void) | undefined): void {
+  const report = useRef(onRunningChange);
+  report.current = onRunningChange;
+  useEffect(() => {
+    report.current?.(running);
+  }, [running]);
+  useEffect(() => () => report.current?.(false), []);
+}
+
 /** Turns on the authenticator app: a key to type or a QR code to scan, then one code to prove it. */
-export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false, scrollRef }: TwoFactorEnrolmentProps) {
+export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false, scrollRef, onRunningChange }: TwoFactorEnrolmentProps) {
   const { t } = useTranslation();
   const [step, setStep] = useState<Step>({ kind: 'loading' });
   const [setupFailure, setSetupFailure] = useState<EnrolmentFailure | null>(null);
@@ -71,6 +83,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
   const [keyCopied, setKeyCopied] = useState(false);
   const suggestions = useRef<HTMLDivElement | null>(null);
   const live = useRef(true);
+  useRunningReport(verifying, onRunningChange);
 
   useEffect(() => {
     live.current = true;

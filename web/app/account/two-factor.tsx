@@ -44,6 +44,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [finishing, setFinishing] = useState(false);
+  const [enrolling, setEnrolling] = useState(false);
   const phone = usePhoneCode(token);
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
@@ -73,10 +74,12 @@ function SecondFactorsScreen({ token }: { token: string }) {
       finishLabel: t('app.finishSetup.done'),
       skipLabel: t('app.identity.cancel'),
       busy: finishing,
+      onRunningChange: setEnrolling,
     };
     return (
       <KeyboardScreen scrollRef={scrollRef}>
-        <BackButton fallbackHref="/account" onPress={overview} />
+        {/* A factor may be on by now (its codes on screen, or its answer on the way): the overview reads the status afresh. */}
+        <BackButton fallbackHref="/account" onPress={() => void finishAdding()} disabled={enrolling || finishing} />
         <OPText variant="title" role="heading" aria-level={1}>
           {t(mode.factor === 'app' ? 'app.account.twoFactorApp' : 'app.account.twoFactorPhone')}
         </OPText>
@@ -116,7 +119,8 @@ function SecondFactorsScreen({ token }: { token: string }) {
           </>
         }
       >
-        <BackButton fallbackHref="/account" onPress={overview} />
+        {/* The removal's answer belongs to this mode: leaving before it is in would show it under another. */}
+        <BackButton fallbackHref="/account" onPress={overview} disabled={busy} />
         <OPText variant="title" role="heading" aria-level={1}>
           {t(removal.titleKey)}
         </OPText>
