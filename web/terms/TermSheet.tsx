@@ -121,10 +121,10 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
   }, [token]);
 
   /** Runs an edit that answers the term; its answer replaces the term while this view stands. */
-  const edit = (key: Editor, send: (token: string) => Promise<TermDetail | void>) => {
-    if (!token) return;
+  const edit = (key: Editor, send: (token: string) => Promise<TermDetail | void>): Promise<unknown> | undefined => {
+    if (!token) return undefined;
     const ticket = guard.take();
-    void actions.run(key, async () => {
+    return actions.run(key, async () => {
       const answer = await send(token);
       if (answer && ticket.apply()) {
         setTerm(answer);
