@@ -77,7 +77,8 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
     } catch (error) {
       if (ticket.live) setOptimiseError(errorText(error));
     } finally {
-      if (ticket.live) setOptimising(false);
+      // A late answer is not shown, yet the request is over: the button must come back.
+      setOptimising(false);
     }
   };
 
