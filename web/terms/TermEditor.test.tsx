@@ -130,6 +130,19 @@ describe('the list editor', () => {
     expect(await calls('POST', '/api/mobile/terms')).toHaveLength(1);
   });
 
+  it('creates nothing when the text changes while the search for the pressed text is on its way', async () => {
+    await seed('Skill', 'Guitar');
+    await backend.canned({ method: 'GET', path: '/api/mobile/terms/search', body: [], delay: 300, times: 1 });
+    show();
+    await screen.findByTestId('term-list');
+    fireEvent.change(field(), { target: { value: 'Guitar' } });
+    fireEvent.keyDown(field(), { key: 'Enter' });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    fireEvent.change(field(), { target: { value: 'Guitars' } });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(await calls('POST', '/api/mobile/terms')).toEqual([]);
+  });
+
   it('asks before removing a term with listed terms below it, and removes them all, the term first', async () => {
     const music = await seed('Skill', 'Music');
     const strings = await seed('Skill', 'Strings', [music]);

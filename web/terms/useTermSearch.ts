@@ -124,7 +124,10 @@ export function useTermSearch(kind: TermKind, text: string): TermSearch {
       refresh: () => setRound((r) => r + 1),
       nothingMatches: async () => {
         if (wanted === null) return false;
+        const asked = queryRef.current;
         const answer = await settle();
+        // The text changed on the way (its search was aborted): what was pressed for no longer stands.
+        if (queryRef.current !== asked) return false;
         return answer === null || !hasExactMatch(answer, wanted);
       },
     };
