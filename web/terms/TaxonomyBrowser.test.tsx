@@ -105,4 +105,22 @@ describe('the vocabulary browser', () => {
     expect(screen.queryByText('Nothing new to review.')).toBeNull();
     expect((screen.getByRole('button', { name: 'Optimize' }) as HTMLButtonElement).disabled).toBe(false);
   });
+
+  it('marks nothing of the last member list once another member signs in on the device', async () => {
+    const music = await seed('Music');
+    await saveScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 1 }] });
+    const view = show();
+    await waitFor(() => expect(within(screen.getByRole('button', { name: /^Music/ })).getByText('in your list')).toBeTruthy());
+    const ines = await backend.createPlayer({ nickname: 'Ines' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', status: 500, body: { error: 'Later.', code: 'busy' }, times: 1 });
+    signIn(ines);
+    scope = { scopeKind: 'Member', scopeId: ines.playerId };
+    view.rerender(
+      <I18nProvider>
+        <TaxonomyBrowser scope={scope} kind="Interest" />
+      </I18nProvider>,
+    );
+    await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    expect(within(screen.getByRole('button', { name: /^Music/ })).queryByText('in your list')).toBeNull();
+  });
 });

@@ -36,6 +36,13 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
   const [optimiseError, setOptimiseError] = useState<string | null>(null);
   const [loads, setLoads] = useState(0);
 
+  // Which terms are listed belongs to one member's scope: another one starts from none, even
+  // when its own list cannot be had.
+  useEffect(() => {
+    setListed(new Set());
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [token, kind, locale, scopeKey(scope)]);
+
   useEffect(() => {
     if (!token) return undefined;
     const rootsTicket = rootsGuard.take();
