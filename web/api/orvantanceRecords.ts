@@ -277,13 +277,31 @@ function normaliseRevealEntry(raw: unknown): RevealEntry {
   };
 }
 
+function normaliseMatchEngine(raw: Fields): MatchEngine {
+  const direction = eitherCase(raw, 'direction');
+  return {
+    key: textOr(eitherCase(raw, 'key'), ''),
+    direction: direction === 'mine' || direction === 'theirs' ? direction : null,
+    facet: textOrNull(eitherCase(raw, 'facet')),
+  };
+}
+
+function normalisePerson(raw: Fields): MatchPerson {
+  const imageUrl = textOrNull(raw.imageUrl);
+  return { id: textOr(raw.id, ''), nickname: textOr(raw.nickname, ''), ...(imageUrl === null ? {} : { imageUrl }) };
+}
+
 /** Every match the API returns, also those inside `history`. */
 export function normaliseMatch(raw: unknown): OrvantanceMatch {
   const f = fieldsOf(raw);
   const match = { ...f } as OrvantanceMatch;
   if (typeof f.computedUtc === 'string') match.computedUtc = utcInstant(f.computedUtc);
   if (typeof f.expiresUtc === 'string') match.expiresUtc = utcInstant(f.expiresUtc);
-  match.engines = Array.isArray(f.engines) ? (f.engines as MatchEngine[]) : null;
+  // The screens read these without further checks: anything of another shape is left out.
+  match.strength = typeof f.strength === 'number' && Number.isFinite(f.strength) ? f.strength : 0;
+  match.other = isRecord(f.other) ? normalisePerson(f.other) : null;
+  if (f.myIdentities !== undefined) match.myIdentities = listOf(f.myIdentities).filter(isRecord).map(normalisePerson);
+  match.engines = Array.isArray(f.engines) ? f.engines.filter(isRecord).map(normaliseMatchEngine) : null;
   match.reveal = Array.isArray(f.reveal) ? f.reveal.map(normaliseRevealEntry) : null;
   if (f.history !== undefined) match.history = Array.isArray(f.history) ? f.history.map(normaliseMatch) : null;
   return match;

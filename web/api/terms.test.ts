@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
 import { normaliseScopeTerms } from './orvantanceRecords.ts';
-import { addTermName, fetchTerm, reportTerm, searchTerms } from './terms.ts';
+import { addTermChild, addTermName, addTermParent, fetchTerm, reportTerm, searchTerms } from './terms.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('./config.ts', () => ({
@@ -38,6 +38,19 @@ describe('the terms API', () => {
     await expect(fetchTerm({ token: player.token, id: 'a/b', locale: 'en' })).rejects.toMatchObject({ status: 404 });
     const paths = (await backend.requests()).map((r) => r.url);
     expect(paths).toEqual(['/api/mobile/terms/a%2Fb?locale=en']);
+  });
+
+  it('answers a new parent or child with the names of the member locale', async () => {
+    const player = await backend.createPlayer({ nickname: 'Rosa' });
+    const seed = async (names: Array<{ name: string; locale: string }>) =>
+      ((await backend.control('POST', '/terms', { kind: 'Skill', names })) as { id: string }).id;
+    const music = await seed([{ name: 'Music', locale: 'en' }, { name: 'Musik', locale: 'de' }]);
+    const guitar = await seed([{ name: 'Guitar', locale: 'en' }, { name: 'Gitarre', locale: 'de' }]);
+    const lute = await seed([{ name: 'Lute', locale: 'en' }, { name: 'Laute', locale: 'de' }]);
+    const withParent = await addTermParent({ token: player.token, id: guitar, parentId: music, locale: 'de' });
+    expect(withParent.parents.map((p) => p.name)).toEqual(['Musik']);
+    const withChild = await addTermChild({ token: player.token, id: music, childId: lute, locale: 'de' });
+    expect(withChild.children.map((c) => c.name)).toEqual(['Gitarre', 'Laute']);
   });
 
   it('leaves out empty report details and a missing reporter', async () => {

@@ -126,12 +126,15 @@ export async function fetchTermChildren({ token, id, locale }: Authorised & { id
   return summaries(await request(withQuery(apiPath`/api/mobile/terms/${id}/children`, { locale }), { token }));
 }
 
-export async function addTermParent({ token, id, parentId }: Authorised & { id: string; parentId: string }): Promise<TermDetail> {
-  return normaliseTermDetail(await request(apiPath`/api/mobile/terms/${id}/parents`, { method: 'POST', token, body: { termId: parentId } }));
+// The locale asks the answer's parents and children for the names the sheet shows.
+export async function addTermParent({ token, id, parentId, locale }: Authorised & { id: string; parentId: string; locale: string }): Promise<TermDetail> {
+  const path = withQuery(apiPath`/api/mobile/terms/${id}/parents`, { locale });
+  return normaliseTermDetail(await request(path, { method: 'POST', token, body: { termId: parentId } }));
 }
 
-export async function addTermChild({ token, id, childId }: Authorised & { id: string; childId: string }): Promise<TermDetail> {
-  return normaliseTermDetail(await request(apiPath`/api/mobile/terms/${id}/children`, { method: 'POST', token, body: { termId: childId } }));
+export async function addTermChild({ token, id, childId, locale }: Authorised & { id: string; childId: string; locale: string }): Promise<TermDetail> {
+  const path = withQuery(apiPath`/api/mobile/terms/${id}/children`, { locale });
+  return normaliseTermDetail(await request(path, { method: 'POST', token, body: { termId: childId } }));
 }
 
 export async function addTermName({ token, id, locale, name }: Authorised & { id: string; locale: string; name: string }): Promise<TermDetail> {

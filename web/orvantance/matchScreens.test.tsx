@@ -155,6 +155,37 @@ describe('a match between two members', () => {
     expect(await screen.findByText('This orvantance is no longer open.')).toBeTruthy();
   });
 
+  it('shows a match whose engines, people and reveal come with the wrong types', async () => {
+    const id = await openMatch();
+    const odd = {
+      id,
+      state: 'Open',
+      otherPlayerId: bo.player.playerId,
+      other: 'Bo',
+      strength: 'high',
+      contextKind: 'Circle',
+      engines: [null, 7, { key: 'Skills', direction: 'mine' }],
+      myIdentities: 'all of them',
+      revealed: false,
+      revealedByMe: false,
+      reveal: null,
+    };
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: odd, times: 1 });
+    showAt(`/orvantance/open/${id}`, ann);
+    expect(await screen.findByRole('button', { name: 'Yes, connect' })).toBeTruthy();
+    expect(screen.getByText('Skills · you need what they offer')).toBeTruthy();
+  });
+
+  it('leaves out of the history an earlier match between two other members', async () => {
+    const cy = await member('Cy');
+    const theirs = ((await backend.control('POST', '/orvantance/matches', { playerIds: [bo.player.playerId, cy.player.playerId], contextName: 'Theirs' })) as { id: string }).id;
+    const earlier = await openMatch({ contextName: 'Band', computedUtc: '2026-03-04T10:00:00Z' });
+    const id = await openMatch({ history: [theirs, earlier] });
+    showAt(`/orvantance/reveal/${id}`, ann);
+    expect(await screen.findByText(/· Band/)).toBeTruthy();
+    expect(screen.queryByText(/Theirs/)).toBeNull();
+  });
+
   it('drops a match that answers after the address moved to another one', async () => {
     const slow = await openMatch({ contextName: 'Slow circle' });
     const fast = await openMatch({ contextName: 'Fast circle' });

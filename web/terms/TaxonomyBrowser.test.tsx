@@ -1,4 +1,4 @@
-import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchScopeTerms, saveScopeTerms } from '../api/orvantance.ts';
 import type { OrvantanceScope } from '../api/orvantanceRecords.ts';
@@ -39,7 +39,7 @@ const seed = async (name: string, parentIds: string[] = [], names: Array<{ name:
   ((await backend.control('POST', '/terms', { kind: 'Interest', names: [{ name, locale: 'en' }, ...names], parentIds })) as { id: string }).id;
 
 function show() {
-  render(
+  return render(
     <I18nProvider>
       <TaxonomyBrowser scope={scope} kind="Interest" />
     </I18nProvider>,
@@ -87,5 +87,40 @@ describe('the vocabulary browser', () => {
     ]);
     fireEvent.click(sheet.getByRole('button', { name: 'Cancel' }));
     await waitFor(() => expect(within(screen.getByRole('button', { name: /^Games/ })).getByText(/in your list/)).toBeTruthy());
+  });
+
+  it('lets the next member optimise when an optimisation answers after the session changed', async () => {
+    await backend.canned({ method: 'POST', path: '/api/mobile/terms/optimize', body: { failed: false, called: false }, delay: 300, times: 1 });
+    const view = show();
+    await screen.findByText('No interests yet. The first one somebody enters starts it.');
+    fireEvent.click(screen.getByRole('button', { name: 'Optimize' }));
+    signIn(await backend.createPlayer({ nickname: 'Ines' }));
+    view.rerender(
+      <I18nProvider>
+        <TaxonomyBrowser scope={scope} kind="Interest" />
+      </I18nProvider>,
+    );
+    await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    // The late answer is not shown, and it holds nothing busy.
+    expect(screen.queryByText('Nothing new to review.')).toBeNull();
+    expect((screen.getByRole('button', { name: 'Optimize' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('marks nothing of the last member list once another member signs in on the device', async () => {
+    const music = await seed('Music');
+    await saveScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 1 }] });
+    const view = show();
+    await waitFor(() => expect(within(screen.getByRole('button', { name: /^Music/ })).getByText('in your list')).toBeTruthy());
+    const ines = await backend.createPlayer({ nickname: 'Ines' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', status: 500, body: { error: 'Later.', code: 'busy' }, times: 1 });
+    signIn(ines);
+    scope = { scopeKind: 'Member', scopeId: ines.playerId };
+    view.rerender(
+      <I18nProvider>
+        <TaxonomyBrowser scope={scope} kind="Interest" />
+      </I18nProvider>,
+    );
+    await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    expect(within(screen.getByRole('button', { name: /^Music/ })).queryByText('in your list')).toBeNull();
   });
 });

@@ -36,6 +36,13 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
   const [optimiseError, setOptimiseError] = useState<string | null>(null);
   const [loads, setLoads] = useState(0);
 
+  // Which terms are listed belongs to one member's scope: another one starts from none, even
+  // when its own list cannot be had.
+  useEffect(() => {
+    setListed(new Set());
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [token, kind, locale, scopeKey(scope)]);
+
   useEffect(() => {
     if (!token) return undefined;
     const rootsTicket = rootsGuard.take();
@@ -77,7 +84,8 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
     } catch (error) {
       if (ticket.live) setOptimiseError(errorText(error));
     } finally {
-      if (ticket.live) setOptimising(false);
+      // A late answer is not shown, yet the request is over: the button must come back.
+      setOptimising(false);
     }
   };
 

@@ -114,6 +114,35 @@ describe('the list editor', () => {
     expect(await listed('Skill')).toEqual([]);
   });
 
+  it('after a creation whose add failed, offers the new term instead of creating it a second time', async () => {
+    await backend.canned({ method: 'PUT', path: '/api/mobile/orvantance/terms', status: 500, body: { error: 'The list is busy.', code: 'busy' }, times: 1 });
+    show();
+    await screen.findByTestId('term-list');
+    fireEvent.change(field(), { target: { value: 'Welding' } });
+    await screen.findByText('Nothing fits yet.');
+    fireEvent.click(screen.getByRole('button', { name: 'Create "Welding"' }));
+    // The failure stands at the new term's suggestion, and nothing offers to create it again.
+    expect(await within(screen.getByTestId('term-suggestions')).findByText('The list is busy. (busy)')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /^Create/ })).toBeNull();
+    fireEvent.keyDown(field(), { key: 'Enter' });
+    fireEvent.click(screen.getByRole('button', { name: /^Welding/ }));
+    await waitFor(async () => expect((await listed('Skill')).map((e) => e.name)).toEqual(['Welding']));
+    expect(await calls('POST', '/api/mobile/terms')).toHaveLength(1);
+  });
+
+  it('creates nothing when the text changes while the search for the pressed text is on its way', async () => {
+    await seed('Skill', 'Guitar');
+    await backend.canned({ method: 'GET', path: '/api/mobile/terms/search', body: [], delay: 300, times: 1 });
+    show();
+    await screen.findByTestId('term-list');
+    fireEvent.change(field(), { target: { value: 'Guitar' } });
+    fireEvent.keyDown(field(), { key: 'Enter' });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    fireEvent.change(field(), { target: { value: 'Guitars' } });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(await calls('POST', '/api/mobile/terms')).toEqual([]);
+  });
+
   it('asks before removing a term with listed terms below it, and removes them all, the term first', async () => {
     const music = await seed('Skill', 'Music');
     const strings = await seed('Skill', 'Strings', [music]);

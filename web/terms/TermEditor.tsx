@@ -64,7 +64,11 @@ export function TermEditor({ scope, kind, onChanged }: TermEditorProps) {
       if (!token) throw notSignedInError();
       return createTerm({ token, kind, name: typed, locale });
     });
-    if (created.ok && created.value) await add(created.value.id).catch(() => undefined);
+    if (!created.ok || !created.value) return;
+    // The term now exists: the text's results must say so, so that a failed add shows at its
+    // suggestion and a second press adds it instead of creating it again.
+    search.refresh();
+    await add(created.value.id).catch(() => undefined);
   };
 
   const onKeyDown = (event: KeyboardEvent) => {

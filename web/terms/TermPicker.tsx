@@ -13,8 +13,8 @@ export interface TermPickerProps {
   busy: boolean;
   error: string | null;
   onPick: (term: TermSummary) => void;
-  /** Creating is offered only with this; called with the trimmed name. */
-  onCreate?: (name: string) => void;
+  /** Creating is offered only with this; called with the trimmed name, settles when done. */
+  onCreate?: (name: string) => Promise<unknown> | void;
   onCancel: () => void;
   /** Cancel is held back while any edit of the sheet runs. */
   cancelDisabled?: boolean;
@@ -28,7 +28,10 @@ export function TermPicker({ kind, placeholder, exclude, busy, error, onPick, on
 
   const create = async () => {
     if (!onCreate || !search.active) return;
-    if (await search.nothingMatches()) onCreate(text.trim());
+    if (!(await search.nothingMatches())) return;
+    await onCreate(text.trim());
+    // Whatever became of the step after it, the term may exist now: ask again before another create.
+    search.refresh();
   };
 
   return (

@@ -135,4 +135,20 @@ describe('the term sheet', () => {
     const [created] = (await backend.requests()).filter((r) => r.method === 'POST' && r.path === '/api/mobile/terms');
     expect(created?.body).toEqual({ kind: 'Skill', name: 'Knitting', locale: 'en', parentId: crafts });
   });
+
+  it('after a creation below whose reload failed, offers the new term rather than creating it again', async () => {
+    const crafts = await seed('Crafts');
+    show({ termId: crafts });
+    await heading();
+    await backend.canned({ method: 'GET', path: `/api/mobile/terms/${crafts}`, status: 500, body: { error: 'Try later.', code: 'busy' }, times: 1 });
+    fireEvent.click(sheet().getByRole('link', { name: 'Add a skill below this' }));
+    fireEvent.change(sheet().getByRole('textbox', { name: 'Search or create below "Crafts"' }), { target: { value: 'Knitting' } });
+    fireEvent.click(await sheet().findByRole('button', { name: 'Create "Knitting"' }));
+    expect(await sheet().findByText('Try later. (busy)')).toBeTruthy();
+    fireEvent.click(await sheet().findByRole('button', { name: /^Knitting/ }));
+    expect(await sheet().findByRole('button', { name: /^Knitting/ })).toBeTruthy();
+    await waitFor(() => expect(sheet().queryByRole('textbox', { name: /Search or create below/ })).toBeNull());
+    expect(sheet().queryByRole('button', { name: /^Create/ })).toBeNull();
+    expect((await backend.requests()).filter((r) => r.method === 'POST' && r.path === '/api/mobile/terms')).toHaveLength(1);
+  });
 });

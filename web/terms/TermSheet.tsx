@@ -121,10 +121,10 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
   }, [token]);
 
   /** Runs an edit that answers the term; its answer replaces the term while this view stands. */
-  const edit = (key: Editor, send: (token: string) => Promise<TermDetail | void>) => {
-    if (!token) return;
+  const edit = (key: Editor, send: (token: string) => Promise<TermDetail | void>): Promise<unknown> | undefined => {
+    if (!token) return undefined;
     const ticket = guard.take();
-    void actions.run(key, async () => {
+    return actions.run(key, async () => {
       const answer = await send(token);
       if (answer && ticket.apply()) {
         setTerm(answer);
@@ -219,7 +219,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
               busy={actions.isBusy('addParent')}
               cancelDisabled={anyBusy}
               error={actions.errorOf('addParent')}
-              onPick={(parent: TermSummary) => edit('addParent', (tk) => addTermParent({ token: tk, id: term.id, parentId: parent.id }))}
+              onPick={(parent: TermSummary) => edit('addParent', (tk) => addTermParent({ token: tk, id: term.id, parentId: parent.id, locale }))}
               onCancel={() => setEditor(null)}
             />
           ) : null}
@@ -255,7 +255,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
               busy={actions.isBusy('addBelow')}
               cancelDisabled={anyBusy}
               error={actions.errorOf('addBelow')}
-              onPick={(child: TermSummary) => edit('addBelow', (tk) => addTermChild({ token: tk, id: term.id, childId: child.id }))}
+              onPick={(child: TermSummary) => edit('addBelow', (tk) => addTermChild({ token: tk, id: term.id, childId: child.id, locale }))}
               onCreate={(typed) =>
                 edit('addBelow', async (tk) => {
                   await createTerm({ token: tk, kind, name: typed, locale, parentId: term.id });

@@ -27,6 +27,8 @@ export interface TermSearch {
    * the same name to the shared vocabulary. A failed search does not hold a creation back.
    */
   nothingMatches(): Promise<boolean>;
+  /** Searches the text again at once (after a term was created from it). */
+  refresh(): void;
 }
 
 interface Shown {
@@ -49,7 +51,8 @@ export function useTermSearch(kind: TermKind, text: string): TermSearch {
   const { token } = useSocialSession();
   const { locale } = useTranslation();
   const wanted = searchText(text);
-  const query = wanted === null || !token ? null : [kind, locale, currentSessionEra(), token, wanted].join('\u0000');
+  const [round, setRound] = useState(0);
+  const query = wanted === null || !token ? null : [kind, locale, currentSessionEra(), token, round, wanted].join('\u0000');
   const [shown, setShown] = useState<Shown | null>(null);
   const [searching, setSearching] = useState(false);
   const pending = useRef<Pending | null>(null);
@@ -118,9 +121,13 @@ export function useTermSearch(kind: TermKind, text: string): TermSearch {
       active: wanted !== null,
       exact: wanted !== null && hasExactMatch(results, wanted),
       settle,
+      refresh: () => setRound((r) => r + 1),
       nothingMatches: async () => {
         if (wanted === null) return false;
+        const asked = queryRef.current;
         const answer = await settle();
+        // The text changed on the way (its search was aborted): what was pressed for no longer stands.
+        if (queryRef.current !== asked) return false;
         return answer === null || !hasExactMatch(answer, wanted);
       },
     };

@@ -135,7 +135,8 @@ export const matches: Resource = (router, store, control) => {
       reveal: revealed ? match.reveal : null,
       history: withHistory
         ? match.history.flatMap((id) => {
-            const earlier = state().matches.find((m) => m.id === id);
+            // Only the member's own: another pair's match is none of the member's business.
+            const earlier = state().matches.find((m) => m.id === id && m.sides.some((s) => s.playerId === player.playerId));
             return earlier ? [view(player, earlier, false)] : [];
           })
         : null,
