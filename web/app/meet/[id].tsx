@@ -47,8 +47,8 @@ export default function MeetScreen() {
   const { selected } = useIdentity();
   const { height } = useWindowSize();
   const meet = useMeetRecord(id, token);
-  const position = useMeetPosition(meet.record, token, meet);
   const actions = useKeyedActions((error) => errorText(error, t));
+  const position = useMeetPosition(meet.record, token, meet, actions.isBusy('end'));
   const [offering, setOffering] = useState<'Precise' | 'Coarse' | null>(null);
   const { record } = meet;
 

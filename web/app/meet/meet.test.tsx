@@ -112,6 +112,18 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     expect(await sent()).toHaveLength(2);
   });
 
+  it('sends no position once the member pressed "Stop sharing", while the end is on its way', async () => {
+    const { id } = await meet('Accepted');
+    showAs(ann, id);
+    await waitFor(() => expect(geo.watching).toBe(1));
+    await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${id}/end`, status: 200, delay: 400, body: { ok: true }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Stop sharing' }));
+    await waitFor(async () => expect(await calls('POST', `/api/mobile/meet/requests/${id}/end`)).toHaveLength(1));
+    act(() => geo.emit());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    expect(await calls('POST', `/api/mobile/meet/requests/${id}/position`)).toEqual([]);
+  });
+
   it('takes the last watched position for the place, even one that was not sent', async () => {
     const { id, connectionId } = await meet('Accepted');
     const encounter = await as(bo)('POST', 'encounters', { connectionId, type: 'RealWorld', source: 'MeetRequest' });
