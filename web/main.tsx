@@ -7,21 +7,30 @@ import { keepDesktopLinks } from './links/desktopLinks.ts';
 import { appRoutes } from './routing/appRoutes.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
 
-// Before anything renders: a link the shell hands over while the page is still starting
-// is kept for the signed-in tabs instead of being lost.
-keepDesktopLinks();
+// The client runs only as the window's own page. In a frame (a framed backend page that sent
+// itself here) it would be a second client acting for the signed-in member inside that box:
+// reporting positions, opening sessions, taking presses.
+const framed = window.self !== window.top;
 
-const container = document.getElementById('root');
-if (!container) throw new Error('page shell has no #root');
+function startClient(): void {
+  // Before anything renders: a link the shell hands over while the page is still starting
+  // is kept for the signed-in tabs instead of being lost.
+  keepDesktopLinks();
 
-// The shell opens its start page by file name; the router knows it by its route.
-const route = routeOfPageFile(window.location.pathname);
-if (route !== null) window.history.replaceState(window.history.state, '', `${route}${window.location.search}${window.location.hash}`);
+  const container = document.getElementById('root');
+  if (!container) throw new Error('page shell has no #root');
 
-const router = createBrowserRouter(appRoutes(rootLayout));
+  // The shell opens its start page by file name; the router knows it by its route.
+  const route = routeOfPageFile(window.location.pathname);
+  if (route !== null) window.history.replaceState(window.history.state, '', `${route}${window.location.search}${window.location.hash}`);
 
-createRoot(container).render(
-  <StrictMode>
-    <RouterProvider router={router} />
-  </StrictMode>,
-);
+  const router = createBrowserRouter(appRoutes(rootLayout));
+
+  createRoot(container).render(
+    <StrictMode>
+      <RouterProvider router={router} />
+    </StrictMode>,
+  );
+}
+
+if (!framed) startClient();

@@ -42,6 +42,19 @@ async function member(nickname: string, identityId: string): Promise<StoredMembe
   return player;
 }
 
+/** Ann and Bo, connected. */
+async function annAndBo(): Promise<{ ann: StoredMember; bo: StoredMember; connectionId: string }> {
+  const ann = await member('Ann', 'ann-home');
+  const bo = await member('Bo', 'bo-home');
+  const { id: connectionId } = (await harness.backend.control('POST', '/connections', {
+    playerId: ann.playerId,
+    otherPlayerId: bo.playerId,
+    identity: { id: 'ann-home', nickname: 'Ann' },
+    otherIdentity: { id: 'bo-home', nickname: 'Bo' },
+  })) as { id: string };
+  return { ann, bo, connectionId };
+}
+
 async function pageOf(who: StoredMember, browser: TestBrowser, path: string): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.context.newPage();
   opened.push(page);
@@ -81,14 +94,7 @@ async function meetMessages(): Promise<MeetState[]> {
 
 describe('meeting in real life', () => {
   it('one asks to meet, the other accepts, both maps get both positions, and they record the meeting', async () => {
-    const ann = await member('Ann', 'ann-home');
-    const bo = await member('Bo', 'bo-home');
-    const { id: connectionId } = (await harness.backend.control('POST', '/connections', {
-      playerId: ann.playerId,
-      otherPlayerId: bo.playerId,
-      identity: { id: 'ann-home', nickname: 'Ann' },
-      otherIdentity: { id: 'bo-home', nickname: 'Bo' },
-    })) as { id: string };
+    const { ann, bo, connectionId } = await annAndBo();
     const { id } = await api<{ id: string }>(ann, 'POST', 'meet/requests', { connectionId });
 
     const asker = await pageOf(ann, browsers[0], `/meet/${id}`);
@@ -126,6 +132,32 @@ describe('meeting in real life', () => {
     expect(record).toMatchObject({ status: 'Ended', mine: null, encounter: { status: 'Confirmed' } });
     expect([...asker.errors, ...asked.errors]).toEqual([]);
   }, 60_000);
+});
+
+describe('the people map frame', () => {
+  it('runs no client inside the frame when the map page sends its frame to the client’s own address', async () => {
+    const { ann, bo, connectionId } = await annAndBo();
+    await harness.backend.control('POST', '/presence', { playerId: bo.playerId, latitude: 48.2, longitude: 16.37, accuracyMeters: 5 });
+    await api(bo, 'POST', `connections/${connectionId}/sharing`, { location: 'Precise' });
+
+    const { page, errors } = await pageOf(ann, browsers[0], '/sharing');
+    await page.getByText('Exact').waitFor();
+    const mapFrame = () => page.frames().find((f) => f.url().endsWith('/maps/people.html'));
+    await expect.poll(() => mapFrame() !== undefined, { timeout: 10_000 }).toBe(true);
+    const map = mapFrame();
+    await map!.waitForLoadState('load');
+    await map!.evaluate((to) => {
+      location.href = to;
+    }, `${harness.pageOrigin}/nearby`);
+    await expect.poll(() => map!.url(), { timeout: 10_000 }).toBe(`${harness.pageOrigin}/nearby`);
+    await map!.waitForLoadState('load');
+    // Time for a client that started in there to draw its first screen.
+    await page.waitForTimeout(1_500);
+    // The page shell's empty placeholder stays: no screen, no button.
+    expect(await map!.evaluate(() => [document.getElementById('root')?.textContent, document.querySelectorAll('button, a').length])).toEqual(['', 0]);
+    await page.getByText('Exact').waitFor();
+    expect(errors).toEqual([]);
+  }, 40_000);
 });
 
 describe('a proximity session', () => {

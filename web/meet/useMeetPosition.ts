@@ -15,15 +15,21 @@ export interface MeetPositionState {
 
 /**
  * While the meet is accepted, and only while the page is shown, watches the device's position
- * and sends it at most every 3 seconds. A window hidden in the tray sends nothing.
+ * and sends it at most every 3 seconds. A window hidden in the tray sends nothing, nor does a
+ * meet the member is ending (`ending`): "Stop sharing" stops at the press, not at the answer.
  */
-export function useMeetPosition(record: MeetRecord | null, token: string | null, meet: Pick<MeetRecordState, 'take' | 'guard'>): MeetPositionState {
+export function useMeetPosition(
+  record: MeetRecord | null,
+  token: string | null,
+  meet: Pick<MeetRecordState, 'take' | 'guard'>,
+  ending = false,
+): MeetPositionState {
   const [last, setLast] = useState<DevicePosition | null>(null);
   const [problem, setProblem] = useState<LocationProblem | null>(null);
   const lastSent = useRef<number | null>(null);
   const visible = useAppState() === 'active';
   const id = record?.id ?? null;
-  const sharing = record?.status === 'Accepted' && token !== null && id !== null && visible;
+  const sharing = record?.status === 'Accepted' && token !== null && id !== null && visible && !ending;
   const { take, guard } = meet;
 
   useEffect(() => {

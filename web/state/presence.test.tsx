@@ -98,6 +98,28 @@ describe('presence', { timeout: 20_000 }, () => {
     expect([result.current.enabledIdentity, result.current.error]).toEqual([null, null]);
   });
 
+  it('sends no position once nobody is findable: not one read before switching off, nor a pull', async () => {
+    const { result } = renderHook(() => usePresence(), { wrapper: wrapperWith([identity('a')]) });
+    let answerRead: PositionCallback | null = null;
+    const read = vi.spyOn(navigator.geolocation, 'getCurrentPosition').mockImplementation((ok) => {
+      answerRead = ok;
+    });
+    let switchedOn: Promise<boolean> | null = null;
+    act(() => {
+      switchedOn = result.current.enable('a');
+    });
+    await waitFor(() => expect(answerRead).not.toBeNull());
+    await act(async () => expect(await result.current.disable('a')).toBe(true));
+    read.mockRestore();
+    await act(async () => {
+      answerRead?.({ timestamp: Date.now(), coords: { latitude: 1, longitude: 2, accuracy: 5 } } as GeolocationPosition);
+      await switchedOn;
+    });
+    await act(() => result.current.reportNow());
+    expect(await calls('POST', '/api/mobile/presence')).toEqual([]);
+    expect(await heldPosition()).toBe(false);
+  });
+
   it('reports once at start with reason open, never again on its own', async () => {
     const { result } = renderHook(() => usePresence(), { wrapper: wrapperWith([identity('a', true)]) });
     await waitFor(() => expect(result.current.nearbyActive).toBe(true));

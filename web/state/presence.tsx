@@ -82,15 +82,18 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
   const locationFailed = useRef(false);
   // Switching on reports by itself; the start-up report is only for a member findable already.
   const startedUp = useRef(false);
+  // Raised when the last findable identity goes off: a position read before then is never sent.
+  const switchedOff = useRef(0);
 
   const report = useCallback(
     async (reason: PresenceReason, quiet: boolean): Promise<void> => {
       const held = live.current.token;
       if (!held) return;
       const ticket = reportGuard.take();
+      const offAt = switchedOff.current;
       try {
         const position = await readPosition('balanced');
-        if (!ticket.live) return;
+        if (!ticket.live || offAt !== switchedOff.current) return;
         locationFailed.current = false;
         const answer = await reportPresence({ token: held, ...position, source: 'Web', reason });
         if (!ticket.apply()) return;
@@ -133,7 +136,14 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
     [nearbyGuard],
   );
 
-  const reportNow = useCallback((reason: PresenceReason = 'manual') => report(reason, false), [report]);
+  // Nothing is collected while nobody is findable, a pull to refresh included.
+  const reportNow = useCallback(
+    async (reason: PresenceReason = 'manual') => {
+      if (!live.current.identities.some((identity) => identity.proximityEnabled === true)) return;
+      await report(reason, false);
+    },
+    [report],
+  );
   const refreshNearby = useCallback(() => refresh(false), [refresh]);
 
   const askPermission = useCallback(async (): Promise<LocationPermission> => {
@@ -168,6 +178,7 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
       const { token: held, identities: current } = live.current;
       const othersFindable = current.some((identity) => identity.id !== identityId && identity.proximityEnabled === true);
       const ticket = nearbyGuard.take();
+      if (!othersFindable) switchedOff.current += 1;
       try {
         // The position goes first: "off" must never be shown while the backend still holds it.
         if (!othersFindable && held) await deletePresence({ token: held });

@@ -172,6 +172,24 @@ describe('the confirmation queue', { timeout: 20_000 }, () => {
     expect(await calls('POST', '/api/mobile/encounters/proximity')).toHaveLength(1);
   });
 
+  it('keeps a confirmation answered after the member changed out of the next member’s queue', async () => {
+    const { result, rerender } = await startedSession();
+    const theirs = await beaconOf(bo, 'id-Bo');
+    await act(() => result.current.addPeer(theirs, 'ProximityCode'));
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters/proximity', status: 200, delay: 400, body: { status: 'waiting' }, times: 1 });
+    const late = result.current.orvantate(result.current.peers[0]!);
+    await waitFor(async () => expect(await calls('POST', '/api/mobile/encounters/proximity')).toHaveLength(1));
+    session.current = { status: 'signedIn', playerId: bo.playerId, token: bo.token };
+    rerender();
+    await act(async () => {
+      await late;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect([result.current.queue, result.current.error]).toEqual([[], null]);
+    expect(localStorage.getItem(`op.proximity-queue.${bo.playerId}`)).toBeNull();
+    await waitFor(() => expect(JSON.parse(localStorage.getItem(`op.proximity-queue.${ann.playerId}`) ?? '{}').items).toEqual([expect.objectContaining({ otherPlayerId: bo.playerId, result: { status: 'waiting' } })]));
+  });
+
   it('keeps each member’s queue apart on one device, and ends the session for the next member', async () => {
     const { rerender, result } = await queuedOffline();
     target.origin = backend.origin;

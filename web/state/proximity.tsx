@@ -102,8 +102,13 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
   }, [token]);
 
   // ---- the queue, per member, saved after every change
-  const setQueue = useCallback((update: (items: readonly QueuedHandshake[]) => readonly QueuedHandshake[]) => {
-    const owner = live.current.playerId;
+  const setQueue = useCallback((update: (items: readonly QueuedHandshake[]) => readonly QueuedHandshake[], owner = live.current.playerId) => {
+    if (owner !== null && owner !== live.current.playerId) {
+      // Answered after the member changed: it is theirs, kept in their own cache, never in the next member's list.
+      const cache = queueCacheOf(owner);
+      void cache.load(owner).then((stored) => cache.save(owner, [...update(readQueue(stored))]));
+      return;
+    }
     setQueueState((current) => {
       if (current.forPlayer !== owner || owner === null) return current;
       const items = update(current.items);
@@ -247,7 +252,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
   // ---- confirmations
   const orvantate = useCallback(
     async (peer: Peer): Promise<HandshakeResult | null> => {
-      const { beacon: mine, token: held } = live.current;
+      const { beacon: mine, token: held, playerId: owner } = live.current;
       if (mine === null) return null;
       const entry: QueuedHandshake = {
         id: `${peer.beacon.id}:${Date.now()}`,
@@ -266,15 +271,16 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       }
       try {
         const result = await submitHandshake({ token: held, mine, theirs: entry.theirs, source: entry.source });
-        setQueue((items) => [{ ...entry, result }, ...items]);
+        setQueue((items) => [{ ...entry, result }, ...items], owner);
+        if (live.current.playerId !== owner) return null;
         bumpSyncNow('connections');
         void refreshHandshakes();
         return result;
       } catch (failure) {
         if (isOffline(failure)) {
-          setQueue((items) => [entry, ...items]);
+          setQueue((items) => [entry, ...items], owner);
           setHeldBack(true);
-        } else {
+        } else if (live.current.playerId === owner) {
           setError(storeErrorText(failure));
         }
         return null;

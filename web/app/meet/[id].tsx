@@ -47,8 +47,8 @@ export default function MeetScreen() {
   const { selected } = useIdentity();
   const { height } = useWindowSize();
   const meet = useMeetRecord(id, token);
-  const position = useMeetPosition(meet.record, token, meet);
   const actions = useKeyedActions((error) => errorText(error, t));
+  const position = useMeetPosition(meet.record, token, meet, actions.isBusy('end'));
   const [offering, setOffering] = useState<'Precise' | 'Coarse' | null>(null);
   const { record } = meet;
 
@@ -62,7 +62,8 @@ export default function MeetScreen() {
       followUp: (answer) => {
         const isRecord = typeof answer === 'object' && answer !== null && typeof (answer as { role?: unknown }).role === 'string';
         if (isRecord) meet.take(answer as MeetRecord, ticket);
-        else return meet.reload();
+        // Not when the screen has moved on to another meet since: this reload is the old one's.
+        else if (ticket.live) return meet.reload();
         return undefined;
       },
     });

@@ -37,13 +37,13 @@ function as(player: TestPlayer) {
   };
 }
 
-/** A meet request Ann asked Bo for; answered by Bo when `status` says so. */
-async function meet(status: 'Pending' | 'Accepted' | 'Declined' | 'Expired' = 'Pending') {
+/** A meet request Ann asked Bo (or another) for; answered by Bo when `status` says so. */
+async function meet(status: 'Pending' | 'Accepted' | 'Declined' | 'Expired' = 'Pending', other = { player: bo, nickname: 'Bo' }) {
   const { id: connectionId } = (await backend.control('POST', '/connections', {
     playerId: ann.playerId,
-    otherPlayerId: bo.playerId,
+    otherPlayerId: other.player.playerId,
     identity: { id: 'ia', nickname: 'Ann' },
-    otherIdentity: { id: 'ib', nickname: 'Bo' },
+    otherIdentity: { id: `i-${other.nickname}`, nickname: other.nickname },
   })) as { id: string };
   const id = (await as(ann)('POST', 'meet/requests', { connectionId })).id as string;
   if (status === 'Accepted') await as(bo)('POST', `meet/requests/${id}/accept`);
@@ -112,6 +112,18 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     expect(await sent()).toHaveLength(2);
   });
 
+  it('sends no position once the member pressed "Stop sharing", while the end is on its way', async () => {
+    const { id } = await meet('Accepted');
+    showAs(ann, id);
+    await waitFor(() => expect(geo.watching).toBe(1));
+    await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${id}/end`, status: 200, delay: 400, body: { ok: true }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Stop sharing' }));
+    await waitFor(async () => expect(await calls('POST', `/api/mobile/meet/requests/${id}/end`)).toHaveLength(1));
+    act(() => geo.emit());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    expect(await calls('POST', `/api/mobile/meet/requests/${id}/position`)).toEqual([]);
+  });
+
   it('takes the last watched position for the place, even one that was not sent', async () => {
     const { id, connectionId } = await meet('Accepted');
     const encounter = await as(bo)('POST', 'encounters', { connectionId, type: 'RealWorld', source: 'MeetRequest' });
@@ -161,6 +173,26 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'We met in real life' }));
     await screen.findByText('Recorded. Waiting for Ann to confirm.');
     expect((await calls('GET', `/api/mobile/meet/requests/${id}`)).length).toBeGreaterThan(before);
+  });
+
+  it('shows only the meet it was opened for when an action on the last one answers after the switch', async () => {
+    const { id: first } = await meet('Accepted');
+    const { id: second } = await meet('Pending', { player: await backend.createPlayer({ nickname: 'Cy' }), nickname: 'Cy' });
+    session.current = { status: 'signedIn', playerId: ann.playerId, token: ann.token };
+    const router = createMemoryRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${first}`] });
+    render(
+      <I18nProvider>
+        <RouterProvider router={router} />
+      </I18nProvider>,
+    );
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters', status: 201, delay: 400, body: { id: 'late', status: 'Pending' }, times: 1 });
+    fireEvent.click(await screen.findByRole('button', { name: 'We met in real life' }));
+    await waitFor(async () => expect(await calls('POST', '/api/mobile/encounters')).toHaveLength(1));
+    await act(() => router.navigate(`/meet/${second}`));
+    await screen.findByText('Meet Cy');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.getByText('Meet Cy')).toBeTruthy();
+    expect(screen.queryByText('Meet Bo')).toBeNull();
   });
 
   it('shows a meeting of 20 seconds as 1 min, and a failed load in place of the screen', async () => {
