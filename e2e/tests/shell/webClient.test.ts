@@ -203,7 +203,8 @@ describe('signed codes in the window', () => {
     await registerThroughUi(page, 'Code Keeper');
     await page.waitForText('Meet in real life');
 
-    await page.evaluate("location.assign('/barcode/show')");
+    // Late enough for the driver's answer to leave the page before it unloads.
+    await page.evaluate("setTimeout(() => location.assign('/barcode/show'), 300)");
     await controller.waitFor((e) => e.type === 'script' && e.page !== running.page && e.path === '/barcode/show', 'the code screen');
     await page.waitForText('Anyone who scans this can connect with you, even offline.');
     await waitUntil(() => page.evaluate<boolean>('!!document.querySelector(\'[data-testid="qr-code"] path\')'), 'the drawn code');
