@@ -8,6 +8,9 @@ import type { LocaleCode } from './locales.ts';
 import { resolveLocale } from './resolveLocale.ts';
 import { t } from './translate.ts';
 
+// Stands in for a table that lacks the probed text, whatever the shipped Japanese table holds.
+vi.mock('./locales/ja.json', () => ({ default: { common: { back: '戻る' } } }));
+
 let api: Translation;
 
 function Probe() {
