@@ -81,7 +81,7 @@ export const PRODUCT_NAMES: Readonly<Record<LocaleCode, string>> = {
   vi: 'Orvantance Pellit',
   th: 'ออร์แวนแทนซ์ เพลลิต',
   ja: 'オルヴァンタンス・ペリット',
-  ko: '오르반턴스 펠릿',
+  ko: '오르반턴스 펠리트',
   'zh-Hans': '奥凡坦斯·佩利特',
   'zh-Hant': '奧凡坦斯·佩利特',
   ar: 'أورفانتانس بيليت',
