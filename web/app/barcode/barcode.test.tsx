@@ -146,7 +146,7 @@ describe('the scan screen', () => {
     expect(await found('That code has expired. Ask for a fresh one.')).toBeTruthy();
     fireEvent.click(button('Scan another'));
     await hold('https://example.com/not-a-code');
-    expect(await found('That is not a Orvantance Pellit code.')).toBeTruthy();
+    expect(await found('That is not an Orvantance Pellit code.')).toBeTruthy();
   });
 
   it('keeps scanning when a check cannot run, and checks the next sighting of the code', async () => {
