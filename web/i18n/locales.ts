@@ -75,7 +75,7 @@ export const PRODUCT_NAMES: Readonly<Record<LocaleCode, string>> = {
   'pt-BR': 'Orvantance Pellit',
   'pt-PT': 'Orvantance Pellit',
   hi: 'ऑर्वांटेंस पेलिट',
-  ur: 'اورونٹینس پیلٹ',
+  ur: 'اوروانٹینس پیلٹ',
   bn: 'অরভান্টেন্স পেলিট',
   id: 'Orvantance Pellit',
   vi: 'Orvantance Pellit',
