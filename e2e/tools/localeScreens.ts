@@ -15,6 +15,8 @@ import { driver, registerThroughUi, startBakedBackend, type PageDriver } from '.
 const OUT = join(REPO_ROOT, 'build', 'screenshots', 'locales');
 // The screens' entrance animations are over by then.
 const SETTLE_MS = 1_200;
+// The page the shell opens; the client routes from there as at a start.
+const START_PAGE = 'app://localhost/index.html';
 
 interface Screen {
   name: string;
@@ -60,9 +62,23 @@ const INSPECT = `(() => {
     if (el.closest('[aria-hidden="true"]')) continue;
     // Scroll areas are meant to hold more than they show.
     if (/(auto|scroll)/.test(style.overflowX + style.overflowY)) continue;
-    const wide = el.scrollWidth > el.clientWidth + 1;
+    // The scroll size also grows with decorations drawn past the box (a larger hit area, say):
+    // it counts only when the laid-out text itself reaches past the box's inner edges.
+    const field = el.tagName === 'INPUT' || el.tagName === 'TEXTAREA';
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const text = range.getBoundingClientRect();
+    const box = el.getBoundingClientRect();
+    const inner = {
+      left: box.left + parseFloat(style.borderLeftWidth),
+      right: box.right - parseFloat(style.borderRightWidth),
+      bottom: box.bottom - parseFloat(style.borderBottomWidth),
+    };
+    const textWide = field || text.right > inner.right + 1 || text.left < inner.left - 1;
+    const textTall = field || text.bottom > inner.bottom + 1;
+    const wide = el.scrollWidth > el.clientWidth + 1 && textWide;
     const clips = /(hidden|clip)/.test(style.overflowY) || style.webkitLineClamp !== 'none';
-    const tall = clips && el.scrollHeight > el.clientHeight + 1;
+    const tall = clips && el.scrollHeight > el.clientHeight + 1 && textTall;
     if (wide || tall) overflowing.push(describe(el) + (wide ? ' wider than its box' : ' clipped lines') + ' (' + el.scrollWidth + 'x' + el.scrollHeight + ' in ' + el.clientWidth + 'x' + el.clientHeight + ')');
   }
   const key = /\\b(?:app|common|welcome|connect|profile|logIn|consent|errors)(?:\\.[A-Za-z0-9]+){2,4}\\b/g;
@@ -83,6 +99,7 @@ const INSPECT = `(() => {
 })()`;
 
 async function inspect(page: PageDriver, locale: LocaleCode, screen: string, shell: RunningShell, desktop: Desktop): Promise<Finding[]> {
+  console.log(`photographing ${locale}-${screen}`);
   await sleep(SETTLE_MS);
   await desktop.tool('import', ['-window', shell.window, join(OUT, `${locale}-${screen}.png`)]);
   const report = await page.evaluate<PageReport>(INSPECT);
@@ -95,17 +112,22 @@ async function inspect(page: PageDriver, locale: LocaleCode, screen: string, she
   return findings;
 }
 
-/** The locale as a member picks it: the stored choice (against the device locale already seen), then a reload. */
-async function chooseLocale(page: PageDriver, controller: ShellController, locale: LocaleCode): Promise<void> {
-  const since = controller.events.length;
-  await page.evaluate(
-    `(() => { localStorage.setItem(${JSON.stringify(StorageKeys.locale)}, ${JSON.stringify(locale)}); setTimeout(() => location.reload(), 0); return true; })()`,
-  );
-  await controller.waitForType('load', undefined, since);
-  await waitUntil(
-    async () => (await page.evaluate<string | null>(`document.documentElement.lang || localStorage.getItem(${JSON.stringify(StorageKeys.locale)})`)) !== null,
-    `the page in ${locale}`,
-  );
+/** The locale as a member picks it: the stored choice (against the device locale already seen), then a fresh start of the page. */
+async function chooseLocale(page: PageDriver, controller: ShellController, locale: LocaleCode, startPath: string): Promise<void> {
+  const code = `(() => { localStorage.setItem(${JSON.stringify(StorageKeys.locale)}, ${JSON.stringify(locale)}); setTimeout(() => location.replace(${JSON.stringify(START_PAGE)}), 0); return true; })()`;
+  // A page that is still busy starting (fonts of a new script, say) may miss one call: ask again.
+  for (let attempt = 1; ; attempt += 1) {
+    const since = controller.events.length;
+    try {
+      await controller.evaluate(code, controller.currentPage(), 15_000);
+      await controller.waitForType('load', 20_000, since);
+      await page.waitForPath(startPath);
+      return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      await sleep(2_000);
+    }
+  }
 }
 
 /** Moves the client's router to a path without leaving the page. */
@@ -133,23 +155,26 @@ async function main(): Promise<void> {
     );
 
     for (const locale of LOCALES) {
-      await chooseLocale(page, controller, locale);
-      await page.waitForPath(WELCOME.path);
+      await chooseLocale(page, controller, locale, WELCOME.path);
       findings.push(...(await inspect(page, locale, WELCOME.name, shell, desktop)));
     }
 
     // Sign up in English, the way the onboarding test does, then seed a reading for the member.
-    await chooseLocale(page, controller, 'en');
+    await chooseLocale(page, controller, 'en', WELCOME.path);
     await registerThroughUi(page, 'Locale Shots');
     await page.waitForPath('/');
     const playerId = await waitUntil(
       async () => (await page.evaluate<string | null>(`localStorage.getItem(${JSON.stringify(StorageKeys.playerId)})`)) ?? undefined,
       'the player id',
     );
+    // A reading shows its layers once the engine counts as set up (birth data entered).
+    await backend.control('PUT', `/players/${encodeURIComponent(playerId)}/orvantance`, {
+      engines: [{ key: 'Astrology', group: 'birthChart', inputs: ['birthChart'], isSetUp: true }],
+    });
     await backend.control('PUT', `/players/${encodeURIComponent(playerId)}/orvantance/readings/Astrology`, { state: 'ready' });
 
     for (const locale of LOCALES) {
-      await chooseLocale(page, controller, locale);
+      await chooseLocale(page, controller, locale, '/');
       for (const screen of SIGNED_IN) {
         await visit(page, screen.path);
         findings.push(...(await inspect(page, locale, screen.name, shell, desktop)));
