@@ -47,6 +47,11 @@ function faultsOf(table: unknown, english: ReadonlyMap<string, string>): string[
   return faults;
 }
 
+function missingKeys(table: unknown, english: ReadonlyMap<string, string>): string[] {
+  const present = new Set(table === undefined ? [] : leaves(table).map(({ key }) => key));
+  return [...english.keys()].filter((key) => !present.has(key));
+}
+
 const englishTable = tables.get('en');
 const englishTexts = new Map(
   leaves(englishTable).flatMap(({ key, value }) => (typeof value === 'string' ? [[key, value] as const] : [])),
@@ -70,6 +75,21 @@ describe('locale tables', () => {
 
   it.each([...LOCALES])('%s: only English keys, the same placeholders, well-formed texts', (code) => {
     expect(faultsOf(tables.get(code), englishTexts)).toEqual([]);
+  });
+
+  // Every table is complete: a text missing in a table would show English in the middle of it.
+  it.each([...LOCALES])('%s: every English key', (code) => {
+    expect(missingKeys(tables.get(code), englishTexts)).toEqual([]);
+  });
+
+  it('names the keys a table lacks', () => {
+    const reference = new Map([
+      ['app.t.a', 'Hello {{name}}'],
+      ['app.t.b', 'Bye'],
+      ['errors.x', 'X'],
+    ]);
+    expect(missingKeys({ app: { t: { a: 'Hallo {{name}}' } } }, reference)).toEqual(['app.t.b', 'errors.x']);
+    expect(missingKeys(undefined, reference)).toEqual(['app.t.a', 'app.t.b', 'errors.x']);
   });
 
   it.each([
