@@ -479,25 +479,24 @@ export const connections: Resource = (router, store, control) => {
     return found;
   }
 
+  /** Each entry of a control body that is a list of objects. */
+  function listBody(ctx: { body: unknown }, what: string): Fields[] {
+    const body = ctx.body;
+    if (!Array.isArray(body)) throw new HttpError(400, `Send a list of ${what}.`, 'invalid_control');
+    return body.map((raw) => (typeof raw === 'object' && raw !== null ? raw : {}) as Fields);
+  }
+
   // Test set-up of what the client reads but never writes: shared circles, the identity
   // history, what a meeting kept; and the reports filed, for a test to look at.
   control
     .add('PUT', `${CONTROL_PREFIX}/connections/:id/circles`, (ctx) => {
       const c = storedConnection(ctx.params.id ?? '');
-      const body = ctx.body as unknown;
-      if (!Array.isArray(body)) throw new HttpError(400, 'Send a list of {id, name}.', 'invalid_control');
-      c.sharedCircles = body.map((raw) => {
-        const f = (typeof raw === 'object' && raw !== null ? raw : {}) as Fields;
-        return { id: requiredText(f, 'id'), name: requiredText(f, 'name') };
-      });
-      return { status: 204 };
+      c.sharedCircles = listBody(ctx, 'circles').map((f) => ({ id: requiredText(f, 'id'), name: requiredText(f, 'name') }));
+      return { status: 200, body: { ok: true } };
     })
     .add('PUT', `${CONTROL_PREFIX}/connections/:id/tags`, (ctx) => {
       const c = storedConnection(ctx.params.id ?? '');
-      const body = ctx.body as unknown;
-      if (!Array.isArray(body)) throw new HttpError(400, 'Send a list of tags.', 'invalid_control');
-      c.tags = body.map((raw) => {
-        const f = (typeof raw === 'object' && raw !== null ? raw : {}) as Fields;
+      c.tags = listBody(ctx, 'tags').map((f) => {
         const identityName = textField(f, 'identityName');
         return {
           connectionEventId: requiredText(f, 'connectionEventId'),
@@ -507,7 +506,7 @@ export const connections: Resource = (router, store, control) => {
           taggedAt: requiredText(f, 'taggedAt'),
         };
       });
-      return { status: 204 };
+      return { status: 200, body: { ok: true } };
     })
     .add('PATCH', `${CONTROL_PREFIX}/encounters/:id`, (ctx) => {
       const e = state().encounters.find((x) => x.id === ctx.params.id);
