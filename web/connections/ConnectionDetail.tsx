@@ -277,7 +277,11 @@ export function ConnectionDetail({ id }: { id: string }) {
         )}
       </div>
 
-      <BlockAndReportSheets connection={connection} name={name} visible={sheetsOpen} onClose={() => setSheetsOpen(false)} />
+      <BlockAndReportSheets connection={connection} name={name} visible={sheetsOpen} onClose={() => {
+          setSheetsOpen(false);
+          void detail.reload();
+        }}
+      />
     </KeyboardScreen>
   );
 }

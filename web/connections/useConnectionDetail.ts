@@ -25,6 +25,8 @@ export interface ConnectionDetail {
   setActiveMeet(meet: MeetRecord): void;
   setSharing(sharing: ConnectionSharing): void;
   reloadEncounters(): Promise<void>;
+  /** Fetches the record again (after a change the list may not hold, such as a block). */
+  reload(): Promise<void>;
   /** Reset whenever the connection, the player or the token changes: late answers check it. */
   guard: AnswerGuard;
 }
@@ -45,7 +47,10 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
   const { token, playerId } = useAuth();
   const store = useConnections();
   const { load } = store;
+  // One guard per stream of answers, so the order of one never refuses another's.
   const guard = useAnswerGuard(id, playerId, token);
+  const recordGuard = useAnswerGuard(id, playerId, token);
+  const encountersGuard = useAnswerGuard(id, playerId, token);
   const [fetched, setFetched] = useState<Held<Connection | null>>({ forId: null, value: null });
   const [loadError, setLoadError] = useState<Held<string | null>>({ forId: null, value: null });
   const [encounters, setEncounters] = useState<Held<ConnectionEncounters | null>>({ forId: null, value: null });
@@ -54,7 +59,7 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
 
   const reloadEncounters = useCallback(async () => {
     if (!token || !withMeetings) return;
-    const ticket = guard.take();
+    const ticket = encountersGuard.take();
     try {
       const page = await fetchConnectionEncounters(token, id);
       if (!ticket.apply()) return;
@@ -63,20 +68,22 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
     } catch (error) {
       if (ticket.applicable) setEncountersError({ forId: id, value: actionErrorText(error, t) });
     }
-  }, [token, id, guard, t, withMeetings]);
+  }, [token, id, encountersGuard, t, withMeetings]);
+
+  const reload = useCallback(async () => {
+    const ticket = recordGuard.take();
+    try {
+      const record = await load(id);
+      if (!ticket.apply()) return;
+      setFetched({ forId: id, value: record });
+      setLoadError({ forId: id, value: null });
+    } catch (error) {
+      if (ticket.applicable) setLoadError({ forId: id, value: actionErrorText(error, t) });
+    }
+  }, [recordGuard, load, id, t]);
 
   useEffect(() => {
-    const ticket = guard.take();
-    void load(id).then(
-      (record) => {
-        if (!ticket.live) return;
-        setFetched({ forId: id, value: record });
-        setLoadError({ forId: id, value: null });
-      },
-      (error: unknown) => {
-        if (ticket.live) setLoadError({ forId: id, value: actionErrorText(error, t) });
-      },
-    );
+    void reload();
     if (!withMeetings || !token) return;
     void reloadEncounters();
     const meetTicket = guard.take();
@@ -87,7 +94,7 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
       // Without the lookup the screen offers what it would without a request.
       () => undefined,
     );
-  }, [id, token, playerId, load, withMeetings, reloadEncounters, guard, t]);
+  }, [id, token, playerId, reload, withMeetings, reloadEncounters, guard]);
 
   const own = <T,>(held: Held<T>, empty: T): T => (held.forId === id ? held.value : empty);
   const fetchedRecord = own(fetched, null);
@@ -110,6 +117,7 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
     setActiveMeet,
     setSharing,
     reloadEncounters,
+    reload,
     guard,
   };
 }
