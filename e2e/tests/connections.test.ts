@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { TestBrowser } from '../support/browser.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
+import { memberPage, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
 // Two members, each in a browser of their own.
 let harness: Harness;
@@ -37,15 +37,8 @@ async function connect(a: StoredMember, b: StoredMember): Promise<string> {
   return id;
 }
 
-async function pageOf(who: StoredMember, browser: TestBrowser, path: string): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.context.newPage();
-  opened.push(page);
-  page.setDefaultTimeout(12_000);
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await startSignedIn(page, who, { replacing: true });
-  await page.goto(`${harness.pageOrigin}${path}`);
-  return { page, errors };
+function pageOf(who: StoredMember, browser: TestBrowser, path: string): Promise<{ page: Page; errors: string[] }> {
+  return memberPage(harness, browser, who, path, opened);
 }
 
 const row = (page: Page, section: string, name: string) => page.getByTestId(`connections-${section}`).getByTestId('connection-row').filter({ hasText: name });
