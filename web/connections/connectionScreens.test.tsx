@@ -249,6 +249,8 @@ describe('the connection detail', { timeout: 20_000 }, () => {
     await api(bo, 'POST', `connections/${id}/compare`);
     press('Check again');
     expect(await screen.findByText(`reveal screen compare-${id}`)).toBeTruthy();
+    // What the reveal screen then fetches is there for both.
+    expect(await api(ann, 'GET', `orvantance/compare-${id}`)).toMatchObject({ revealed: true, connectionId: id });
   });
 
   it('drops the answer for the connection it left and for a member who logged out', async () => {
