@@ -41,6 +41,27 @@ export async function startSignedIn(page: Page, member: StoredMember, { replacin
   }, { playerId: member.playerId, token: member.token, nickname: member.nickname, replacing });
 }
 
+/**
+ * A new page of the browser started signed in as the member at `path`, collecting the
+ * page's uncaught errors; `opened` keeps it for the test to close.
+ */
+export async function memberPage(
+  harness: Pick<Harness, 'pageOrigin'>,
+  browser: { context: { newPage(): Promise<Page> } },
+  who: StoredMember,
+  path: string,
+  opened: Page[],
+): Promise<{ page: Page; errors: string[] }> {
+  const page = await browser.context.newPage();
+  opened.push(page);
+  page.setDefaultTimeout(12_000);
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await startSignedIn(page, who, { replacing: true });
+  await page.goto(`${harness.pageOrigin}${path}`);
+  return { page, errors };
+}
+
 export function pathOf(page: Page): string {
   return new URL(page.url()).pathname;
 }

@@ -4,7 +4,7 @@ import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
 import { shownCode } from '../support/shownCode.ts';
 import { startHarness, type Harness } from '../support/harness.ts';
-import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
+import { memberPage, type StoredMember } from '../support/onboarding.ts';
 
 // Two members in two browsers, each with a camera of its own and a position of its own.
 let harness: Harness;
@@ -55,15 +55,8 @@ async function annAndBo(): Promise<{ ann: StoredMember; bo: StoredMember; connec
   return { ann, bo, connectionId };
 }
 
-async function pageOf(who: StoredMember, browser: TestBrowser, path: string): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.context.newPage();
-  opened.push(page);
-  page.setDefaultTimeout(12_000);
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await startSignedIn(page, who, { replacing: true });
-  await page.goto(`${harness.pageOrigin}${path}`);
-  return { page, errors };
+function pageOf(who: StoredMember, browser: TestBrowser, path: string): Promise<{ page: Page; errors: string[] }> {
+  return memberPage(harness, browser, who, path, opened);
 }
 
 async function api<T>(who: StoredMember, method: string, path: string, body?: unknown): Promise<T> {

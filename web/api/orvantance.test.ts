@@ -241,6 +241,10 @@ describe('the matching calls', () => {
   it('compares with an accepted connection', async () => {
     const [ines, olu] = await Promise.all([backend.createPlayer({ nickname: 'Ines' }), backend.createPlayer({ nickname: 'Olu' })]);
     const { id } = (await backend.control('POST', '/connections', { playerId: ines.playerId, otherPlayerId: olu.playerId })) as { id: string };
+    // Both see it once both have asked.
+    const first = await compareConnection({ token: ines.token, connectionId: id });
+    expect(first).toMatchObject({ state: 'Connected', connectionId: id, otherPlayerId: olu.playerId, revealed: false, reveal: null });
+    await compareConnection({ token: olu.token, connectionId: id });
     const match = await compareConnection({ token: ines.token, connectionId: id });
     expect(match).toMatchObject({ state: 'Connected', connectionId: id, otherPlayerId: olu.playerId, revealed: true });
     expect(match.computedUtc.endsWith('Z')).toBe(true);

@@ -214,7 +214,7 @@ describe('ConnectionsProvider', () => {
     await act(async () => {
       accepted = await result.current.accept(pending);
     });
-    expect(accepted?.tags).toHaveLength(1);
+    expect(accepted?.tags).toHaveLength(2);
     expect(result.current.items.map((c) => c.id)).toEqual([pending, other]);
     expect(result.current.items[0]).toMatchObject({ status: 'Accepted' });
     expect(result.current.items[0]).not.toHaveProperty('tags');

@@ -65,6 +65,7 @@ interface StoredEncounter {
   circleId: string | null;
   circleName?: string;
   source?: string;
+  togetherSeconds?: number;
   place?: { latitude: number; longitude: number; precision: string };
   /** Each side's offer of the place; once both offered, the rougher one is kept. */
   placeOffers?: Map<string, { latitude: number; longitude: number; precision: string }>;
@@ -118,6 +119,7 @@ function encounterView(e: StoredEncounter, viewer: string) {
     theirConfirmedUtc: theirs,
     expiresAt: e.expiresAt,
     ...(e.circleName === undefined ? {} : { circleName: e.circleName }),
+    ...(e.togetherSeconds === undefined ? {} : { togetherSeconds: e.togetherSeconds }),
     ...(e.place ? { place: e.place } : {}),
     myPlaceOffer: e.placeOffers?.get(viewer)?.precision ?? null,
     theirPlaceOffer: [...(e.placeOffers ?? new Map<string, { precision: string }>())].find(([playerId]) => playerId !== viewer)?.[1].precision ?? null,
@@ -151,6 +153,7 @@ function graphOf(store: MemoryStore) {
           sharing: new Map(),
           sharedCircles: [],
         };
+        if (connection.status === 'Accepted') tagEvent(connection, now);
         state().connections.push(connection);
         return connection.id;
       },
@@ -216,6 +219,20 @@ function graphOf(store: MemoryStore) {
 /** The connections of one backend; other resources make connections through it. */
 export function connectionsFor(store: MemoryStore): ConnectionGraph {
   return graphOf(store).graph;
+}
+
+/** Notes which identity stood on each side at one step of the connection (its history). */
+function tagEvent(c: StoredConnection, at: string = utcNow()): void {
+  const connectionEventId = randomUUID();
+  for (const side of c.sides) {
+    c.tags.push({
+      connectionEventId,
+      playerId: side.playerId,
+      identityId: side.identity?.id ?? null,
+      ...(side.identity ? { identityName: side.identity.nickname } : {}),
+      taggedAt: at,
+    });
+  }
 }
 
 function isBetween(c: StoredConnection, a: string, b: string): boolean {
@@ -328,7 +345,7 @@ export const connections: Resource = (router, store, control) => {
       const side = c.sides.find((s) => s.playerId === player.playerId);
       if (side) side.identity = identity;
       c.status = 'Accepted';
-      c.tags.push({ connectionEventId: randomUUID(), playerId: player.playerId, identityId: identity.id, identityName: identity.nickname, taggedAt: utcNow() });
+      tagEvent(c);
       touch(c);
       return { status: 200, body: view(c, player.playerId) };
     })
@@ -455,6 +472,61 @@ export const connections: Resource = (router, store, control) => {
       state().reports.push(report);
       return { status: 200, body: { id: report.id, createdUtc: report.createdUtc } };
     });
+
+  function storedConnection(id: string): StoredConnection {
+    const found = state().connections.find((c) => c.id === id);
+    if (!found) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
+    return found;
+  }
+
+  /** Each entry of a control body that is a list of objects. */
+  function listBody(ctx: { body: unknown }, what: string): Fields[] {
+    const body = ctx.body;
+    if (!Array.isArray(body)) throw new HttpError(400, `Send a list of ${what}.`, 'invalid_control');
+    return body.map((raw) => (typeof raw === 'object' && raw !== null ? raw : {}) as Fields);
+  }
+
+  // Test set-up of what the client reads but never writes: shared circles, the identity
+  // history, what a meeting kept; and the reports filed, for a test to look at.
+  control
+    .add('PUT', `${CONTROL_PREFIX}/connections/:id/circles`, (ctx) => {
+      const c = storedConnection(ctx.params.id ?? '');
+      c.sharedCircles = listBody(ctx, 'circles').map((f) => ({ id: requiredText(f, 'id'), name: requiredText(f, 'name') }));
+      return { status: 200, body: { ok: true } };
+    })
+    .add('PUT', `${CONTROL_PREFIX}/connections/:id/tags`, (ctx) => {
+      const c = storedConnection(ctx.params.id ?? '');
+      c.tags = listBody(ctx, 'tags').map((f) => {
+        const identityName = textField(f, 'identityName');
+        return {
+          connectionEventId: requiredText(f, 'connectionEventId'),
+          playerId: requiredText(f, 'playerId'),
+          identityId: textField(f, 'identityId') ?? null,
+          ...(identityName === undefined ? {} : { identityName }),
+          taggedAt: requiredText(f, 'taggedAt'),
+        };
+      });
+      return { status: 200, body: { ok: true } };
+    })
+    .add('PATCH', `${CONTROL_PREFIX}/encounters/:id`, (ctx) => {
+      const e = state().encounters.find((x) => x.id === ctx.params.id);
+      if (!e) throw new HttpError(404, 'There is no such encounter.', 'encounter_not_found');
+      const body = jsonBody(ctx);
+      const togetherSeconds = numberField(body, 'togetherSeconds');
+      if (togetherSeconds !== undefined) e.togetherSeconds = togetherSeconds;
+      const status = textField(body, 'status');
+      if (status !== undefined) e.status = oneOf(status, ['Pending', 'Confirmed', 'Expired', 'Rejected'] as const, 'status');
+      if (typeof body.place === 'object' && body.place !== null) {
+        const place = body.place as Fields;
+        e.place = {
+          latitude: numberField(place, 'latitude') ?? 0,
+          longitude: numberField(place, 'longitude') ?? 0,
+          precision: oneOf(textField(place, 'precision'), PRECISIONS, 'precision'),
+        };
+      }
+      return { status: 200, body: { id: e.id } };
+    })
+    .add('GET', `${CONTROL_PREFIX}/reports`, () => ({ status: 200, body: state().reports }));
 
   control.add('POST', `${CONTROL_PREFIX}/connections`, (ctx) => {
     const body = jsonBody(ctx);

@@ -50,6 +50,16 @@ interface MatchState {
 export interface MatchRegistry {
   /** Matches waiting for the member's answer. */
   openCount(playerId: string): number;
+  /**
+   * A member asks to compare with a connection: the pair's own connected match, made at the
+   * first ask, is revealed once both sides have asked. Answers its id and whether it is.
+   */
+  compare(
+    connectionId: string,
+    playerId: string,
+    otherPlayerId: string,
+    init: { engines: MatchEngine[]; reveal: unknown[] },
+  ): { id: string; revealed: boolean; computedUtc: string; expiresUtc: string };
 }
 
 const registries = new WeakMap<MemoryStore, { state: () => MatchState; registry: MatchRegistry }>();
@@ -60,6 +70,31 @@ function registryOf(store: MemoryStore) {
     const state = store.slice<MatchState>('matches', () => ({ matches: [] }));
     const registry: MatchRegistry = {
       openCount: (playerId) => state().matches.filter((m) => m.state === 'Open' && m.sides.some((s) => s.playerId === playerId && s.answer === null)).length,
+      compare(connectionId, playerId, otherPlayerId, init) {
+        const id = `compare-${connectionId}`;
+        let match = state().matches.find((m) => m.id === id);
+        if (!match) {
+          const side = (player: string): Side => ({ playerId: player, answer: 'Yes', identityIds: [], allIdentities: true, askedReveal: false });
+          const now = Date.now();
+          match = {
+            id,
+            sides: [side(playerId), side(otherPlayerId)],
+            state: 'Connected',
+            strength: 80,
+            contextKind: 'Connection',
+            contextName: null,
+            engines: init.engines,
+            reveal: init.reveal,
+            history: [],
+            connectionId,
+            computedUtc: utcNow(now),
+            expiresUtc: utcNow(now + ANSWER_WINDOW_MS),
+          };
+          state().matches.push(match);
+        }
+        for (const side of match.sides) if (side.playerId === playerId) side.askedReveal = true;
+        return { id, revealed: match.sides.every((side) => side.askedReveal), computedUtc: match.computedUtc, expiresUtc: match.expiresUtc };
+      },
     };
     entry = { state, registry };
     registries.set(store, entry);

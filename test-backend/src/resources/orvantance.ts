@@ -377,9 +377,12 @@ export const orvantance: Resource = (router, store, control) => {
       const seen = connections.seenBy(connectionId, player.playerId);
       if (!seen) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
       if (seen.status !== 'Accepted') throw new HttpError(409, 'Only connected members compare.', 'not_connected');
-      const now = Date.now();
+      const reveal = [{ engine: 'Separation', facet: 'Friendship', direction: null, items: [{ kind: 'paths', args: { count: 1 } }] }];
+      const engines = [{ key: 'Separation', direction: null, facet: 'Friendship' }];
+      // Kept as a match of the pair, so the reveal screen can fetch it; shown once both asked.
+      const compared = matchesFor(store).compare(connectionId, player.playerId, seen.otherPlayerId, { engines, reveal });
       const body = {
-        id: `compare-${connectionId}`,
+        id: compared.id,
         state: 'Connected',
         myAnswer: 'Yes',
         other: seen.other,
@@ -387,14 +390,14 @@ export const orvantance: Resource = (router, store, control) => {
         strength: 80,
         contextKind: 'Connection',
         contextName: null,
-        engines: [{ key: 'Separation', direction: null, facet: 'Friendship' }],
-        revealed: true,
+        engines,
+        revealed: compared.revealed,
         revealedByMe: true,
         connectionId,
         myIdentities: [],
-        computedUtc: utcNow(now),
-        expiresUtc: utcNow(now + 7 * 24 * 3600_000),
-        reveal: [{ engine: 'Separation', facet: 'Friendship', direction: null, items: [{ kind: 'paths', args: { count: 1 } }] }],
+        computedUtc: compared.computedUtc,
+        expiresUtc: compared.expiresUtc,
+        reveal: compared.revealed ? reveal : null,
         history: null,
       };
       return later('compare', { status: 200, body });

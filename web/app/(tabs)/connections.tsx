@@ -1,6 +1,113 @@
-import { GroundScreen } from '../../ui/index.ts';
+import { useEffect, useState, type CSSProperties } from 'react';
+import { useNavigate } from 'react-router';
+import { apiPath } from '../../api/paths.ts';
+import { actionErrorText, storedErrorText } from '../../api/errorText.ts';
+import { ConnectionRow } from '../../connections/ConnectionRow.tsx';
+import { sectionsOf } from '../../connections/connectionTexts.ts';
+import { ErrorLine } from '../../connections/ErrorLine.tsx';
+import { useTranslation } from '../../i18n/index.ts';
+import { useBarcodes } from '../../state/barcodes.tsx';
+import { useConnections } from '../../state/connections.tsx';
+import { useIdentity } from '../../state/identity.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText, Spacing, TabBarClearance } from '../../ui/index.ts';
 
-// Stands in for the connections tab until its screen is built.
+const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
+
 export default function ConnectionsTabScreen() {
-  return <GroundScreen edges={['top', 'left', 'right']} />;
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const store = useConnections();
+  const { offline } = useIdentity();
+  const barcodes = useBarcodes();
+  // A row's accept or decline fails with the server's words, never the code.
+  const actions = useKeyedActions((error) => actionErrorText(error, t, false));
+  const [lastKey, setLastKey] = useState<string | null>(null);
+  const { refresh } = store;
+
+  // Coming to the tab looks again quietly; leaving before the timer fires asks for nothing.
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      void refresh({ silent: true }).catch(() => undefined);
+    }, 0);
+    return () => clearTimeout(timer);
+  }, [refresh]);
+
+  const sections = sectionsOf(store.items);
+  const rowError = lastKey ? actions.errorOf(lastKey) : null;
+  const errorLine = rowError ?? (store.error ? storedErrorText(store.error, t) : null);
+
+  const answer = (id: string, call: (id: string) => Promise<unknown>) => {
+    if (actions.isBusy()) return;
+    setLastKey(id);
+    void actions.run(id, () => call(id));
+  };
+
+  return (
+    <KeyboardScreen edges={['top', 'left', 'right']} contentContainerStyle={{ gap: Spacing.four, paddingTop: Spacing.five, paddingBottom: TabBarClearance }}>
+      <OfflineBanner visible={offline} />
+      <OfflineNotice />
+      <div style={column}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: Spacing.two }}>
+          <OPText variant="title" role="heading" aria-level={1} style={{ flex: 1 }}>
+            {t('app.connections.title')}
+          </OPText>
+          <OPButton
+            variant="ghost"
+            compact
+            label={t('app.connections.refresh')}
+            loading={store.refreshing && store.ready}
+            onPress={() => void refresh().catch(() => undefined)}
+          />
+        </div>
+        <ErrorLine text={errorLine} testId="connections-error" />
+      </div>
+
+      <section style={column}>
+        <OPText variant="eyebrow" tone="secondary">
+          {t('app.connections.codeHeading')}
+        </OPText>
+        <OPButton label={t('app.connections.showCode')} disabled={!store.canWrite} onPress={() => void navigate('/barcode/show')} />
+        <OPButton variant="secondary" label={t('app.connections.scanCode')} onPress={() => void navigate('/barcode/scan')} />
+        {!store.canWrite && store.ready ? (
+          <OPText variant="caption" tone="secondary">
+            {t('app.connections.needsSync')}
+          </OPText>
+        ) : null}
+        {barcodes.pending > 0 ? (
+          <OPText variant="caption" tone="secondary">
+            {barcodes.pending === 1 ? t('app.barcodes.pendingOne') : t('app.barcodes.pendingMany', { count: barcodes.pending })}
+          </OPText>
+        ) : null}
+      </section>
+
+      {store.ready && sections.length === 0 && !store.refreshing ? (
+        <OPText tone="secondary">{t('app.connections.empty')}</OPText>
+      ) : null}
+
+      {sections.map((section) => (
+        <section key={section.bucket} style={column} data-testid={`connections-${section.bucket}`}>
+          <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
+            {t(`app.connections.${section.bucket}`)}
+          </OPText>
+          {section.items.map((connection) => (
+            <ConnectionRow
+              key={connection.id}
+              connection={connection}
+              onOpen={() => void navigate(apiPath`/connection/${connection.id}`)}
+              busy={actions.isBusy(connection.id)}
+              locked={actions.isBusy()}
+              canAccept={store.canWrite}
+              onAccept={() => answer(connection.id, store.accept)}
+              onDecline={() => answer(connection.id, store.remove)}
+            />
+          ))}
+        </section>
+      ))}
+
+      {store.hasMore ? (
+        <OPButton variant="ghost" label={t('app.connections.showMore')} loading={store.loadingMore} onPress={() => void store.loadMore().catch(() => undefined)} />
+      ) : null}
+    </KeyboardScreen>
+  );
 }

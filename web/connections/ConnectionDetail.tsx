@@ -1,0 +1,287 @@
+import { useState, type CSSProperties } from 'react';
+import { useLocation, useNavigate } from 'react-router';
+import { confirmEncounter, createEncounter, rejectEncounter } from '../api/encounters.ts';
+import { actionErrorText, errorText } from '../api/errorText.ts';
+import { requestMeet } from '../api/meet.ts';
+import { compareConnection, type OrvantanceMatch } from '../api/orvantance.ts';
+import { pathSegment } from '../api/paths.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { revealHref } from '../orvantance/matchRules.ts';
+import { conversationHref, sessionsHref } from '../talk/calls.ts';
+import { useAuth } from '../state/auth.tsx';
+import { useConnections } from '../state/connections.tsx';
+import { useKeyedActions } from '../state/keyedActions.ts';
+import { usePresence } from '../state/presence.tsx';
+import { usePush } from '../state/push.tsx';
+import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing, Spinner } from '../ui/index.ts';
+import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';
+import { CompareSection } from './CompareSection.tsx';
+import { ConnectionSharing } from './ConnectionSharing.tsx';
+import { displayName, isPromptFor, statusLine, trustLine } from './connectionTexts.ts';
+import { EncounterPrompt, EncounterRecorder, MeetingsList } from './EncounterParts.tsx';
+import { ErrorLine } from './ErrorLine.tsx';
+import { MeetingSection } from './MeetingSection.tsx';
+import { useConnectionDetail } from './useConnectionDetail.ts';
+
+const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
+const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
+const TALK_MODES = [
+  { mode: 'Text', key: 'app.talk.modeText' },
+  { mode: 'Voice', key: 'app.talk.modeVoice' },
+  { mode: 'Video', key: 'app.talk.modeVideo' },
+] as const;
+
+/** One action at a time on this screen; accept and remove share the key (and the error line) `connection`. */
+const CONNECTION_KEY = 'connection';
+
+/** The detail of one connection; mounted afresh for every connection id. */
+export function ConnectionDetail({ id }: { id: string }) {
+  const { t, locale } = useTranslation();
+  const navigate = useNavigate();
+  const location = useLocation();
+  const { token } = useAuth();
+  const store = useConnections();
+  const presence = usePresence();
+  const push = usePush();
+  const detail = useConnectionDetail(id, { withMeetings: true });
+  const actions = useKeyedActions((error) => actionErrorText(error, t));
+  const [recorderOpen, setRecorderOpen] = useState(false);
+  const [circleId, setCircleId] = useState<string | null>(null);
+  const [comparison, setComparison] = useState<OrvantanceMatch | null>(null);
+  const [sheetsOpen, setSheetsOpen] = useState(false);
+  const { connection, guard } = detail;
+
+  if (!connection) {
+    return (
+      <KeyboardScreen contentContainerStyle={content}>
+        <ScreenHeader title="" fallbackHref="/connections" />
+        {detail.loadError ? (
+          <OPText tone="accent" role="alert">
+            {detail.loadError}
+          </OPText>
+        ) : (
+          <Spinner color={Colors.textSecondary} size="large" />
+        )}
+      </KeyboardScreen>
+    );
+  }
+
+  const name = displayName(connection, t);
+  const accepted = connection.status === 'Accepted';
+  const incoming = connection.status === 'Pending' && !connection.initiatedByMe;
+  const busy = actions.isBusy();
+  const prompts = (detail.encounters?.items ?? []).filter(isPromptFor);
+  const nearby = presence.nearby.some((person) => person.connectionId === id);
+  const circles = connection.sharedCircles ?? [];
+  const chosenCircle = circles.some((circle) => circle.id === circleId) ? circleId : null;
+
+  const goBack = () => {
+    if (hasInAppHistory(location)) void navigate(-1);
+    else void navigate('/connections', { replace: true });
+  };
+
+  const runConnection = (call: (id: string) => Promise<unknown>, leaves: boolean) => {
+    const ticket = guard.take();
+    void actions.run(CONNECTION_KEY, () => call(id)).then((result) => {
+      if (result.ok && leaves && ticket.live) goBack();
+    });
+  };
+
+  /** Record, confirm or reject: then the meetings and the list are looked at again. */
+  const runEncounter = (key: string, call: (token: string) => Promise<unknown>, after?: () => void) => {
+    if (!token) return;
+    const ticket = guard.take();
+    void actions.run(key, () => call(token), {
+      followUp: async () => {
+        if (!ticket.live) return;
+        after?.();
+        await detail.reloadEncounters();
+        await store.refresh().catch(() => undefined);
+      },
+    });
+  };
+
+  const record = () =>
+    runEncounter('record', (bearer) => createEncounter(bearer, { connectionId: id, type: 'RealWorld', circleId: chosenCircle }), () => {
+      setRecorderOpen(false);
+      void push.ask().catch(() => false);
+    });
+
+  const askToMeet = () => {
+    if (!token) return;
+    const ticket = guard.take();
+    void actions.run('meet', () => requestMeet({ token, connectionId: id })).then((result) => {
+      if (!result.ok || !ticket.live) return;
+      detail.setActiveMeet(result.value);
+      void navigate(`/meet/${pathSegment(result.value.id)}`);
+    });
+  };
+
+  const compare = () => {
+    if (!token) return;
+    const ticket = guard.take();
+    void actions.run('compare', () => compareConnection({ token, connectionId: id }), { errorText: (error) => errorText(error, t) }).then((result) => {
+      if (!result.ok || !ticket.live) return;
+      setComparison(result.value);
+      const href = result.value.revealed ? revealHref(result.value.id) : null;
+      if (href) void navigate(href);
+    });
+  };
+
+  const openReveal = (matchId: string) => {
+    const href = revealHref(matchId);
+    if (href) void navigate(href);
+  };
+
+  const trust = trustLine(detail.encounters?.trust, t);
+  const endLabel = connection.status === 'Pending' ? (connection.initiatedByMe ? 'app.connections.withdraw' : 'app.connections.decline') : 'app.connections.remove';
+
+  return (
+    <KeyboardScreen contentContainerStyle={content}>
+      <ScreenHeader title="" fallbackHref="/connections" />
+      <div style={{ ...column, alignItems: 'center' }}>
+        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={96} />
+        <OPText variant="heading" role="heading" aria-level={1}>
+          {name}
+        </OPText>
+        <OPText variant="caption" tone="secondary" data-testid="connection-status">
+          {statusLine(connection, t, locale)}
+        </OPText>
+        {trust ? (
+          <OPText variant="caption" tone="accent" data-testid="connection-trust">
+            {trust}
+          </OPText>
+        ) : null}
+      </div>
+
+      {accepted ? (
+        <MeetingSection
+          name={name}
+          activeMeet={detail.activeMeet}
+          nearby={nearby}
+          recorderOpen={recorderOpen}
+          requesting={actions.isBusy('meet')}
+          requestError={actions.errorOf('meet')}
+          onOpenMeet={(meetId) => void navigate(`/meet/${pathSegment(meetId)}`)}
+          onRequestMeet={askToMeet}
+          onOpenRecorder={() => setRecorderOpen(true)}
+        />
+      ) : null}
+      {accepted && recorderOpen && !detail.activeMeet ? (
+        <EncounterRecorder
+          name={name}
+          circles={circles}
+          circleId={chosenCircle}
+          onChoose={setCircleId}
+          busy={actions.isBusy('record')}
+          disabled={busy || !token}
+          error={actions.errorOf('record')}
+          onRecord={record}
+          onCancel={() => {
+            setRecorderOpen(false);
+            actions.clearError('record');
+          }}
+        />
+      ) : null}
+
+      <ErrorLine text={actions.errorOf(CONNECTION_KEY)} testId="connection-action-error" />
+
+      {incoming ? (
+        <OPButton
+          label={t('app.connections.accept')}
+          disabled={!store.canWrite || busy}
+          loading={actions.isBusy(CONNECTION_KEY)}
+          onPress={() => runConnection(store.accept, false)}
+        />
+      ) : null}
+      {accepted ? (
+        <div style={column}>
+          <div style={{ display: 'flex', gap: Spacing.two }}>
+            {TALK_MODES.map(({ mode, key }) => (
+              <OPButton
+                key={mode}
+                variant="secondary"
+                label={t(key)}
+                style={{ flex: 1 }}
+                onPress={() => void navigate(conversationHref({ kind: 'Connection', id }, mode))}
+              />
+            ))}
+          </div>
+          <OPButton
+            variant="ghost"
+            label={t('app.connections.conversationsWith', { name })}
+            onPress={() => void navigate(sessionsHref({ kind: 'Connection', id }))}
+          />
+        </div>
+      ) : null}
+
+      {accepted ? (
+        <CompareSection
+          result={comparison}
+          busy={actions.isBusy('compare')}
+          locked={busy || !token}
+          error={actions.errorOf('compare')}
+          onCompare={compare}
+          onReveal={openReveal}
+        />
+      ) : null}
+
+      {prompts.map((encounter) => (
+        <EncounterPrompt
+          key={encounter.id}
+          encounter={encounter}
+          name={name}
+          busy={actions.isBusy(encounter.id)}
+          locked={busy}
+          error={actions.errorOf(encounter.id)}
+          onConfirm={() => runEncounter(encounter.id, (bearer) => confirmEncounter(bearer, encounter.id))}
+          onReject={() => runEncounter(encounter.id, (bearer) => rejectEncounter(bearer, encounter.id))}
+        />
+      ))}
+
+      <MeetingsList encounters={detail.encounters?.items ?? []} />
+      {detail.encountersError ? (
+        <OPText variant="caption" tone="secondary" data-testid="meetings-error">
+          {detail.encountersError}
+        </OPText>
+      ) : null}
+
+      {accepted && connection.sharing ? (
+        <ConnectionSharing connectionId={id} sharing={connection.sharing} onChanged={detail.setSharing} />
+      ) : null}
+
+      <OPButton variant="ghost" label={t('app.connections.identityHistory')} onPress={() => void navigate(`/connection/${pathSegment(id)}/history`)} />
+
+      <div style={column}>
+        {connection.status === 'Blocked' ? (
+          connection.blockedByMe ? (
+            <OPButton
+              variant="ghost"
+              label={t('app.connections.unblock')}
+              loading={actions.isBusy(CONNECTION_KEY)}
+              disabled={busy}
+              onPress={() => runConnection(store.remove, true)}
+            />
+          ) : null
+        ) : (
+          <>
+            <OPButton
+              variant="ghost"
+              label={t(endLabel)}
+              loading={actions.isBusy(CONNECTION_KEY)}
+              disabled={busy}
+              onPress={() => runConnection(store.remove, true)}
+            />
+            <OPButton variant="ghost" label={t('app.connections.block')} disabled={busy || !store.canWrite} onPress={() => setSheetsOpen(true)} />
+          </>
+        )}
+      </div>
+
+      <BlockAndReportSheets connection={connection} name={name} visible={sheetsOpen} onClose={() => {
+          setSheetsOpen(false);
+          void detail.reload();
+        }}
+      />
+    </KeyboardScreen>
+  );
+}

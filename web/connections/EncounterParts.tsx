@@ -1,0 +1,132 @@
+import type { CSSProperties } from 'react';
+import type { Encounter } from '../api/encounters.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { Colors, colorVar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { encounterCaption, encounterTitle, promptCaption } from './connectionTexts.ts';
+import { ErrorLine } from './ErrorLine.tsx';
+
+const card: CSSProperties = {
+  display: 'flex',
+  flexDirection: 'column',
+  gap: Spacing.two,
+  padding: Spacing.three,
+  borderRadius: Radius.md,
+  backgroundColor: colorVar('fillSubtle'),
+};
+const row: CSSProperties = { display: 'flex', gap: Spacing.two, flexWrap: 'wrap' };
+
+export interface RecorderProps {
+  name: string;
+  circles: ReadonlyArray<{ id: string; name: string }>;
+  circleId: string | null;
+  onChoose: (circleId: string | null) => void;
+  busy: boolean;
+  disabled: boolean;
+  error: string | null;
+  onRecord: () => void;
+  onCancel: () => void;
+}
+
+function Chip({ label, selected, disabled, onPress }: { label: string; selected: boolean; disabled: boolean; onPress: () => void }) {
+  return (
+    <button
+      type="button"
+      role="radio"
+      aria-checked={selected}
+      disabled={disabled}
+      onClick={onPress}
+      style={{
+        padding: `${Spacing.one}px ${Spacing.three}px`,
+        borderRadius: Radius.pill,
+        border: `1px solid ${selected ? Colors.primary : Colors.lineStrong}`,
+        backgroundColor: selected ? colorVar('fillMuted') : 'transparent',
+        color: 'inherit',
+        cursor: disabled ? 'default' : 'pointer',
+      }}
+    >
+      <OPText variant="caption">{label}</OPText>
+    </button>
+  );
+}
+
+/** "We met in real life": where, then record it for the other side to confirm. */
+export function EncounterRecorder({ name, circles, circleId, onChoose, busy, disabled, error, onRecord, onCancel }: RecorderProps) {
+  const { t } = useTranslation();
+  return (
+    <section style={card} data-testid="encounter-recorder">
+      <OPText variant="eyebrow" tone="secondary" id="encounter-where">
+        {t('app.encounters.where')}
+      </OPText>
+      <div role="radiogroup" aria-labelledby="encounter-where" style={row}>
+        <Chip label={t('app.encounters.justUs')} selected={circleId === null} disabled={busy} onPress={() => onChoose(null)} />
+        {circles.map((circle) => (
+          <Chip key={circle.id} label={circle.name} selected={circleId === circle.id} disabled={busy} onPress={() => onChoose(circle.id)} />
+        ))}
+      </div>
+      <OPText variant="caption" tone="secondary">
+        {t('app.encounters.willBeAsked', { name })}
+      </OPText>
+      <OPButton label={t('app.encounters.record')} loading={busy} disabled={disabled || busy} onPress={onRecord} />
+      <ErrorLine text={error} testId="record-error" />
+      <OPButton variant="ghost" label={t('app.encounters.cancel')} disabled={busy} onPress={onCancel} />
+    </section>
+  );
+}
+
+export interface PromptProps {
+  encounter: Encounter;
+  name: string;
+  busy: boolean;
+  locked: boolean;
+  error: string | null;
+  onConfirm: () => void;
+  onReject: () => void;
+}
+
+/** "Did you meet …?" for a meeting the other side recorded. */
+export function EncounterPrompt({ encounter, name, busy, locked, error, onConfirm, onReject }: PromptProps) {
+  const { t, locale } = useTranslation();
+  return (
+    <section style={{ ...card, border: `1px solid ${Colors.accent}` }} data-testid="encounter-prompt">
+      <OPText variant="bodyStrong">{t('app.encounters.didYouMeet', { name })}</OPText>
+      <OPText variant="caption" tone="secondary">
+        {promptCaption(encounter, t, locale)}
+      </OPText>
+      {busy ? (
+        <Spinner color={Colors.textSecondary} />
+      ) : (
+        <div style={row}>
+          <OPButton compact label={t('app.encounters.yes')} disabled={locked} onPress={onConfirm} />
+          <OPButton compact variant="ghost" label={t('app.encounters.notUs')} disabled={locked} onPress={onReject} />
+        </div>
+      )}
+      <ErrorLine text={error} />
+    </section>
+  );
+}
+
+/** The first page of meetings of a connection, waiting ones highlighted. */
+export function MeetingsList({ encounters }: { encounters: readonly Encounter[] }) {
+  const { t, locale } = useTranslation();
+  if (encounters.length === 0) return null;
+  return (
+    <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }} data-testid="meetings">
+      <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
+        {t('app.encounters.meetings')}
+      </OPText>
+      {encounters.map((encounter) => {
+        const pending = encounter.status === 'Pending';
+        return (
+          <div key={encounter.id} style={{ ...card, padding: Spacing.two, ...(pending ? { backgroundColor: colorVar('fillMuted') } : {}) }} data-testid="meeting">
+            <OPText variant="bodyStrong" tone={pending ? 'accent' : 'primary'}>
+              {encounterTitle(encounter, t)}
+            </OPText>
+            <OPText variant="caption" tone="secondary">
+              {encounterCaption(encounter, t, locale)}
+            </OPText>
+          </div>
+        );
+      })}
+    </section>
+  );
+}

@@ -1,0 +1,377 @@
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import ConnectionsTabScreen from '../app/(tabs)/connections.tsx';
+import ConnectionDetailScreen from '../app/connection/[id]/index.tsx';
+import ConnectionHistoryScreen from '../app/connection/[id]/history.tsx';
+import { I18nProvider } from '../i18n/index.ts';
+import { endSessionEra } from '../state/answerGuard.ts';
+import { ConnectionsProvider } from '../state/connections.tsx';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { signIn, socialSession } from '../test/testSocialSession.ts';
+
+// A busy machine answers slowly; the default second is too short for a backend round trip.
+configure({ asyncUtilTimeout: 5_000 });
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
+vi.mock('../state/auth.tsx', async () => {
+  const { socialSession: session } = await import('../test/testSocialSession.ts');
+  return { useAuth: () => ({ status: 'signedIn', playerId: session.current.playerId, token: session.current.token }) };
+});
+const identity = vi.hoisted(() => ({ current: { identities: [] as Array<{ id: string; name: string }>, offline: false } }));
+vi.mock('../state/identity.tsx', async () => {
+  const { socialSession: session } = await import('../test/testSocialSession.ts');
+  return {
+    useIdentity: () => {
+      const selectedId = session.current.selectedIdentityId;
+      const selected = identity.current.identities.find((i) => i.id === selectedId) ?? null;
+      return { ...identity.current, selected };
+    },
+  };
+});
+const presence = vi.hoisted(() => ({
+  current: { enabledIdentity: null as { id: string } | null, nearby: [] as Array<{ playerId: string; connectionId: string | null }>, enable: async (_id: string) => true },
+}));
+vi.mock('../state/presence.tsx', () => ({ usePresence: () => presence.current }));
+vi.mock('../state/barcodes.tsx', () => ({ useBarcodes: () => ({ pending: 0 }) }));
+vi.mock('../state/push.tsx', () => ({ usePush: () => ({ status: 'unsupported', ask: () => Promise.resolve(false) }) }));
+
+const backend = useTestBackend(target);
+
+function Stub({ name }: { name: string }) {
+  const params = useParams();
+  return <p>{`${name} ${params.id ?? ''}`}</p>;
+}
+
+function show(path: string | string[]) {
+  const router = createMemoryRouter(
+    [
+      { path: '/connections', Component: ConnectionsTabScreen },
+      { path: '/connection/:id', Component: ConnectionDetailScreen },
+      { path: '/connection/:id/history', Component: ConnectionHistoryScreen },
+      { path: '/meet/:id', element: <Stub name="meet screen" /> },
+      { path: '/orvantance/reveal/:id', element: <Stub name="reveal screen" /> },
+      { path: '/talk/*', element: <Stub name="talk" /> },
+    ],
+    { initialEntries: Array.isArray(path) ? path : [path], initialIndex: Array.isArray(path) ? path.length - 1 : 0 },
+  );
+  const view = render(
+    <I18nProvider>
+      <ConnectionsProvider>
+        <RouterProvider router={router} />
+      </ConnectionsProvider>
+    </I18nProvider>,
+  );
+  return { router, view };
+}
+
+async function member(nickname: string, identities: string[] = [`id-${nickname}`]): Promise<TestPlayer> {
+  const player = await backend.createPlayer({ nickname });
+  await backend.control(
+    'PUT',
+    `/players/${player.playerId}/identities`,
+    identities.map((id, i) => ({ id, nickname: i === 0 ? nickname : `${nickname} ${i + 1}`, isDefault: i === 0 })),
+  );
+  return player;
+}
+
+/** Signs the member in as their first identity, as the identity store would give it. */
+function as(player: TestPlayer, identities: string[] = [`id-${player.nickname}`]) {
+  signIn(player, identities[0]);
+  identity.current = { identities: identities.map((id, i) => ({ id, name: i === 0 ? player.nickname : `${player.nickname} ${i + 1}` })), offline: false };
+}
+
+/** A connection between two members; `initiatedBy` asked, and a block is by `player`. */
+async function connect(player: TestPlayer, other: TestPlayer, status = 'Accepted', initiatedBy = player): Promise<string> {
+  const { id } = (await backend.control('POST', '/connections', {
+    playerId: player.playerId,
+    otherPlayerId: other.playerId,
+    identity: { id: `id-${player.nickname}`, nickname: player.nickname },
+    otherIdentity: { id: `id-${other.nickname}`, nickname: other.nickname },
+    status,
+    initiatedBy: initiatedBy.playerId,
+  })) as { id: string };
+  return id;
+}
+
+async function api(player: TestPlayer, method: string, path: string, body?: unknown): Promise<Record<string, any>> {
+  const res = await fetch(`${backend.origin}/api/mobile/${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+  return (await res.json()) as Record<string, any>;
+}
+
+async function calls(method: string, path: string) {
+  return (await backend.requests()).filter((c) => c.method === method && c.path === path);
+}
+
+const press = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
+const pressShown = async (name: string | RegExp) => fireEvent.click(await screen.findByRole('button', { name }));
+
+let ann: TestPlayer;
+let bo: TestPlayer;
+
+beforeEach(async () => {
+  localStorage.clear();
+  presence.current = { enabledIdentity: null, nearby: [], enable: async () => true };
+  [ann, bo] = await Promise.all([member('Ann'), member('Bo')]);
+  as(ann);
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe('the connections tab', { timeout: 20_000 }, () => {
+  it('lists the sections in order and leaves out a block by the other side', async () => {
+    const [cy, di, eve] = await Promise.all([member('Cy'), member('Di'), member('Eve')]);
+    await connect(ann, bo, 'Pending', bo);
+    await connect(ann, cy, 'Pending', ann);
+    await connect(ann, di);
+    await connect(eve, ann, 'Blocked');
+    show('/connections');
+    await screen.findByText('Waiting for you');
+    const headings = screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent);
+    expect(headings).toEqual(['Waiting for you', 'Sent', 'Connected']);
+    expect(screen.queryByText('Eve')).toBeNull();
+    expect(within(screen.getByTestId('connections-sent')).getByText(/^Sent on .*\. Waiting for them\.$/)).toBeTruthy();
+  });
+
+  it('answers a waiting request once however often it is pressed, and keeps a failure on the error line', async () => {
+    const cy = await member('Cy');
+    const fromBo = await connect(ann, bo, 'Pending', bo);
+    const fromCy = await connect(ann, cy, 'Pending', cy);
+    await backend.canned({ method: 'POST', path: `/api/mobile/connections/${fromCy}/remove`, status: 503, body: { error: 'Down for a moment', code: 'maintenance' }, times: 1 });
+    show('/connections');
+    const boRow = (await screen.findByText('Bo')).closest('[data-testid="connection-row"]') as HTMLElement;
+    const accept = within(boRow).getByRole('button', { name: 'Accept' });
+    fireEvent.click(accept);
+    fireEvent.click(accept);
+    await waitFor(() => expect(within(screen.getByTestId('connections-connected')).getByText('Bo')).toBeTruthy());
+    expect(await calls('POST', `/api/mobile/connections/${fromBo}/accept`)).toHaveLength(1);
+
+    const cyRow = screen.getByText('Cy').closest('[data-testid="connection-row"]') as HTMLElement;
+    fireEvent.click(within(cyRow).getByRole('button', { name: 'Decline' }));
+    expect(await screen.findByTestId('connections-error')).toHaveProperty('textContent', 'Down for a moment');
+    expect(within(screen.getByTestId('connections-waiting')).getByText('Cy')).toBeTruthy();
+  });
+});
+
+describe('the connection detail', { timeout: 20_000 }, () => {
+  it('records a meeting at a shared circle, and the other side confirms it', async () => {
+    const id = await connect(ann, bo);
+    await backend.control('PUT', `/connections/${id}/circles`, [{ id: 'circle-1', name: 'Book club' }]);
+    const first = show(`/connection/${id}`);
+    await pressShown('We met in real life');
+    fireEvent.click(screen.getByRole('radio', { name: 'Book club' }));
+    expect(screen.getByRole('radio', { name: 'Just us' }).getAttribute('aria-checked')).toBe('false');
+    const record = screen.getByRole('button', { name: 'Record it' });
+    fireEvent.click(record);
+    fireEvent.click(record);
+    await waitFor(() => expect(screen.queryByTestId('encounter-recorder')).toBeNull());
+    const meeting = await screen.findByTestId('meeting');
+    expect(meeting.textContent).toContain('In real life · Book club');
+    expect(meeting.textContent).toContain('waiting for them');
+    expect(screen.queryByTestId('encounter-prompt')).toBeNull();
+    const posted = await calls('POST', '/api/mobile/encounters');
+    expect(posted.map((c) => c.body)).toEqual([{ connectionId: id, type: 'RealWorld', circleId: 'circle-1' }]);
+    first.view.unmount();
+
+    as(bo);
+    show(`/connection/${id}`);
+    const prompt = await screen.findByTestId('encounter-prompt');
+    expect(prompt.textContent).toContain('Did you meet Ann?');
+    expect(prompt.textContent).toMatch(/On .* at Book club · answer by /);
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Yes, we met' }));
+    await waitFor(() => expect(screen.queryByTestId('encounter-prompt')).toBeNull());
+    expect((await screen.findByTestId('meeting')).textContent).toContain('confirmed by both');
+    expect((await screen.findByTestId('connection-trust')).textContent).toBe('Met once in real life in 1 circle');
+  });
+
+  it('keeps the recorder open with the failure under it', async () => {
+    const id = await connect(ann, bo);
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters', status: 409, body: { error: 'Only connected members meet.', code: 'not_connected' }, times: 1 });
+    show(`/connection/${id}`);
+    await pressShown('We met in real life');
+    press('Record it');
+    expect((await screen.findByTestId('record-error')).textContent).toBe('Only connected members meet. (not_connected)');
+    expect(screen.getByTestId('encounter-recorder')).toBeTruthy();
+    press('Cancel');
+    expect(screen.queryByTestId('encounter-recorder')).toBeNull();
+    expect(screen.getByRole('button', { name: 'We met in real life' })).toBeTruthy();
+  });
+
+  it('offers to meet someone nearby instead of recording, and opens the meet screen with the answer', async () => {
+    const id = await connect(ann, bo);
+    presence.current = { ...presence.current, nearby: [{ playerId: bo.playerId, connectionId: id }] };
+    show(`/connection/${id}`);
+    await screen.findByRole('button', { name: 'Request to meet' });
+    expect(screen.queryByRole('button', { name: 'We met in real life' })).toBeNull();
+    press('Request to meet');
+    const opened = await screen.findByText(/^meet screen /);
+    const [asked] = await calls('POST', '/api/mobile/meet/requests');
+    expect(asked?.body).toEqual({ connectionId: id });
+    expect(opened.textContent).not.toBe('meet screen ');
+  });
+
+  it('shows an open meet request the other side asked for', async () => {
+    const id = await connect(ann, bo);
+    const meet = await api(bo, 'POST', 'meet/requests', { connectionId: id });
+    show(`/connection/${id}`);
+    await pressShown('Bo wants to meet');
+    expect(await screen.findByText(`meet screen ${meet.id as string}`)).toBeTruthy();
+  });
+
+  it.each([
+    ['declining a request to this member', 'Pending', 'Decline', () => bo],
+    ['withdrawing a sent request', 'Pending', 'Withdraw', () => ann],
+    ['lifting a block', 'Blocked', 'Unblock', () => ann],
+  ])('%s removes the connection and goes back', async (_case, status, button, initiator) => {
+    const id = await connect(ann, bo, status, initiator());
+    show(['/connections', `/connection/${id}`]);
+    await pressShown(button);
+    await screen.findByRole('heading', { name: 'Connections' });
+    expect((await api(ann, 'GET', 'connections')).items).toEqual([]);
+  });
+
+  it('compares: waits for the other side, then opens why', async () => {
+    const id = await connect(ann, bo);
+    show(`/connection/${id}`);
+    await pressShown('See how you orvantate');
+    await screen.findByText('Waiting.');
+    await api(bo, 'POST', `connections/${id}/compare`);
+    press('Check again');
+    expect(await screen.findByText(`reveal screen compare-${id}`)).toBeTruthy();
+    // What the reveal screen then fetches is there for both.
+    expect(await api(ann, 'GET', `orvantance/compare-${id}`)).toMatchObject({ revealed: true, connectionId: id });
+  });
+
+  it('drops the answer for the connection it left and for a member who logged out', async () => {
+    const cy = await member('Cy');
+    const withBo = await connect(ann, bo);
+    const withCy = await connect(ann, cy);
+    // Neither in the list: the fetched record is all the screen has.
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items: [], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${withBo}`, status: 200, delay: 500, body: { ...(await api(ann, 'GET', `connections/${withBo}`)) } });
+    const { router } = show(`/connection/${withBo}`);
+    await act(() => router.navigate(`/connection/${withCy}`));
+    await screen.findByRole('heading', { name: 'Cy' });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.queryByRole('heading', { name: 'Bo' })).toBeNull();
+
+    await backend.canned({ method: 'POST', path: `/api/mobile/connections/${withCy}/remove`, status: 204, delay: 300, times: 1 });
+    press('Remove');
+    act(() => endSessionEra());
+    await waitFor(async () => expect(await calls('POST', `/api/mobile/connections/${withCy}/remove`)).toHaveLength(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    expect(router.state.location.pathname).toBe(`/connection/${withCy}`);
+  });
+});
+
+describe('blocking and reporting', { timeout: 20_000 }, () => {
+  it('blocks, files the report and quotes its reference; the member moves to the blocked list', async () => {
+    const id = await connect(ann, bo);
+    show(['/connections', `/connection/${id}`]);
+    await pressShown('Block');
+    expect(screen.getByText('Block Bo?')).toBeTruthy();
+    press('Block and report');
+    await screen.findByText('Report Bo');
+    const send = screen.getByRole('button', { name: 'Send report' }) as HTMLButtonElement;
+    expect(send.disabled).toBe(true);
+    fireEvent.click(screen.getByRole('radio', { name: 'Harassment or bullying' }));
+    fireEvent.change(screen.getByLabelText('Anything else we should know (optional)'), { target: { value: '  Kept writing at night  ' } });
+    fireEvent.click(screen.getByRole('checkbox'));
+    press('Send report');
+    await screen.findByText('Thank you');
+    const [report] = (await backend.control('GET', '/reports')) as Array<{ id: string; body: Record<string, unknown> }>;
+    expect(report?.body).toMatchObject({
+      connectionId: id,
+      reporterIdentityId: 'id-Ann',
+      reason: 'Harassment',
+      details: 'Kept writing at night',
+      potentiallyCriminal: true,
+      blocked: true,
+      context: 'connection',
+    });
+    expect(screen.getByText(`Your report has been received and will be reviewed. Reference: ${report!.id.slice(0, 8).toUpperCase()}.`)).toBeTruthy();
+    press('Done');
+    expect(screen.queryByText('Thank you')).toBeNull();
+    expect(screen.getByTestId('connection-status').textContent).toBe('Blocked by you');
+    expect((await api(bo, 'GET', 'connections')).items.map((c: { status: string }) => c.status)).toEqual(['Blocked']);
+    press('Unblock');
+    await screen.findByRole('heading', { name: 'Connections' });
+  });
+
+  it('blocks once however often it is pressed, and shows a failure with its code', async () => {
+    const id = await connect(ann, bo);
+    await backend.canned({ method: 'POST', path: `/api/mobile/connections/${id}/block`, status: 500, delay: 200, body: { error: 'Try later', code: 'busy' }, times: 1 });
+    show(`/connection/${id}`);
+    await pressShown('Block');
+    const dialog = screen.getByRole('dialog');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Block' }));
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Block and report' }));
+    expect((await within(dialog).findByTestId('block-error')).textContent).toBe('Try later (busy)');
+    expect(await calls('POST', `/api/mobile/connections/${id}/block`)).toHaveLength(1);
+    expect(screen.queryByText('Report Bo')).toBeNull();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    press('Block');
+    expect(within(screen.getByRole('dialog')).queryByTestId('block-error')).toBeNull();
+  });
+});
+
+describe('location sharing with a connection', { timeout: 20_000 }, () => {
+  it.each([
+    ['one identity', ['id-Ann'], false],
+    ['two identities', ['id-Ann', 'id-Ann-2'], true],
+  ])('with %s', async (_case, identities, switchShown) => {
+    ann = await member('Ann', identities);
+    as(ann, identities);
+    const enabled: string[] = [];
+    presence.current = { ...presence.current, enable: async (identityId) => (enabled.push(identityId), true) };
+    const id = await connect(ann, bo);
+    show(`/connection/${id}`);
+    const row = await screen.findByTestId('connection-sharing');
+    fireEvent.click(within(row).getByRole('button', { expanded: false }));
+    fireEvent.click(within(row).getByRole('radio', { name: 'Rough area' }));
+    await waitFor(() => expect(within(row).getByRole('button', { expanded: false }).textContent).toContain('Rough area'));
+    expect(enabled).toEqual(['id-Ann']);
+    expect(within(row).queryByText('Whichever identity I am using') !== null).toBe(switchShown);
+    const [saved] = await calls('POST', `/api/mobile/connections/${id}/sharing`);
+    expect(saved?.body).toEqual({ identityId: 'id-Ann', location: 'Approximate', locationAnyIdentity: false });
+    fireEvent.click(within(row).getByRole('button', { expanded: false }));
+    fireEvent.click(within(row).getByRole('radio', { name: 'Off' }));
+    await waitFor(() => expect(within(row).getByRole('button', { expanded: false }).textContent).toContain('Off'));
+    expect(within(row).queryByText('Whichever identity I am using')).toBeNull();
+  });
+});
+
+describe('the identity history', { timeout: 20_000 }, () => {
+  it('pairs who met whom, newest first, and shows a failed load in place of the list', async () => {
+    const id = await connect(ann, bo);
+    await backend.control('PUT', `/connections/${id}/tags`, [
+      { connectionEventId: 'e1', playerId: ann.playerId, identityId: 'id-Ann', taggedAt: '2026-01-02T10:00:00Z' },
+      { connectionEventId: 'e1', playerId: bo.playerId, identityId: 'id-Bo', identityName: 'Bo', taggedAt: '2026-01-02T10:00:00Z' },
+      { connectionEventId: 'e2', playerId: ann.playerId, identityId: 'gone-1', taggedAt: '2026-03-02T10:00:00Z' },
+      { connectionEventId: 'e2', playerId: bo.playerId, identityId: null, taggedAt: '2026-03-02T10:00:00Z' },
+    ]);
+    const first = show(`/connection/${id}/history`);
+    await screen.findAllByTestId('history-event');
+    expect(screen.getAllByTestId('history-event').map((e) => e.firstChild?.textContent)).toEqual([
+      'an identity they have since deleted met an identity you have since deleted',
+      'Bo met Ann',
+    ]);
+    first.view.unmount();
+
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 404, body: { error: 'There is no such connection.', code: 'connection_not_found' } });
+    show(`/connection/${id}/history`);
+    expect((await screen.findByRole('alert')).textContent).toBe('There is no such connection. (connection_not_found)');
+    expect(socialSession.current.playerId).toBe(ann.playerId);
+  });
+});

@@ -1,0 +1,123 @@
+import { useCallback, useEffect, useState } from 'react';
+import { fetchConnectionEncounters, type Connection, type ConnectionEncounters, type ConnectionSharing } from '../api/connections.ts';
+import { actionErrorText } from '../api/errorText.ts';
+import { fetchActiveMeets, type MeetRecord } from '../api/meet.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { useAnswerGuard, type AnswerGuard } from '../state/answerGuard.ts';
+import { useAuth } from '../state/auth.tsx';
+import { useConnections } from '../state/connections.tsx';
+
+/** What one connection's screens hold, each value for the connection it was fetched for. */
+interface Held<T> {
+  forId: string | null;
+  value: T;
+}
+
+export interface ConnectionDetail {
+  /** The list record with the fetched `tags` and `sharing`, else the fetched record, else null. */
+  connection: Connection | null;
+  /** The fetched record alone (the identity history needs its tags). */
+  fetched: Connection | null;
+  loadError: string | null;
+  encounters: ConnectionEncounters | null;
+  encountersError: string | null;
+  activeMeet: MeetRecord | null;
+  setActiveMeet(meet: MeetRecord): void;
+  setSharing(sharing: ConnectionSharing): void;
+  reloadEncounters(): Promise<void>;
+  /** Fetches the record again (after a change the list may not hold, such as a block). */
+  reload(): Promise<void>;
+  /** Reset whenever the connection, the player or the token changes: late answers check it. */
+  guard: AnswerGuard;
+}
+
+/** The list record is the one kept up to date; who stood where and the sharing come only with the single fetch. */
+function withFetched({ tags: _tags, sharing: _sharing, ...listed }: Connection, fetched: Connection | null): Connection {
+  return { ...listed, tags: fetched?.tags ?? null, ...(fetched?.sharing ? { sharing: fetched.sharing } : {}) };
+}
+
+/**
+ * Loads one connection for its detail or history: the record (the one fetch whose failure
+ * is the load error), and with `withMeetings` the first page of its encounters and the
+ * member's active meet request with it. Answers for another connection, player or sign-in
+ * session are dropped.
+ */
+export function useConnectionDetail(id: string, { withMeetings }: { withMeetings: boolean }): ConnectionDetail {
+  const { t } = useTranslation();
+  const { token, playerId } = useAuth();
+  const store = useConnections();
+  const { load } = store;
+  // One guard per stream of answers, so the order of one never refuses another's.
+  const guard = useAnswerGuard(id, playerId, token);
+  const recordGuard = useAnswerGuard(id, playerId, token);
+  const encountersGuard = useAnswerGuard(id, playerId, token);
+  const [fetched, setFetched] = useState<Held<Connection | null>>({ forId: null, value: null });
+  const [loadError, setLoadError] = useState<Held<string | null>>({ forId: null, value: null });
+  const [encounters, setEncounters] = useState<Held<ConnectionEncounters | null>>({ forId: null, value: null });
+  const [encountersError, setEncountersError] = useState<Held<string | null>>({ forId: null, value: null });
+  const [activeMeet, setMeet] = useState<Held<MeetRecord | null>>({ forId: null, value: null });
+
+  const reloadEncounters = useCallback(async () => {
+    if (!token || !withMeetings) return;
+    const ticket = encountersGuard.take();
+    try {
+      const page = await fetchConnectionEncounters(token, id);
+      if (!ticket.apply()) return;
+      setEncounters({ forId: id, value: page });
+      setEncountersError({ forId: id, value: null });
+    } catch (error) {
+      if (ticket.applicable) setEncountersError({ forId: id, value: actionErrorText(error, t) });
+    }
+  }, [token, id, encountersGuard, t, withMeetings]);
+
+  const reload = useCallback(async () => {
+    const ticket = recordGuard.take();
+    try {
+      const record = await load(id);
+      if (!ticket.apply()) return;
+      setFetched({ forId: id, value: record });
+      setLoadError({ forId: id, value: null });
+    } catch (error) {
+      if (ticket.applicable) setLoadError({ forId: id, value: actionErrorText(error, t) });
+    }
+  }, [recordGuard, load, id, t]);
+
+  useEffect(() => {
+    void reload();
+    if (!withMeetings || !token) return;
+    void reloadEncounters();
+    const meetTicket = guard.take();
+    fetchActiveMeets({ token }).then(
+      (meets) => {
+        if (meetTicket.live) setMeet({ forId: id, value: meets.find((meet) => meet.connectionId === id) ?? null });
+      },
+      // Without the lookup the screen offers what it would without a request.
+      () => undefined,
+    );
+  }, [id, token, playerId, reload, withMeetings, reloadEncounters, guard]);
+
+  const own = <T,>(held: Held<T>, empty: T): T => (held.forId === id ? held.value : empty);
+  const fetchedRecord = own(fetched, null);
+  const listed = store.items.find((c) => c.id === id) ?? null;
+  const connection = listed ? withFetched(listed, fetchedRecord) : fetchedRecord;
+
+  const setSharing = useCallback(
+    (sharing: ConnectionSharing) => setFetched((held) => (held.forId === id && held.value ? { forId: id, value: { ...held.value, sharing } } : held)),
+    [id],
+  );
+  const setActiveMeet = useCallback((meet: MeetRecord) => setMeet({ forId: id, value: meet }), [id]);
+
+  return {
+    connection,
+    fetched: fetchedRecord,
+    loadError: own(loadError, null),
+    encounters: own(encounters, null),
+    encountersError: own(encountersError, null),
+    activeMeet: own(activeMeet, null),
+    setActiveMeet,
+    setSharing,
+    reloadEncounters,
+    reload,
+    guard,
+  };
+}
