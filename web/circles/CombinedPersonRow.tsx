@@ -1,0 +1,81 @@
+import { useRef } from 'react';
+import type { CombinedMember } from '../api/circles.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { Colors, IdentityAvatar, OPText, Spinner } from '../ui/index.ts';
+import { ActionError } from './ActionError.tsx';
+import styles from './Circles.module.css';
+
+const LONG_PRESS_MS = 500;
+
+export interface CombinedPersonRowProps {
+  person: CombinedMember;
+  busy: boolean;
+  disabled: boolean;
+  error: string | null;
+  onPress(): void;
+  /** A long press, or the context menu: always asks which circle. */
+  onLongPress(): void;
+}
+
+/** "in Smiths (yours), Joneses": the person's circles, the member's own marked. */
+export function personCircles(person: Pick<CombinedMember, 'circles'>, yours: string): string {
+  return person.circles.map((circle) => (circle.own ? `${circle.name} (${yours})` : circle.name)).join(', ');
+}
+
+export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLongPress }: CombinedPersonRowProps) {
+  const { t } = useTranslation();
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const longPressed = useRef(false);
+  const name = person.identity?.nickname || t('app.circles.combined.member');
+
+  const cancel = () => {
+    if (timer.current !== null) clearTimeout(timer.current);
+    timer.current = null;
+  };
+  const long = () => {
+    cancel();
+    longPressed.current = true;
+    onLongPress();
+  };
+
+  return (
+    <div className={styles.section}>
+      <button
+        type="button"
+        className={styles.card}
+        disabled={disabled}
+        onPointerDown={() => {
+          longPressed.current = false;
+          cancel();
+          timer.current = setTimeout(long, LONG_PRESS_MS);
+        }}
+        onPointerUp={cancel}
+        onPointerLeave={cancel}
+        onContextMenu={(event) => {
+          event.preventDefault();
+          long();
+        }}
+        onClick={() => {
+          // The release that ends a long press is no press of its own.
+          if (longPressed.current) {
+            longPressed.current = false;
+            return;
+          }
+          onPress();
+        }}
+      >
+        <IdentityAvatar size={40} name={person.identity?.nickname ?? ''} imageUrl={person.identity?.imageUrl ?? null} seed={person.identity?.id ?? person.playerId} />
+        <span className={styles.cardText}>
+          <OPText variant="bodyStrong" numberOfLines={1}>
+            {name}
+          </OPText>
+          <OPText variant="caption" tone="secondary" numberOfLines={2}>
+            {t('app.circles.combined.inCircles', { names: personCircles(person, t('app.circles.combined.yours')) })}
+          </OPText>
+        </span>
+        {busy ? <Spinner color={Colors.accent} /> : null}
+      </button>
+      <ActionError text={error} />
+    </div>
+  );
+}
