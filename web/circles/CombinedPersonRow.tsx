@@ -1,11 +1,9 @@
-import { useRef } from 'react';
 import type { CombinedMember } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
+import { LongPressButton } from '../terms/LongPressButton.tsx';
 import { Colors, IdentityAvatar, OPText, Spinner } from '../ui/index.ts';
 import { ActionError } from './ActionError.tsx';
 import styles from './Circles.module.css';
-
-const LONG_PRESS_MS = 500;
 
 export interface CombinedPersonRowProps {
   person: CombinedMember;
@@ -24,46 +22,10 @@ export function personCircles(person: Pick<CombinedMember, 'circles'>, yours: st
 
 export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLongPress }: CombinedPersonRowProps) {
   const { t } = useTranslation();
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const longPressed = useRef(false);
   const name = person.identity?.nickname || t('app.circles.combined.member');
-
-  const cancel = () => {
-    if (timer.current !== null) clearTimeout(timer.current);
-    timer.current = null;
-  };
-  const long = () => {
-    cancel();
-    longPressed.current = true;
-    onLongPress();
-  };
-
   return (
     <div className={styles.section}>
-      <button
-        type="button"
-        className={styles.card}
-        disabled={disabled}
-        onPointerDown={() => {
-          longPressed.current = false;
-          cancel();
-          timer.current = setTimeout(long, LONG_PRESS_MS);
-        }}
-        onPointerUp={cancel}
-        onPointerLeave={cancel}
-        onContextMenu={(event) => {
-          event.preventDefault();
-          long();
-        }}
-        onClick={() => {
-          // The release that ends a long press is no press of its own.
-          if (longPressed.current) {
-            longPressed.current = false;
-            return;
-          }
-          onPress();
-        }}
-      >
+      <LongPressButton className={styles.card} disabled={disabled} onPress={onPress} onLongPress={onLongPress}>
         <IdentityAvatar size={40} name={person.identity?.nickname ?? ''} imageUrl={person.identity?.imageUrl ?? null} seed={person.identity?.id ?? person.playerId} />
         <span className={styles.cardText}>
           <OPText variant="bodyStrong" numberOfLines={1}>
@@ -74,7 +36,7 @@ export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLo
           </OPText>
         </span>
         {busy ? <Spinner color={Colors.accent} /> : null}
-      </button>
+      </LongPressButton>
       <ActionError text={error} />
     </div>
   );

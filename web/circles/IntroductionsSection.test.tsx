@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchCircle, type Circle } from '../api/circles.ts';
 import { I18nProvider } from '../i18n/index.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
 
@@ -24,20 +25,12 @@ let bo: TestPlayer;
 let cy: TestPlayer;
 let circleId: string;
 
-const member = (player: TestPlayer, role = 'Member') => ({ playerId: player.playerId, role, identity: { id: `i-${player.nickname}`, nickname: player.nickname } });
 
-async function as(player: TestPlayer, method: string, path: string, body?: unknown): Promise<unknown> {
-  const res = await fetch(`${backend.origin}/api/mobile/${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  return res.status === 204 ? undefined : res.json();
-}
+const as = (player: TestPlayer, method: string, path: string, body?: unknown) => callAs(backend, player, method, path, body);
 
 beforeEach(async () => {
   [ann, bo, cy] = [await backend.createPlayer({ nickname: 'Ann' }), await backend.createPlayer({ nickname: 'Bo' }), await backend.createPlayer({ nickname: 'Cy' })];
-  circleId = ((await backend.control('POST', '/circles', { name: 'Book club', members: [member(ann, 'Owner'), member(bo), member(cy)] })) as { id: string }).id;
+  circleId = ((await backend.control('POST', '/circles', { name: 'Book club', members: [circleMember(ann, 'Owner'), circleMember(bo), circleMember(cy)] })) as { id: string }).id;
   for (const player of [bo, cy]) await as(player, 'POST', `circles/${circleId}/introductions/opt-in`, { optIn: true });
 });
 

@@ -5,6 +5,7 @@ import CombinedCirclesScreen from '../app/circle/combined.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import { CirclesProvider } from '../state/circles.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { useCombinedMembers } from './useCombinedMembers.ts';
 
@@ -25,7 +26,6 @@ async function makeCircle(fields: Record<string, unknown>): Promise<string> {
   return ((await backend.control('POST', '/circles', fields)) as { id: string }).id;
 }
 
-const member = (player: TestPlayer, role = 'Member') => ({ playerId: player.playerId, role, identity: { id: `i-${player.nickname}`, nickname: player.nickname } });
 
 let ann: TestPlayer;
 let bo: TestPlayer;
@@ -37,9 +37,9 @@ let joneses: string;
 beforeEach(async () => {
   localStorage.clear();
   [ann, bo, cy] = [await backend.createPlayer({ nickname: 'Ann' }), await backend.createPlayer({ nickname: 'Bo' }), await backend.createPlayer({ nickname: 'Cy' })];
-  ours = await makeCircle({ name: 'Ours', type: 'Family', members: [member(ann, 'Owner')] });
-  smiths = await makeCircle({ name: 'Smiths', type: 'Family', members: [member(ann), member(bo), member(cy)] });
-  joneses = await makeCircle({ name: 'Joneses', type: 'Family', members: [member(ann), member(bo)] });
+  ours = await makeCircle({ name: 'Ours', type: 'Family', members: [circleMember(ann, 'Owner')] });
+  smiths = await makeCircle({ name: 'Smiths', type: 'Family', members: [circleMember(ann), circleMember(bo), circleMember(cy)] });
+  joneses = await makeCircle({ name: 'Joneses', type: 'Family', members: [circleMember(ann), circleMember(bo)] });
   await backend.control('PUT', `/players/${ann.playerId}/combined`, [{ key: 'family', type: 'Family', anchorId: ours, circleIds: [smiths, joneses] }]);
   signIn(ann);
 });
@@ -134,7 +134,7 @@ describe('the people of a combined group', { timeout: 20_000 }, () => {
 
   it('asks for one page at a time and keeps the list when a further page fails', async () => {
     const many = Array.from({ length: 53 }, (_, i) => ({ playerId: `p${i}`, identity: { id: `ip${i}`, nickname: `P${i}` } }));
-    const big = await makeCircle({ name: 'Big', type: 'Network', members: [member(ann), ...many] });
+    const big = await makeCircle({ name: 'Big', type: 'Network', members: [circleMember(ann), ...many] });
     await backend.control('PUT', `/players/${ann.playerId}/combined`, [{ key: 'net', type: 'Network', circleIds: [big] }]);
     const { result } = renderHook(() => useCombinedMembers(ann.token, 'Network', null));
     await waitFor(() => expect(result.current.items).toHaveLength(50));

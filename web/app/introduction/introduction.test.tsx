@@ -3,6 +3,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { loggedBearer, useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
+import { callAs, circleMember } from '../../test/testMembers.ts';
 import { signIn } from '../../test/testSocialSession.ts';
 import IntroductionScreen from './[id].tsx';
 
@@ -23,20 +24,12 @@ let bo: TestPlayer;
 let circleId: string;
 let introId: string;
 
-const member = (player: TestPlayer, role = 'Member') => ({ playerId: player.playerId, role, identity: { id: `i-${player.nickname}`, nickname: player.nickname } });
 
-async function as(player: TestPlayer, method: string, path: string, body?: unknown): Promise<any> {
-  const res = await fetch(`${backend.origin}/api/mobile/${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  return res.status === 204 ? undefined : res.json();
-}
+const as = (player: TestPlayer, method: string, path: string, body?: unknown) => callAs(backend, player, method, path, body);
 
 beforeEach(async () => {
   [ann, bo] = [await backend.createPlayer({ nickname: 'Ann' }), await backend.createPlayer({ nickname: 'Bo' })];
-  circleId = ((await backend.control('POST', '/circles', { name: 'Book club', members: [member(ann, 'Owner'), member(bo)] })) as { id: string }).id;
+  circleId = ((await backend.control('POST', '/circles', { name: 'Book club', members: [circleMember(ann, 'Owner'), circleMember(bo)] })) as { id: string }).id;
   for (const player of [ann, bo]) await as(player, 'POST', `circles/${circleId}/introductions/opt-in`, { optIn: true });
   await as(ann, 'PUT', `circles/${circleId}/introductions`, { identityId: 'i-Ann', everyDays: 14, channel: 'Video' });
   const state = await as(ann, 'POST', `circles/${circleId}/introductions/run-now`);
