@@ -74,14 +74,28 @@ export function isIntroductionsState(answer: unknown): answer is CircleIntroduct
   return isRecord(answer) && typeof answer.optedInCount === 'number';
 }
 
+// Lists the screens walk: anything but a list of records reads as none.
+function recordsOf<T>(value: unknown): T[] {
+  return Array.isArray(value) ? (value.filter(isRecord) as T[]) : [];
+}
+
+const recordOrNull = <T>(value: unknown): T | null => (isRecord(value) ? (value as T) : null);
+
 function stateOf(answer: unknown): CircleIntroductions {
   const raw = recordOf<CircleIntroductions>(answer, 'the introductions of a circle');
-  return { ...raw, mine: raw.mine ?? null, plan: raw.plan ?? null, currentRound: raw.currentRound ?? null, pastRounds: raw.pastRounds ?? [] };
+  const mine = recordOrNull<IntroductionSummary>(raw.mine);
+  return {
+    ...raw,
+    mine: mine ? { ...mine, others: recordsOf<IntroducedPerson>(mine.others) } : null,
+    plan: recordOrNull<IntroductionPlan>(raw.plan),
+    currentRound: recordOrNull<IntroductionRound>(raw.currentRound),
+    pastRounds: recordsOf<PastIntroductionRound>(raw.pastRounds),
+  };
 }
 
 function introductionOf(answer: unknown): Introduction {
   const raw = recordOf<Introduction>(answer, 'an introduction');
-  return { ...raw, others: raw.others ?? [] };
+  return { ...raw, others: recordsOf<IntroducedPerson>(raw.others) };
 }
 
 export async function fetchCircleIntroductions(token: string, circleId: string): Promise<CircleIntroductions> {
@@ -113,8 +127,8 @@ export async function runIntroductionsNow(token: string, circleId: string): Prom
 }
 
 export async function fetchMyIntroductions(token: string): Promise<Introduction[]> {
-  const answer = await request<{ items?: unknown[] | null }>('/api/mobile/introductions', { token });
-  return (answer?.items ?? []).map(introductionOf);
+  const answer = await request<{ items?: unknown }>('/api/mobile/introductions', { token });
+  return recordsOf(answer?.items).map(introductionOf);
 }
 
 export async function fetchIntroduction(token: string, id: string): Promise<Introduction> {
