@@ -117,6 +117,19 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     expect(screen.queryByText(/Introduced by/)).toBeNull();
   });
 
+  it('says so instead of spinning when the session has no token', async () => {
+    // Signed in, but the token renewal at start failed.
+    signIn({ ...bo, token: '' });
+    const router = createMemoryRouter([{ path: '/introduction/:id', Component: IntroductionScreen }], { initialEntries: [`/introduction/${introId}`] });
+    render(
+      <I18nProvider>
+        <RouterProvider router={router} />
+      </I18nProvider>,
+    );
+    expect((await screen.findByRole('alert')).textContent).toMatch(/\(not_authenticated\)$/);
+    expect((await backend.requests()).some((c) => c.path.startsWith('/api/mobile/introductions/'))).toBe(false);
+  });
+
   it('shows a failed load with its code in place of the content', async () => {
     show(bo, 'nobody-knows');
     expect(await screen.findByText('There is no such introduction. (introduction_not_found)')).toBeTruthy();
