@@ -76,6 +76,8 @@ export interface CircleRegistry {
   describe(circleId: string): { name: string; type: string; memberCount: number } | null;
   /** Whose membership an id is, and the identity it is held as; null for no such membership. */
   membership(membershipId: string): { circleId: string; playerId: string; identityId: string | null } | null;
+  /** The members who take part in the circle's introductions, in the order they joined. */
+  introductionsOptedIn(circleId: string): Array<{ playerId: string; identity: MemberIdentity | null }>;
 }
 
 const registries = new WeakMap<MemoryStore, { state: () => CircleState; registry: CircleRegistry }>();
@@ -114,6 +116,10 @@ function registryOf(store: MemoryStore) {
         const found = state().memberships.find((m) => m.id === membershipId);
         return found ? { circleId: found.circleId, playerId: found.playerId, identityId: found.identity?.id ?? null } : null;
       },
+      introductionsOptedIn: (circleId) =>
+        state()
+          .memberships.filter((m) => m.circleId === circleId && m.introductionsOptIn)
+          .map((m) => ({ playerId: m.playerId, identity: m.identity })),
     };
     entry = { state, registry };
     registries.set(store, entry);

@@ -6,6 +6,7 @@ import { connections } from './connections.ts';
 import { echo } from './echo.ts';
 import { health } from './health.ts';
 import { identities } from './identities.ts';
+import { introductions } from './introductions.ts';
 import { links } from './links.ts';
 import { maps } from './maps.ts';
 import { matches } from './matches.ts';
@@ -25,5 +26,6 @@ import { terms } from './terms.ts';
 import { verification } from './verification.ts';
 
 export const resources: readonly Resource[] = [health, players, echo, sessions, identities, standing, notifications, links, circles, connections, circleRecords, barcodes, talk, account, places, recovery, verification, orvantance, terms, scopeTerms, presence, proximity, maps,
+  introductions,
   // Last: its `/orvantance/:id` would otherwise stand for every named matching route.
   matches];

@@ -96,6 +96,13 @@ export function realLifeOf(store: MemoryStore, sessionId: string): { live: boole
   return realLifeReaders.get(store)?.(sessionId) ?? null;
 }
 
+const introductionTalk = new WeakMap<MemoryStore, (id: string, name: string, playerIds: string[]) => void>();
+
+/** Lets the people of an introduction talk on it (the introductions resource opens them). */
+export function allowIntroductionTalk(store: MemoryStore, id: string, name: string, playerIds: string[]): void {
+  introductionTalk.get(store)?.(id, name, playerIds);
+}
+
 const channelPrefix: Record<Kind, string> = { Connection: 'conn-', Circle: 'circle-', Introduction: 'intro-' };
 
 /**
@@ -115,6 +122,7 @@ export const talk: Resource = (router, store, control) => {
   const circles = circleRecordsFor(store);
   const connections = connectionsFor(store);
   const state = store.slice<TalkState>('talk', () => ({ configured: true, records: [], circleMutes: [], introductions: new Map() }));
+  introductionTalk.set(store, (id, name, playerIds) => state().introductions.set(id, { name, playerIds }));
   realLifeReaders.set(store, (sessionId) => {
     const found = state().records.find((r) => r.id === sessionId)?.realLife;
     return found ? { live: found.live === true, seconds: typeof found.seconds === 'number' ? found.seconds : 0 } : null;

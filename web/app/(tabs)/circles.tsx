@@ -1,6 +1,88 @@
-import { GroundScreen } from '../../ui/index.ts';
+import { useEffect } from 'react';
+import { useNavigate } from 'react-router';
+import { storedErrorText } from '../../api/errorText.ts';
+import { CircleCard } from '../../circles/CircleCard.tsx';
+import { CombinedGroupCard } from '../../circles/CombinedGroupCard.tsx';
+import { LocationJoinCard } from '../../circles/LocationJoinCard.tsx';
+import { shelveCircles } from '../../circles/shelves.ts';
+import { ActionError } from '../../circles/ActionError.tsx';
+import styles from '../../circles/Circles.module.css';
+import { useTranslation } from '../../i18n/index.ts';
+import { shelfKey } from '../../state/circleModel.ts';
+import { useCircles } from '../../state/circles.tsx';
+import { useIdentity } from '../../state/identity.tsx';
+import { HelpButton, KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText, TabBarClearance } from '../../ui/index.ts';
 
-// Stands in for the circles tab until its screen is built.
+/** The member's circles on shelves, the places they seem to be at and the combined groups. */
 export default function CirclesTabScreen() {
-  return <GroundScreen edges={['top', 'left', 'right']} />;
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { offline } = useIdentity();
+  const circles = useCircles();
+  const { ready, items, refreshing, loadingMore, hasMore, error, canWrite, suggested, combined, absorbedIds, refresh, loadMore } = circles;
+
+  // Coming to the tab looks again, quietly; leaving before the timer fires asks nothing.
+  useEffect(() => {
+    const timer = setTimeout(() => void refresh({ silent: true }).catch(() => undefined), 0);
+    return () => clearTimeout(timer);
+  }, [refresh]);
+
+  const shelves = shelveCircles(items, absorbedIds, combined);
+  const busyRefreshing = refreshing && ready;
+
+  return (
+    <KeyboardScreen edges={['top', 'left', 'right']} contentContainerStyle={{ paddingBottom: TabBarClearance }}>
+      <div className={styles.screen}>
+        <OfflineBanner visible={offline} />
+        <OfflineNotice />
+        <div className={styles.header}>
+          <OPText variant="title" role="heading" aria-level={1} style={{ flex: 1 }}>
+            {t('app.circles.title')}
+          </OPText>
+          <OPButton variant="ghost" compact label={t('app.circles.refresh')} loading={busyRefreshing} onPress={() => void refresh()} />
+          <HelpButton topic="circles" />
+        </div>
+
+        <ActionError text={error === null ? null : storedErrorText(error, t)} />
+
+        {suggested.length > 0 ? (
+          <section className={styles.section}>
+            <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
+              {t('app.circles.seemHere')}
+            </OPText>
+            {suggested.map((suggestion) => (
+              <LocationJoinCard key={suggestion.circle.id} suggestion={suggestion} />
+            ))}
+          </section>
+        ) : null}
+
+        {ready && shelves.length === 0 && !refreshing ? (
+          <OPText tone="secondary">{t('app.circles.empty')}</OPText>
+        ) : null}
+
+        {shelves.map(({ shelf, entries }) => {
+          const now = shelf === 'now';
+          return (
+            <section key={shelf} className={styles.section} data-shelf={shelf}>
+              <OPText variant="eyebrow" tone={now ? 'accent' : 'secondary'} role="heading" aria-level={2}>
+                {t(shelfKey(shelf))}
+              </OPText>
+              {entries.map((entry) =>
+                entry.kind === 'circle' ? (
+                  <CircleCard key={`c:${entry.circle.id}`} circle={entry.circle} highlighted={now} />
+                ) : (
+                  <CombinedGroupCard key={`g:${entry.group.key}`} group={entry.group} myCircles={items} highlighted={now} />
+                ),
+              )}
+            </section>
+          );
+        })}
+
+        {hasMore ? (
+          <OPButton variant="ghost" label={t('app.circles.showMore')} loading={loadingMore} onPress={() => void loadMore().catch(() => undefined)} />
+        ) : null}
+        <OPButton variant="secondary" label={t('app.circles.newCircle')} disabled={!canWrite} onPress={() => void navigate('/circle/create')} />
+      </div>
+    </KeyboardScreen>
+  );
 }

@@ -1,0 +1,148 @@
+import { isRecord, recordOf } from './answer.ts';
+import { apiPath, request } from './request.ts';
+
+export type IntroductionChannel = 'Any' | 'Chat' | 'Voice' | 'Video' | 'VR' | 'RealLife';
+
+/** The ways to meet an organizer can suggest, in the order the editor offers them. */
+export const INTRODUCTION_CHANNELS: readonly IntroductionChannel[] = ['Any', 'Chat', 'Voice', 'Video', 'VR', 'RealLife'];
+
+/** How often a plan runs, in days. */
+export const INTRODUCTION_INTERVALS: readonly number[] = [7, 14, 30, 60];
+
+export type IntroductionStatus = 'Pending' | 'Accepted' | 'Met' | 'Declined' | 'Expired';
+
+export interface IntroducedPerson {
+  playerId: string;
+  identity?: { id: string; nickname: string; imageUrl?: string | null } | null;
+  accepted: boolean;
+}
+
+export interface IntroductionSummary {
+  id: string;
+  status: IntroductionStatus | string;
+  others: IntroducedPerson[];
+}
+
+export interface IntroductionPlan {
+  everyDays: number;
+  channel: IntroductionChannel | string;
+  paused: boolean;
+  nextRunUtc: string | null;
+}
+
+export interface IntroductionRound {
+  closesUtc: string;
+  pairingCount: number;
+  participantCount: number;
+}
+
+export interface PastIntroductionRound {
+  id: string;
+  openedUtc: string;
+  pairingCount: number;
+  participantCount: number;
+  actedOnPercent: number | null;
+}
+
+/** What a circle's introductions look like to one member. */
+export interface CircleIntroductions {
+  optedIn: boolean;
+  optedInCount: number;
+  mine: IntroductionSummary | null;
+  plan: IntroductionPlan | null;
+  canManage: boolean;
+  currentRound: IntroductionRound | null;
+  pastRounds: PastIntroductionRound[];
+}
+
+export interface Introduction {
+  id: string;
+  circleId: string;
+  circleName: string | null;
+  status: IntroductionStatus | string;
+  acceptedByMe: boolean;
+  channel: IntroductionChannel | string;
+  expiresUtc: string;
+  priorEncounters: number;
+  others: IntroducedPerson[];
+}
+
+export type PlanChange = { everyDays: number; channel: IntroductionChannel } | { paused: boolean };
+
+/** Whether an answer is a circle's introductions state (the plan calls may answer with less). */
+export function isIntroductionsState(answer: unknown): answer is CircleIntroductions {
+  return isRecord(answer) && typeof answer.optedInCount === 'number';
+}
+
+// Lists the screens walk: anything but a list of records reads as none.
+function recordsOf<T>(value: unknown): T[] {
+  return Array.isArray(value) ? (value.filter(isRecord) as T[]) : [];
+}
+
+const recordOrNull = <T>(value: unknown): T | null => (isRecord(value) ? (value as T) : null);
+
+function stateOf(answer: unknown): CircleIntroductions {
+  const raw = recordOf<CircleIntroductions>(answer, 'the introductions of a circle');
+  const mine = recordOrNull<IntroductionSummary>(raw.mine);
+  return {
+    ...raw,
+    mine: mine ? { ...mine, others: recordsOf<IntroducedPerson>(mine.others) } : null,
+    plan: recordOrNull<IntroductionPlan>(raw.plan),
+    currentRound: recordOrNull<IntroductionRound>(raw.currentRound),
+    pastRounds: recordsOf<PastIntroductionRound>(raw.pastRounds),
+  };
+}
+
+function introductionOf(answer: unknown): Introduction {
+  const raw = recordOf<Introduction>(answer, 'an introduction');
+  return { ...raw, others: recordsOf<IntroducedPerson>(raw.others) };
+}
+
+export async function fetchCircleIntroductions(token: string, circleId: string): Promise<CircleIntroductions> {
+  return stateOf(await request(apiPath`/api/mobile/circles/${circleId}/introductions`, { token }));
+}
+
+/** The answer is the new state when the backend sends one, else null (load it again). */
+export async function upsertIntroductionPlan(
+  token: string,
+  circleId: string,
+  identityId: string,
+  change: PlanChange,
+): Promise<CircleIntroductions | null> {
+  const answer = await request(apiPath`/api/mobile/circles/${circleId}/introductions`, {
+    method: 'PUT',
+    token,
+    body: { identityId, ...change },
+  });
+  return isIntroductionsState(answer) ? stateOf(answer) : null;
+}
+
+export async function deleteIntroductionPlan(token: string, circleId: string): Promise<void> {
+  await request(apiPath`/api/mobile/circles/${circleId}/introductions`, { method: 'DELETE', token });
+}
+
+export async function runIntroductionsNow(token: string, circleId: string): Promise<CircleIntroductions | null> {
+  const answer = await request(apiPath`/api/mobile/circles/${circleId}/introductions/run-now`, { method: 'POST', token });
+  return isIntroductionsState(answer) ? stateOf(answer) : null;
+}
+
+export async function fetchMyIntroductions(token: string): Promise<Introduction[]> {
+  const answer = await request<{ items?: unknown }>('/api/mobile/introductions', { token });
+  return recordsOf(answer?.items).map(introductionOf);
+}
+
+export async function fetchIntroduction(token: string, id: string): Promise<Introduction> {
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}`, { token }));
+}
+
+export async function acceptIntroduction(token: string, id: string): Promise<Introduction> {
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/accept`, { method: 'POST', token }));
+}
+
+export async function declineIntroduction(token: string, id: string): Promise<Introduction> {
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/decline`, { method: 'POST', token }));
+}
+
+export async function introductionMet(token: string, id: string, type = 'RealWorld'): Promise<Introduction> {
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/met`, { method: 'POST', token, body: { type } }));
+}

@@ -1,0 +1,164 @@
+import { useState } from 'react';
+import { useNavigate, useSearchParams } from 'react-router';
+import { startCircleChat, type CombinedGroup, type CombinedMember } from '../../api/circles.ts';
+import { apiPath } from '../../api/paths.ts';
+import { withQuery } from '../../api/query.ts';
+import { ActionError } from '../../circles/ActionError.tsx';
+import { CircleListSheet, type CircleListRow } from '../../circles/CircleListSheet.tsx';
+import styles from '../../circles/Circles.module.css';
+import { memberCountText } from '../../circles/circleTexts.ts';
+import { combinedTitleKey } from '../../circles/CombinedGroupCard.tsx';
+import { CombinedPersonRow } from '../../circles/CombinedPersonRow.tsx';
+import { directCircleOf, reachChoices } from '../../circles/reachCircle.ts';
+import { personKey, useCombinedMembers } from '../../circles/useCombinedMembers.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { combinedCaption } from '../../state/circleModel.ts';
+import { useCircles } from '../../state/circles.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { notSignedInError } from '../../state/playerList.ts';
+import { useSocialSession } from '../../state/socialSession.ts';
+import { Colors, CombinedIcon, IconButton, KeyboardScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
+
+type Sheet = { kind: 'madeOf' } | { kind: 'reach'; person: CombinedMember } | null;
+
+/** The people of one combined group; a chat with one of them goes through a real circle. */
+export default function CombinedCirclesScreen() {
+  const { t } = useTranslation();
+  const [params] = useSearchParams();
+  const key = params.get('key');
+  const { combined } = useCircles();
+  const group = key === null ? undefined : combined.find((g) => g.key === key);
+
+  if (!group) {
+    return (
+      <KeyboardScreen>
+        <div className={styles.screen}>
+          <ScreenHeader title={t('app.circles.combined.goneTitle')} fallbackHref="/circles" />
+          <OPText tone="secondary">{t('app.circles.combined.goneBody')}</OPText>
+        </div>
+      </KeyboardScreen>
+    );
+  }
+  return <CombinedGroupView group={group} />;
+}
+
+function CombinedGroupView({ group }: { group: CombinedGroup }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const { token } = useSocialSession();
+  const { items: myCircles } = useCircles();
+  const people = useCombinedMembers(token, group.type, group.anchor?.id ?? null);
+  const actions = useKeyedActions();
+  const [sheet, setSheet] = useState<Sheet>(null);
+  const madeOf = t('app.circles.combined.madeOf');
+
+  const chat = (person: CombinedMember, circleId: string) => {
+    void actions.run(
+      personKey(person),
+      async () => {
+        if (!token) throw notSignedInError();
+        return startCircleChat(token, circleId, person.playerId);
+      },
+      { followUp: (target) => navigate(withQuery('/talk/conversation', { kind: target.targetKind, id: target.targetId, mode: 'Text' })) },
+    );
+  };
+
+  const press = (person: CombinedMember) => {
+    if (actions.isBusy()) return;
+    const direct = directCircleOf(person);
+    if (direct !== null) chat(person, direct);
+    else setSheet({ kind: 'reach', person });
+  };
+
+  const madeOfRows: CircleListRow[] = [
+    ...(group.anchor ? [{ id: group.anchor.id, name: group.anchor.name, imageUrl: group.anchor.imageUrl ?? null, own: true, myIdentity: group.anchor.myIdentity ?? null }] : []),
+    ...group.circles.map((circle) => ({
+      id: circle.id,
+      name: circle.name,
+      imageUrl: circle.imageUrl ?? null,
+      caption: memberCountText(circle.memberCount ?? 0, t),
+      myIdentity: circle.myIdentity ?? null,
+    })),
+  ];
+
+  let body;
+  if (people.items === null) {
+    body =
+      people.error !== null ? (
+        <ActionError text={people.error} />
+      ) : (
+        <div className={styles.center}>
+          <Spinner color={Colors.accent} />
+        </div>
+      );
+  } else if (people.items.length === 0) {
+    body = <OPText tone="secondary">{t('app.circles.combined.nobody')}</OPText>;
+  } else {
+    body = (
+      <div className={styles.list}>
+        {people.items.map((person) => {
+          const rowKey = personKey(person);
+          return (
+            <CombinedPersonRow
+              key={rowKey}
+              person={person}
+              busy={actions.isBusy(rowKey)}
+              disabled={actions.isBusy()}
+              error={actions.errorOf(rowKey)}
+              onPress={() => press(person)}
+              onLongPress={() => {
+                if (!actions.isBusy()) setSheet({ kind: 'reach', person });
+              }}
+            />
+          );
+        })}
+      </div>
+    );
+  }
+
+  return (
+    <KeyboardScreen>
+      <div className={styles.screen}>
+        <ScreenHeader
+          title={t(combinedTitleKey(group))}
+          caption={combinedCaption(group, myCircles, t)}
+          fallbackHref="/circles"
+          action={<IconButton icon={<CombinedIcon />} label={madeOf} onPress={() => setSheet({ kind: 'madeOf' })} />}
+        />
+        <OPText tone="secondary">{t(`app.circles.combined.about.${group.type}`)}</OPText>
+        <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
+          {t('app.circles.combined.whoIsHere')}
+        </OPText>
+        {body}
+        {people.hasMore ? (
+          <OPButton variant="ghost" label={t('app.circles.showMore')} loading={people.loadingMore} onPress={people.loadMore} />
+        ) : null}
+      </div>
+      <CircleListSheet
+        visible={sheet?.kind === 'madeOf'}
+        title={madeOf}
+        circles={madeOfRows}
+        onPick={(row) => {
+          setSheet(null);
+          void navigate(apiPath`/circle/${row.id}`);
+        }}
+        onClose={() => setSheet(null)}
+      />
+      <CircleListSheet
+        visible={sheet?.kind === 'reach'}
+        title={
+          sheet?.kind === 'reach'
+            ? t('app.circles.combined.reachThrough', { name: sheet.person.identity?.nickname || t('app.circles.combined.member') })
+            : ''
+        }
+        circles={sheet?.kind === 'reach' ? reachChoices(sheet.person, group) : []}
+        onPick={(row) => {
+          if (sheet?.kind !== 'reach') return;
+          setSheet(null);
+          chat(sheet.person, row.id);
+        }}
+        onClose={() => setSheet(null)}
+      />
+    </KeyboardScreen>
+  );
+}

@@ -1,0 +1,184 @@
+import { useEffect, useState } from 'react';
+import { useNavigate, useParams } from 'react-router';
+import { errorText } from '../../api/errorText.ts';
+import {
+  acceptIntroduction,
+  declineIntroduction,
+  fetchIntroduction,
+  introductionMet,
+  type Introduction,
+} from '../../api/introductions.ts';
+import { apiPath } from '../../api/paths.ts';
+import { withQuery } from '../../api/query.ts';
+import { ActionError } from '../../circles/ActionError.tsx';
+import styles from '../../circles/Circles.module.css';
+import { monthDay } from '../../circles/circleTexts.ts';
+import { channelLabel, meetTitle, statusLabel } from '../../circles/introductionTexts.ts';
+import { useTranslation } from '../../i18n/index.ts';
+import { useAnswerGuard } from '../../state/answerGuard.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { notSignedInError } from '../../state/playerList.ts';
+import { useSocialSession } from '../../state/socialSession.ts';
+import { BackButton, Colors, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner } from '../../ui/index.ts';
+
+const TALK_MODES = [
+  ['chat', 'Text'],
+  ['call', 'Voice'],
+  ['video', 'Video'],
+] as const;
+
+/** One introduction: who, how to meet, and the member's answer. */
+export default function IntroductionScreen() {
+  const { t, locale } = useTranslation();
+  const navigate = useNavigate();
+  const { id = '' } = useParams();
+  const { token } = useSocialSession();
+  const guard = useAnswerGuard(token, id);
+  const actions = useKeyedActions();
+  const [intro, setIntro] = useState<Introduction | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
+
+  useEffect(() => {
+    setIntro(null);
+    // Signed in without a token (its renewal failed): nothing can be loaded until a new sign-in.
+    setLoadError(token ? null : errorText(notSignedInError()));
+    if (!token) return;
+    const ticket = guard.take();
+    fetchIntroduction(token, id).then(
+      (record) => {
+        if (ticket.apply()) setIntro(record);
+      },
+      (error: unknown) => {
+        if (ticket.applicable) setLoadError(errorText(error));
+      },
+    );
+  }, [guard, token, id]);
+
+  const answer = (key: 'answer' | 'met', call: (bearer: string, introId: string) => Promise<Introduction>) => {
+    void actions.run(key, async () => {
+      if (!token) throw notSignedInError();
+      const ticket = guard.take();
+      const record = await call(token, id);
+      if (ticket.apply()) setIntro(record);
+      return record;
+    });
+  };
+
+  const back = () => {
+    let target = '/circles';
+    try {
+      if (intro?.circleId) target = apiPath`/circle/${intro.circleId}`;
+    } catch {
+      // An id that cannot be a path segment leads nowhere but the tab.
+    }
+    void navigate(target, { replace: true });
+  };
+
+  let content;
+  if (loadError !== null) {
+    content = <ActionError text={loadError} />;
+  } else if (intro === null) {
+    content = (
+      <div className={styles.center}>
+        <Spinner color={Colors.accent} size="large" />
+      </div>
+    );
+  } else {
+    const open = intro.status === 'Pending' || intro.status === 'Accepted';
+    const when = open ? t('app.introduction.answerBy', { date: monthDay(intro.expiresUtc, locale) }) : statusLabel(intro.status, t);
+    const inNames = intro.others
+      .filter((person) => person.accepted)
+      .map((person) => t('app.introduction.isIn', { name: person.identity?.nickname || t('app.introduction.member') }));
+    content = (
+      <>
+        <div className={styles.buttons}>
+          {intro.others.map((person) => (
+            <IdentityAvatar
+              key={`${person.playerId}:${person.identity?.id ?? ''}`}
+              size={72}
+              name={person.identity?.nickname || '?'}
+              imageUrl={person.identity?.imageUrl ?? null}
+              seed={person.identity?.id ?? person.playerId}
+            />
+          ))}
+        </div>
+        <OPText variant="title" role="heading" aria-level={1}>
+          {meetTitle(intro.others, t)}
+        </OPText>
+        {intro.circleName ? <OPText tone="secondary">{t('app.introduction.introducedBy', { circle: intro.circleName })}</OPText> : null}
+        <OPText>
+          {intro.priorEncounters === 0 ? t('app.introduction.neverMet') : t('app.introduction.metBefore', { count: intro.priorEncounters })}
+        </OPText>
+        <OPText variant="caption" tone="secondary">
+          {`${t('app.introduction.suggested', { channel: channelLabel(intro.channel, t) })} · ${when}`}
+        </OPText>
+
+        {intro.status === 'Pending' && !intro.acceptedByMe ? (
+          <div className={styles.section}>
+            <div className={styles.buttons}>
+              <OPButton
+                label={t('app.introduction.accept')}
+                disabled={actions.isBusy()}
+                onPress={() => answer('answer', acceptIntroduction)}
+              />
+              <OPButton
+                variant="ghost"
+                label={t('app.introduction.decline')}
+                disabled={actions.isBusy()}
+                onPress={() => answer('answer', declineIntroduction)}
+              />
+            </div>
+            {actions.isBusy('answer') ? <Spinner color={Colors.accent} /> : null}
+            <ActionError text={actions.errorOf('answer')} />
+          </div>
+        ) : null}
+
+        {intro.status === 'Pending' && intro.acceptedByMe ? (
+          <OPText variant="caption" tone="secondary">
+            {inNames.length > 0 ? inNames.join(' ') : t('app.introduction.waiting')}
+          </OPText>
+        ) : null}
+
+        {intro.status === 'Accepted' || intro.status === 'Met' ? (
+          <div className={styles.section}>
+            <div className={styles.buttons}>
+              {TALK_MODES.map(([label, mode]) => (
+                <OPButton
+                  key={mode}
+                  variant="secondary"
+                  label={t(`app.introduction.${label}`)}
+                  onPress={() => void navigate(withQuery('/talk/conversation', { kind: 'Introduction', id: intro.id, mode }))}
+                />
+              ))}
+            </div>
+            {intro.status === 'Accepted' ? (
+              <OPButton
+                variant="ghost"
+                label={t('app.introduction.weMet')}
+                disabled={actions.isBusy() && !actions.isBusy('met')}
+                loading={actions.isBusy('met')}
+                onPress={() => answer('met', (bearer, introId) => introductionMet(bearer, introId, 'RealWorld'))}
+              />
+            ) : (
+              <OPText variant="caption" tone="secondary">
+                {t('app.introduction.youMet')}
+              </OPText>
+            )}
+            <ActionError text={actions.errorOf('met')} />
+          </div>
+        ) : null}
+      </>
+    );
+  }
+
+  return (
+    <KeyboardScreen>
+      <div className={styles.screen}>
+        <div>
+          <BackButton onPress={back} />
+        </div>
+        {content}
+      </div>
+    </KeyboardScreen>
+  );
+}

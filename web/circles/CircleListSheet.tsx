@@ -1,0 +1,63 @@
+import type { CircleIdentity } from '../api/circles.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { IdentityAvatar, KeyboardSheet, OPButton, OPText, Spacing } from '../ui/index.ts';
+import styles from './Circles.module.css';
+
+export interface CircleListRow {
+  id: string;
+  name: string;
+  imageUrl?: string | null;
+  caption?: string;
+  own?: boolean;
+  myIdentity?: CircleIdentity | null;
+}
+
+export interface CircleListSheetProps {
+  visible: boolean;
+  title: string;
+  circles: readonly CircleListRow[];
+  onPick(row: CircleListRow): void;
+  onClose(): void;
+}
+
+/** "yours" before an own row's caption. */
+export function rowCaption(row: CircleListRow, yours: string): string {
+  return [row.own ? yours : '', row.caption ?? ''].filter((part) => part !== '').join(' · ');
+}
+
+/** A sheet of circles to pick one from. */
+export function CircleListSheet({ visible, title, circles, onPick, onClose }: CircleListSheetProps) {
+  const { t } = useTranslation();
+  if (!visible) return null;
+  return (
+    <KeyboardSheet visible onRequestClose={onClose} sheetStyle={{ maxHeight: '80vh', display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+      <OPText variant="heading" role="heading" aria-level={2}>
+        {title}
+      </OPText>
+      <div className={styles.list} style={{ overflowY: 'auto' }}>
+        {circles.map((row) => {
+          const caption = rowCaption(row, t('app.circles.sheet.yours'));
+          return (
+            <button key={row.id} type="button" className={`${styles.card} ${row.own ? styles.own : ''}`} onClick={() => onPick(row)}>
+              <IdentityAvatar size={40} name={row.name} imageUrl={row.imageUrl ?? null} seed={row.id} />
+              <span className={styles.cardText}>
+                <OPText variant="bodyStrong" numberOfLines={1}>
+                  {row.name}
+                </OPText>
+                {caption !== '' ? (
+                  <OPText variant="caption" tone="secondary" numberOfLines={1}>
+                    {caption}
+                  </OPText>
+                ) : null}
+              </span>
+              {row.myIdentity ? (
+                <IdentityAvatar size={28} name={row.myIdentity.nickname} imageUrl={row.myIdentity.imageUrl ?? null} seed={row.myIdentity.id} />
+              ) : null}
+            </button>
+          );
+        })}
+      </div>
+      <OPButton variant="ghost" label={t('app.circles.sheet.cancel')} onPress={onClose} />
+    </KeyboardSheet>
+  );
+}

@@ -1,0 +1,137 @@
+import {
+  INTRODUCTION_CHANNELS,
+  INTRODUCTION_INTERVALS,
+  type CircleIntroductions,
+  type IntroductionChannel,
+} from '../api/introductions.ts';
+import { useTranslation } from '../i18n/index.ts';
+import type { KeyedActions } from '../state/keyedActions.ts';
+import { OPButton, OPText } from '../ui/index.ts';
+import styles from './Circles.module.css';
+import { monthDay } from './circleTexts.ts';
+import { ActionError } from './ActionError.tsx';
+import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
+
+export interface PlanChoices {
+  everyDays: number;
+  channel: IntroductionChannel;
+}
+
+export interface IntroductionPlanCardProps {
+  state: CircleIntroductions;
+  identityId: string | null;
+  editing: boolean;
+  choices: PlanChoices;
+  actions: KeyedActions;
+  onChoices(choices: PlanChoices): void;
+  onEdit(open: boolean): void;
+  onRun(): void;
+  onPause(paused: boolean): void;
+  onRemove(): void;
+  onSave(): void;
+}
+
+/** The organizer's side of introductions: the plan, its rounds, and the editor. */
+export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
+  const { state, identityId, editing, choices, actions, onChoices, onEdit, onRun, onPause, onRemove, onSave } = props;
+  const { t, locale } = useTranslation();
+  const busy = actions.isBusy();
+  const { plan } = state;
+
+  if (editing) {
+    return (
+      <div className={styles.panel}>
+        <OPText variant="eyebrow" tone="secondary">
+          {t('app.circles.introductions.howOften')}
+        </OPText>
+        <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howOften')}>
+          {INTRODUCTION_INTERVALS.map((days) => (
+            <Chip
+              key={days}
+              label={t('app.circles.introductions.everyDays', { days })}
+              on={choices.everyDays === days}
+              onPress={() => onChoices({ ...choices, everyDays: days })}
+            />
+          ))}
+        </div>
+        <OPText variant="eyebrow" tone="secondary">
+          {t('app.circles.introductions.howToMeet')}
+        </OPText>
+        <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howToMeet')}>
+          {INTRODUCTION_CHANNELS.map((channel) => (
+            <Chip key={channel} label={channelLabel(channel, t)} on={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
+          ))}
+        </div>
+        <ActionError text={actions.errorOf('save')} />
+        <div className={styles.buttons}>
+          <OPButton
+            label={plan ? t('app.circles.introductions.change') : t('app.circles.introductions.setUp')}
+            disabled={identityId === null || (busy && !actions.isBusy('save'))}
+            loading={actions.isBusy('save')}
+            onPress={onSave}
+          />
+          <OPButton variant="ghost" label={t('app.circles.introductions.cancel')} onPress={() => onEdit(false)} />
+        </div>
+      </div>
+    );
+  }
+
+  if (!plan) {
+    return (
+      <div className={styles.panel}>
+        <ActionError text={actions.errorOf('remove')} />
+        <OPButton variant="secondary" label={t('app.circles.introductions.setUp')} disabled={identityId === null || busy} onPress={() => onEdit(true)} />
+      </div>
+    );
+  }
+
+  const round = state.currentRound;
+  return (
+    <div className={styles.panel}>
+      <OPText variant="bodyStrong">
+        {`${t('app.circles.introductions.everyDays', { days: plan.everyDays })} · ${channelLabel(plan.channel, t)}`}
+      </OPText>
+      <OPText variant="caption" tone="secondary">
+        {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: monthDay(plan.nextRunUtc, locale) })}
+      </OPText>
+      {round ? (
+        <OPText variant="caption">
+          {t('app.circles.introductions.roundOpen', {
+            date: monthDay(round.closesUtc, locale),
+            pairs: round.pairingCount,
+            count: round.participantCount,
+          })}
+        </OPText>
+      ) : null}
+      {state.pastRounds.slice(0, PAST_ROUNDS_SHOWN).map((past) => (
+        <OPText key={past.id} variant="caption" tone="secondary" data-testid="past-round">
+          {pastRoundText(past, t, locale)}
+        </OPText>
+      ))}
+      <ActionError text={actions.errorOf('run') ?? actions.errorOf('pause') ?? actions.errorOf('remove')} />
+      <div className={styles.buttons}>
+        <OPButton compact label={t('app.circles.introductions.startNow')} disabled={busy && !actions.isBusy('run')} loading={actions.isBusy('run')} onPress={onRun} />
+        <OPButton
+          compact
+          variant="secondary"
+          label={plan.paused ? t('app.circles.introductions.resume') : t('app.circles.introductions.pause')}
+          disabled={identityId === null || (busy && !actions.isBusy('pause'))}
+          loading={actions.isBusy('pause')}
+          onPress={() => onPause(!plan.paused)}
+        />
+        <OPButton compact variant="secondary" label={t('app.circles.introductions.change')} disabled={busy} onPress={() => onEdit(true)} />
+        <OPButton compact variant="ghost" label={t('app.circles.introductions.remove')} disabled={busy && !actions.isBusy('remove')} loading={actions.isBusy('remove')} onPress={onRemove} />
+      </div>
+    </div>
+  );
+}
+
+function Chip({ label, on, onPress }: { label: string; on: boolean; onPress(): void }) {
+  return (
+    <button type="button" role="radio" aria-checked={on} className={`${styles.chip} ${on ? styles.chipOn : ''}`} onClick={onPress}>
+      <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
+        {label}
+      </OPText>
+    </button>
+  );
+}

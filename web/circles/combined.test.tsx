@@ -1,0 +1,158 @@
+import { act, configure, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import CombinedCirclesScreen from '../app/circle/combined.tsx';
+import { I18nProvider } from '../i18n/index.ts';
+import { CirclesProvider } from '../state/circles.tsx';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { circleMember } from '../test/testMembers.ts';
+import { signIn } from '../test/testSocialSession.ts';
+import { useCombinedMembers } from './useCombinedMembers.ts';
+
+configure({ asyncUtilTimeout: 5_000 });
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
+
+const backend = useTestBackend(target);
+const MEMBERS_PATH = '/api/mobile/circles/combined/members';
+
+async function makeCircle(fields: Record<string, unknown>): Promise<string> {
+  return ((await backend.control('POST', '/circles', fields)) as { id: string }).id;
+}
+
+
+let ann: TestPlayer;
+let bo: TestPlayer;
+let cy: TestPlayer;
+let ours: string;
+let smiths: string;
+let joneses: string;
+
+beforeEach(async () => {
+  localStorage.clear();
+  [ann, bo, cy] = [await backend.createPlayer({ nickname: 'Ann' }), await backend.createPlayer({ nickname: 'Bo' }), await backend.createPlayer({ nickname: 'Cy' })];
+  ours = await makeCircle({ name: 'Ours', type: 'Family', members: [circleMember(ann, 'Owner')] });
+  smiths = await makeCircle({ name: 'Smiths', type: 'Family', members: [circleMember(ann), circleMember(bo), circleMember(cy)] });
+  joneses = await makeCircle({ name: 'Joneses', type: 'Family', members: [circleMember(ann), circleMember(bo)] });
+  await backend.control('PUT', `/players/${ann.playerId}/combined`, [{ key: 'family', type: 'Family', anchorId: ours, circleIds: [smiths, joneses] }]);
+  signIn(ann);
+});
+
+function Where() {
+  const location = useLocation();
+  return <p data-testid="where">{location.pathname + location.search}</p>;
+}
+
+function showCombined(key: string) {
+  const router = createMemoryRouter(
+    [
+      { path: '/circle/combined', Component: CombinedCirclesScreen },
+      { path: '*', Component: Where },
+    ],
+    { initialEntries: [`/circle/combined?key=${key}`] },
+  );
+  render(
+    <I18nProvider>
+      <CirclesProvider>
+        <RouterProvider router={router} />
+      </CirclesProvider>
+    </I18nProvider>,
+  );
+  return router;
+}
+
+const chatCalls = async () => (await backend.requests()).filter((c) => c.method === 'POST' && c.path.includes('/chat/'));
+
+describe('the combined circles screen', { timeout: 20_000 }, () => {
+  it('says so when the group is not combined any more', async () => {
+    showCombined('gone');
+    expect(await screen.findByText('Not combined any more')).toBeTruthy();
+    expect(screen.getByText('These circles are no longer shown together. Find them on the Circles tab.')).toBeTruthy();
+  });
+
+  it('chats through the only shared circle at once, and asks which one when there are two', async () => {
+    const router = showCombined('family');
+    expect(await screen.findByText('All family circles')).toBeTruthy();
+    expect(await screen.findByText('in Smiths, Joneses')).toBeTruthy();
+
+    // Bo shares two circles with the group, neither Ann's own: the choice comes first.
+    fireEvent.click(screen.getByRole('button', { name: /^Bo/ }));
+    expect(await screen.findByText('Reach Bo through which circle?')).toBeTruthy();
+    expect(await chatCalls()).toEqual([]);
+    fireEvent.click(screen.getByRole('button', { name: /^Joneses/ }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'));
+    const params = new URLSearchParams(router.state.location.search);
+    expect(params.get('mode')).toBe('Text');
+    expect(params.get('id')).toBeTruthy();
+    expect((await chatCalls()).map((c) => c.path)).toEqual([`/api/mobile/circles/${joneses}/chat/${bo.playerId}`]);
+
+    await act(() => router.navigate('/circle/combined?key=family'));
+    fireEvent.click(await screen.findByRole('button', { name: /^Cy/ }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'));
+    expect((await chatCalls()).at(-1)?.path).toBe(`/api/mobile/circles/${smiths}/chat/${cy.playerId}`);
+  });
+
+  it('runs one chat at a time and shows its failure under that person only', async () => {
+    await backend.canned({
+      method: 'POST',
+      path: `/api/mobile/circles/${smiths}/chat/${cy.playerId}`,
+      status: 503,
+      delay: 300,
+      body: { error: 'Chat is resting', code: 'chat_down' },
+    });
+    showCombined('family');
+    const cyRow = await screen.findByRole('button', { name: /^Cy/ });
+    fireEvent.click(cyRow);
+    fireEvent.click(cyRow);
+    // Every row is disabled while it runs.
+    await waitFor(() => expect((screen.getByRole('button', { name: /^Bo/ }) as HTMLButtonElement).disabled).toBe(true));
+    expect(await screen.findByText('Chat is resting (chat_down)')).toBeTruthy();
+    expect(await chatCalls()).toHaveLength(1);
+    expect(screen.getAllByRole('alert')).toHaveLength(1);
+  });
+});
+
+describe('the people of a combined group', { timeout: 20_000 }, () => {
+  const late = { playerId: 'late', identity: { id: 'il', nickname: 'Late' }, joinedUtc: '2026-01-01T00:00:00Z', circles: [] };
+
+  it('drops the answer for a list that was replaced', async () => {
+    await backend.canned({ method: 'GET', path: MEMBERS_PATH, delay: 400, times: 1, body: { items: [late], nextCursor: null } });
+    const { result, rerender } = renderHook(({ anchor }) => useCombinedMembers(ann.token, 'Family', anchor), { initialProps: { anchor: ours as string | null } });
+    // The first request is on its way with the slow answer; the anchor changes under it.
+    await waitFor(async () => expect((await backend.requests()).some((c) => c.path === MEMBERS_PATH)).toBe(true));
+    rerender({ anchor: null });
+    await waitFor(() => expect(result.current.items?.map((p) => p.identity?.nickname).sort()).toEqual(['Bo', 'Cy']));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(result.current.items?.map((p) => p.playerId)).not.toContain('late');
+  });
+
+  it('asks for one page at a time and keeps the list when a further page fails', async () => {
+    const many = Array.from({ length: 53 }, (_, i) => ({ playerId: `p${i}`, identity: { id: `ip${i}`, nickname: `P${i}` } }));
+    const big = await makeCircle({ name: 'Big', type: 'Network', members: [circleMember(ann), ...many] });
+    await backend.control('PUT', `/players/${ann.playerId}/combined`, [{ key: 'net', type: 'Network', circleIds: [big] }]);
+    const { result } = renderHook(() => useCombinedMembers(ann.token, 'Network', null));
+    await waitFor(() => expect(result.current.items).toHaveLength(50));
+    expect(result.current.hasMore).toBe(true);
+
+    await backend.canned({ method: 'GET', path: MEMBERS_PATH, status: 500, delay: 200, times: 1, body: { error: 'Busy', code: 'busy' } });
+    act(() => {
+      result.current.loadMore();
+      result.current.loadMore();
+    });
+    await waitFor(() => expect(result.current.loadingMore).toBe(false));
+    expect(result.current.items).toHaveLength(50);
+    expect(result.current.error).toBeNull();
+
+    act(() => result.current.loadMore());
+    await waitFor(() => expect(result.current.items).toHaveLength(53));
+    expect(result.current.hasMore).toBe(false);
+    const further = (await backend.requests()).filter((c) => c.path === MEMBERS_PATH && c.query.after !== undefined);
+    expect(further).toHaveLength(2);
+  });
+});

@@ -1,0 +1,40 @@
+import type { IntroducedPerson, PastIntroductionRound } from '../api/introductions.ts';
+import type { Translate } from '../state/circleModel.ts';
+import { monthDay } from './circleTexts.ts';
+
+export function channelLabel(channel: string, t: Translate): string {
+  return t(`app.circles.introductions.channel.${channel}`);
+}
+
+export function statusLabel(status: string, t: Translate): string {
+  return t(`app.introduction.status.${status}`);
+}
+
+/** "Sam, Alex": the other people's nicknames. */
+export function otherNames(others: readonly IntroducedPerson[], t: Translate): string {
+  return others.map((person) => person.identity?.nickname || t('app.circles.introductions.member')).join(', ');
+}
+
+/** "Mar 4: 6 introductions among 13 people · 50% acted on". */
+export function pastRoundText(round: PastIntroductionRound, t: Translate, locale: string): string {
+  const head = t('app.circles.introductions.pastRound', {
+    date: monthDay(round.openedUtc, locale),
+    pairs: round.pairingCount,
+    count: round.participantCount,
+  });
+  const share =
+    typeof round.actedOnPercent === 'number'
+      ? t('app.circles.introductions.actedOn', { percent: round.actedOnPercent })
+      : t('app.circles.introductions.tooFew');
+  return `${head} · ${share}`;
+}
+
+/** Only the newest five rounds are listed. */
+export const PAST_ROUNDS_SHOWN = 5;
+
+/** "Meet Sam", or "Meet Sam and Alex" with the first two of several. */
+export function meetTitle(others: readonly IntroducedPerson[], t: Translate): string {
+  const names = others.map((person) => person.identity?.nickname || t('app.introduction.member'));
+  if (names.length >= 2) return t('app.introduction.meetTwo', { a: names[0] ?? '', b: names[1] ?? '' });
+  return t('app.introduction.meetOne', { name: names[0] ?? t('app.introduction.member') });
+}
