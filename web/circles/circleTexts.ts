@@ -1,0 +1,48 @@
+import type { Circle } from '../api/circles.ts';
+import type { TranslationParams } from '../i18n/index.ts';
+import { circleTypeLabel, visibilityKey } from '../state/circleModel.ts';
+
+type Translate = (key: string, params?: TranslationParams) => string;
+
+/** "Community · Invite only · 3 members"; an `Other` circle reads as its own description. */
+export function circleCaption(circle: Pick<Circle, 'type' | 'typeDescription' | 'visibility' | 'memberCount'>, t: Translate): string {
+  const kind = circle.type === 'Other' && circle.typeDescription ? circle.typeDescription : circleTypeLabel(circle.type, t);
+  const members = circle.memberCount === 1 ? t('app.circles.memberOne') : t('app.circles.members', { count: circle.memberCount });
+  return [kind, t(visibilityKey(circle.visibility)), members].filter((part) => part !== '').join(' · ');
+}
+
+/** The address on one line, or null when it has neither a first line nor a city. */
+export function addressLine(address: Circle['address']): string | null {
+  if (!address || (!address.line1 && !address.city)) return null;
+  const town = [address.postalCode, address.city].filter(Boolean).join(' ');
+  return [address.line1, address.line2, town, address.region, address.countryCode].filter((part) => !!part).join(', ');
+}
+
+/** The time window in the locale's medium date and short time, or null without start and end. */
+export function windowText(circle: Pick<Circle, 'startsAt' | 'endsAt'>, locale: string, t: Translate): string | null {
+  const format = (iso: string) => {
+    try {
+      return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(iso));
+    } catch {
+      return new Date(iso).toISOString();
+    }
+  };
+  if (circle.startsAt && circle.endsAt) return t('app.circles.detail.window', { from: format(circle.startsAt), to: format(circle.endsAt) });
+  if (circle.startsAt) return t('app.circles.detail.windowFrom', { from: format(circle.startsAt) });
+  if (circle.endsAt) return t('app.circles.detail.windowUntil', { to: format(circle.endsAt) });
+  return null;
+}
+
+/** "since 12 Mar 2026": the joining date, year numeric, month short, day numeric. */
+export function sinceText(joinedUtc: string | null, locale: string, t: Translate): string | null {
+  if (!joinedUtc) return null;
+  const date = new Date(joinedUtc);
+  if (Number.isNaN(date.getTime())) return null;
+  let text: string;
+  try {
+    text = new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }).format(date);
+  } catch {
+    text = date.toISOString().slice(0, 10);
+  }
+  return t('app.circles.detail.since', { date: text });
+}
