@@ -53,7 +53,6 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
       },
     );
     // `skip` is read once per id: the list gaining the record later needs no second fetch.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [id, playerId, attempt, load, guard]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
