@@ -12,9 +12,10 @@ import { canManage } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';
-import { BackButton, Colors, KeyboardScreen, OPButton, OPText, Spacing, Spinner } from '../ui/index.ts';
+import { BackButton, KeyboardScreen, OPButton, OPText, Spacing } from '../ui/index.ts';
 import { CircleConnecting } from './CircleConnecting.tsx';
 import { CircleHead } from './CircleHead.tsx';
+import { CircleLoading } from './CircleLoading.tsx';
 import { CircleMemberList } from './CircleMemberList.tsx';
 import { CircleMembership } from './CircleMembership.tsx';
 import { CircleSharing } from './CircleSharing.tsx';
@@ -63,16 +64,7 @@ export function CircleDetail({ id }: { id: string }) {
         <div>
           <BackButton fallbackHref="/circles" />
         </div>
-        {record.error ? (
-          <div style={section}>
-            <OPText tone="accent" role="alert">
-              {record.error}
-            </OPText>
-            <OPButton variant="secondary" label={t('app.circles.detail.retry')} onPress={record.retry} />
-          </div>
-        ) : (
-          <Spinner color={Colors.text} />
-        )}
+        <CircleLoading error={record.error} onRetry={record.retry} />
       </KeyboardScreen>
     );
   }

@@ -9,9 +9,10 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { Colors, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing, Spinner } from '../ui/index.ts';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
 import { CircleConnectingOwner } from './CircleConnectingOwner.tsx';
 import { CircleForm } from './CircleForm.tsx';
+import { CircleLoading } from './CircleLoading.tsx';
 import { editChanges, type CircleFormFields } from './circleFormRules.ts';
 import { CirclePicture } from './CirclePicture.tsx';
 import { CircleVisibilityOwner } from './CircleVisibilityOwner.tsx';
@@ -38,16 +39,7 @@ export function CircleEdit({ id }: { id: string }) {
     return (
       <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
         {header}
-        {record.error ? (
-          <div style={section}>
-            <OPText tone="accent" role="alert">
-              {record.error}
-            </OPText>
-            <OPButton variant="secondary" label={t('app.circles.detail.retry')} onPress={record.retry} />
-          </div>
-        ) : (
-          <Spinner color={Colors.text} />
-        )}
+        <CircleLoading error={record.error} onRetry={record.retry} />
       </KeyboardScreen>
     );
   }

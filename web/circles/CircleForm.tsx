@@ -43,6 +43,13 @@ const VISIBILITY_HINTS: Record<string, string> = {
   Hidden: 'app.circles.form.visibilityHintHidden',
 };
 
+const PLACE_FIELDS = [
+  { field: 'latitude', label: 'app.circles.form.latitude', placeholder: '52.5200', numeric: false },
+  { field: 'longitude', label: 'app.circles.form.longitude', placeholder: '13.4050', numeric: false },
+  { field: 'radius', label: 'app.circles.form.radius', placeholder: '500', numeric: false },
+  { field: 'threshold', label: 'app.circles.form.threshold', placeholder: '3', numeric: true },
+] as const;
+
 const ADDRESS_LABELS: Record<(typeof ADDRESS_FIELDS)[number], string> = {
   recipient: 'app.circles.form.addressRecipient',
   line1: 'app.circles.form.addressLine1',
@@ -67,6 +74,13 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
   const showWindow = draft.type === 'Event' || draft.startsAt !== '' || draft.endsAt !== '';
   const dateError = t('app.circles.form.dateInvalid');
   const typeHint = TYPE_HINTS[draft.type];
+
+  // The place's rule shows under the radius, the threshold's under its own field.
+  const placeError = (field: (typeof PLACE_FIELDS)[number]['field']): string | null => {
+    if (field === 'radius') return check.place.state === 'invalid' ? t('app.circles.form.placeInvalid') : null;
+    if (field === 'threshold') return check.thresholdOk ? null : t('app.circles.form.thresholdInvalid');
+    return null;
+  };
 
   const submit = () => {
     const fields = fieldsOf(draft);
@@ -242,42 +256,19 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
               <OPText variant="caption" tone="secondary">
                 {t('app.circles.form.placeHint')}
               </OPText>
-              <OPField
-                label={t('app.circles.form.latitude')}
-                placeholder="52.5200"
-                inputMode="decimal"
-                value={draft.latitude}
-                disabled={busy}
-                inline
-                onChangeText={(v) => set('latitude', v)}
-              />
-              <OPField
-                label={t('app.circles.form.longitude')}
-                placeholder="13.4050"
-                inputMode="decimal"
-                value={draft.longitude}
-                disabled={busy}
-                inline
-                onChangeText={(v) => set('longitude', v)}
-              />
-              <OPField
-                label={t('app.circles.form.radius')}
-                placeholder="500"
-                inputMode="decimal"
-                value={draft.radius}
-                disabled={busy}
-                error={check.place.state === 'invalid' ? t('app.circles.form.placeInvalid') : null}
-                onChangeText={(v) => set('radius', v)}
-              />
-              <OPField
-                label={t('app.circles.form.threshold')}
-                placeholder="3"
-                inputMode="numeric"
-                value={draft.threshold}
-                disabled={busy}
-                error={check.thresholdOk ? null : t('app.circles.form.thresholdInvalid')}
-                onChangeText={(v) => set('threshold', v)}
-              />
+              {PLACE_FIELDS.map(({ field, label, placeholder, numeric }) => (
+                <OPField
+                  key={field}
+                  label={t(label)}
+                  placeholder={placeholder}
+                  inputMode={numeric ? 'numeric' : 'decimal'}
+                  value={draft[field]}
+                  disabled={busy}
+                  inline={field === 'latitude' || field === 'longitude'}
+                  error={placeError(field)}
+                  onChangeText={(v) => set(field, v)}
+                />
+              ))}
               <OPText variant="caption" tone="secondary">
                 {t('app.circles.form.thresholdHint')}
               </OPText>

@@ -1,15 +1,8 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../i18n/index.ts';
 import { endSessionEra } from '../state/answerGuard.ts';
-import { AuthProvider } from '../state/auth.tsx';
-import { CirclesProvider } from '../state/circles.tsx';
-import { ConnectionsProvider } from '../state/connections.tsx';
-import { IdentityProvider } from '../state/identity.tsx';
-import { PresenceProvider } from '../state/presence.tsx';
-import { PushProvider } from '../state/push.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
 import { storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleDetailScreen from '../app/circle/[id]/index.tsx';
@@ -27,37 +20,14 @@ beforeEach(() => {
   storage = installFakeStorage();
 });
 
-function Where() {
-  const location = useLocation();
-  return <p>at {location.pathname + location.search}</p>;
-}
-
 function renderAt(path: string) {
-  const router = createMemoryRouter(
+  return renderCircleRoutes(
     [
       { path: '/circle/:id', Component: CircleDetailScreen },
       { path: '*', Component: Where },
     ],
-    { initialEntries: ['/circles', path], initialIndex: 1 },
+    ['/circles', path],
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <ConnectionsProvider>
-            <CirclesProvider>
-              <PushProvider>
-                <PresenceProvider>
-                  <RouterProvider router={router} />
-                </PresenceProvider>
-              </PushProvider>
-            </CirclesProvider>
-          </ConnectionsProvider>
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 type Role = 'Owner' | 'Organizer' | 'Member';

@@ -1,14 +1,7 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../i18n/index.ts';
-import { AuthProvider } from '../state/auth.tsx';
-import { CirclesProvider } from '../state/circles.tsx';
-import { ConnectionsProvider } from '../state/connections.tsx';
-import { IdentityProvider } from '../state/identity.tsx';
-import { PresenceProvider } from '../state/presence.tsx';
-import { PushProvider } from '../state/push.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
 import { storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleEditScreen from '../app/circle/[id]/edit.tsx';
@@ -27,38 +20,15 @@ beforeEach(() => {
   storage = installFakeStorage();
 });
 
-function Where() {
-  const location = useLocation();
-  return <p>at {location.pathname}</p>;
-}
-
 function renderAt(path: string, before = '/circles') {
-  const router = createMemoryRouter(
+  return renderCircleRoutes(
     [
       { path: '/circle/create', Component: CircleCreateScreen },
       { path: '/circle/:id/edit', Component: CircleEditScreen },
       { path: '*', Component: Where },
     ],
-    { initialEntries: [before, path], initialIndex: 1 },
+    [before, path],
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <ConnectionsProvider>
-            <CirclesProvider>
-              <PushProvider>
-                <PresenceProvider>
-                  <RouterProvider router={router} />
-                </PresenceProvider>
-              </PushProvider>
-            </CirclesProvider>
-          </ConnectionsProvider>
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 async function signIn(nickname: string): Promise<TestPlayer> {
