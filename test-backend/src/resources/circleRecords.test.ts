@@ -23,7 +23,8 @@ let second: Player;
 let member: Player;
 
 beforeEach(async () => {
-  [owner, organiser, second, member] = await Promise.all(['Olga', 'Oren', 'Otto', 'Mina'].map((nickname) => control<Player>('POST', '/players', { nickname })));
+  const made = await Promise.all(['Olga', 'Oren', 'Otto', 'Mina'].map((nickname) => control<Player>('POST', '/players', { nickname })));
+  [owner, organiser, second, member] = made as [Player, Player, Player, Player];
   await control('PUT', `/players/${owner.playerId}/identities`, [{ id: 'olga-home', nickname: 'Olga', isDefault: true }]);
   await control('POST', '/circles', {
     id: 'rowers',
