@@ -246,6 +246,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
           <button
             type="button"
             aria-expanded={placeOpen}
+            disabled={busy}
             onClick={() => setPlaceOpen((open) => !open)}
             style={{ background: 'none', border: 'none', padding: 0, color: 'inherit', textAlign: 'start', cursor: 'pointer' }}
           >

@@ -19,7 +19,9 @@ export interface CircleMembers {
 /** The members of one circle, 50 at a time, for as long as `enabled` holds (the viewer is in it). */
 export function useCircleMembers(circleId: string, enabled: boolean): CircleMembers {
   const { members } = useCircles();
-  const { playerId } = useAuth();
+  const { playerId, token } = useAuth();
+  // A token that arrives after the page opened (a renewal at start) is worth a new try.
+  const hasToken = token !== null;
   const [items, setItems] = useState<CircleMember[] | null>(null);
   const [nextCursor, setNextCursor] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -46,7 +48,7 @@ export function useCircleMembers(circleId: string, enabled: boolean): CircleMemb
     setNextCursor(null);
     setError(null);
     if (enabled) void firstPage();
-  }, [enabled, firstPage, playerId]);
+  }, [enabled, firstPage, playerId, hasToken]);
 
   const showMore = useCallback(() => {
     if (nextCursor === null || loadingMore) return;

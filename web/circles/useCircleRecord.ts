@@ -25,7 +25,9 @@ export interface CircleRecord {
 export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean } = {}): CircleRecord {
   const { fetchWhenListed = true } = options;
   const store = useCircles();
-  const { playerId } = useAuth();
+  const { playerId, token } = useAuth();
+  // A token that arrives after the page opened (a renewal at start) is worth a new try.
+  const hasToken = token !== null;
   const listedCircle = store.items.find((c) => c.id === id) ?? null;
   const [fetched, setFetched] = useState<{ id: string; player: string | null; circle: Circle } | null>(null);
   const [error, setError] = useState<{ id: string; text: string } | null>(null);
@@ -53,7 +55,7 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
       },
     );
     // `skip` is read once per id: the list gaining the record later needs no second fetch.
-  }, [id, playerId, attempt, load, guard]);
+  }, [id, playerId, hasToken, attempt, load, guard]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   const take = useCallback((circle: Circle) => {
