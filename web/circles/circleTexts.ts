@@ -1,5 +1,5 @@
 import type { Circle } from '../api/circles.ts';
-import { circleTypeLabel, type Translate } from '../state/circleModel.ts';
+import { circleTypeLabel, visibilityKey, type Translate } from '../state/circleModel.ts';
 
 /** "Mar 4" in the locale: the short month and the day; empty for a missing or broken instant. */
 export function monthDay(instant: string | null | undefined, locale: string): string {
@@ -19,4 +19,46 @@ export function circleCaption(circle: Circle, t: Translate, locale: string): str
   if (circle.myRole && circle.myRole !== 'Member') parts.push(t(`app.circles.roles.${circle.myRole}`));
   if (circle.type === 'Event' && circle.startsAt) parts.push(monthDay(circle.startsAt, locale));
   return parts.filter((part) => part !== '').join(' · ');
+}
+
+/** "Community · Invite only · 3 members"; an `Other` circle reads as its own description. */
+export function circleDetailCaption(circle: Pick<Circle, 'type' | 'typeDescription' | 'visibility' | 'memberCount'>, t: Translate): string {
+  const kind = circle.type === 'Other' && circle.typeDescription ? circle.typeDescription : circleTypeLabel(circle.type, t);
+  return [kind, t(visibilityKey(circle.visibility)), memberCountText(circle.memberCount ?? 0, t)].filter((part) => part !== '').join(' · ');
+}
+
+/** The address on one line, or null when it has neither a first line nor a city. */
+export function addressLine(address: Circle['address']): string | null {
+  if (!address || (!address.line1 && !address.city)) return null;
+  const town = [address.postalCode, address.city].filter(Boolean).join(' ');
+  return [address.line1, address.line2, town, address.region, address.countryCode].filter((part) => !!part).join(', ');
+}
+
+/** The time window in the locale's medium date and short time, or null without start and end. */
+export function windowText(circle: Pick<Circle, 'startsAt' | 'endsAt'>, locale: string, t: Translate): string | null {
+  const format = (iso: string) => {
+    try {
+      return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(iso));
+    } catch {
+      return new Date(iso).toISOString();
+    }
+  };
+  if (circle.startsAt && circle.endsAt) return t('app.circles.detail.window', { from: format(circle.startsAt), to: format(circle.endsAt) });
+  if (circle.startsAt) return t('app.circles.detail.windowFrom', { from: format(circle.startsAt) });
+  if (circle.endsAt) return t('app.circles.detail.windowUntil', { to: format(circle.endsAt) });
+  return null;
+}
+
+/** "since 12 Mar 2026": the joining date, year numeric, month short, day numeric. */
+export function sinceText(joinedUtc: string | null, locale: string, t: Translate): string | null {
+  if (!joinedUtc) return null;
+  const date = new Date(joinedUtc);
+  if (Number.isNaN(date.getTime())) return null;
+  let text: string;
+  try {
+    text = new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }).format(date);
+  } catch {
+    text = date.toISOString().slice(0, 10);
+  }
+  return t('app.circles.detail.since', { date: text });
 }

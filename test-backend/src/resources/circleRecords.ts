@@ -13,9 +13,13 @@ const TYPES = ['Family', 'FriendGroup', 'Community', 'Company', 'Network', 'Even
 const VISIBILITIES = ['Public', 'InviteOnly', 'Hidden'];
 const ROLES = ['Member', 'Organizer', 'Owner'] as const;
 const COMBINED_TYPES = ['Family', 'FriendGroup', 'Network'];
-const NAME_MAX = 60;
+const NAME_MAX = 80;
 /** Fields of the circle form that PATCH and POST take as they stand. */
 const FORM_FIELDS = ['description', 'typeDescription', 'startsAt', 'endsAt', 'address', 'geo', 'locationJoinThreshold', 'allowConnecting', 'sharingBy'];
+/** Fields only an edit sends. */
+const EDIT_FIELDS = ['notificationsOffered'];
+const LEVELS = ['Everyone', 'Connections', 'Nobody'];
+const SHARING_BY = ['Owner', 'Organizers', 'Members'];
 
 type Role = (typeof ROLES)[number];
 
@@ -48,6 +52,8 @@ interface Membership {
   calls: boolean;
   introductionsOptIn: boolean;
   sharing: Fields;
+  /** Whether this member lets others here send them connection requests; unset follows the circle. */
+  allowConnecting?: boolean;
 }
 
 interface CombinedSetting {
@@ -203,6 +209,9 @@ export const circleRecords: Resource = (router, store, control) => {
       ownedByIdentityId: null,
       ownedByIdentityName: null,
       notificationsOffered: true,
+      sharingBy: 'Organizers',
+      // Members of a circle anyone can join cannot send each other connection requests.
+      connectingAvailable: circle.visibility !== 'Public',
       ...fields,
       memberCount: membersOf(circle.id).length,
       canManage: canManage(circle, viewer),
@@ -214,17 +223,23 @@ export const circleRecords: Resource = (router, store, control) => {
             ...(mine.identity ? { myIdentity: mine.identity } : {}),
             myMembershipId: mine.id,
             myNotifications: { messages: mine.messages, calls: mine.calls },
+            ...(mine.allowConnecting === undefined ? {} : { myAllowConnecting: mine.allowConnecting }),
             sharing: {
-              regime: 'ChosenByMember',
-              offered: ['Everyone', 'Connections', 'Nobody'],
-              circleLevel: 'Connections',
-              choices: ['Everyone', 'Connections', 'Nobody'],
-              myLevel: 'Connections',
+              ...sharingOf(circle),
               ...mine.sharing,
             },
           }
         : {}),
     };
+  }
+
+  /** The circle's sharing regime; its offered levels are what a member may choose from. */
+  function sharingOf(circle: StoredCircle): Fields {
+    const regime = textField(circle, 'sharingRegime') ?? 'ChosenByMember';
+    const offered = Array.isArray(circle.memberVisibilityChoices) ? (circle.memberVisibilityChoices as string[]) : LEVELS;
+    const circleLevel = textField(circle, 'memberVisibility') ?? (offered.includes('Connections') ? 'Connections' : (offered[0] ?? 'Nobody'));
+    const choices = regime === 'ChosenByMember' ? offered : [circleLevel];
+    return { regime, offered, circleLevel, choices, myLevel: choices.includes('Connections') ? 'Connections' : (choices[0] ?? 'Nobody') };
   }
 
   /** A circle the caller may see: a member sees it, anyone sees one that is not hidden. */
@@ -263,6 +278,43 @@ export const circleRecords: Resource = (router, store, control) => {
     if (body.type !== undefined) circle.type = oneOf(textField(body, 'type'), TYPES, 'type');
     if (body.visibility !== undefined) circle.visibility = oneOf(textField(body, 'visibility'), VISIBILITIES, 'visibility');
     for (const field of FORM_FIELDS) if (field in body) circle[field] = body[field];
+  }
+
+  /** What an edit takes beyond the form: the clear flags, the owning identity, the member visibility. */
+  function applyEdit(circle: StoredCircle, player: Player, body: Fields): void {
+    for (const field of EDIT_FIELDS) if (field in body) circle[field] = body[field];
+    if (body.sharingBy !== undefined) oneOf(textField(body, 'sharingBy'), SHARING_BY, 'sharingBy');
+    if (body.clearWindow === true) circle.startsAt = circle.endsAt = null;
+    if (body.clearGeo === true) circle.geo = null;
+    if (body.clearOwnedByIdentity === true) circle.ownedByIdentityId = circle.ownedByIdentityName = null;
+    const owner = textField(body, 'ownedByIdentityId');
+    if (owner !== undefined) {
+      const identity = identityOf(player, owner);
+      circle.ownedByIdentityId = identity.id;
+      circle.ownedByIdentityName = identity.nickname;
+    }
+    if (body.memberVisibility !== undefined) circle.memberVisibility = oneOf(textField(body, 'memberVisibility'), LEVELS, 'memberVisibility');
+    if (body.memberVisibilityChoices !== undefined) {
+      const choices = Array.isArray(body.memberVisibilityChoices) ? body.memberVisibilityChoices.map(String) : [];
+      if (choices.length === 0 || choices.some((c) => !LEVELS.includes(c))) {
+        throw new HttpError(400, 'Offer at least one of Everyone, Connections, Nobody.', 'invalid_field');
+      }
+      circle.memberVisibilityChoices = LEVELS.filter((level) => choices.includes(level));
+      if (!choices.includes(textField(circle, 'memberVisibility') ?? '')) delete circle.memberVisibility;
+    }
+  }
+
+  /**
+   * The owner changes roles and removes anyone; an organizer removes members only. Nobody
+   * changes the owner's role or makes a second owner.
+   */
+  function mayChange(circle: StoredCircle, player: Player, target: Membership, change: 'role' | 'remove'): void {
+    const mine = membershipOf(circle.id, player.playerId)?.role;
+    if (target.playerId === player.playerId) throw new HttpError(409, 'Use leave for yourself.', 'own_membership');
+    if (target.role === 'Owner') throw new HttpError(403, 'The owner stays the owner.', 'not_allowed');
+    if (mine === 'Owner') return;
+    if (change === 'remove' && target.role === 'Member') return;
+    throw new HttpError(403, 'Only the owner can do that.', 'not_owner');
   }
 
   function memberEntry(m: Membership, viewer: string) {
@@ -356,6 +408,7 @@ export const circleRecords: Resource = (router, store, control) => {
         pictures: 0,
       };
       applyForm(circle, body);
+      applyEdit(circle, player, body);
       state().circles.push(circle);
       state().memberships.push(membership(circle.id, player.playerId, identity, 'Owner'));
       return { status: 200, body: view(circle, player.playerId) };
@@ -367,7 +420,11 @@ export const circleRecords: Resource = (router, store, control) => {
     .add('PATCH', '/api/mobile/circles/:id', (ctx) => {
       const player = auth.requireToken(ctx);
       const circle = managed(player, ctx.params.id ?? '');
-      applyForm(circle, jsonBody(ctx));
+      const body = jsonBody(ctx);
+      // The kind of a circle is fixed once it exists.
+      const { type: _type, ...changes } = body;
+      applyForm(circle, changes);
+      applyEdit(circle, player, changes);
       touch(circle);
       return { status: 200, body: view(circle, player.playerId) };
     })
@@ -428,14 +485,14 @@ export const circleRecords: Resource = (router, store, control) => {
       const player = auth.requireToken(ctx);
       const { circle, mine } = memberOf(player, ctx.params.id ?? '');
       const body = jsonBody(ctx);
-      if (body.visibility !== undefined) mine.sharing.myLevel = oneOf(textField(body, 'visibility'), ['Everyone', 'Connections', 'Nobody'], 'visibility');
+      if (body.visibility !== undefined) mine.sharing.myLevel = oneOf(textField(body, 'visibility'), sharingOf(circle).choices as string[], 'visibility');
       if (body.location !== undefined) mine.sharing.location = oneOf(textField(body, 'location'), ['None', 'Approximate', 'Precise'], 'location');
       for (const field of ['locationAnyIdentity', 'allowChat'] as const) {
         const value = booleanField(body, field);
         if (value !== undefined) mine.sharing[field] = value;
       }
       const allow = booleanField(body, 'allowConnecting');
-      if (allow !== undefined) circle.myAllowConnecting = allow;
+      if (allow !== undefined) mine.allowConnecting = allow;
       return { status: 200, body: view(circle, player.playerId) };
     })
     .add('POST', '/api/mobile/circles/:id/introductions/opt-in', (ctx) => {
@@ -459,7 +516,7 @@ export const circleRecords: Resource = (router, store, control) => {
       const member = auth.findPlayer(playerId);
       if (!member) throw new HttpError(404, 'No such member.', 'player_not_found');
       if (membershipOf(circle.id, playerId)) throw new HttpError(409, 'Already in this circle.', 'already_member');
-      const added = membership(circle.id, playerId, null, role);
+      const added = membership(circle.id, playerId, identities.ownIdentitiesOf(member)[0] ?? null, role);
       state().memberships.push(added);
       touch(circle);
       return { status: 200, body: memberEntry(added, player.playerId) };
@@ -469,7 +526,8 @@ export const circleRecords: Resource = (router, store, control) => {
       const circle = managed(player, ctx.params.id ?? '');
       const target = membershipOf(circle.id, ctx.params.playerId ?? '');
       if (!target) throw new HttpError(404, 'Not in this circle.', 'member_not_found');
-      target.role = oneOf(textField(jsonBody(ctx), 'role'), ROLES, 'role');
+      mayChange(circle, player, target, 'role');
+      target.role = oneOf(textField(jsonBody(ctx), 'role'), ['Member', 'Organizer'], 'role');
       return { status: 200, body: memberEntry(target, player.playerId) };
     })
     .add('DELETE', '/api/mobile/circles/:id/members/:playerId', (ctx) => {
@@ -477,6 +535,7 @@ export const circleRecords: Resource = (router, store, control) => {
       const circle = managed(player, ctx.params.id ?? '');
       const target = membershipOf(circle.id, ctx.params.playerId ?? '');
       if (!target) throw new HttpError(404, 'Not in this circle.', 'member_not_found');
+      mayChange(circle, player, target, 'remove');
       state().memberships = state().memberships.filter((m) => m !== target);
       touch(circle);
       return { status: 204 };
@@ -513,7 +572,7 @@ export const circleRecords: Resource = (router, store, control) => {
         pictures: 0,
       };
       applyForm(circle, body);
-      for (const field of ['isActive', 'ownedByIdentityId', 'ownedByIdentityName', 'imageUrl', 'notificationsOffered', 'connectingAvailable']) {
+      for (const field of ['isActive', 'ownedByIdentityId', 'ownedByIdentityName', 'imageUrl', 'notificationsOffered', 'connectingAvailable', 'sharingRegime', 'memberVisibility', 'memberVisibilityChoices']) {
         if (field in body) circle[field] = body[field];
       }
       state().circles.push(circle);

@@ -1,0 +1,95 @@
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from '../support/harness.ts';
+import { freshPage, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
+
+let harness: Harness;
+
+beforeAll(async () => {
+  harness = await startHarness();
+});
+afterAll(() => harness?.stop());
+
+// The smallest picture a browser will take for a JPEG: the upload only needs a file.
+const PICTURE = Buffer.from('/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP//////////////////////////////////////////////////////////////////////////////////////wAALCAABAAEBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAAA//EABQQAQAAAAAAAAAAAAAAAAAAAAD/2gAIAQEAAD8AN//Z', 'base64');
+
+async function member(nickname: string): Promise<{ page: Page; errors: string[]; who: StoredMember }> {
+  const who = (await harness.backend.control('POST', '/players', { nickname })) as StoredMember;
+  const { page, errors } = await freshPage(harness);
+  await startSignedIn(page, { ...who, nickname });
+  return { page, errors, who: { ...who, nickname } };
+}
+
+const row = (page: Page, name: string) => page.getByRole('listitem', { name });
+
+describe('circles in the browser', () => {
+  it('takes a circle from creation through an invitation, a new organizer and an edit to its deletion', async () => {
+    const olga = await member('Olga');
+    const gus = await member('Gus');
+
+    // Olga makes the circle and lands on its page.
+    await olga.page.goto(`${harness.pageOrigin}/circle/create`);
+    await olga.page.getByLabel('Name').fill('Harbour crew');
+    await olga.page.getByRole('button', { name: 'Create circle' }).click();
+    await olga.page.waitForFunction(() => /^\/circle\/[0-9a-f-]{36}$/.test(window.location.pathname));
+    const circlePath = new URL(olga.page.url()).pathname;
+    await olga.page.getByRole('heading', { name: 'Harbour crew' }).waitFor();
+    await row(olga.page, 'Olga').getByText('Owner · you').waitFor();
+
+    // Share opens the code screen, which hands out an invitation link.
+    await olga.page.getByRole('button', { name: 'Share' }).click();
+    await waitForPath(olga.page, '/barcode/show');
+    const issued = olga.page.waitForResponse((r) => r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/mobile/links');
+    await olga.page.getByRole('button', { name: 'Share a link to this circle' }).click();
+    const { token } = (await (await issued).json()) as { token: string };
+    await olga.page.goBack();
+    await waitForPath(olga.page, circlePath);
+
+    // Gus follows the link and joins.
+    await gus.page.goto(`${harness.pageOrigin}/join/${token}`);
+    await gus.page.getByRole('button', { name: 'Join' }).click();
+    await gus.page.getByText('You are in Harbour crew').waitFor();
+    await gus.page.getByRole('button', { name: 'Open the circle' }).click();
+    await waitForPath(gus.page, circlePath);
+    await row(gus.page, 'Gus').getByText('Member · you').waitFor();
+    expect(await gus.page.getByRole('button', { name: 'Edit' }).count()).toBe(0);
+
+    // Olga sees Gus arrive and makes him an organizer.
+    await olga.page.reload();
+    await row(olga.page, 'Gus').getByRole('button', { name: 'Make organizer' }).click();
+    await row(olga.page, 'Gus').getByText('Organizer').waitFor();
+    await row(olga.page, 'Gus').getByRole('button', { name: 'Make member' }).waitFor();
+
+    // Gus, now an organizer, gets the organizer controls, yet none over the owner.
+    await gus.page.reload();
+    await gus.page.getByRole('button', { name: 'Edit' }).waitFor();
+    await row(gus.page, 'Gus').getByText('Organizer · you').waitFor();
+    expect(await row(gus.page, 'Olga').getByRole('button').count()).toBe(1);
+
+    // Olga edits the circle: a picture and a new name.
+    await olga.page.getByRole('button', { name: 'Edit' }).click();
+    await waitForPath(olga.page, `${circlePath}/edit`);
+    const chooser = olga.page.waitForEvent('filechooser');
+    await olga.page.getByRole('button', { name: 'Add a picture' }).click();
+    await (await chooser).setFiles({ name: 'crew.jpg', mimeType: 'image/jpeg', buffer: PICTURE });
+    await olga.page.getByText('Remove the picture').waitFor();
+    await olga.page.getByLabel('Name').fill('Harbour rowing crew');
+    await olga.page.getByRole('button', { name: 'Save changes' }).click();
+    await waitForPath(olga.page, circlePath);
+    await olga.page.getByRole('heading', { name: 'Harbour rowing crew' }).waitFor();
+
+    // And deletes it, for both of them.
+    await olga.page.getByRole('button', { name: 'Edit' }).click();
+    await olga.page.getByRole('button', { name: 'Delete this circle' }).click();
+    await olga.page.getByText('It disappears for all 2 people in it, along with its invitations.', { exact: false }).waitFor();
+    await olga.page.getByRole('button', { name: 'Delete circle' }).click();
+    await waitForPath(olga.page, '/circles');
+
+    await gus.page.reload();
+    await gus.page.getByText('There is no such circle. (circle_not_found)').waitFor();
+    await gus.page.getByRole('button', { name: 'Back' }).waitFor();
+
+    expect(olga.errors).toEqual([]);
+    expect(gus.errors).toEqual([]);
+  }, 60_000);
+});

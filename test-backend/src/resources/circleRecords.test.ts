@@ -1,0 +1,87 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { useBackendHarness } from '../testHarness.ts';
+
+const harness = useBackendHarness();
+
+type Player = { playerId: string; token: string };
+
+async function call(method: string, path: string, token: string, body?: unknown): Promise<{ status: number; body: Record<string, unknown> }> {
+  const res = await fetch(`${harness.base()}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+  const text = await res.text();
+  return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, unknown>) };
+}
+
+const control = async <T,>(method: string, path: string, body?: unknown) => (await (await harness.control(method, path, body)).json()) as T;
+
+let owner: Player;
+let organiser: Player;
+let second: Player;
+let member: Player;
+
+beforeEach(async () => {
+  const made = await Promise.all(['Olga', 'Oren', 'Otto', 'Mina'].map((nickname) => control<Player>('POST', '/players', { nickname })));
+  [owner, organiser, second, member] = made as [Player, Player, Player, Player];
+  await control('PUT', `/players/${owner.playerId}/identities`, [{ id: 'olga-home', nickname: 'Olga', isDefault: true }]);
+  await control('POST', '/circles', {
+    id: 'rowers',
+    name: 'Rowers',
+    members: [
+      { playerId: owner.playerId, role: 'Owner' },
+      { playerId: organiser.playerId, role: 'Organizer' },
+      { playerId: second.playerId, role: 'Organizer' },
+      { playerId: member.playerId, role: 'Member' },
+    ],
+  });
+});
+
+describe('circle roles', () => {
+  it.each([
+    ['an organizer promotes a member', () => organiser, 'role', () => member, 403],
+    ['an organizer demotes another organizer', () => organiser, 'role', () => second, 403],
+    ['an organizer removes another organizer', () => organiser, 'remove', () => second, 403],
+    ['an organizer removes the owner', () => organiser, 'remove', () => owner, 403],
+    ['a member removes a member', () => member, 'remove', () => second, 403],
+    ['an organizer removes a member', () => organiser, 'remove', () => member, 204],
+    ['the owner demotes an organizer', () => owner, 'role', () => organiser, 200],
+    ['the owner removes an organizer', () => owner, 'remove', () => second, 204],
+  ] as Array<[string, () => Player, 'role' | 'remove', () => Player, number]>)('%s: %s', async (_name, by, change, whom, status) => {
+    const path = `/api/mobile/circles/rowers/members/${whom().playerId}`;
+    const answer = change === 'role' ? await call('POST', `${path}/role`, by().token, { role: whom() === member ? 'Organizer' : 'Member' }) : await call('DELETE', path, by().token);
+    expect(answer.status).toBe(status);
+  });
+
+  it('makes no second owner', async () => {
+    expect((await call('POST', `/api/mobile/circles/rowers/members/${member.playerId}/role`, owner.token, { role: 'Owner' })).status).toBe(400);
+  });
+});
+
+describe('circle edits', () => {
+  it('keeps the type, clears what is asked, and owns by an identity of the editor', async () => {
+    await call('PATCH', '/api/mobile/circles/rowers', owner.token, { startsAt: '2026-09-12T16:00:00Z', geo: { latitude: 1, longitude: 2, radiusMeters: 3 } });
+    const edited = await call('PATCH', '/api/mobile/circles/rowers', owner.token, {
+      name: 'x'.repeat(80),
+      type: 'Event',
+      clearWindow: true,
+      clearGeo: true,
+      ownedByIdentityId: 'olga-home',
+      notificationsOffered: false,
+      memberVisibilityChoices: ['Nobody', 'Everyone'],
+    });
+    expect(edited.status).toBe(200);
+    expect(edited.body).toMatchObject({ type: 'FriendGroup', startsAt: null, geo: null, ownedByIdentityName: 'Olga', notificationsOffered: false });
+    expect(edited.body.sharing).toMatchObject({ offered: ['Everyone', 'Nobody'], choices: ['Everyone', 'Nobody'] });
+    const cleared = await call('PATCH', '/api/mobile/circles/rowers', owner.token, { clearOwnedByIdentity: true, memberVisibilityChoices: [] });
+    expect(cleared.status).toBe(400);
+    expect((await call('PATCH', '/api/mobile/circles/rowers', owner.token, { clearOwnedByIdentity: true })).body.ownedByIdentityId).toBeNull();
+  });
+
+  it('tells whether members may connect: not in a public circle', async () => {
+    expect((await call('GET', '/api/mobile/circles/rowers', member.token)).body.connectingAvailable).toBe(true);
+    await call('PATCH', '/api/mobile/circles/rowers', owner.token, { visibility: 'Public' });
+    expect((await call('GET', '/api/mobile/circles/rowers', member.token)).body.connectingAvailable).toBe(false);
+  });
+});

@@ -1,0 +1,5 @@
+import { CircleCreate } from '../../circles/CircleCreate.tsx';
+
+export default function CircleCreateScreen() {
+  return <CircleCreate />;
+}

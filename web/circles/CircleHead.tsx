@@ -1,0 +1,41 @@
+import type { Circle } from '../api/circles.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { IdentityAvatar, OPText } from '../ui/index.ts';
+import { addressLine, circleDetailCaption, windowText } from './circleTexts.ts';
+import { section } from './layout.ts';
+
+/** What the circle is, where and when, and who runs it. */
+export function CircleHead({ circle }: { circle: Circle }) {
+  const { t, locale } = useTranslation();
+  const address = addressLine(circle.address);
+  const window = windowText(circle, locale, t);
+  const happening = circle.type === 'Event' && circle.isActive;
+  return (
+    <section style={{ ...section, alignItems: 'flex-start' }}>
+      <IdentityAvatar size={88} name={circle.name} imageUrl={circle.imageUrl ?? null} seed={circle.id} />
+      <OPText variant="title" role="heading" aria-level={1}>
+        {circle.name}
+      </OPText>
+      <OPText variant="caption" tone="secondary">
+        {circleDetailCaption(circle, t)}
+      </OPText>
+      {address ? <OPText variant="caption">{address}</OPText> : null}
+      {window ? (
+        <OPText variant="caption" tone={happening ? 'hero' : 'secondary'}>
+          {window}
+        </OPText>
+      ) : null}
+      {circle.description ? <OPText>{circle.description}</OPText> : null}
+      {circle.ownedByIdentityName ? (
+        <OPText variant="caption" tone="secondary">
+          {t('app.circles.detail.runBy', { name: circle.ownedByIdentityName })}
+        </OPText>
+      ) : null}
+      {circle.geo ? (
+        <OPText variant="caption" tone="secondary">
+          {t('app.circles.detail.hasPlace', { radius: Math.round(circle.geo.radiusMeters) })}
+        </OPText>
+      ) : null}
+    </section>
+  );
+}

@@ -1,0 +1,104 @@
+import type { Circle, CircleMember } from '../api/circles.ts';
+import { useTranslation } from '../i18n/index.ts';
+import type { KeyedActions } from '../state/keyedActions.ts';
+import { Colors, colorVar, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { section } from './layout.ts';
+import { memberActions, roleKey, type MemberAction } from './memberRules.ts';
+import type { CircleMembers } from './useCircleMembers.ts';
+
+export interface CircleMemberListProps {
+  circle: Circle;
+  members: CircleMembers;
+  actions: KeyedActions;
+  /** The member key whose failure shows under the list, or null. */
+  failedMember: string | null;
+  onChat(member: CircleMember): void;
+  onAction(member: CircleMember, action: MemberAction): void;
+}
+
+/** "Who is here": every member with their role; a press on another starts a chat. */
+export function CircleMemberList({ circle, members, actions, failedMember, onChat, onAction }: CircleMemberListProps) {
+  const { t } = useTranslation();
+  const busy = actions.isBusy();
+  const memberError = failedMember === null ? null : actions.errorOf(failedMember);
+  return (
+    <section style={section}>
+      <OPText variant="heading">{t('app.circles.detail.whoIsHere')}</OPText>
+      {members.items === null ? (
+        members.error ? (
+          <OPText variant="caption" tone="accent" role="alert">
+            {members.error}
+          </OPText>
+        ) : (
+          <Spinner color={Colors.text} />
+        )
+      ) : (
+        <div role="list" aria-label={t('app.circles.detail.whoIsHere')} style={section}>
+        {members.items.map((member) => {
+          const name = member.identity?.nickname || t('app.circles.detail.member');
+          const role = t(roleKey(member.role));
+          const rowActions = memberActions(circle, member);
+          return (
+            <div
+              key={member.playerId}
+              role="listitem"
+              aria-label={name}
+              style={{
+                display: 'flex',
+                alignItems: 'center',
+                gap: Spacing.two,
+                padding: Spacing.two,
+                borderRadius: Radius.md,
+                border: `1px solid ${member.isMe ? colorVar('accent') : 'transparent'}`,
+              }}
+            >
+              <button
+                type="button"
+                disabled={member.isMe || busy}
+                onClick={() => onChat(member)}
+                style={{ display: 'flex', alignItems: 'center', gap: Spacing.two, flex: 1, minWidth: 0, background: 'none', border: 'none', color: 'inherit', textAlign: 'start', cursor: member.isMe ? 'default' : 'pointer', padding: 0 }}
+              >
+                <IdentityAvatar size={40} name={name} imageUrl={member.identity?.imageUrl ?? null} seed={member.identity?.id ?? member.playerId} />
+                <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
+                  <OPText numberOfLines={1}>{name}</OPText>
+                  <OPText variant="caption" tone="secondary">
+                    {member.isMe ? `${role} · ${t('app.circles.you')}` : role}
+                  </OPText>
+                </span>
+              </button>
+              {actions.isBusy(member.playerId) ? (
+                <Spinner color={Colors.accent} />
+              ) : (
+                rowActions.map((action) => (
+                  <OPButton
+                    key={action.label}
+                    variant="ghost"
+                    compact
+                    label={t(action.label)}
+                    accessibilityHint={name}
+                    disabled={busy}
+                    onPress={() => onAction(member, action)}
+                  />
+                ))
+              )}
+            </div>
+          );
+        })}
+        </div>
+      )}
+      {memberError ? (
+        <OPText variant="caption" tone="accent" role="alert">
+          {memberError}
+        </OPText>
+      ) : null}
+      {members.items !== null && members.nextCursor !== null ? (
+        <OPButton variant="ghost" label={t('app.circles.showMore')} loading={members.loadingMore} onPress={members.showMore} />
+      ) : null}
+      {members.items !== null && members.error ? (
+        <OPText variant="caption" tone="accent">
+          {members.error}
+        </OPText>
+      ) : null}
+    </section>
+  );
+}

@@ -1,0 +1,96 @@
+import { useState } from 'react';
+import type { Circle } from '../api/circles.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { useCircles } from '../state/circles.tsx';
+import { useIdentity } from '../state/identity.tsx';
+import type { KeyedActions } from '../state/keyedActions.ts';
+import { usePush } from '../state/push.tsx';
+import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
+import { section } from './layout.ts';
+import { accessOf, roleKey } from './memberRules.ts';
+import { sinceText } from './circleTexts.ts';
+
+export interface CircleMembershipProps {
+  circle: Circle;
+  actions: KeyedActions;
+  errorOf(key: string): string | null;
+  onChanged(circle: Circle): void;
+  reloadMembers(): Promise<void>;
+}
+
+function ErrorLine({ text }: { text: string | null }) {
+  return text ? (
+    <OPText variant="caption" tone="accent" role="alert">
+      {text}
+    </OPText>
+  ) : null;
+}
+
+/** How the member appears in the circle, or how a visitor gets in. */
+export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMembers }: CircleMembershipProps) {
+  const { t, locale } = useTranslation();
+  const store = useCircles();
+  const { identities } = useIdentity();
+  const push = usePush();
+  const [chosen, setChosen] = useState<string | null>(null);
+  const access = accessOf(circle);
+  const busy = actions.isBusy();
+
+  if (access === 'member') {
+    const since = sinceText(circle.joinedUtc, locale, t);
+    return (
+      <section style={section}>
+        <OPText variant="heading">{t('app.circles.detail.appearAs')}</OPText>
+        <IdentityChips
+          identities={identities}
+          selectedId={circle.myIdentity?.id ?? null}
+          disabled={busy}
+          onSelect={(identityId) => {
+            if (identityId === circle.myIdentity?.id) return;
+            void actions.run('identity', () => store.setIdentity(circle.id, identityId), {
+              followUp: (next) => {
+                onChanged(next);
+                return reloadMembers();
+              },
+            });
+          }}
+        />
+        <OPText variant="caption" tone="secondary">
+          {circle.myRole ? t(roleKey(circle.myRole)) : ''}
+          {since ? ` · ${since}` : ''}
+        </OPText>
+        <ErrorLine text={errorOf('identity')} />
+      </section>
+    );
+  }
+
+  if (access === 'inviteOnly') {
+    return (
+      <OPText tone="secondary" role="note">
+        {t('app.circles.detail.inviteOnly')}
+      </OPText>
+    );
+  }
+
+  const joinAs = chosen ?? store.defaultIdentityId;
+  return (
+    <section style={section}>
+      <OPText variant="heading">{t('app.circles.detail.joinAs')}</OPText>
+      <IdentityChips identities={identities} selectedId={joinAs} disabled={busy} onSelect={setChosen} />
+      <OPButton
+        label={t('app.circles.detail.join')}
+        loading={actions.isBusy('join')}
+        disabled={!store.canWrite || busy}
+        onPress={() =>
+          void actions.run('join', () => store.join(circle.id, joinAs), {
+            followUp: (next) => {
+              onChanged(next);
+              return push.ask();
+            },
+          })
+        }
+      />
+      <ErrorLine text={errorOf('join')} />
+    </section>
+  );
+}

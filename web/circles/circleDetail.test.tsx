@@ -1,0 +1,195 @@
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { endSessionEra } from '../state/answerGuard.ts';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
+import { storeSession } from '../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
+import CircleDetailScreen from '../app/circle/[id]/index.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+const backend = useTestBackend(target);
+let storage: FakeStorage;
+beforeEach(() => {
+  storage = installFakeStorage();
+});
+
+function renderAt(path: string) {
+  return renderCircleRoutes(
+    [
+      { path: '/circle/:id', Component: CircleDetailScreen },
+      { path: '*', Component: Where },
+    ],
+    ['/circles', path],
+  );
+}
+
+type Role = 'Owner' | 'Organizer' | 'Member';
+
+interface Cast {
+  owner: TestPlayer;
+  organiser: TestPlayer;
+  member: TestPlayer;
+  circleId: string;
+}
+
+async function castOf(visibility: string): Promise<Cast> {
+  const owner = await backend.createPlayer({ nickname: 'Olga' });
+  const organiser = await backend.createPlayer({ nickname: 'Oren' });
+  const member = await backend.createPlayer({ nickname: 'Mina' });
+  const entry = (player: TestPlayer, role: Role) => ({ playerId: player.playerId, role, identity: { id: `id-${player.nickname}`, nickname: player.nickname } });
+  const { id } = (await backend.control('POST', '/circles', {
+    name: 'Rowers',
+    type: 'Community',
+    visibility,
+    members: [entry(owner, 'Owner'), entry(organiser, 'Organizer'), entry(member, 'Member')],
+  })) as { id: string };
+  return { owner, organiser, member, circleId: id };
+}
+
+async function signIn(player: TestPlayer) {
+  await backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname: player.nickname, isDefault: true }]);
+  storeSession(storage, { playerId: player.playerId, token: player.token, nickname: player.nickname });
+}
+
+const rowOf = (nickname: string) => screen.getByRole('listitem', { name: nickname });
+const listed = async (count: number) => waitFor(() => expect(screen.getAllByRole('listitem')).toHaveLength(count), { timeout: 3000 });
+const buttonsOn = (nickname: string) =>
+  within(rowOf(nickname))
+    .queryAllByRole('button')
+    .slice(1) // the row itself, which opens a chat
+    .map((b) => b.getAttribute('aria-label') ?? '');
+const has = (name: string) => screen.queryByRole('button', { name }) !== null;
+
+describe('circle detail: what each role may do', () => {
+  const cases: Array<{ viewer: Role; visibility: string; edit: boolean; share: boolean; rows: Record<string, string[]> }> = [
+    { viewer: 'Member', visibility: 'Public', edit: false, share: true, rows: { Olga: [], Oren: [] } },
+    { viewer: 'Member', visibility: 'InviteOnly', edit: false, share: false, rows: { Olga: [], Oren: [] } },
+    { viewer: 'Organizer', visibility: 'Public', edit: true, share: true, rows: { Olga: [], Mina: ['Remove'] } },
+    { viewer: 'Organizer', visibility: 'Hidden', edit: true, share: true, rows: { Olga: [], Mina: ['Remove'] } },
+    { viewer: 'Owner', visibility: 'Public', edit: true, share: true, rows: { Oren: ['Make member', 'Remove'], Mina: ['Make organizer', 'Remove'] } },
+    { viewer: 'Owner', visibility: 'InviteOnly', edit: true, share: true, rows: { Oren: ['Make member', 'Remove'], Mina: ['Make organizer', 'Remove'] } },
+  ];
+
+  it.each(cases)('$viewer of a $visibility circle', async ({ viewer, visibility, edit, share, rows }) => {
+    const cast = await castOf(visibility);
+    const me = viewer === 'Owner' ? cast.owner : viewer === 'Organizer' ? cast.organiser : cast.member;
+    await signIn(me);
+    renderAt(`/circle/${cast.circleId}`);
+    await listed(3);
+
+    expect(has('Edit')).toBe(edit);
+    expect(has('Add from your people')).toBe(edit);
+    expect(has('Share')).toBe(share);
+    expect(has('Leave circle')).toBe(true);
+    expect(screen.queryByRole('button', { name: 'Join' })).toBeNull();
+    for (const [nickname, expected] of Object.entries(rows)) expect(buttonsOn(nickname)).toEqual(expected);
+    // The own row has no actions and cannot be pressed.
+    expect(screen.getByText(new RegExp(`· you$`))).toBeTruthy();
+  });
+
+  it('lets a visitor join a public circle and tells them of an invite-only one', async () => {
+    const open = await castOf('Public');
+    const closed = await castOf('InviteOnly');
+    const visitor = await backend.createPlayer({ nickname: 'Vera' });
+    await signIn(visitor);
+    const router = renderAt(`/circle/${closed.circleId}`);
+    await screen.findByText('This circle is invite only. Ask an organizer to add you.', {}, { timeout: 3000 });
+    expect(has('Join')).toBe(false);
+    expect(screen.queryByText('Who is here')).toBeNull();
+
+    await act(() => router.navigate(`/circle/${open.circleId}`));
+    const join = await screen.findByRole('button', { name: 'Join' }, { timeout: 3000 });
+    await waitFor(() => expect((join as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(join);
+    await screen.findByText('You appear here as', {}, { timeout: 3000 });
+    await listed(4);
+    expect(rowOf('Vera')).toBeTruthy();
+    expect(screen.getByText(/^Member · since /)).toBeTruthy();
+  });
+});
+
+describe('circle detail: member actions under their key', () => {
+  it('runs one role change at a time, reloads the list, and keeps a failure under the member list', async () => {
+    const cast = await castOf('InviteOnly');
+    await signIn(cast.owner);
+    renderAt(`/circle/${cast.circleId}`);
+    await listed(3);
+
+    const promote = within(rowOf('Mina')).getByRole('button', { name: /Make organizer/ });
+    fireEvent.click(promote);
+    fireEvent.click(promote);
+    fireEvent.click(within(rowOf('Oren')).getByRole('button', { name: /Make member/ }));
+    await waitFor(() => expect(buttonsOn('Mina')).toEqual(['Make member', 'Remove']), { timeout: 3000 });
+    const roleCalls = (await backend.requests()).filter((r) => r.method === 'POST' && r.path.endsWith('/role'));
+    expect(roleCalls).toHaveLength(1);
+    expect(buttonsOn('Oren')).toEqual(['Make member', 'Remove']);
+
+    await backend.canned({ method: 'DELETE', path: `/api/mobile/circles/${cast.circleId}/members/${cast.organiser.playerId}`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
+    fireEvent.click(within(rowOf('Oren')).getByRole('button', { name: /Remove/ }));
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    // Only under the member list: the leave button's slot stays empty.
+    expect(screen.getAllByRole('alert')).toHaveLength(1);
+    expect(rowOf('Oren')).toBeTruthy();
+  });
+
+  it('shows "Leave circle" failures under it, and leaving goes back', async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.owner);
+    const router = renderAt(`/circle/${cast.circleId}`);
+    fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 3000 }));
+    // The owner cannot leave: the backend says why.
+    expect(await screen.findByText(/The owner cannot leave.*\(owner_cannot_leave\)/, {}, { timeout: 3000 })).toBeTruthy();
+    expect(router.state.location.pathname).toBe(`/circle/${cast.circleId}`);
+  });
+
+  it('lets a member leave and goes back', async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.member);
+    renderAt(`/circle/${cast.circleId}`);
+    fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 3000 }));
+    expect(await screen.findByText('at /circles', {}, { timeout: 3000 })).toBeTruthy();
+  });
+});
+
+describe('circle detail: loading', () => {
+  it('shows a failed load with its code and a way to try again', async () => {
+    const cast = await castOf('Public');
+    // A visitor: the circle is in no list, so only the fetch can show it.
+    await signIn(await backend.createPlayer({ nickname: 'Vera' }));
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${cast.circleId}`, status: 503, times: 1, body: { error: 'Resting.', code: 'down' } });
+    renderAt(`/circle/${cast.circleId}`);
+    expect(await screen.findByText('Resting. (down)', {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Rowers', {}, { timeout: 3000 })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+  });
+
+  it('drops a late answer for the circle the member left, and one from before a log-out', async () => {
+    const a = await castOf('Public');
+    const b = await castOf('Public');
+    const visitor = await backend.createPlayer({ nickname: 'Vera' });
+    await signIn(visitor);
+    const late = { id: a.circleId, name: 'Late answer', type: 'Community', visibility: 'Public', memberCount: 3, createdUtc: '2026-01-01T00:00:00Z', canManage: false };
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${a.circleId}`, delay: 300, times: 1, body: late });
+    const router = renderAt(`/circle/${a.circleId}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    await act(() => router.navigate(`/circle/${b.circleId}`));
+    expect(await screen.findByText('Rowers', {}, { timeout: 3000 })).toBeTruthy();
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(screen.queryByText('Late answer')).toBeNull();
+
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${a.circleId}`, delay: 300, times: 1, body: late });
+    await act(() => router.navigate(`/circle/${a.circleId}`));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    act(() => endSessionEra());
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(screen.queryByText('Late answer')).toBeNull();
+  });
+});

@@ -1,0 +1,167 @@
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
+import { storeSession } from '../test/testSession.ts';
+import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
+import CircleEditScreen from '../app/circle/[id]/edit.tsx';
+import CircleCreateScreen from '../app/circle/create.tsx';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+const backend = useTestBackend(target);
+let storage: FakeStorage;
+beforeEach(() => {
+  storage = installFakeStorage();
+});
+
+function renderAt(path: string, before = '/circles') {
+  return renderCircleRoutes(
+    [
+      { path: '/circle/create', Component: CircleCreateScreen },
+      { path: '/circle/:id/edit', Component: CircleEditScreen },
+      { path: '*', Component: Where },
+    ],
+    [before, path],
+  );
+}
+
+async function signIn(nickname: string): Promise<TestPlayer> {
+  const player = await backend.createPlayer({ nickname });
+  await backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname, isDefault: true }]);
+  storeSession(storage, { playerId: player.playerId, token: player.token, nickname });
+  return player;
+}
+
+async function circleOf(fields: Record<string, unknown>): Promise<string> {
+  return ((await backend.control('POST', '/circles', { name: 'Rowers', type: 'Event', ...fields })) as { id: string }).id;
+}
+
+const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const calls = async (method: string, suffix: string) => (await backend.requests()).filter((r) => r.method === method && r.path.endsWith(suffix));
+
+describe('the edit screen', () => {
+  it('shows a failed load with a way to try again instead of waiting for ever', async () => {
+    const me = await signIn('Olga');
+    // Run through an identity, not as a member: the circle is in no list, only a fetch shows it.
+    const id = await circleOf({ managers: [me.playerId] });
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${id}`, status: 503, times: 1, body: { error: 'Resting.', code: 'down' } });
+    renderAt(`/circle/${id}/edit`);
+    expect(await screen.findByText('Resting. (down)', {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(button('Try again'));
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 3000 });
+    expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+  });
+
+  it('tells a plain member that only organizers change the circle', async () => {
+    const me = await signIn('Mina');
+    const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Member' }] });
+    renderAt(`/circle/${id}/edit`);
+    expect(await screen.findByText('Only organizers can change this circle.', {}, { timeout: 3000 })).toBeTruthy();
+    expect(screen.queryByLabelText('Name')).toBeNull();
+  });
+
+  it('saves the form without the type, clears an emptied window, and goes back', async () => {
+    const me = await signIn('Olga');
+    const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }], startsAt: '2026-09-12T16:00:00Z' });
+    const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 3000 });
+    // The kind of circle cannot change once it exists.
+    expect(screen.queryByText('What kind of circle')).toBeNull();
+    fireEvent.change(field('Name'), { target: { value: 'R' } });
+    expect(button('Save changes').getAttribute('aria-disabled') === 'true' || button('Save changes').disabled).toBe(true);
+    fireEvent.change(field('Name'), { target: { value: 'River rowers' } });
+    fireEvent.change(field('Starts'), { target: { value: '' } });
+    fireEvent.click(button('Save changes'));
+    fireEvent.click(button('Save changes'));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 3000 });
+    const patches = await calls('PATCH', `/circles/${id}`);
+    expect(patches).toHaveLength(1);
+    expect(patches[0]?.body).toMatchObject({ name: 'River rowers', startsAt: null, clearWindow: true, clearGeo: true, clearOwnedByIdentity: false });
+    expect(patches[0]?.body).not.toHaveProperty('type');
+  });
+
+  it('shows the offer-notifications failure without its code', async () => {
+    const me = await signIn('Olga');
+    const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
+    renderAt(`/circle/${id}/edit`);
+    await screen.findByRole('button', { name: 'Add a picture' }, { timeout: 3000 });
+
+    await backend.canned({ method: 'PATCH', path: `/api/mobile/circles/${id}`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
+    fireEvent.click(screen.getByRole('switch', { name: 'Offer notifications' }));
+    expect(await screen.findByText('Not now.', {}, { timeout: 3000 })).toBeTruthy();
+    expect(screen.queryByText('Not now. (busy)')).toBeNull();
+  });
+
+  it('asks before deleting, with the text for a circle of one, and lands on the circles tab', async () => {
+    const me = await signIn('Olga');
+    const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
+    const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
+    fireEvent.click(await screen.findByRole('button', { name: 'Delete this circle' }, { timeout: 3000 }));
+    expect(screen.getByText('Delete Rowers?')).toBeTruthy();
+    expect(screen.getByText('You are the only one in it. It disappears along with its invitations. This cannot be undone.')).toBeTruthy();
+
+    await backend.canned({ method: 'DELETE', path: `/api/mobile/circles/${id}`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
+    fireEvent.click(button('Delete circle'));
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(button('Delete circle'));
+    fireEvent.click(button('Delete circle'));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/circles'), { timeout: 3000 });
+    expect(await calls('DELETE', `/circles/${id}`)).toHaveLength(2);
+    // Replaced: back does not return to the deleted circle's edit screen.
+    await act(() => router.navigate(-1));
+    expect(router.state.location.pathname).not.toBe(`/circle/${id}/edit`);
+  });
+
+  it('shows the organizer settings of the member visibility and keeps the last offered level', async () => {
+    const me = await signIn('Olga');
+    const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }], memberVisibilityChoices: ['Everyone', 'Nobody'] });
+    renderAt(`/circle/${id}/edit`);
+    expect(await screen.findByText('What members may choose', {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Everyone here' }));
+    await waitFor(() => expect(screen.getByRole('checkbox', { name: 'Everyone here' }).getAttribute('aria-checked')).toBe('false'), { timeout: 3000 });
+    expect(screen.getByText('New members start on Nobody.')).toBeTruthy();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Nobody' }));
+    expect(screen.getByRole('checkbox', { name: 'Nobody' }).getAttribute('aria-checked')).toBe('true');
+    expect((await calls('PATCH', `/circles/${id}`)).map((r) => r.body)).toEqual([{ memberVisibilityChoices: ['Nobody'] }]);
+  });
+});
+
+describe('the create screen', () => {
+  it('offers the fields of each kind, states the place rule, and opens the new circle', async () => {
+    await signIn('Olga');
+    const router = renderAt('/circle/create');
+    await screen.findByText('A new circle');
+    fireEvent.click(await screen.findByRole('button', { name: 'Location' }));
+    expect(screen.getByText('Where it is')).toBeTruthy();
+    expect(screen.queryByText('Add a place')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Event' }));
+    fireEvent.click(screen.getByText('Add a place'));
+    fireEvent.change(field('Name'), { target: { value: 'Harvest fest' } });
+    fireEvent.change(field('Latitude'), { target: { value: '52.5' } });
+    fireEvent.change(field('Longitude'), { target: { value: '13.4' } });
+    fireEvent.change(field('Radius in meters'), { target: { value: '0' } });
+    expect(screen.getByText('Latitude from -90 to 90, longitude from -180 to 180, and a radius above 0 and up to 100000 m.')).toBeTruthy();
+    fireEvent.change(field('Radius in meters'), { target: { value: '0.5' } });
+    fireEvent.change(field('Country code'), { target: { value: 'de' } });
+    expect(field('Country code').value).toBe('DE');
+    // Closing the place only hides it: the values still count.
+    fireEvent.click(screen.getByText('Place'));
+    await waitFor(() => expect(button('Create circle').disabled).toBe(false), { timeout: 3000 });
+
+    await backend.canned({ method: 'POST', path: '/api/mobile/circles', status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
+    fireEvent.click(button('Create circle'));
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(button('Create circle'));
+    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/circle\/[0-9a-f-]{36}$/), { timeout: 3000 });
+    const [, created] = await calls('POST', '/api/mobile/circles');
+    expect(created?.body).toMatchObject({ name: 'Harvest fest', type: 'Event', geo: { latitude: 52.5, longitude: 13.4, radiusMeters: 0.5 }, address: { countryCode: 'DE' } });
+    expect((created?.body as { identityId?: string }).identityId).toBeTruthy();
+  });
+});
