@@ -6,7 +6,8 @@ import * as rootLayout from './app/_layout.tsx';
 import { keepDesktopLinks } from './links/desktopLinks.ts';
 import { appRoutes } from './routing/appRoutes.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
-import { startAddress } from './routing/startAddress.ts';
+import { loadMemberStores } from './routing/memberStoresLoader.ts';
+import { keepsMember, startAddress } from './routing/startAddress.ts';
 
 // The client runs only as the window's own page. In a frame (a framed backend page that sent
 // itself here) it would be a second client acting for the signed-in member inside that box:
@@ -24,8 +25,11 @@ async function startClient(): Promise<void> {
   // The shell opens its start page by file name; the router knows it by its route.
   const route = routeOfPageFile(window.location.pathname);
   if (route !== null) window.history.replaceState(window.history.state, '', `${route}${window.location.search}${window.location.hash}`);
-  const start = await startAddress(window.location.pathname);
+  const memberKept = await keepsMember();
+  const start = startAddress(window.location.pathname, memberKept);
   if (start !== null) window.history.replaceState(window.history.state, '', start);
+  // A kept member is most likely still signed in: their stores load while the start renews the sign-in.
+  if (memberKept) void loadMemberStores().catch(() => undefined);
 
   const router = createBrowserRouter(appRoutes(rootLayout));
 
