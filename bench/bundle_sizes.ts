@@ -3,7 +3,8 @@
 // shows, and what opening the talk and the matching areas adds. Fonts are left out (they
 // have a gate of their own). Measured in Chromium on the export, so lazy chunks count
 // exactly when the client really asks for them.
-// Usage: npx tsx bench/bundle_sizes.ts   (after the web client is built)
+// Usage: npx tsx bench/bundle_sizes.ts [--first-screen] [--list]   (after the web client is built)
+//   --first-screen: only the welcome screen's figure; --list: each file with its size.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
@@ -40,6 +41,9 @@ async function settle(page: Page, seen: () => string[]): Promise<void> {
   }
 }
 
+const firstScreenOnly = process.argv.includes('--first-screen');
+const listFiles = process.argv.includes('--list');
+
 const harness = await startHarness();
 try {
   {
@@ -47,34 +51,37 @@ try {
     const seen = watchCode(page);
     await page.goto(`${harness.pageOrigin}/`);
     await page.getByRole('button', { name: "Let's go" }).waitFor({ timeout: 20_000 });
+    if (listFiles) for (const path of seen()) console.log(`  ${brotliBytes(path)} ${path}`);
     console.log(`first-screen-brotli-bytes: ${total(seen())}`);
   }
 
-  const member = (await harness.backend.control('POST', '/players', { nickname: 'Bench' })) as StoredMember;
-  await harness.backend.control('PUT', `/players/${member.playerId}/identities`, [{ nickname: 'Bench', isDefault: true }]);
-  // Each area opened the way a member opens it from the first signed-in screen.
-  const areas: Array<[name: string, open: (page: Page) => Promise<void>]> = [
-    ['talk', async (page) => {
-      await page.getByRole('button', { name: 'Your conversations' }).click();
-      await page.getByRole('heading', { name: 'Your conversations' }).waitFor({ timeout: 20_000 });
-    }],
-    ['matching', async (page) => {
-      await page.locator('button[data-tab="orvantance"]').click();
-      await page.getByRole('heading', { name: 'Orvantance' }).waitFor({ timeout: 20_000 });
-    }],
-  ];
-  for (const [name, open] of areas) {
-    const { page } = await freshPage(harness);
-    await startSignedIn(page, member);
-    const before = watchCode(page);
-    await page.goto(`${harness.pageOrigin}/`);
-    await page.getByText('Meet in real life').waitFor({ timeout: 20_000 });
-    await settle(page, before);
-    const loaded = new Set(before());
-    const after = watchCode(page);
-    await open(page);
-    await settle(page, after);
-    console.log(`${name}-route-brotli-bytes: ${total(after().filter((p) => !loaded.has(p)))}`);
+  if (!firstScreenOnly) {
+    const member = (await harness.backend.control('POST', '/players', { nickname: 'Bench' })) as StoredMember;
+    await harness.backend.control('PUT', `/players/${member.playerId}/identities`, [{ nickname: 'Bench', isDefault: true }]);
+    // Each area opened the way a member opens it from the first signed-in screen.
+    const areas: Array<[name: string, open: (page: Page) => Promise<void>]> = [
+      ['talk', async (page) => {
+        await page.getByRole('button', { name: 'Your conversations' }).click();
+        await page.getByRole('heading', { name: 'Your conversations' }).waitFor({ timeout: 20_000 });
+      }],
+      ['matching', async (page) => {
+        await page.locator('button[data-tab="orvantance"]').click();
+        await page.getByRole('heading', { name: 'Orvantance' }).waitFor({ timeout: 20_000 });
+      }],
+    ];
+    for (const [name, open] of areas) {
+      const { page } = await freshPage(harness);
+      await startSignedIn(page, member);
+      const before = watchCode(page);
+      await page.goto(`${harness.pageOrigin}/`);
+      await page.getByText('Meet in real life').waitFor({ timeout: 20_000 });
+      await settle(page, before);
+      const loaded = new Set(before());
+      const after = watchCode(page);
+      await open(page);
+      await settle(page, after);
+      console.log(`${name}-route-brotli-bytes: ${total(after().filter((p) => !loaded.has(p)))}`);
+    }
   }
 } finally {
   await harness.stop();

@@ -49,5 +49,5 @@ for (const chunk of chunks) {
   for (const [length, id] of chunk.modules) groups.set(groupOf(id), (groups.get(groupOf(id)) ?? 0) + length);
   for (const [group, length] of [...groups].sort((a, b) => b[1] - a[1]).slice(0, 40)) console.log(String(length).padStart(8), group);
   console.log('-- largest modules');
-  for (const [length, id] of chunk.modules.slice(0, 60)) console.log(String(length).padStart(8), id);
+  for (const [length, id] of chunk.modules.slice(0, Number(process.env.MODULES ?? 60))) console.log(String(length).padStart(8), id);
 }

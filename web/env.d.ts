@@ -1,1 +1,6 @@
 /// <reference types="vite/client" />
+
+declare module 'virtual:start-texts' {
+  const texts: import('./i18n/tables.ts').Table;
+  export default texts;
+}

@@ -6,13 +6,15 @@ import * as rootLayout from './app/_layout.tsx';
 import { keepDesktopLinks } from './links/desktopLinks.ts';
 import { appRoutes } from './routing/appRoutes.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
+import { loadMemberStores } from './routing/memberStoresLoader.ts';
+import { keepsMember, startAddress } from './routing/startAddress.ts';
 
 // The client runs only as the window's own page. In a frame (a framed backend page that sent
 // itself here) it would be a second client acting for the signed-in member inside that box:
 // reporting positions, opening sessions, taking presses.
 const framed = window.self !== window.top;
 
-function startClient(): void {
+async function startClient(): Promise<void> {
   // Before anything renders: a link the shell hands over while the page is still starting
   // is kept for the signed-in tabs instead of being lost.
   keepDesktopLinks();
@@ -23,6 +25,11 @@ function startClient(): void {
   // The shell opens its start page by file name; the router knows it by its route.
   const route = routeOfPageFile(window.location.pathname);
   if (route !== null) window.history.replaceState(window.history.state, '', `${route}${window.location.search}${window.location.hash}`);
+  const memberKept = await keepsMember();
+  const start = startAddress(window.location.pathname, memberKept);
+  if (start !== null) window.history.replaceState(window.history.state, '', start);
+  // A kept member is most likely still signed in: their stores load while the start renews the sign-in.
+  if (memberKept) void loadMemberStores().catch(() => undefined);
 
   const router = createBrowserRouter(appRoutes(rootLayout));
 
@@ -33,4 +40,4 @@ function startClient(): void {
   );
 }
 
-if (!framed) startClient();
+if (!framed) void startClient();

@@ -7,13 +7,14 @@ import { resolvePinnedBarcodeKeys } from './codes/pinnedKeys.ts';
 import { heartbeatSamplesPlugin } from './scripts/heartbeatSamples.ts';
 import { pageShellPlugin } from './scripts/pageShell.ts';
 import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
+import { startTextsPlugin } from './scripts/startTextsPlugin.ts';
 
 const webDir = fileURLToPath(new URL('.', import.meta.url));
 
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
-  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`)],
+  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`), startTextsPlugin(`${webDir}i18n/locales/en.json`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),
@@ -26,6 +27,8 @@ export default defineConfig({
     emptyOutDir: true,
     // The shell embeds every file; inline-data assets would only blur the asset table.
     assetsInlineLimit: 0,
+    // Both web views load module preloads themselves; the polyfill would only weigh on the entry.
+    modulePreload: { polyfill: false },
     // The talk adapter's chunk carries both service libraries; it loads only with the talk area.
     chunkSizeWarningLimit: 2_500,
   },

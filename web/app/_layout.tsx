@@ -1,61 +1,62 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { useMatches } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
-import { useDesktopLinkOpening } from '../links/useDesktopLinkOpening.ts';
-import { AccountStandingGate } from '../moderation/AccountStandingGate.tsx';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
+import type { RouteHandle } from '../routing/fileRoutes.ts';
+import { guardOf } from '../routing/guards.ts';
+import { loadMemberStores, useLoadedMemberStores } from '../routing/memberStoresLoader.ts';
 import { RootStack } from '../routing/RootStack.tsx';
 import { loadFonts } from '../routing/start.ts';
 import { AuthProvider, useAuth } from '../state/auth.tsx';
-import { BarcodesProvider } from '../state/barcodes.tsx';
-import { CirclesProvider } from '../state/circles.tsx';
-import { ConnectionsProvider } from '../state/connections.tsx';
-import { IdentityProvider } from '../state/identity.tsx';
-import { NotificationsProvider } from '../state/notifications.tsx';
-import { PresenceProvider } from '../state/presence.tsx';
-import { ProximityProvider } from '../state/proximity.tsx';
-import { PushProvider } from '../state/push.tsx';
-import { SessionProvider } from '../state/session.tsx';
-import { TalkProvider } from '../state/talk.tsx';
-import { setAvatarToken } from '../ui/index.ts';
+import { useAccountStanding } from '../state/standing.ts';
+import { setAvatarToken } from '../ui/avatar.ts';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 
 const fill = { display: 'flex', flex: 1, minWidth: 0, minHeight: 0, backgroundColor: VOID_BACKGROUND } as const;
 
-// Outermost first; each provider may use every provider outside it.
+// The member's stores (routing/MemberStores.tsx) sit inside these two.
 export default function RootLayout() {
   return (
     <I18nProvider>
       <AuthProvider>
-        <IdentityProvider>
-          <ConnectionsProvider>
-            <CirclesProvider>
-              <NotificationsProvider>
-                <PushProvider>
-                  <PresenceProvider>
-                    <BarcodesProvider>
-                      <ProximityProvider>
-                        <SessionProvider>
-                          <TalkProvider>
-                            <RootView />
-                          </TalkProvider>
-                        </SessionProvider>
-                      </ProximityProvider>
-                    </BarcodesProvider>
-                  </PresenceProvider>
-                </PushProvider>
-              </NotificationsProvider>
-            </CirclesProvider>
-          </ConnectionsProvider>
-        </IdentityProvider>
+        <RootView />
       </AuthProvider>
     </I18nProvider>
   );
 }
 
+/**
+ * The member's stores once a screen needs them: signed in, a standing to show, or a screen
+ * open whatever the status (those wait for the stores in their route). Once taken they stay:
+ * moving the screens under them remounts the screens. A signed-out start fetches none of them.
+ */
+function useMemberStores(needed: boolean) {
+  const stores = useLoadedMemberStores();
+  const [failure, setFailure] = useState<unknown>(null);
+  const taken = useRef(false);
+  if (needed && stores) taken.current = true;
+  useEffect(() => {
+    if (!needed) return;
+    let live = true;
+    loadMemberStores().catch((error: unknown) => {
+      if (live) setFailure(error);
+    });
+    return () => {
+      live = false;
+    };
+  }, [needed]);
+  // The root's error screen takes over, as for a screen that cannot load.
+  if (failure !== null) throw failure;
+  return { stores: taken.current ? stores : null, waiting: needed && !stores };
+}
+
 function RootView() {
   const { status, token, signInLost } = useAuth();
+  const standing = useAccountStanding();
+  const matches = useMatches();
+  const screen = (matches[matches.length - 1]?.handle as RouteHandle | undefined)?.screen;
   const [fontsSettled, setFontsSettled] = useState(false);
-  useDesktopLinkOpening(status === 'signedIn');
+  const { stores, waiting } = useMemberStores(status === 'signedIn' || standing !== null || (screen !== undefined && guardOf(screen) === null));
 
   useEffect(() => {
     let live = true;
@@ -73,11 +74,18 @@ function RootView() {
   }, [token]);
 
   // Takes over from the page's blank view with the same colour, so the start never flashes.
-  if (!fontsSettled || status === 'loading') return <div style={fill} />;
+  if (!fontsSettled || status === 'loading' || waiting) return <div style={fill} />;
+  const stack = <RootStack status={status} signInLost={signInLost} />;
+  if (!stores) return <div style={{ ...fill, flexDirection: 'column' }}>{stack}</div>;
+  // Signed out, links the shell hands over wait as the pending link (main.tsx) for after sign-in.
+  const { MemberStores, AccountStandingGate, DesktopLinkOpening } = stores;
   return (
-    <div style={{ ...fill, flexDirection: 'column' }}>
-      <RootStack status={status} signInLost={signInLost} />
-      <AccountStandingGate />
-    </div>
+    <MemberStores>
+      <div style={{ ...fill, flexDirection: 'column' }}>
+        <DesktopLinkOpening signedIn={status === 'signedIn'} />
+        {stack}
+        <AccountStandingGate />
+      </div>
+    </MemberStores>
   );
 }

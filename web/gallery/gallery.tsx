@@ -2,6 +2,7 @@ import { StrictMode, useState, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { MemoryRouter } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
+import { loadEnglish } from '../i18n/tables.ts';
 import {
   BackIcon,
   CheckCircleIcon,
@@ -130,6 +131,8 @@ function Gallery() {
   );
 }
 
+// The kit's texts come from the full English table, which no route fetches here.
+await loadEnglish();
 createRoot(document.getElementById('root') as HTMLElement).render(
   <StrictMode>
     <I18nProvider>

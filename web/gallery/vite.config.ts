@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 import { resolveApiBaseUrl } from '../api/apiBaseUrl.ts';
 import { pageShellPlugin } from '../scripts/pageShell.ts';
+import { startTextsPlugin } from '../scripts/startTextsPlugin.ts';
 
 // The kit gallery: a page for the end-to-end tests only, built on its own into build/,
 // so it never reaches the client's export or the shell's asset table.
@@ -11,7 +12,7 @@ const galleryDir = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig({
   root: galleryDir,
   publicDir: '../assets/public',
-  plugins: [react(), pageShellPlugin()],
+  plugins: [react(), pageShellPlugin(), startTextsPlugin(`${galleryDir}../i18n/locales/en.json`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
   },

@@ -1,7 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { applyDirection, directionOf, setToolkitDirection } from './direction.ts';
 import { loadLastDeviceLocale, loadLocalePreference, saveLastDeviceLocale, saveLocalePreference } from '../state/storage.ts';
-import { directionChanges, type LocaleCode } from './locales.ts';
+import { DEFAULT_LOCALE, directionChanges, type LocaleCode } from './locales.ts';
 import { getDeviceLocales, resolveLocale } from './resolveLocale.ts';
 import { decideStart } from './startLocale.ts';
 import { loadTable, tableFor } from './tables.ts';
@@ -65,7 +65,8 @@ export function I18nProvider({ children }: { children?: ReactNode }) {
       }
       applyDirection(decision.override ?? deviceLocale);
       if (!decision.override) return;
-      await loadTable(decision.override);
+      // English needs no wait: the start texts are there, and the screens that need more fetch it.
+      if (decision.override !== DEFAULT_LOCALE) await loadTable(decision.override);
       if (live && !pickedRef.current) takeOverride(decision.override);
     })();
     return () => {
@@ -74,7 +75,8 @@ export function I18nProvider({ children }: { children?: ReactNode }) {
   }, [deviceLocale, takeOverride]);
 
   useEffect(() => {
-    if (tableFor(locale)) return;
+    // English comes with the screens that need more than the start texts (routing/appRoutes.ts).
+    if (locale === DEFAULT_LOCALE || tableFor(locale)) return;
     let live = true;
     void loadTable(locale).then((table) => {
       if (live && table) setTableArrivals((n) => n + 1);

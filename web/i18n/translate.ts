@@ -1,5 +1,5 @@
 import { DEFAULT_LOCALE, type LocaleCode } from './locales.ts';
-import { ENGLISH, tableFor, type Table } from './tables.ts';
+import { englishFallback, tableFor, type Table } from './tables.ts';
 
 export type TranslationParams = Readonly<Record<string, string | number | boolean>>;
 
@@ -37,7 +37,7 @@ export function translateWith(tables: readonly (Table | undefined)[], key: strin
 }
 
 export function translateIn(locale: LocaleCode, key: string, params?: TranslationParams): string {
-  return translateWith([tableFor(locale), ENGLISH], key, params);
+  return translateWith([tableFor(locale), englishFallback()], key, params);
 }
 
 let localeInForce: LocaleCode = DEFAULT_LOCALE;

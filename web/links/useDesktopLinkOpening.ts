@@ -26,3 +26,9 @@ export function useDesktopLinkOpening(signedIn: boolean, memory: LinkMemory = pa
     if (at.current !== address) void navigate(address);
   }, [signedIn, link, memory, navigate]);
 }
+
+/** `useDesktopLinkOpening` as a component, for the root layout to place with the member's stores. */
+export function DesktopLinkOpening({ signedIn }: { signedIn: boolean }): null {
+  useDesktopLinkOpening(signedIn);
+  return null;
+}

@@ -1,7 +1,10 @@
 import { createElement } from 'react';
 import { matchRoutes, type Location, type RouteObject } from 'react-router';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
+import { loadEnglish } from '../i18n/tables.ts';
 import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource } from './fileRoutes.ts';
+import { guardOf } from './guards.ts';
+import { loadMemberStores } from './memberStoresLoader.ts';
 import { RootError } from './RootError.tsx';
 
 // Every route file except the root layout, fetched when its route is first matched, so the
@@ -9,9 +12,26 @@ import { RootError } from './RootError.tsx';
 // it holds the start, and it asks this module which screen an address names.
 const lazyRouteFiles = import.meta.glob<RouteModule>(['../app/**/*.tsx', '!../app/_layout.tsx', '!../app/**/*.test.tsx']);
 
+// The first screen of a signed-out start: it shows with the start texts alone and without the
+// member's stores, so neither is in its way.
+const START_FILES = new Set(['onboarding/_layout', 'onboarding/welcome']);
+
+/**
+ * What a route's screen needs besides its module: the full English table and, for the screens
+ * open whatever the sign-in status, the member's stores. The signed-in screens get both from
+ * the root layout, which brings them as soon as a member is signed in (and not before: a start
+ * at `/` matches the tabs before it knows that nobody is signed in).
+ */
+function prepareRoute(file: string): Promise<unknown> | undefined {
+  if (START_FILES.has(file)) return undefined;
+  const guard = guardOf(file);
+  if (guard === 'signedIn') return undefined;
+  return guard === null ? loadMemberStores() : loadEnglish();
+}
+
 /** The app's routes with the given root layout. */
 export function appRoutes(rootLayout: RouteModule): RouteObject[] {
-  const [root, ...rest] = routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>);
+  const [root, ...rest] = routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>, prepareRoute);
   // While the first screen's code loads, the page keeps its plain background; a screen that
   // fails to render shows the app's own error screen, never the router's default page.
   return root ? [{ ...root, HydrateFallback: BlankView, ErrorBoundary: RootError }, ...rest] : rest;

@@ -14,17 +14,25 @@ export interface RouteHandle {
   screen?: string;
 }
 
-function componentOf(source: RouteSource): Pick<RouteObject, 'Component' | 'lazy'> {
+/** What else a route file's screen needs before it renders (relative to web/app, without `.tsx`). */
+export type RoutePreparation = (file: string) => Promise<unknown> | undefined;
+
+function componentOf(source: RouteSource, file: string, prepare: RoutePreparation | undefined): Pick<RouteObject, 'Component' | 'lazy'> {
   if (typeof source === 'function') {
-    return { lazy: async () => ({ Component: (await source()).default }) };
+    return {
+      lazy: async () => {
+        const [module] = await Promise.all([source(), prepare?.(file)]);
+        return { Component: module.default };
+      },
+    };
   }
   return { Component: source.default };
 }
 
-function toRoute(node: RouteNode, sources: ReadonlyMap<string, RouteSource>): RouteObject {
+function toRoute(node: RouteNode, sources: ReadonlyMap<string, RouteSource>, prepare: RoutePreparation | undefined): RouteObject {
   const source = node.file === undefined ? undefined : sources.get(node.file);
   if (node.file !== undefined && source === undefined) throw new Error(`no module for route file ${node.file}`);
-  const component = source === undefined ? {} : componentOf(source);
+  const component = source === undefined || node.file === undefined ? {} : componentOf(source, node.file, prepare);
   if (node.index) {
     return { index: true, handle: { screen: node.file } satisfies RouteHandle, ...component };
   }
@@ -33,15 +41,16 @@ function toRoute(node: RouteNode, sources: ReadonlyMap<string, RouteSource>): Ro
     ...(node.path === undefined ? {} : { path: node.path }),
     handle,
     ...component,
-    ...(node.children === undefined ? {} : { children: node.children.map((child) => toRoute(child, sources)) }),
+    ...(node.children === undefined ? {} : { children: node.children.map((child) => toRoute(child, sources, prepare)) }),
   };
 }
 
 /**
  * Router routes for the modules of web/app, keyed as `import.meta.glob` keys them (any
- * prefix up to `app/`). A file that is no route file by the shared rule is left out.
+ * prefix up to `app/`). A file that is no route file by the shared rule is left out. A lazily
+ * loaded route resolves once `prepare` has what its screen needs, besides its own module.
  */
-export function routesFromModules(modules: Readonly<Record<string, RouteSource>>): RouteObject[] {
+export function routesFromModules(modules: Readonly<Record<string, RouteSource>>, prepare?: RoutePreparation): RouteObject[] {
   const sources = new Map<string, RouteSource>();
   const files: string[] = [];
   for (const [key, source] of Object.entries(modules)) {
@@ -49,5 +58,5 @@ export function routesFromModules(modules: Readonly<Record<string, RouteSource>>
     files.push(file);
     sources.set(file.replace(/\.tsx$/, ''), source);
   }
-  return [toRoute(routeTree(files), sources)];
+  return [toRoute(routeTree(files), sources, prepare)];
 }

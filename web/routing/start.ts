@@ -1,4 +1,4 @@
-import { FontAssets } from '../ui/index.ts';
+import { FontAssets } from '../ui/theme/tokens.ts';
 
 export const FONT_WARNING = '[theme] Poppins failed to load, falling back to system fonts.';
 /** A face that neither loads nor fails within this long counts as failed: it must not hold the start. */

@@ -5,7 +5,7 @@ import { isRecord } from '../api/answer.ts';
 
 /** Ids of identities made on the device before the backend's list arrived. */
 export const LOCAL_IDENTITY_PREFIX = 'local-';
-export const IDENTITY_STATE_KEY = 'op.identities.v1';
+export { IDENTITY_STATE_KEY } from './identityStateKey.ts';
 
 export interface Identity {
   id: string;

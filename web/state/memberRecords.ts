@@ -1,4 +1,4 @@
-import { IDENTITY_STATE_KEY } from './identityState.ts';
+import { IDENTITY_STATE_KEY } from './identityStateKey.ts';
 import { clearAccountStatus, writeKey } from './storage.ts';
 
 /**
