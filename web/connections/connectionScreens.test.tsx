@@ -275,6 +275,33 @@ describe('the connection detail', { timeout: 20_000 }, () => {
   });
 });
 
+describe('odd records from the backend', { timeout: 20_000 }, () => {
+  it.each([
+    ['circles that are not a list', { sharedCircles: { id: 'circle-1' } }, null],
+    ['a circle that is not a record', { sharedCircles: [null, 'x', { id: 'circle-1', name: 'Book club' }] }, 'Book club'],
+  ])('keeps the tab, the detail and the history on their feet with %s', async (_case, odd, circles) => {
+    const id = await connect(ann, bo);
+    const real = await api(ann, 'GET', `connections/${id}`);
+    const record = { ...real, ...odd, tags: [null, 7, ...(real.tags as unknown[])] };
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: record });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const tab = show('/connections');
+    const row = (await screen.findByText('Bo')).closest('[data-testid="connection-row"]') as HTMLElement;
+    expect(circles === null ? true : row.textContent?.includes(circles)).toBe(true);
+    tab.view.unmount();
+
+    const detail = show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Bo' });
+    await pressShown('We met in real life');
+    expect(screen.getAllByRole('radio').map((chip) => chip.textContent)).toEqual(['Just us', ...(circles ? [circles] : [])]);
+    detail.view.unmount();
+
+    show(`/connection/${id}/history`);
+    expect((await screen.findByTestId('history-event')).firstChild?.textContent).toBe('Bo met Ann');
+  });
+});
+
 describe('blocking and reporting', { timeout: 20_000 }, () => {
   it('blocks, files the report and quotes its reference; the member moves to the blocked list', async () => {
     const id = await connect(ann, bo);
