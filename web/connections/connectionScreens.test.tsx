@@ -61,14 +61,17 @@ function show(path: string | string[]) {
     ],
     { initialEntries: Array.isArray(path) ? path : [path], initialIndex: Array.isArray(path) ? path.length - 1 : 0 },
   );
-  const view = render(
+  const tree = () => (
     <I18nProvider>
       <ConnectionsProvider>
         <RouterProvider router={router} />
       </ConnectionsProvider>
-    </I18nProvider>,
+    </I18nProvider>
   );
-  return { router, view };
+  const view = render(tree());
+  /** Shows the screens again as the session now stands (a sign-in does not announce itself here). */
+  const again = () => view.rerender(tree());
+  return { router, view, again };
 }
 
 async function member(nickname: string, identities: string[] = [`id-${nickname}`]): Promise<TestPlayer> {
@@ -272,6 +275,20 @@ describe('the connection detail', { timeout: 20_000 }, () => {
     await waitFor(async () => expect(await calls('POST', `/api/mobile/connections/${withCy}/remove`)).toHaveLength(1));
     await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
     expect(router.state.location.pathname).toBe(`/connection/${withCy}`);
+  });
+});
+
+describe('another member on the same device', { timeout: 20_000 }, () => {
+  it('keeps nothing of the member before on the detail once another signs in', async () => {
+    const cy = await member('Cy');
+    const id = await connect(ann, bo);
+    const { again } = show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Bo' });
+    as(cy);
+    act(() => again());
+    expect((await screen.findByRole('alert')).textContent).toBe('There is no such connection. (connection_not_found)');
+    expect(screen.queryByText('Bo')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Remove' })).toBeNull();
   });
 });
 
