@@ -368,6 +368,18 @@ describe('blocking and reporting', { timeout: 20_000 }, () => {
     press('Block');
     expect(within(screen.getByRole('dialog')).queryByTestId('block-error')).toBeNull();
   });
+  it('keeps the report sheet open through Escape while the report is on its way, so its reference is seen', async () => {
+    const id = await connect(ann, bo);
+    show(`/connection/${id}`);
+    await pressShown('Block');
+    press('Block and report');
+    await screen.findByText('Report Bo');
+    await backend.canned({ method: 'POST', path: '/api/mobile/reports', status: 200, delay: 300, body: { id: 'abcdef123456', createdUtc: '2026-01-01T00:00:00Z' }, times: 1 });
+    fireEvent.click(screen.getByRole('radio', { name: 'Harassment or bullying' }));
+    press('Send report');
+    fireEvent.keyUp(window, { key: 'Escape' });
+    expect(await screen.findByText('Your report has been received and will be reviewed. Reference: ABCDEF12.')).toBeTruthy();
+  });
 });
 
 describe('location sharing with a connection', { timeout: 20_000 }, () => {
