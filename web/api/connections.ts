@@ -1,4 +1,4 @@
-import { recordOf } from './answer.ts';
+import { isRecord, recordOf } from './answer.ts';
 import { mapEncounter, type Encounter } from './encounters.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
@@ -61,9 +61,21 @@ export interface ConnectionQuery {
   limit?: number;
 }
 
+// One odd entry in a list the screens walk (a circle, a tag) would otherwise take the whole screen down.
+function circlesOf(value: unknown): Array<{ id: string; name: string }> | undefined {
+  if (!Array.isArray(value)) return undefined;
+  return value.filter(isRecord).flatMap((circle) =>
+    typeof circle.id === 'string' ? [{ id: circle.id, name: typeof circle.name === 'string' ? circle.name : '' }] : [],
+  );
+}
+
 export function mapConnection(raw: Connection): Connection {
-  const mapped: Connection = { ...raw, createdUtc: utcInstant(raw.createdUtc), updatedUtc: utcInstant(raw.updatedUtc) };
-  if (Array.isArray(raw.tags)) mapped.tags = raw.tags.map((tag) => ({ ...tag, taggedAt: utcInstant(tag.taggedAt) }));
+  const { sharedCircles: _circles, ...rest } = raw;
+  const sharedCircles = circlesOf(raw.sharedCircles);
+  const mapped: Connection = { ...rest, ...(sharedCircles ? { sharedCircles } : {}), createdUtc: utcInstant(raw.createdUtc), updatedUtc: utcInstant(raw.updatedUtc) };
+  if (Array.isArray(raw.tags)) {
+    mapped.tags = (raw.tags as unknown[]).filter(isRecord).map((tag) => ({ ...(tag as unknown as ConnectionTag), taggedAt: utcInstant(String(tag.taggedAt ?? '')) }));
+  }
   return mapped;
 }
 

@@ -115,8 +115,9 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
 
   if (step === 'report') {
     const sending = actions.isBusy('report');
+    // Closed while sending, the member would never see the reference of the report filed.
     return (
-      <KeyboardSheet visible onRequestClose={close}>
+      <KeyboardSheet visible onRequestClose={sending ? undefined : close}>
         <OPText variant="heading" role="heading" aria-level={2}>
           {t('app.moderation.reportTitle', { name })}
         </OPText>

@@ -61,14 +61,17 @@ function show(path: string | string[]) {
     ],
     { initialEntries: Array.isArray(path) ? path : [path], initialIndex: Array.isArray(path) ? path.length - 1 : 0 },
   );
-  const view = render(
+  const tree = () => (
     <I18nProvider>
       <ConnectionsProvider>
         <RouterProvider router={router} />
       </ConnectionsProvider>
-    </I18nProvider>,
+    </I18nProvider>
   );
-  return { router, view };
+  const view = render(tree());
+  /** Shows the screens again as the session now stands (a sign-in does not announce itself here). */
+  const again = () => view.rerender(tree());
+  return { router, view, again };
 }
 
 async function member(nickname: string, identities: string[] = [`id-${nickname}`]): Promise<TestPlayer> {
@@ -275,6 +278,47 @@ describe('the connection detail', { timeout: 20_000 }, () => {
   });
 });
 
+describe('another member on the same device', { timeout: 20_000 }, () => {
+  it('keeps nothing of the member before on the detail once another signs in', async () => {
+    const cy = await member('Cy');
+    const id = await connect(ann, bo);
+    const { again } = show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Bo' });
+    as(cy);
+    act(() => again());
+    expect((await screen.findByRole('alert')).textContent).toBe('There is no such connection. (connection_not_found)');
+    expect(screen.queryByText('Bo')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Remove' })).toBeNull();
+  });
+});
+
+describe('odd records from the backend', { timeout: 20_000 }, () => {
+  it.each([
+    ['circles that are not a list', { sharedCircles: { id: 'circle-1' } }, null],
+    ['a circle that is not a record', { sharedCircles: [null, 'x', { id: 'circle-1', name: 'Book club' }] }, 'Book club'],
+  ])('keeps the tab, the detail and the history on their feet with %s', async (_case, odd, circles) => {
+    const id = await connect(ann, bo);
+    const real = await api(ann, 'GET', `connections/${id}`);
+    const record = { ...real, ...odd, tags: [null, 7, ...(real.tags as unknown[])] };
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: record });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const tab = show('/connections');
+    const row = (await screen.findByText('Bo')).closest('[data-testid="connection-row"]') as HTMLElement;
+    expect(circles === null ? true : row.textContent?.includes(circles)).toBe(true);
+    tab.view.unmount();
+
+    const detail = show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Bo' });
+    await pressShown('We met in real life');
+    expect(screen.getAllByRole('radio').map((chip) => chip.textContent)).toEqual(['Just us', ...(circles ? [circles] : [])]);
+    detail.view.unmount();
+
+    show(`/connection/${id}/history`);
+    expect((await screen.findByTestId('history-event')).firstChild?.textContent).toBe('Bo met Ann');
+  });
+});
+
 describe('blocking and reporting', { timeout: 20_000 }, () => {
   it('blocks, files the report and quotes its reference; the member moves to the blocked list', async () => {
     const id = await connect(ann, bo);
@@ -323,6 +367,18 @@ describe('blocking and reporting', { timeout: 20_000 }, () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
     press('Block');
     expect(within(screen.getByRole('dialog')).queryByTestId('block-error')).toBeNull();
+  });
+  it('keeps the report sheet open through Escape while the report is on its way, so its reference is seen', async () => {
+    const id = await connect(ann, bo);
+    show(`/connection/${id}`);
+    await pressShown('Block');
+    press('Block and report');
+    await screen.findByText('Report Bo');
+    await backend.canned({ method: 'POST', path: '/api/mobile/reports', status: 200, delay: 300, body: { id: 'abcdef123456', createdUtc: '2026-01-01T00:00:00Z' }, times: 1 });
+    fireEvent.click(screen.getByRole('radio', { name: 'Harassment or bullying' }));
+    press('Send report');
+    fireEvent.keyUp(window, { key: 'Escape' });
+    expect(await screen.findByText('Your report has been received and will be reviewed. Reference: ABCDEF12.')).toBeTruthy();
   });
 });
 

@@ -7,9 +7,9 @@ import { useAnswerGuard, type AnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useConnections } from '../state/connections.tsx';
 
-/** What one connection's screens hold, each value for the connection it was fetched for. */
+/** What one connection's screens hold, each value for the member and connection it was fetched for. */
 interface Held<T> {
-  forId: string | null;
+  forScope: string | null;
   value: T;
 }
 
@@ -49,13 +49,15 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
   const { load } = store;
   // One guard per stream of answers, so the order of one never refuses another's.
   const guard = useAnswerGuard(id, playerId, token);
+  // Another member signing in on this device sees nothing fetched for the one before.
+  const scope = JSON.stringify([playerId, id]);
   const recordGuard = useAnswerGuard(id, playerId, token);
   const encountersGuard = useAnswerGuard(id, playerId, token);
-  const [fetched, setFetched] = useState<Held<Connection | null>>({ forId: null, value: null });
-  const [loadError, setLoadError] = useState<Held<string | null>>({ forId: null, value: null });
-  const [encounters, setEncounters] = useState<Held<ConnectionEncounters | null>>({ forId: null, value: null });
-  const [encountersError, setEncountersError] = useState<Held<string | null>>({ forId: null, value: null });
-  const [activeMeet, setMeet] = useState<Held<MeetRecord | null>>({ forId: null, value: null });
+  const [fetched, setFetched] = useState<Held<Connection | null>>({ forScope: null, value: null });
+  const [loadError, setLoadError] = useState<Held<string | null>>({ forScope: null, value: null });
+  const [encounters, setEncounters] = useState<Held<ConnectionEncounters | null>>({ forScope: null, value: null });
+  const [encountersError, setEncountersError] = useState<Held<string | null>>({ forScope: null, value: null });
+  const [activeMeet, setMeet] = useState<Held<MeetRecord | null>>({ forScope: null, value: null });
 
   const reloadEncounters = useCallback(async () => {
     if (!token || !withMeetings) return;
@@ -63,24 +65,24 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
     try {
       const page = await fetchConnectionEncounters(token, id);
       if (!ticket.apply()) return;
-      setEncounters({ forId: id, value: page });
-      setEncountersError({ forId: id, value: null });
+      setEncounters({ forScope: scope, value: page });
+      setEncountersError({ forScope: scope, value: null });
     } catch (error) {
-      if (ticket.applicable) setEncountersError({ forId: id, value: actionErrorText(error, t) });
+      if (ticket.applicable) setEncountersError({ forScope: scope, value: actionErrorText(error, t) });
     }
-  }, [token, id, encountersGuard, t, withMeetings]);
+  }, [token, id, scope, encountersGuard, t, withMeetings]);
 
   const reload = useCallback(async () => {
     const ticket = recordGuard.take();
     try {
       const record = await load(id);
       if (!ticket.apply()) return;
-      setFetched({ forId: id, value: record });
-      setLoadError({ forId: id, value: null });
+      setFetched({ forScope: scope, value: record });
+      setLoadError({ forScope: scope, value: null });
     } catch (error) {
-      if (ticket.applicable) setLoadError({ forId: id, value: actionErrorText(error, t) });
+      if (ticket.applicable) setLoadError({ forScope: scope, value: actionErrorText(error, t) });
     }
-  }, [recordGuard, load, id, t]);
+  }, [recordGuard, load, id, scope, t]);
 
   useEffect(() => {
     void reload();
@@ -89,23 +91,23 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
     const meetTicket = guard.take();
     fetchActiveMeets({ token }).then(
       (meets) => {
-        if (meetTicket.live) setMeet({ forId: id, value: meets.find((meet) => meet.connectionId === id) ?? null });
+        if (meetTicket.live) setMeet({ forScope: scope, value: meets.find((meet) => meet.connectionId === id) ?? null });
       },
       // Without the lookup the screen offers what it would without a request.
       () => undefined,
     );
-  }, [id, token, playerId, reload, withMeetings, reloadEncounters, guard]);
+  }, [id, scope, token, playerId, reload, withMeetings, reloadEncounters, guard]);
 
-  const own = <T,>(held: Held<T>, empty: T): T => (held.forId === id ? held.value : empty);
+  const own = <T,>(held: Held<T>, empty: T): T => (held.forScope === scope ? held.value : empty);
   const fetchedRecord = own(fetched, null);
   const listed = store.items.find((c) => c.id === id) ?? null;
   const connection = listed ? withFetched(listed, fetchedRecord) : fetchedRecord;
 
   const setSharing = useCallback(
-    (sharing: ConnectionSharing) => setFetched((held) => (held.forId === id && held.value ? { forId: id, value: { ...held.value, sharing } } : held)),
+    (sharing: ConnectionSharing) => setFetched((held) => (held.forScope === scope && held.value ? { forScope: scope, value: { ...held.value, sharing } } : held)),
     [id],
   );
-  const setActiveMeet = useCallback((meet: MeetRecord) => setMeet({ forId: id, value: meet }), [id]);
+  const setActiveMeet = useCallback((meet: MeetRecord) => setMeet({ forScope: scope, value: meet }), [scope]);
 
   return {
     connection,

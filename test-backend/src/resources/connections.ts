@@ -352,6 +352,8 @@ export const connections: Resource = (router, store, control) => {
     .add('POST', '/api/mobile/connections/:id/block', (ctx) => {
       const player = auth.requireToken(ctx);
       const c = mine(player, ctx.params.id ?? '');
+      // A block stays with the member who made it: blocking back must not hand the blocked side the lifting of it.
+      if (c.status === 'Blocked') return { status: 204 };
       c.status = 'Blocked';
       c.blockedBy = player.playerId;
       touch(c);
@@ -360,6 +362,9 @@ export const connections: Resource = (router, store, control) => {
     .add('POST', '/api/mobile/connections/:id/remove', (ctx) => {
       const player = auth.requireToken(ctx);
       const c = mine(player, ctx.params.id ?? '');
+      if (c.status === 'Blocked' && c.blockedBy !== player.playerId) {
+        throw new HttpError(409, 'Only the member who blocked can lift a block.', 'block_not_yours');
+      }
       state().connections = state().connections.filter((x) => x !== c);
       return { status: 204 };
     })
