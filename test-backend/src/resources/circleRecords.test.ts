@@ -85,3 +85,30 @@ describe('circle edits', () => {
     expect((await call('GET', '/api/mobile/circles/rowers', member.token)).body.connectingAvailable).toBe(false);
   });
 });
+
+describe('chat with a member', () => {
+  const open = (token: string, targetKind: unknown, targetId: unknown) =>
+    call('POST', '/api/mobile/talk/open', token, { targetKind, targetId, identityId: 'olga-home', mode: 'Text', language: 'en' });
+
+  it('answers a conversation the talk area opens, for these two only', async () => {
+    const started = await call('POST', `/api/mobile/circles/rowers/chat/${member.playerId}`, owner.token);
+    expect(started.status).toBe(200);
+    expect(started.body.targetKind).toBe('Connection');
+    const opened = await open(owner.token, started.body.targetKind, started.body.targetId);
+    expect([opened.status, opened.body.targetName]).toEqual([200, 'Mina']);
+    // The other side reaches the same conversation; a third member does not.
+    const back = await call('POST', `/api/mobile/circles/rowers/chat/${owner.playerId}`, member.token);
+    expect(back.body.targetId).toBe(started.body.targetId);
+    await control('PUT', `/players/${organiser.playerId}/identities`, [{ id: 'oren-home', nickname: 'Oren', isDefault: true }]);
+    const stranger = await call('POST', '/api/mobile/talk/open', organiser.token, { ...started.body, identityId: 'oren-home', mode: 'Text', language: 'en' });
+    expect(stranger.status).toBe(404);
+  });
+
+  it('opens the connection of two who are connected, and refuses a member who takes no messages', async () => {
+    const { id } = await control<{ id: string }>('POST', '/connections', { playerId: owner.playerId, otherPlayerId: second.playerId });
+    expect((await call('POST', `/api/mobile/circles/rowers/chat/${second.playerId}`, owner.token)).body).toEqual({ targetKind: 'Connection', targetId: id });
+    await call('POST', '/api/mobile/circles/rowers/sharing', member.token, { allowChat: false });
+    const refused = await call('POST', `/api/mobile/circles/rowers/chat/${member.playerId}`, owner.token);
+    expect([refused.status, refused.body.code]).toEqual([403, 'chat_not_allowed']);
+  });
+});
