@@ -54,6 +54,20 @@ describe('circle roles', () => {
     expect(answer.status).toBe(status);
   });
 
+  it.each([
+    ['an organizer adds someone as owner', () => organiser, 'Owner', 403],
+    ['the owner adds someone as owner', () => owner, 'Owner', 403],
+    ['an organizer adds someone as organizer', () => organiser, 'Organizer', 403],
+    ['the owner adds someone as organizer', () => owner, 'Organizer', 200],
+    ['an organizer adds a plain member', () => organiser, null, 200],
+  ] as Array<[string, () => Player, string | null, number]>)('adding: %s', async (_name, by, role, status) => {
+    const newcomer = await control<Player>('POST', '/players', { nickname: 'Nia' });
+    const added = await call('POST', '/api/mobile/circles/rowers/members', by().token, { playerId: newcomer.playerId, role });
+    expect(added.status).toBe(status);
+    const roles = ((await call('GET', '/api/mobile/circles/rowers/members', owner.token)).body.items as Array<{ role: string }>).map((m) => m.role);
+    expect(roles.filter((r) => r === 'Owner')).toHaveLength(1);
+  });
+
   it('makes no second owner', async () => {
     expect((await call('POST', `/api/mobile/circles/rowers/members/${member.playerId}/role`, owner.token, { role: 'Owner' })).status).toBe(400);
   });

@@ -546,6 +546,9 @@ export const circleRecords: Resource = (router, store, control) => {
       const body = jsonBody(ctx);
       const playerId = requiredText(body, 'playerId');
       const role = body.role === undefined || body.role === null ? 'Member' : oneOf(textField(body, 'role'), ROLES, 'role');
+      // The same rule as a role change: only the owner makes organizers, and nobody a second owner.
+      if (role === 'Owner') throw new HttpError(403, 'The owner stays the owner.', 'not_allowed');
+      if (role === 'Organizer' && membershipOf(circle.id, player.playerId)?.role !== 'Owner') throw new HttpError(403, 'Only the owner can do that.', 'not_owner');
       const member = auth.findPlayer(playerId);
       if (!member) throw new HttpError(404, 'No such member.', 'player_not_found');
       if (membershipOf(circle.id, playerId)) throw new HttpError(409, 'Already in this circle.', 'already_member');
