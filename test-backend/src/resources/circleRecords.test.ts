@@ -74,6 +74,24 @@ describe('circle roles', () => {
 });
 
 describe('circle edits', () => {
+  it.each([
+    ['an organizer sets who shares', () => organiser, { sharingBy: 'Members' }, 403],
+    ['an organizer lets members connect', () => organiser, { allowConnecting: false }, 403],
+    ['a member renames', () => member, { name: 'Ours' }, 403],
+    ['an organizer renames', () => organiser, { name: 'Ours' }, 200],
+    ['the owner sets who shares', () => owner, { sharingBy: 'Members' }, 200],
+  ] as Array<[string, () => Player, Record<string, unknown>, number]>)('%s', async (_name, by, change, status) => {
+    const answer = await call('PATCH', '/api/mobile/circles/rowers', by().token, change);
+    expect(answer.status).toBe(status);
+    const after = (await call('GET', '/api/mobile/circles/rowers', owner.token)).body;
+    expect(after.sharingBy === 'Members' || after.name === 'Ours').toBe(status === 200);
+  });
+
+  it('lets the runners of a circle that belongs to an identity set who shares it', async () => {
+    await call('PATCH', '/api/mobile/circles/rowers', owner.token, { ownedByIdentityId: 'olga-home' });
+    expect((await call('PATCH', '/api/mobile/circles/rowers', organiser.token, { sharingBy: 'Owner' })).status).toBe(200);
+  });
+
   it('keeps the type, clears what is asked, and owns by an identity of the editor', async () => {
     await call('PATCH', '/api/mobile/circles/rowers', owner.token, { startsAt: '2026-09-12T16:00:00Z', geo: { latitude: 1, longitude: 2, radiusMeters: 3 } });
     const edited = await call('PATCH', '/api/mobile/circles/rowers', owner.token, {

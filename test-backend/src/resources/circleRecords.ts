@@ -456,6 +456,11 @@ export const circleRecords: Resource = (router, store, control) => {
       const body = jsonBody(ctx);
       // The kind of a circle is fixed once it exists.
       const { type: _type, ...changes } = body;
+      // Who shares the circle and whether members connect is the owner's say, or its runners' when it belongs to an identity.
+      const ownerSettings = ['sharingBy', 'allowConnecting'].some((field) => field in changes);
+      if (ownerSettings && membershipOf(circle.id, player.playerId)?.role !== 'Owner' && !textField(circle, 'ownedByIdentityId')) {
+        throw new HttpError(403, 'Only the owner can do that.', 'not_owner');
+      }
       applyForm(circle, changes);
       applyEdit(circle, player, changes);
       touch(circle);
