@@ -87,6 +87,16 @@ describe('circle edits', () => {
     expect(after.sharingBy === 'Members' || after.name === 'Ours').toBe(status === 200);
   });
 
+  it.each([
+    ['who shares', { sharingBy: 'Nobody' }],
+    ['the member visibility', { memberVisibility: 'Strangers' }],
+    ['the owning identity', { ownedByIdentityId: 'someone-else' }],
+  ])('refuses a bad %s and changes nothing else of the edit', async (_name, bad) => {
+    const answer = await call('PATCH', '/api/mobile/circles/rowers', owner.token, { name: 'Renamed', description: 'New', ...bad });
+    expect(answer.status).toBeGreaterThanOrEqual(400);
+    expect((await call('GET', '/api/mobile/circles/rowers', owner.token)).body).toMatchObject({ name: 'Rowers', description: null });
+  });
+
   it('lets the runners of a circle that belongs to an identity set who shares it', async () => {
     await call('PATCH', '/api/mobile/circles/rowers', owner.token, { ownedByIdentityId: 'olga-home' });
     expect((await call('PATCH', '/api/mobile/circles/rowers', organiser.token, { sharingBy: 'Owner' })).status).toBe(200);

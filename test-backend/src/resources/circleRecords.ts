@@ -461,10 +461,13 @@ export const circleRecords: Resource = (router, store, control) => {
       if (ownerSettings && membershipOf(circle.id, player.playerId)?.role !== 'Owner' && !textField(circle, 'ownedByIdentityId')) {
         throw new HttpError(403, 'Only the owner can do that.', 'not_owner');
       }
-      applyForm(circle, changes);
-      applyEdit(circle, player, changes);
-      touch(circle);
-      return { status: 200, body: view(circle, player.playerId) };
+      // Changed on a copy: a refused field leaves the circle as it was, not half edited.
+      const edited: StoredCircle = { ...circle };
+      applyForm(edited, changes);
+      applyEdit(edited, player, changes);
+      state().circles = state().circles.map((c) => (c === circle ? edited : c));
+      touch(edited);
+      return { status: 200, body: view(edited, player.playerId) };
     })
     .add('DELETE', '/api/mobile/circles/:id', (ctx) => {
       const player = auth.requireToken(ctx);
