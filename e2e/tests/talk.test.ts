@@ -84,4 +84,28 @@ describe('talk in the browser', () => {
     await shot(page, 'record');
     expect(errors).toEqual([]);
   });
+
+  it("opens a chat with a circle member from the member's row", async () => {
+    const { page, errors } = await freshPage(harness);
+    const playerId = await register(page, 'Rower');
+    const mina = (await harness.backend.control('POST', '/players', { nickname: 'Mina' })) as { playerId: string };
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', {
+      name: 'Rowers',
+      type: 'Community',
+      members: [
+        { playerId, role: 'Owner' },
+        { playerId: mina.playerId, identity: { id: 'mina-home', nickname: 'Mina' } },
+      ],
+    })) as { id: string };
+
+    await page.goto(`${harness.pageOrigin}/circle/${circleId}`);
+    await page.getByRole('listitem', { name: 'Mina' }).getByRole('button').first().click();
+    await waitForPath(page, '/talk/conversation');
+    await page.getByText('No conversation').waitFor();
+    await page.getByText('Mina').first().waitFor();
+    await page.getByLabel('Message').fill('Hello Mina');
+    await page.getByRole('button', { name: 'Send' }).click();
+    await page.getByText('Hello Mina').waitFor();
+    expect(errors).toEqual([]);
+  });
 });

@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { endSessionEra } from '../state/answerGuard.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
+import { callAs } from '../test/testMembers.ts';
 import { storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleDetailScreen from '../app/circle/[id]/index.tsx';
@@ -155,6 +156,44 @@ describe('circle detail: member actions under their key', () => {
     renderAt(`/circle/${cast.circleId}`);
     fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 3000 }));
     expect(await screen.findByText('at /circles', {}, { timeout: 3000 })).toBeTruthy();
+  });
+});
+
+describe('circle detail: chat with a member', () => {
+  it('opens a conversation the talk area can open', async () => {
+    const cast = await castOf('InviteOnly');
+    await signIn(cast.member);
+    const router = renderAt(`/circle/${cast.circleId}`);
+    await listed(3);
+    fireEvent.click(within(rowOf('Olga')).getAllByRole('button')[0] as HTMLElement);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'), { timeout: 3000 });
+    const params = new URLSearchParams(router.state.location.search);
+    const [identity] = (await callAs(backend, cast.member, 'GET', 'identities')) as Array<{ id: string }>;
+    const opened = await callAs(backend, cast.member, 'POST', 'talk/open', { targetKind: params.get('kind'), targetId: params.get('id'), identityId: identity?.id, mode: 'Text', language: 'en' });
+    expect(opened).toMatchObject({ targetName: 'Olga' });
+  });
+});
+
+describe('circle detail: odd addresses', () => {
+  it.each([
+    ['a dot segment', '%2E%2E', 'Something went wrong. Please try again. (invalid_path_segment)'],
+    ['a slash', 'a%2Fb', 'There is no such circle. (circle_not_found)'],
+    ['a very long id', 'x'.repeat(5000), 'There is no such circle. (circle_not_found)'],
+  ])('%s gives an error and a way back', async (_name, id, said) => {
+    await signIn(await backend.createPlayer({ nickname: 'Vera' }));
+    const router = renderAt(`/circle/${id}`);
+    expect(await screen.findByText(said, {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/circles'));
+  });
+
+  it("tells another member's hidden circle apart from nothing only by the backend's word", async () => {
+    const cast = await castOf('Hidden');
+    await signIn(await backend.createPlayer({ nickname: 'Vera' }));
+    renderAt(`/circle/${cast.circleId}`);
+    expect(await screen.findByText('There is no such circle. (circle_not_found)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(screen.queryByText('Rowers')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
 });
 

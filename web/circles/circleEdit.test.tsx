@@ -1,6 +1,8 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { bumpSyncNow } from '../state/storage.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { callAs } from '../test/testMembers.ts';
 import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
 import { storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
@@ -47,6 +49,18 @@ const field = (label: string) => screen.getByLabelText(label) as HTMLInputElemen
 const calls = async (method: string, suffix: string) => (await backend.requests()).filter((r) => r.method === method && r.path.endsWith(suffix));
 
 describe('the edit screen', () => {
+  it('tells the member when the circle was deleted elsewhere instead of waiting for ever', async () => {
+    const me = await signIn('Olga');
+    const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
+    renderAt(`/circle/${id}/edit`);
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 3000 });
+    // Another device deletes it; this one's list learns of it.
+    await callAs(backend, me, 'DELETE', `circles/${id}`);
+    act(() => bumpSyncNow('circles'));
+    expect(await screen.findByText('There is no such circle. (circle_not_found)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+  });
+
   it('shows a failed load with a way to try again instead of waiting for ever', async () => {
     const me = await signIn('Olga');
     // Run through an identity, not as a member: the circle is in no list, only a fetch shows it.

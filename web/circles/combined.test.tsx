@@ -5,7 +5,7 @@ import CombinedCirclesScreen from '../app/circle/combined.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import { CirclesProvider } from '../state/circles.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
-import { circleMember } from '../test/testMembers.ts';
+import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { useCombinedMembers } from './useCombinedMembers.ts';
 
@@ -89,13 +89,25 @@ describe('the combined circles screen', { timeout: 20_000 }, () => {
     await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'));
     const params = new URLSearchParams(router.state.location.search);
     expect(params.get('mode')).toBe('Text');
-    expect(params.get('id')).toBeTruthy();
+    // The conversation screen opens what the button led to.
+    const opened = await callAs(backend, ann, 'POST', 'talk/open', { targetKind: params.get('kind'), targetId: params.get('id'), identityId: 'identity-1', mode: 'Text', language: 'en' });
+    expect(opened).toMatchObject({ targetName: 'Bo' });
     expect((await chatCalls()).map((c) => c.path)).toEqual([`/api/mobile/circles/${joneses}/chat/${bo.playerId}`]);
 
     await act(() => router.navigate('/circle/combined?key=family'));
     fireEvent.click(await screen.findByRole('button', { name: /^Cy/ }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'));
     expect((await chatCalls()).at(-1)?.path).toBe(`/api/mobile/circles/${smiths}/chat/${cy.playerId}`);
+  });
+
+  it('stays where the member went when a chat answers after they left the screen', async () => {
+    await backend.canned({ method: 'POST', path: `/api/mobile/circles/${smiths}/chat/${cy.playerId}`, delay: 300, body: { targetKind: 'Connection', targetId: 'late' } });
+    const router = showCombined('family');
+    fireEvent.click(await screen.findByRole('button', { name: /^Cy/ }));
+    await waitFor(async () => expect(await chatCalls()).toHaveLength(1));
+    await act(() => router.navigate('/circles'));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(router.state.location.pathname).toBe('/circles');
   });
 
   it('runs one chat at a time and shows its failure under that person only', async () => {

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { ApiError } from '../api/apiError.ts';
 import type { Circle } from '../api/circles.ts';
 import { errorText } from '../api/errorText.ts';
 import { useAuth } from '../state/auth.tsx';
@@ -50,12 +51,15 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
       },
       (failure: unknown) => {
         if (!ticket.applicable) return;
+        // A circle the backend no longer knows is gone: a copy fetched earlier must not stand for it.
+        if (failure instanceof ApiError && failure.status === 404) setFetched(null);
         setError({ id, text: errorText(failure) });
         setLoading(false);
       },
     );
-    // `skip` is read once per id: the list gaining the record later needs no second fetch.
-  }, [id, playerId, hasToken, attempt, load, guard]);
+    // The list gaining the record later needs no fetch; the list losing it (deleted or left
+    // elsewhere) does, or the screen would wait for ever on a record that is gone.
+  }, [id, playerId, hasToken, attempt, load, guard, skip]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   const take = useCallback((circle: Circle) => {

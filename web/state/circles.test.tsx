@@ -2,6 +2,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
+import { callAs } from '../test/testMembers.ts';
 import { CirclesProvider, useCircles } from './circles.tsx';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 
@@ -152,5 +153,23 @@ describe('CirclesProvider', () => {
     expect(result.current.items.map((c) => c.id)).toEqual([cafe]);
     await act(() => result.current.dismissLocation(park));
     expect(result.current.suggested).toEqual([]);
+  });
+
+  it.each(['leave', 'remove'] as const)('keeps a circle out that was left (%s) while a change to it was still on its way', async (how) => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    const id = await makeCircle({ name: 'Rowers', members: [{ playerId: alice.playerId, role: how === 'remove' ? 'Owner' : 'Member' }] });
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual([id]));
+    // The change answers with the circle as it stood before the member went.
+    const before = await callAs(backend, alice, 'GET', `circles/${id}`);
+    await backend.canned({ method: 'POST', path: `/api/mobile/circles/${id}/sharing`, delay: 300, times: 1, body: before });
+    const change = result.current.setSharing(id, { allowChat: false });
+    await waitFor(async () => expect((await backend.requests()).some((r) => r.path.endsWith('/sharing'))).toBe(true));
+    await act(() => result.current[how](id));
+    await act(async () => {
+      await change;
+    });
+    expect(result.current.items).toEqual([]);
   });
 });

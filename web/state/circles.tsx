@@ -134,10 +134,17 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   });
   const { view, change, begin: session } = list;
 
+  // When each circle was last left or deleted here, on one counter with the changes begun: a
+  // change that began before the member went answers with the circle as it stood, role and all.
+  const actionCount = useRef(0);
+  const departedAt = useRef(new Map<string, number>());
+
   const upsertWith = useCallback(
     async (call: (token: string) => Promise<Circle>): Promise<Circle> => {
       const begun = session();
+      const startedAt = ++actionCount.current;
       const circle = await call(begun.token);
+      if ((departedAt.current.get(circle.id) ?? 0) > startedAt) return circle;
       change(begun, (items) => upsertCircle(items, circle));
       refetchCombined(begun, begun.token);
       return circle;
@@ -221,6 +228,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     async (id: string, call: (token: string, id: string) => Promise<void>) => {
       const begun = session();
       await call(begun.token, id);
+      departedAt.current.set(id, ++actionCount.current);
       change(begun, (items) => withoutCircle(items, id));
       refetchCombined(begun, begun.token);
     },

@@ -4,6 +4,7 @@ import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
 import type { RequestContext } from '../router.ts';
 import type { MemoryStore } from '../store.ts';
+import { connectionsFor } from './connections.ts';
 import { booleanField, jsonBody, requiredText, textField, utcNow, type Fields } from './fields.ts';
 import { identitiesFor, multipartFile } from './identities.ts';
 import { pageBy } from './paging.ts';
@@ -68,7 +69,16 @@ interface CircleState {
   memberships: Membership[];
   suggestions: Array<{ playerId: string; circleId: string; count: number }>;
   combined: Map<string, CombinedSetting[]>;
+  /** One-to-one conversations started between members of a circle who are not connected. */
+  directChats: DirectChat[];
   seq: number;
+}
+
+interface DirectChat {
+  id: string;
+  playerIds: [string, string];
+  /** What each side is called for the other, by player id. */
+  names: Record<string, string>;
 }
 
 export interface CircleRegistry {
@@ -84,6 +94,8 @@ export interface CircleRegistry {
   membership(membershipId: string): { circleId: string; playerId: string; identityId: string | null } | null;
   /** The members who take part in the circle's introductions, in the order they joined. */
   introductionsOptedIn(circleId: string): Array<{ playerId: string; identity: MemberIdentity | null }>;
+  /** A one-to-one conversation a circle chat started: its two players and the name each sees. */
+  directChat(id: string): { playerIds: readonly string[]; nameFor(viewer: string): string } | null;
 }
 
 const registries = new WeakMap<MemoryStore, { state: () => CircleState; registry: CircleRegistry }>();
@@ -96,6 +108,7 @@ function registryOf(store: MemoryStore) {
       memberships: [],
       suggestions: [],
       combined: new Map(),
+      directChats: [],
       seq: 0,
     }));
     const registry: CircleRegistry = {
@@ -126,6 +139,11 @@ function registryOf(store: MemoryStore) {
         state()
           .memberships.filter((m) => m.circleId === circleId && m.introductionsOptIn)
           .map((m) => ({ playerId: m.playerId, identity: m.identity })),
+      directChat(id) {
+        const found = state().directChats.find((c) => c.id === id);
+        if (!found) return null;
+        return { playerIds: found.playerIds, nameFor: (viewer) => found.names[found.playerIds.find((p) => p !== viewer) ?? ''] ?? '' };
+      },
     };
     entry = { state, registry };
     registries.set(store, entry);
@@ -181,6 +199,7 @@ function memberIdentity(value: unknown): MemberIdentity | null {
 export const circleRecords: Resource = (router, store, control) => {
   const auth = authFor(store);
   const identities = identitiesFor(store);
+  const connections = connectionsFor(store);
   const { state, registry } = registryOf(store);
 
   const find = (id: string) => state().circles.find((c) => c.id === id);
@@ -262,6 +281,20 @@ export const circleRecords: Resource = (router, store, control) => {
     const mine = membershipOf(id, player.playerId);
     if (!mine) throw new HttpError(403, 'You are not in this circle.', 'not_member');
     return { circle, mine };
+  }
+
+  /** The pair's one-to-one conversation; each side is named as the other sees them in the circle it was last started from. */
+  function directChatOf(mine: Membership, other: Membership): DirectChat {
+    const nameOf = (m: Membership) => m.identity?.nickname ?? auth.findPlayer(m.playerId)?.nickname ?? '';
+    const names = { [mine.playerId]: nameOf(mine), [other.playerId]: nameOf(other) };
+    const found = state().directChats.find((c) => c.playerIds.includes(mine.playerId) && c.playerIds.includes(other.playerId));
+    if (found) {
+      found.names = names;
+      return found;
+    }
+    const chat: DirectChat = { id: randomUUID(), playerIds: [mine.playerId, other.playerId], names };
+    state().directChats.push(chat);
+    return chat;
   }
 
   function touch(circle: StoredCircle): void {
@@ -423,10 +456,18 @@ export const circleRecords: Resource = (router, store, control) => {
       const body = jsonBody(ctx);
       // The kind of a circle is fixed once it exists.
       const { type: _type, ...changes } = body;
-      applyForm(circle, changes);
-      applyEdit(circle, player, changes);
-      touch(circle);
-      return { status: 200, body: view(circle, player.playerId) };
+      // Who shares the circle and whether members connect is the owner's say, or its runners' when it belongs to an identity.
+      const ownerSettings = ['sharingBy', 'allowConnecting'].some((field) => field in changes);
+      if (ownerSettings && membershipOf(circle.id, player.playerId)?.role !== 'Owner' && !textField(circle, 'ownedByIdentityId')) {
+        throw new HttpError(403, 'Only the owner can do that.', 'not_owner');
+      }
+      // Changed on a copy: a refused field leaves the circle as it was, not half edited.
+      const edited: StoredCircle = { ...circle };
+      applyForm(edited, changes);
+      applyEdit(edited, player, changes);
+      state().circles = state().circles.map((c) => (c === circle ? edited : c));
+      touch(edited);
+      return { status: 200, body: view(edited, player.playerId) };
     })
     .add('DELETE', '/api/mobile/circles/:id', (ctx) => {
       const player = auth.requireToken(ctx);
@@ -513,6 +554,9 @@ export const circleRecords: Resource = (router, store, control) => {
       const body = jsonBody(ctx);
       const playerId = requiredText(body, 'playerId');
       const role = body.role === undefined || body.role === null ? 'Member' : oneOf(textField(body, 'role'), ROLES, 'role');
+      // The same rule as a role change: only the owner makes organizers, and nobody a second owner.
+      if (role === 'Owner') throw new HttpError(403, 'The owner stays the owner.', 'not_allowed');
+      if (role === 'Organizer' && membershipOf(circle.id, player.playerId)?.role !== 'Owner') throw new HttpError(403, 'Only the owner can do that.', 'not_owner');
       const member = auth.findPlayer(playerId);
       if (!member) throw new HttpError(404, 'No such member.', 'player_not_found');
       if (membershipOf(circle.id, playerId)) throw new HttpError(409, 'Already in this circle.', 'already_member');
@@ -542,10 +586,17 @@ export const circleRecords: Resource = (router, store, control) => {
     })
     .add('POST', '/api/mobile/circles/:id/chat/:playerId', (ctx) => {
       const player = auth.requireToken(ctx);
-      const { circle } = memberOf(player, ctx.params.id ?? '');
+      const { circle, mine } = memberOf(player, ctx.params.id ?? '');
       const other = membershipOf(circle.id, ctx.params.playerId ?? '');
       if (!other || other.playerId === player.playerId) throw new HttpError(404, 'Not in this circle.', 'member_not_found');
-      return { status: 200, body: { targetKind: 'circleMember', targetId: other.id } };
+      if (other.sharing.allowChat === false) throw new HttpError(403, 'They do not take messages here.', 'chat_not_allowed');
+      // A chat with one person is a one-to-one conversation: the connection's own when the two
+      // are connected, else one kept for the pair, so that the conversation screen can open it.
+      const connectionId = connections.between(player.playerId, other.playerId);
+      if (connectionId !== null && connections.acceptedSides(connectionId)) {
+        return { status: 200, body: { targetKind: 'Connection', targetId: connectionId } };
+      }
+      return { status: 200, body: { targetKind: 'Connection', targetId: directChatOf(mine, other).id } };
     })
     .add('POST', '/api/mobile/circles/:id/confirm-location-join', (ctx) => {
       const player = auth.requireToken(ctx);

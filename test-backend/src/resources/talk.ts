@@ -137,6 +137,12 @@ export const talk: Resource = (router, store, control) => {
     }
     if (kind === 'Connection') {
       const sides = connections.acceptedSides(id);
+      // Members of a circle who are not connected talk one to one through a chat the circle started.
+      const direct = sides ? null : circles.directChat(id);
+      if (direct) {
+        if (!direct.playerIds.includes(playerId)) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
+        return { name: direct.nameFor(playerId) };
+      }
       if (!sides || !sides.some((s) => s.playerId === playerId)) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
       const other = sides.find((s) => s.playerId !== playerId);
       return { name: other?.nickname ?? (other ? auth.findPlayer(other.playerId)?.nickname ?? '' : '') };

@@ -13,6 +13,7 @@ import { directCircleOf, reachChoices } from '../../circles/reachCircle.ts';
 import { personKey, useCombinedMembers } from '../../circles/useCombinedMembers.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { combinedCaption } from '../../state/circleModel.ts';
+import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useCircles } from '../../state/circles.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
@@ -45,21 +46,24 @@ export default function CombinedCirclesScreen() {
 function CombinedGroupView({ group }: { group: CombinedGroup }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const { token } = useSocialSession();
+  const { token, playerId } = useSocialSession();
   const { items: myCircles } = useCircles();
   const people = useCombinedMembers(token, group.type, group.anchor?.id ?? null);
   const actions = useKeyedActions();
   const [sheet, setSheet] = useState<Sheet>(null);
   const madeOf = t('app.circles.combined.madeOf');
+  // A chat that opens after the member left the screen (or signed out) must not move them.
+  const guard = useAnswerGuard(group.key, playerId);
 
   const chat = (person: CombinedMember, circleId: string) => {
+    const ticket = guard.take();
     void actions.run(
       personKey(person),
       async () => {
         if (!token) throw notSignedInError();
         return startCircleChat(token, circleId, person.playerId);
       },
-      { followUp: (target) => navigate(withQuery('/talk/conversation', { kind: target.targetKind, id: target.targetId, mode: 'Text' })) },
+      { followUp: (target) => ticket.live && navigate(withQuery('/talk/conversation', { kind: target.targetKind, id: target.targetId, mode: 'Text' })) },
     );
   };
 
