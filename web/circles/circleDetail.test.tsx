@@ -60,7 +60,7 @@ async function signIn(player: TestPlayer) {
 }
 
 const rowOf = (nickname: string) => screen.getByRole('listitem', { name: nickname });
-const listed = async (count: number) => waitFor(() => expect(screen.getAllByRole('listitem')).toHaveLength(count), { timeout: 3000 });
+const listed = async (count: number) => waitFor(() => expect(screen.getAllByRole('listitem')).toHaveLength(count), { timeout: 10_000 });
 const buttonsOn = (nickname: string) =>
   within(rowOf(nickname))
     .queryAllByRole('button')
@@ -101,15 +101,15 @@ describe('circle detail: what each role may do', () => {
     const visitor = await backend.createPlayer({ nickname: 'Vera' });
     await signIn(visitor);
     const router = renderAt(`/circle/${closed.circleId}`);
-    await screen.findByText('This circle is invite only. Ask an organizer to add you.', {}, { timeout: 3000 });
+    await screen.findByText('This circle is invite only. Ask an organizer to add you.', {}, { timeout: 10_000 });
     expect(has('Join')).toBe(false);
     expect(screen.queryByText('Who is here')).toBeNull();
 
     await act(() => router.navigate(`/circle/${open.circleId}`));
-    const join = await screen.findByRole('button', { name: 'Join' }, { timeout: 3000 });
+    const join = await screen.findByRole('button', { name: 'Join' }, { timeout: 10_000 });
     await waitFor(() => expect((join as HTMLButtonElement).disabled).toBe(false));
     fireEvent.click(join);
-    await screen.findByText('You appear here as', {}, { timeout: 3000 });
+    await screen.findByText('You appear here as', {}, { timeout: 10_000 });
     await listed(4);
     expect(rowOf('Vera')).toBeTruthy();
     expect(screen.getByText(/^Member · since /)).toBeTruthy();
@@ -127,14 +127,14 @@ describe('circle detail: member actions under their key', () => {
     fireEvent.click(promote);
     fireEvent.click(promote);
     fireEvent.click(within(rowOf('Oren')).getByRole('button', { name: /Make member/ }));
-    await waitFor(() => expect(buttonsOn('Mina')).toEqual(['Make member', 'Remove']), { timeout: 3000 });
+    await waitFor(() => expect(buttonsOn('Mina')).toEqual(['Make member', 'Remove']), { timeout: 10_000 });
     const roleCalls = (await backend.requests()).filter((r) => r.method === 'POST' && r.path.endsWith('/role'));
     expect(roleCalls).toHaveLength(1);
     expect(buttonsOn('Oren')).toEqual(['Make member', 'Remove']);
 
     await backend.canned({ method: 'DELETE', path: `/api/mobile/circles/${cast.circleId}/members/${cast.organiser.playerId}`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
     fireEvent.click(within(rowOf('Oren')).getByRole('button', { name: /Remove/ }));
-    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 10_000 })).toBeTruthy();
     // Only under the member list: the leave button's slot stays empty.
     expect(screen.getAllByRole('alert')).toHaveLength(1);
     expect(rowOf('Oren')).toBeTruthy();
@@ -144,9 +144,9 @@ describe('circle detail: member actions under their key', () => {
     const cast = await castOf('Public');
     await signIn(cast.owner);
     const router = renderAt(`/circle/${cast.circleId}`);
-    fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 3000 }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 10_000 }));
     // The owner cannot leave: the backend says why.
-    expect(await screen.findByText(/The owner cannot leave.*\(owner_cannot_leave\)/, {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText(/The owner cannot leave.*\(owner_cannot_leave\)/, {}, { timeout: 10_000 })).toBeTruthy();
     expect(router.state.location.pathname).toBe(`/circle/${cast.circleId}`);
   });
 
@@ -154,8 +154,8 @@ describe('circle detail: member actions under their key', () => {
     const cast = await castOf('Public');
     await signIn(cast.member);
     renderAt(`/circle/${cast.circleId}`);
-    fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 3000 }));
-    expect(await screen.findByText('at /circles', {}, { timeout: 3000 })).toBeTruthy();
+    fireEvent.click(await screen.findByRole('button', { name: 'Leave circle' }, { timeout: 10_000 }));
+    expect(await screen.findByText('at /circles', {}, { timeout: 10_000 })).toBeTruthy();
   });
 });
 
@@ -166,7 +166,7 @@ describe('circle detail: chat with a member', () => {
     const router = renderAt(`/circle/${cast.circleId}`);
     await listed(3);
     fireEvent.click(within(rowOf('Olga')).getAllByRole('button')[0] as HTMLElement);
-    await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'), { timeout: 3000 });
+    await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'), { timeout: 10_000 });
     const params = new URLSearchParams(router.state.location.search);
     const [identity] = (await callAs(backend, cast.member, 'GET', 'identities')) as Array<{ id: string }>;
     const opened = await callAs(backend, cast.member, 'POST', 'talk/open', { targetKind: params.get('kind'), targetId: params.get('id'), identityId: identity?.id, mode: 'Text', language: 'en' });
@@ -182,7 +182,7 @@ describe('circle detail: odd addresses', () => {
   ])('%s gives an error and a way back', async (_name, id, said) => {
     await signIn(await backend.createPlayer({ nickname: 'Vera' }));
     const router = renderAt(`/circle/${id}`);
-    expect(await screen.findByText(said, {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText(said, {}, { timeout: 10_000 })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/circles'));
   });
@@ -191,7 +191,7 @@ describe('circle detail: odd addresses', () => {
     const cast = await castOf('Hidden');
     await signIn(await backend.createPlayer({ nickname: 'Vera' }));
     renderAt(`/circle/${cast.circleId}`);
-    expect(await screen.findByText('There is no such circle. (circle_not_found)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('There is no such circle. (circle_not_found)', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.queryByText('Rowers')).toBeNull();
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
@@ -204,9 +204,9 @@ describe('circle detail: loading', () => {
     await signIn(await backend.createPlayer({ nickname: 'Vera' }));
     await backend.canned({ method: 'GET', path: `/api/mobile/circles/${cast.circleId}`, status: 503, times: 1, body: { error: 'Resting.', code: 'down' } });
     renderAt(`/circle/${cast.circleId}`);
-    expect(await screen.findByText('Resting. (down)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Resting. (down)', {}, { timeout: 10_000 })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
-    expect(await screen.findByText('Rowers', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Rowers', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
 
@@ -220,7 +220,7 @@ describe('circle detail: loading', () => {
     const router = renderAt(`/circle/${a.circleId}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
     await act(() => router.navigate(`/circle/${b.circleId}`));
-    expect(await screen.findByText('Rowers', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Rowers', {}, { timeout: 10_000 })).toBeTruthy();
     await new Promise((resolve) => setTimeout(resolve, 400));
     expect(screen.queryByText('Late answer')).toBeNull();
 

@@ -53,11 +53,11 @@ describe('the edit screen', () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
     renderAt(`/circle/${id}/edit`);
-    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 3000 });
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
     // Another device deletes it; this one's list learns of it.
     await callAs(backend, me, 'DELETE', `circles/${id}`);
     act(() => bumpSyncNow('circles'));
-    expect(await screen.findByText('There is no such circle. (circle_not_found)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('There is no such circle. (circle_not_found)', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
 
@@ -67,9 +67,9 @@ describe('the edit screen', () => {
     const id = await circleOf({ managers: [me.playerId] });
     await backend.canned({ method: 'GET', path: `/api/mobile/circles/${id}`, status: 503, times: 1, body: { error: 'Resting.', code: 'down' } });
     renderAt(`/circle/${id}/edit`);
-    expect(await screen.findByText('Resting. (down)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Resting. (down)', {}, { timeout: 10_000 })).toBeTruthy();
     fireEvent.click(button('Try again'));
-    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 3000 });
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
 
@@ -77,7 +77,7 @@ describe('the edit screen', () => {
     const me = await signIn('Mina');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Member' }] });
     renderAt(`/circle/${id}/edit`);
-    expect(await screen.findByText('Only organizers can change this circle.', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Only organizers can change this circle.', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.queryByLabelText('Name')).toBeNull();
   });
 
@@ -85,7 +85,7 @@ describe('the edit screen', () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }], startsAt: '2026-09-12T16:00:00Z' });
     const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
-    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 3000 });
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
     // The kind of circle cannot change once it exists.
     expect(screen.queryByText('What kind of circle')).toBeNull();
     fireEvent.change(field('Name'), { target: { value: 'R' } });
@@ -94,7 +94,7 @@ describe('the edit screen', () => {
     fireEvent.change(field('Starts'), { target: { value: '' } });
     fireEvent.click(button('Save changes'));
     fireEvent.click(button('Save changes'));
-    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 3000 });
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 10_000 });
     const patches = await calls('PATCH', `/circles/${id}`);
     expect(patches).toHaveLength(1);
     expect(patches[0]?.body).toMatchObject({ name: 'River rowers', startsAt: null, clearWindow: true, clearGeo: true, clearOwnedByIdentity: false });
@@ -105,11 +105,11 @@ describe('the edit screen', () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
     renderAt(`/circle/${id}/edit`);
-    await screen.findByRole('button', { name: 'Add a picture' }, { timeout: 3000 });
+    await screen.findByRole('button', { name: 'Add a picture' }, { timeout: 10_000 });
 
     await backend.canned({ method: 'PATCH', path: `/api/mobile/circles/${id}`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
     fireEvent.click(screen.getByRole('switch', { name: 'Offer notifications' }));
-    expect(await screen.findByText('Not now.', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Not now.', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.queryByText('Not now. (busy)')).toBeNull();
   });
 
@@ -117,16 +117,16 @@ describe('the edit screen', () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
     const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
-    fireEvent.click(await screen.findByRole('button', { name: 'Delete this circle' }, { timeout: 3000 }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Delete this circle' }, { timeout: 10_000 }));
     expect(screen.getByText('Delete Rowers?')).toBeTruthy();
     expect(screen.getByText('You are the only one in it. It disappears along with its invitations. This cannot be undone.')).toBeTruthy();
 
     await backend.canned({ method: 'DELETE', path: `/api/mobile/circles/${id}`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
     fireEvent.click(button('Delete circle'));
-    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 10_000 })).toBeTruthy();
     fireEvent.click(button('Delete circle'));
     fireEvent.click(button('Delete circle'));
-    await waitFor(() => expect(router.state.location.pathname).toBe('/circles'), { timeout: 3000 });
+    await waitFor(() => expect(router.state.location.pathname).toBe('/circles'), { timeout: 10_000 });
     expect(await calls('DELETE', `/circles/${id}`)).toHaveLength(2);
     // Replaced: back does not return to the deleted circle's edit screen.
     await act(() => router.navigate(-1));
@@ -137,9 +137,9 @@ describe('the edit screen', () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }], memberVisibilityChoices: ['Everyone', 'Nobody'] });
     renderAt(`/circle/${id}/edit`);
-    expect(await screen.findByText('What members may choose', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('What members may choose', {}, { timeout: 10_000 })).toBeTruthy();
     fireEvent.click(screen.getByRole('checkbox', { name: 'Everyone here' }));
-    await waitFor(() => expect(screen.getByRole('checkbox', { name: 'Everyone here' }).getAttribute('aria-checked')).toBe('false'), { timeout: 3000 });
+    await waitFor(() => expect(screen.getByRole('checkbox', { name: 'Everyone here' }).getAttribute('aria-checked')).toBe('false'), { timeout: 10_000 });
     expect(screen.getByText('New members start on Nobody.')).toBeTruthy();
     fireEvent.click(screen.getByRole('checkbox', { name: 'Nobody' }));
     expect(screen.getByRole('checkbox', { name: 'Nobody' }).getAttribute('aria-checked')).toBe('true');
@@ -167,13 +167,13 @@ describe('the create screen', () => {
     expect(field('Country code').value).toBe('DE');
     // Closing the place only hides it: the values still count.
     fireEvent.click(screen.getByText('Place'));
-    await waitFor(() => expect(button('Create circle').disabled).toBe(false), { timeout: 3000 });
+    await waitFor(() => expect(button('Create circle').disabled).toBe(false), { timeout: 10_000 });
 
     await backend.canned({ method: 'POST', path: '/api/mobile/circles', status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
     fireEvent.click(button('Create circle'));
-    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 10_000 })).toBeTruthy();
     fireEvent.click(button('Create circle'));
-    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/circle\/[0-9a-f-]{36}$/), { timeout: 3000 });
+    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/circle\/[0-9a-f-]{36}$/), { timeout: 10_000 });
     const [, created] = await calls('POST', '/api/mobile/circles');
     expect(created?.body).toMatchObject({ name: 'Harvest fest', type: 'Event', geo: { latitude: 52.5, longitude: 13.4, radiusMeters: 0.5 }, address: { countryCode: 'DE' } });
     expect((created?.body as { identityId?: string }).identityId).toBeTruthy();

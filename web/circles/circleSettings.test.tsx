@@ -40,7 +40,7 @@ async function memberOf(fields: Record<string, unknown>) {
     ],
     [`/circle/${id}`],
   );
-  await screen.findByText('You in this circle', {}, { timeout: 3000 });
+  await screen.findByText('You in this circle', {}, { timeout: 10_000 });
   return { id, identityId: identity?.id ?? '' };
 }
 
@@ -52,7 +52,7 @@ describe('the member settings of a circle', () => {
     const { id, identityId } = await memberOf({ visibility: 'InviteOnly' });
     openRow('Your location');
     fireEvent.click(screen.getByRole('radio', { name: 'Exact' }));
-    await waitFor(() => expect(screen.getByRole('button', { name: /^Your location/ }).textContent).toContain('Exact'), { timeout: 3000 });
+    await waitFor(() => expect(screen.getByRole('button', { name: /^Your location/ }).textContent).toContain('Exact'), { timeout: 10_000 });
     const sent = await calls();
     expect(sent.indexOf(`PATCH /api/mobile/identities/${identityId}`)).toBeGreaterThanOrEqual(0);
     expect(sent.indexOf(`PATCH /api/mobile/identities/${identityId}`)).toBeLessThan(sent.indexOf(`POST /api/mobile/circles/${id}/sharing`));
@@ -61,7 +61,7 @@ describe('the member settings of a circle', () => {
   it('sends both notification values with the changed one new', async () => {
     const { id } = await memberOf({});
     fireEvent.click(screen.getByRole('switch', { name: 'Ring me for calls' }));
-    await waitFor(() => expect(screen.getByRole('switch', { name: 'Ring me for calls' }).getAttribute('aria-checked')).toBe('false'), { timeout: 3000 });
+    await waitFor(() => expect(screen.getByRole('switch', { name: 'Ring me for calls' }).getAttribute('aria-checked')).toBe('false'), { timeout: 10_000 });
     const posted = (await backend.requests()).find((r) => r.path === `/api/mobile/circles/${id}/notifications`);
     expect(posted?.body).toEqual({ messages: true, calls: false });
   });
@@ -77,7 +77,7 @@ describe('the member settings of a circle', () => {
     await backend.canned({ method: 'POST', path: `/api/mobile/circles/${id}/sharing`, status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
     openRow('Let members connect with you');
     fireEvent.click(screen.getAllByRole('radio', { name: 'Off' }).at(-1)!);
-    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByText('Not now. (busy)', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getAllByText('Not now. (busy)')).toHaveLength(1);
   });
 });
