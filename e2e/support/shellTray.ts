@@ -19,11 +19,12 @@ export async function startShell(
   home: Home,
   args: string[] = [],
   binary = BINARIES.testPage,
+  timeoutMs?: number,
 ): Promise<RunningShell> {
   const since = controller.events.length;
   const shell = desktop.launch(binary, args, home);
-  const window = await desktop.waitForWindow();
-  const load = await controller.waitForType('load', undefined, since);
+  const window = await desktop.waitForWindow(undefined, timeoutMs);
+  const load = await controller.waitForType('load', timeoutMs, since);
   return { shell, window, page: load.page };
 }
 

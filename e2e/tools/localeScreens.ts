@@ -17,6 +17,8 @@ const OUT = join(REPO_ROOT, 'build', 'screenshots', 'locales');
 const SETTLE_MS = 1_200;
 // The page the shell opens; the client routes from there as at a start.
 const START_PAGE = 'app://localhost/index.html';
+// The tool often runs beside a busy machine (a CI run, say): give the first start time.
+const START_TIMEOUT_MS = 120_000;
 
 interface Screen {
   name: string;
@@ -146,7 +148,7 @@ async function main(): Promise<void> {
   const findings: Finding[] = [];
   try {
     const home = desktop.home();
-    const shell = await startShell(desktop, controller, home, [], BINARIES.webClient);
+    const shell = await startShell(desktop, controller, home, [], BINARIES.webClient, START_TIMEOUT_MS);
     await page.waitForPath(WELCOME.path);
     // The start stores the device locale it saw; a stored choice counts only next to it.
     await waitUntil(

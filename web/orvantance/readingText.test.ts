@@ -10,6 +10,7 @@ const table = {
       astrology: {
         natalSun: { jargon: 'Sun in {{sign}}, {{house}}', plain: 'You shine in {{sign}} ways.' },
         onlyJargon: { jargon: 'Only {{planet}}' },
+        fullMoon: { jargon: 'Full moon in {{sign}}, {{date}}.' },
         summary: { sun: 'Sun in {{value}}' },
       },
     },
@@ -93,6 +94,13 @@ describe('text pair of an item', () => {
     ['a member name of every object is not the argument asked for', item('onlyJargon', { toString: 'x' }), { jargon: null, plain: 'Only jargon · x' }],
   ])('shows no placeholder of a text whose arguments did not all come: %s', (_case, given, expected) => {
     expect(readingPair('Astrology', given, t, 'en-US')).toEqual(expected);
+  });
+
+  it.each([
+    ['a month abbreviated with a stop keeps one stop', 'ru', 'Full moon in Leo, 16 дек.'],
+    ['a month without a stop keeps the sentence stop', 'en-US', 'Full moon in Leo, Dec 16.'],
+  ])('%s', (_case, locale, expected) => {
+    expect(readingPair('Astrology', item('fullMoon', { sign: 'sign:leo', date: '2026-12-16' }), t, locale).plain).toBe(expected);
   });
 
   it('leaves an argument that looks like a placeholder as it is written', () => {

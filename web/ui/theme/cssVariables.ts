@@ -9,8 +9,15 @@ export const colorVar = (role: ColorRole) => `var(--op-color-${kebab(role)})`;
 export const paletteVar = (name: PaletteName) => `var(--op-palette-${kebab(name)})`;
 export const fontVar = (weight: FontWeight) => `var(--op-font-${weight})`;
 
+// Arabic-script letters come from one font that has them all. The platform's sans-serif may
+// hold most of them but not every Urdu letter (ہ, ے): letters taken from a second font break
+// the joins of their words. The range keeps every other script on the platform font.
+const ARABIC_SCRIPT_FACE = 'OP Arabic Script';
+const ARABIC_SCRIPT_RANGE = 'U+0600-06FF,U+0750-077F,U+0870-08FF,U+FB50-FDFF,U+FE70-FEFF';
+const ARABIC_SCRIPT_FONTS = ['Noto Sans Arabic', 'NotoSansArabic-Regular', 'Noto Naskh Arabic', 'NotoNaskhArabic-Regular'];
+
 // After the face, the platform's sans-serif: used while the faces load or when they fail.
-export const PLATFORM_FONT_STACK = 'system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif';
+export const PLATFORM_FONT_STACK = `"${ARABIC_SCRIPT_FACE}", system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif`;
 
 export function cssVariables(): Record<string, string> {
   const vars: Record<string, string> = {};
@@ -28,5 +35,6 @@ export function baseStyleSheet(): string {
   const body = Object.entries(cssVariables())
     .map(([name, value]) => `${name}:${value};`)
     .join('');
-  return `:root{${body}}`;
+  const arabic = `@font-face{font-family:"${ARABIC_SCRIPT_FACE}";src:${ARABIC_SCRIPT_FONTS.map((name) => `local("${name}")`).join(',')};unicode-range:${ARABIC_SCRIPT_RANGE};}`;
+  return `${arabic}:root{${body}}`;
 }

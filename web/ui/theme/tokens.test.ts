@@ -22,6 +22,10 @@ describe('fonts by script', () => {
   it.each([
     ['ur', true],
     ['ar-EG', true],
+    ['hi', true],
+    ['bn', true],
+    ['th', true],
+    ['ja', false],
     ['fa', false],
     [undefined, false],
   ])('isCursiveScript(%s) is %s', (locale, cursive) => {

@@ -104,7 +104,8 @@ export type TypeVariant = keyof typeof Type;
 
 // Scripts that Poppins does not cover (or covers badly): these fall to the platform font.
 const PLATFORM_FONT_LANGUAGES = new Set(['ja', 'zh', 'ko', 'ar', 'ur', 'ru', 'el', 'th', 'bn', 'am', 'vi', 'ha']);
-const CURSIVE_LANGUAGES = new Set(['ar', 'ur']);
+// Arabic script joins its letters; Devanagari, Bengali and Thai hang vowel signs on them.
+const CURSIVE_LANGUAGES = new Set(['ar', 'ur', 'hi', 'bn', 'th']);
 
 function primaryLanguage(locale: string | null | undefined): string {
   if (!locale) return '';
