@@ -56,13 +56,47 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayConfig config, 
                                                         icon_dir.c_str());
   if (!indicator) return error("cannot create the tray icon");
   tray->indicator_ = GPtr<AppIndicator>(indicator);
+  tray->hold_bus_until_connected();
   app_indicator_set_title(indicator, tray->config_.tooltip.c_str());
   app_indicator_set_menu(indicator, GTK_MENU(tray->menu_));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
   return tray;
 }
 
+// The indicator looks the tray host's watcher up and fetches its own session
+// bus connection in two independent asynchronous steps, and builds its watcher
+// proxy from that connection as soon as the watcher's answer arrives. On a
+// loaded machine the answer can come first: the proxy is then built on no
+// connection (a GLib critical on standard error) and the item never registers
+// with the host. So the session bus's incoming messages, that answer among
+// them, wait until the indicator has its connection. The library holds a
+// reference to the indicator until then; a toggle reference tells when that
+// one is gone.
+void TrayIcon::hold_bus_until_connected() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;  // no bus: nothing to race with
+  bus_gate_ = BusGate::close(bus, std::chrono::seconds(1));
+  g_object_unref(bus);
+  GObject* object = G_OBJECT(indicator_.get());
+  g_object_add_toggle_ref(object, &TrayIcon::on_toggle, this);
+  g_object_unref(object);
+}
+
+void TrayIcon::on_toggle(gpointer tray, GObject*, gboolean is_last) {
+  if (is_last) static_cast<TrayIcon*>(tray)->release_bus();
+}
+
+void TrayIcon::release_bus() {
+  if (!bus_gate_) return;
+  auto gate = std::move(bus_gate_);
+  GObject* object = G_OBJECT(indicator_.get());
+  g_object_ref(object);
+  g_object_remove_toggle_ref(object, &TrayIcon::on_toggle, this);
+  gate.reset();
+}
+
 TrayIcon::~TrayIcon() {
+  release_bus();
   if (indicator_) app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
   indicator_.reset();
   if (menu_) {

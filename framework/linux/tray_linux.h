@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/linux/bus_gate.h"
 #include "framework/linux/gobject_ptr.h"
 #include "framework/result.h"
 #include "framework/tray.h"
@@ -27,10 +28,15 @@ class TrayIcon {
   };
   TrayIcon(App& app, TrayConfig config) : app_(app), config_(std::move(config)) {}
   static void on_activate(GtkMenuItem*, gpointer binding);
+  void hold_bus_until_connected();
+  static void on_toggle(gpointer tray, GObject*, gboolean is_last);
+  void release_bus();
 
   App& app_;
   TrayConfig config_;
   GPtr<AppIndicator> indicator_;
+  // While set, the indicator's reference is a toggle reference (see hold_bus_until_connected).
+  std::unique_ptr<BusGate> bus_gate_;
   GtkWidget* menu_ = nullptr;  // sunk reference
   std::vector<std::unique_ptr<ItemBinding>> bindings_;
 };
