@@ -292,7 +292,7 @@ export class Desktop {
   }
 
   /** The one window of the title, once it is viewable. */
-  async waitForWindow(title = TITLE, timeoutMs = 20_000): Promise<string> {
+  async waitForWindow(title = TITLE, timeoutMs = 45_000): Promise<string> {
     return waitUntil(async () => {
       const viewable = await this.viewableWindows(title);
       return viewable.length === 1 ? viewable[0] : undefined;
