@@ -55,13 +55,14 @@ describe('kit gallery', () => {
       return {
         eyebrowAlign: eyebrow?.textAlign,
         eyebrowSpacing: eyebrow?.letterSpacing,
-        displayFont: display?.fontFamily.split(',')[0],
+        displayFont: display?.fontFamily.split(',')[0]?.replace(/"/g, ''),
         ghostLabel: style(ghost?.querySelector('span') ?? null)?.color,
         poppinsReady: document.fonts.check('16px "Poppins-Regular"'),
       };
     });
     if (locale === 'ar') {
-      expect(facts).toMatchObject({ eyebrowAlign: 'right', eyebrowSpacing: 'normal', displayFont: 'system-ui' });
+      // Arabic script takes its letters from one full Arabic font before the platform's sans-serif.
+      expect(facts).toMatchObject({ eyebrowAlign: 'right', eyebrowSpacing: 'normal', displayFont: 'OP Arabic Script' });
     } else {
       expect(facts).toMatchObject({ eyebrowAlign: 'left', eyebrowSpacing: '4px', displayFont: 'Poppins-ExtraBold' });
     }
@@ -102,7 +103,8 @@ describe('page shell', () => {
         styles: document.querySelectorAll('link[rel="preload"][as="style"] + link[rel="stylesheet"]').length,
       }));
       expect(facts.blank).toBe(VOID);
-      expect(facts.faces).toEqual(['Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold']);
+      // The Arabic-script face is the system's own font (local), never downloaded.
+      expect(facts.faces).toEqual(['OP Arabic Script', 'Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold']);
       expect(facts.preloads).toHaveLength(5);
       expect(facts.styles).toBeGreaterThan(0);
       await page.screenshot({ path: `${SCREENSHOTS}shell-first-paint.png` });
@@ -118,7 +120,8 @@ describe('page shell', () => {
 
   it('leaves the fonts, the preloads and the blank view out of the not-found page', () => {
     const notFound = readFileSync(`${EXPORT}+not-found.html`, 'utf8');
-    expect(notFound).not.toMatch(/rel="preload"|@font-face|background-color:rgba\(8,4,16/);
+    // Only downloaded faces count: the Arabic-script face is the system's own font.
+    expect(notFound).not.toMatch(/rel="preload"|@font-face\{font-family:"Poppins|url\([^)]*\.ttf|background-color:rgba\(8,4,16/);
     expect(notFound).toContain('<div id="root"></div>');
   });
 });
