@@ -3,7 +3,7 @@ import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { Colors, colorVar, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
 import { section } from './layout.ts';
-import { memberActions, roleKey, type MemberAction } from './memberRules.ts';
+import { memberActions, roleText, type MemberAction } from './memberRules.ts';
 import type { CircleMembers } from './useCircleMembers.ts';
 
 export interface CircleMemberListProps {
@@ -36,7 +36,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
         <div role="list" aria-label={t('app.circles.detail.whoIsHere')} style={section}>
         {members.items.map((member) => {
           const name = member.identity?.nickname || t('app.circles.detail.member');
-          const role = t(roleKey(member.role));
+          const role = roleText(member.role, t);
           const rowActions = memberActions(circle, member);
           return (
             <div
@@ -62,7 +62,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
                 <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
                   <OPText numberOfLines={1}>{name}</OPText>
                   <OPText variant="caption" tone="secondary">
-                    {member.isMe ? `${role} · ${t('app.circles.you')}` : role}
+                    {member.isMe ? [role, t('app.circles.you')].filter((part) => part !== '').join(' · ') : role}
                   </OPText>
                 </span>
               </button>

@@ -7,7 +7,7 @@ import type { KeyedActions } from '../state/keyedActions.ts';
 import { usePush } from '../state/push.tsx';
 import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
 import { section } from './layout.ts';
-import { accessOf, roleKey } from './memberRules.ts';
+import { accessOf, roleText } from './memberRules.ts';
 import { sinceText } from './circleTexts.ts';
 
 export interface CircleMembershipProps {
@@ -56,7 +56,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
           }}
         />
         <OPText variant="caption" tone="secondary">
-          {circle.myRole ? t(roleKey(circle.myRole)) : ''}
+          {roleText(circle.myRole, t)}
           {since ? ` · ${since}` : ''}
         </OPText>
         <ErrorLine text={errorOf('identity')} />

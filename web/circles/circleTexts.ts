@@ -1,4 +1,5 @@
 import type { Circle } from '../api/circles.ts';
+import { roleText } from './memberRules.ts';
 import { circleTypeLabel, visibilityKey, type Translate } from '../state/circleModel.ts';
 
 /** "Mar 4" in the locale: the short month and the day; empty for a missing or broken instant. */
@@ -16,7 +17,7 @@ export function memberCountText(count: number, t: Translate): string {
 /** A circle card's caption: type, members, a role above member, and an event's start. */
 export function circleCaption(circle: Circle, t: Translate, locale: string): string {
   const parts = [circleTypeLabel(circle.type, t), memberCountText(circle.memberCount ?? 0, t)];
-  if (circle.myRole && circle.myRole !== 'Member') parts.push(t(`app.circles.roles.${circle.myRole}`));
+  if (circle.myRole && circle.myRole !== 'Member') parts.push(roleText(circle.myRole, t));
   if (circle.type === 'Event' && circle.startsAt) parts.push(monthDay(circle.startsAt, locale));
   return parts.filter((part) => part !== '').join(' · ');
 }

@@ -1,5 +1,5 @@
 import type { Circle, CircleMember, CircleRole } from '../api/circles.ts';
-import { canManage } from '../state/circleModel.ts';
+import { canManage, type Translate } from '../state/circleModel.ts';
 
 export type MemberAction = { kind: 'role'; role: CircleRole; label: string } | { kind: 'remove'; label: string };
 
@@ -31,6 +31,13 @@ export function canShareCircle(circle: Pick<Circle, 'myRole' | 'visibility' | 'c
   return !!circle.myRole && (circle.visibility === 'Public' || canManage(circle));
 }
 
-export function roleKey(role: CircleRole | string): string {
-  return `app.circles.roles.${role.charAt(0).toLowerCase()}${role.slice(1)}`;
+const ROLE_KEYS: Readonly<Record<CircleRole, string>> = {
+  Member: 'app.circles.roles.member',
+  Organizer: 'app.circles.roles.organizer',
+  Owner: 'app.circles.roles.owner',
+};
+
+/** A role as the member reads it; empty for a role this client does not know. */
+export function roleText(role: CircleRole | string | null | undefined, t: Translate): string {
+  return role && Object.hasOwn(ROLE_KEYS, role) ? t(ROLE_KEYS[role as CircleRole]) : '';
 }
