@@ -11,6 +11,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { EMAIL_ENTRY, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 
 export default function ChangeEmailScreen() {
@@ -21,8 +22,8 @@ export default function ChangeEmailScreen() {
   const [newEmail, setNewEmail] = useState('');
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const actions = useKeyedActions((reason) => errorText(reason));
+  const busy = actions.isBusy();
   const [sentTo, setSentTo] = useState<string | null>(null);
   const phone = usePhoneCode(token);
   const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
@@ -47,23 +48,20 @@ export default function ChangeEmailScreen() {
 
   const save = async () => {
     if (!ready || !token) return;
-    setBusy(true);
-    setError(null);
     tap();
-    try {
-      const trimmed = newEmail.trim();
-      const answer = await requestEmailChange(token, { newEmail: trimmed, password, ...(on ? { twoFactorCode: code.trim() } : {}) });
-      success();
-      setSentTo(answer.pendingEmail ?? trimmed);
-      setPassword('');
-      setCode('');
-      void refreshStatus();
-    } catch (reason) {
-      failure();
-      setError(errorText(reason));
-    } finally {
-      setBusy(false);
+    const trimmed = newEmail.trim();
+    const result = await actions.run('save', () =>
+      requestEmailChange(token, { newEmail: trimmed, password, ...(on ? { twoFactorCode: code.trim() } : {}) }),
+    );
+    if (!result.ok) {
+      if ('error' in result) failure();
+      return;
     }
+    success();
+    setSentTo(result.value.pendingEmail ?? trimmed);
+    setPassword('');
+    setCode('');
+    void refreshStatus();
   };
 
   const phoneCodeSent = phone.sentTo !== null;
@@ -138,7 +136,7 @@ export default function ChangeEmailScreen() {
               </form>
             </>
           ) : null}
-          <FailureText text={error} />
+          <FailureText text={actions.errorOf('save')} />
         </>
       )}
     </KeyboardScreen>

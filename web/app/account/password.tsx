@@ -8,6 +8,7 @@ import { useGoBack } from '../../account/useGoBack.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 
 export default function ChangePasswordScreen() {
@@ -17,30 +18,25 @@ export default function ChangePasswordScreen() {
   const [current, setCurrent] = useState('');
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const actions = useKeyedActions((reason) => errorText(reason));
+  const busy = actions.isBusy();
   const [changed, setChanged] = useState(false);
 
   const ready = !!token && current !== '' && newPasswordReady(password, repeat, ACCOUNT_PASSWORD_MIN) && !busy;
 
   const save = async () => {
     if (!ready || !token) return;
-    setBusy(true);
-    setError(null);
     tap();
-    try {
-      await changePassword(token, current, password);
-      success();
-      setCurrent('');
-      setPassword('');
-      setRepeat('');
-      setChanged(true);
-    } catch (reason) {
-      failure();
-      setError(errorText(reason));
-    } finally {
-      setBusy(false);
+    const result = await actions.run('save', () => changePassword(token, current, password));
+    if (!result.ok) {
+      if ('error' in result) failure();
+      return;
     }
+    success();
+    setCurrent('');
+    setPassword('');
+    setRepeat('');
+    setChanged(true);
   };
 
   return (
@@ -78,7 +74,7 @@ export default function ChangePasswordScreen() {
             onSubmit={() => void save()}
             placeholder={t('app.identity.passwordPlaceholder')}
           />
-          <FailureText text={error} />
+          <FailureText text={actions.errorOf('save')} />
         </>
       )}
     </KeyboardScreen>

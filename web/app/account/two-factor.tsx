@@ -14,6 +14,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { BackButton, GroundScreen, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
@@ -41,8 +42,8 @@ function SecondFactorsScreen({ token }: { token: string }) {
   const [mode, setMode] = useState<Mode>({ kind: 'overview' });
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const actions = useKeyedActions((reason) => errorText(reason));
+  const busy = actions.isBusy();
   const [finishing, setFinishing] = useState(false);
   const [enrolling, setEnrolling] = useState(false);
   const phone = usePhoneCode(token);
@@ -53,7 +54,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
   const startRemoval = (factor: Factor) => {
     setPassword('');
     setCode('');
-    setError(null);
+    actions.clearError('remove');
     phone.reset();
     setMode({ kind: 'remove', factor });
     if (removalOf(factor, factors).phoneRow) phone.request(null, factors.phoneChannel ?? 'sms');
@@ -93,22 +94,18 @@ function SecondFactorsScreen({ token }: { token: string }) {
     const ready = password !== '' && codeReady(code, PHONE_CODE_MIN) && !busy;
     const confirm = async () => {
       if (!ready) return;
-      setBusy(true);
-      setError(null);
       tap();
-      try {
-        await disableTwoFactor(token, { password, code: code.trim(), method: removal.method });
-        setPassword('');
-        setCode('');
-        await refreshStatus();
-        success();
-        overview();
-      } catch (reason) {
-        failure();
-        setError(errorText(reason));
-      } finally {
-        setBusy(false);
+      const result = await actions.run('remove', () => disableTwoFactor(token, { password, code: code.trim(), method: removal.method }), {
+        followUp: () => refreshStatus(),
+      });
+      if (!result.ok) {
+        if ('error' in result) failure();
+        return;
       }
+      setPassword('');
+      setCode('');
+      success();
+      overview();
     };
     return (
       <KeyboardScreen
@@ -160,7 +157,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
             inline
           />
         </form>
-        <FailureText text={error} />
+        <FailureText text={actions.errorOf('remove')} />
       </KeyboardScreen>
     );
   }
