@@ -50,6 +50,15 @@ describe('translateWith: placeholders', () => {
     expect(translateWith(CHAIN, key, params)).toBe(expected);
   });
 
+  it.each([
+    ['a value ending in a stop before the text\'s stop', 'Until {{date}}.', { date: '16 дек. 2026 г.' }, 'Until 16 дек. 2026 г.'],
+    ['a value without a stop keeps the text\'s', 'Until {{date}}.', { date: 'Dec 16' }, 'Until Dec 16.'],
+    ['a stop elsewhere in the text stays', '{{date}}, then.', { date: '16 дек.' }, '16 дек., then.'],
+    ['an ellipsis in the value is left as written', '{{name}}.', { name: 'Wait..' }, 'Wait...'],
+  ])('%s', (_case, text, params, expected) => {
+    expect(translateWith([{ x: text }], 'x', params)).toBe(expected);
+  });
+
   it('leaves placeholders alone without params', () => {
     expect(translateWith(CHAIN, 'greeting')).toBe('{{name}} meets {{other}}');
   });

@@ -18,9 +18,14 @@ function lookup(table: Table | undefined, key: string): string | undefined {
 
 function interpolate(text: string, params: TranslationParams): string {
   // One pass, so a value that itself looks like a placeholder is written as it stands.
-  return text.replace(PLACEHOLDER, (written, name: string) =>
-    Object.hasOwn(params, name) ? String(params[name]) : written,
-  );
+  return text.replace(PLACEHOLDER, (written, name: string, offset: number) => {
+    if (!Object.hasOwn(params, name)) return written;
+    const value = String(params[name]);
+    // A value with a full stop of its own (an abbreviated month: "16 дек.", "16. Dez.") right
+    // before the text's stop would read "16 дек..": the two are one stop.
+    const stopFollows = text[offset + written.length] === '.';
+    return stopFollows && value.endsWith('.') && !value.endsWith('..') ? value.slice(0, -1) : value;
+  });
 }
 
 // Tables are tried in order; a key that names a group or nothing at all shows itself.

@@ -67,17 +67,7 @@ export function resolveArgs(args: Readonly<Record<string, string>>, t: TextOf, l
 function filledText(key: string, args: Readonly<Record<string, string>>, t: TextOf): string | null {
   if (!hasText(key, t)) return null;
   for (const [, name] of t(key).matchAll(PLACEHOLDER)) if (!Object.hasOwn(args, name as string)) return null;
-  return withoutDoubledStops(t(key, args), args);
-}
-
-// A value that ends in a full stop of its own (an abbreviated month such as "16 дек.") at the
-// end of a sentence would read "16 дек..": the sentence's stop is dropped there.
-function withoutDoubledStops(text: string, args: Readonly<Record<string, string>>): string {
-  let result = text;
-  for (const value of Object.values(args)) {
-    if (value.endsWith('.') && !value.endsWith('..')) result = result.split(`${value}.`).join(value);
-  }
-  return result;
+  return t(key, args);
 }
 
 export interface ReadingPair {
