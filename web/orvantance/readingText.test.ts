@@ -67,6 +67,17 @@ describe('argument values', () => {
     expect(formatReadingDate(text, 'en-US')).toBe(text);
   });
 
+  it.each([
+    ['en-US', '1.4°', '1.4°'],
+    ['de', '1.4°', '1,4°'],
+    ['fr', '-2.50', '-2,50'],
+    ['de', '12345.5', '12345,5'],
+    ['de', '1.4 °', '1.4 °'],
+    ['not a locale!', '1.4°', '1.4°'],
+  ])('in %s the measure %s reads %s', (locale, value, words) => {
+    expect(resolveArg(value, t, locale)).toBe(words);
+  });
+
   it('formats for the locale, and falls back to the text for a locale it cannot use', () => {
     expect(formatReadingDate('2026-05-02', 'de')).toBe('2. Mai');
     expect(formatReadingDate('2026-05-02', 'not a locale!')).toBe('2026-05-02');

@@ -8,6 +8,8 @@ import type { TextOf } from './words.ts';
 
 const CODED = /^([a-z][a-zA-Z]*):([A-Za-z0-9-]+)$/;
 const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+// A measure as the backend writes it: "1.4°", "0.5", "-2.25°".
+const DECIMAL = /^(-?\d+\.\d+)(°?)$/;
 // A kind or summary key from the backend becomes one segment of a text key; anything that
 // could step into another group of the table is never looked up.
 const SEGMENT = /^[A-Za-z0-9]+$/;
@@ -53,7 +55,20 @@ export function resolveArg(value: string, t: TextOf, locale: string): string {
     return SEGMENT.test(code) && hasText(key, t) ? t(key) : readableCode(code);
   }
   if (DAY.test(value)) return formatReadingDate(value, locale);
+  const decimal = DECIMAL.exec(value);
+  if (decimal) return formatReadingDecimal(decimal[1] as string, decimal[2] as string, locale) ?? value;
   return value;
+}
+
+/** A decimal with the locale's own separator ("1,4°" in German), keeping the digits sent. */
+function formatReadingDecimal(number: string, unit: string, locale: string): string | null {
+  const digits = number.length - number.indexOf('.') - 1;
+  try {
+    const format = new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits, useGrouping: false });
+    return `${format.format(Number(number))}${unit}`;
+  } catch {
+    return null;
+  }
 }
 
 export function resolveArgs(args: Readonly<Record<string, string>>, t: TextOf, locale: string): Record<string, string> {
