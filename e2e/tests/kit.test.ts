@@ -58,13 +58,31 @@ describe('kit gallery', () => {
         displayFont: display?.fontFamily.split(',')[0]?.replace(/"/g, ''),
         ghostLabel: style(ghost?.querySelector('span') ?? null)?.color,
         poppinsReady: document.fonts.check('16px "Poppins-Regular"'),
+        boldGain: (() => {
+          // A Latin title at its own weight against the same text asked for at 400.
+          const title = document.querySelector('[data-variant="title"]') as HTMLElement;
+          const width = (weight: string) => {
+            const copy = title.cloneNode(true) as HTMLElement;
+            copy.textContent = 'Orvantance Pellit';
+            Object.assign(copy.style, { position: 'absolute', whiteSpace: 'nowrap', width: 'auto', fontWeight: weight });
+            title.after(copy);
+            const measured = copy.getBoundingClientRect().width;
+            copy.remove();
+            return measured;
+          };
+          return width('') / width('400');
+        })(),
       };
     });
     if (locale === 'ar') {
       // Arabic script takes its letters from one full Arabic font before the platform's sans-serif.
       expect(facts).toMatchObject({ eyebrowAlign: 'right', eyebrowSpacing: 'normal', displayFont: 'OP Arabic Script' });
+      // The platform font stands in for Poppins and draws its own bold for a title.
+      expect(facts.boldGain).toBeGreaterThan(1.02);
     } else {
       expect(facts).toMatchObject({ eyebrowAlign: 'left', eyebrowSpacing: '4px', displayFont: 'Poppins-ExtraBold' });
+      // Poppins-Bold is bold already: the browser must not embolden it again.
+      expect(facts.boldGain).toBeCloseTo(1, 3);
     }
     expect(facts.ghostLabel).toBe('rgb(41, 224, 230)');
     expect(facts.poppinsReady).toBe(true);
@@ -103,8 +121,8 @@ describe('page shell', () => {
         styles: document.querySelectorAll('link[rel="preload"][as="style"] + link[rel="stylesheet"]').length,
       }));
       expect(facts.blank).toBe(VOID);
-      // The Arabic-script face is the system's own font (local), never downloaded.
-      expect(facts.faces).toEqual(['OP Arabic Script', 'Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold']);
+      // The Arabic-script faces (regular and bold) are the system's own font (local), never downloaded.
+      expect(facts.faces).toEqual(['OP Arabic Script', 'OP Arabic Script', 'Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold']);
       expect(facts.preloads).toHaveLength(5);
       expect(facts.styles).toBeGreaterThan(0);
       await page.screenshot({ path: `${SCREENSHOTS}shell-first-paint.png` });

@@ -3,7 +3,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
 import { baseStyleSheet } from '../ui/theme/cssVariables.ts';
-import { FONT_DIR, FontAssets } from '../ui/theme/tokens.ts';
+import { FONT_DIR, FontAssets, weightOfFace, type FontFace } from '../ui/theme/tokens.ts';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 
 // The page every route is served as. It paints the void colour before any script runs,
@@ -48,7 +48,7 @@ export function fontFiles(): { urlPath: string; source: string }[] {
 
 export function fontFaceBlock(): string {
   const faces = Object.entries(FontAssets)
-    .map(([face, url]) => `@font-face{font-family:"${face}";src:url("${url}") format("truetype");}`)
+    .map(([face, url]) => `@font-face{font-family:"${face}";src:url("${url}") format("truetype");font-weight:${weightOfFace(face as FontFace)};}`)
     .join('');
   const preloads = Object.values(FontAssets)
     .map((url) => `    <link rel="preload" href="${url}" as="font" type="font/ttf" crossorigin />`)

@@ -81,6 +81,25 @@ export const Fonts = {
 
 export type FontWeight = keyof typeof Fonts;
 
+/**
+ * Each face's weight. Texts ask for it besides the face, so the platform font that stands in
+ * for Poppins where a script needs it draws its own bold; a Poppins face registered with its
+ * weight is never made bolder by the browser.
+ */
+export const FontWeights = {
+  regular: 400,
+  medium: 500,
+  semibold: 600,
+  bold: 700,
+  extrabold: 800,
+} as const satisfies Record<FontWeight, number>;
+
+/** The weight a Poppins face is registered with. */
+export function weightOfFace(face: FontFace): number {
+  const weight = (Object.keys(Fonts) as FontWeight[]).find((name) => Fonts[name] === face);
+  return weight === undefined ? FontWeights.regular : FontWeights[weight];
+}
+
 export interface TextStyle {
   weight: FontWeight;
   fontSize: number;
