@@ -1,10 +1,11 @@
 import { act, render, screen } from '@testing-library/react';
 import { useState, type ComponentType } from 'react';
-import { createMemoryRouter, Outlet, RouterProvider, useNavigate, type RouteObject } from 'react-router';
+import { Outlet, useNavigate, type RouteObject } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { routesFromModules, type RouteSource } from './fileRoutes.ts';
 import type { AuthStatus } from './guards.ts';
 import { RootStack } from './RootStack.tsx';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 type Status = Exclude<AuthStatus, 'loading'>;
 
@@ -27,7 +28,7 @@ let signInLost = false;
 function RootLayout() {
   const [status, set] = useState<Status>('signedOut');
   setStatus = set;
-  return <RootStack status={status} routes={routes} signInLost={signInLost} />;
+  return <RootStack status={status} signInLost={signInLost} />;
 }
 
 // A small app: the tabs and one guarded screen, the onboarding group, and open routes.
@@ -46,8 +47,8 @@ const modules: Record<string, RouteSource> = {
 routes = routesFromModules(modules);
 
 function start(path: string) {
-  const router = createMemoryRouter(routes, { initialEntries: [path] });
-  render(<RouterProvider router={router} />);
+  const router = createTestRouter(routes, { initialEntries: [path] });
+  render(<TestRouterProvider router={router} />);
   return router;
 }
 

@@ -1,0 +1,49 @@
+import { startTransition, Suspense, useLayoutEffect, useState } from 'react';
+import { Router, useRoutes, type RouteObject } from 'react-router';
+import type { GuardedHistory } from './guardedHistory.ts';
+import { preloadMatched } from './lazyScreen.ts';
+import { NavigationGuardContext } from './navigationGuard.ts';
+import { RouteErrorBoundary } from './RouteErrorBoundary.tsx';
+import { RouteTableContext } from './routeTable.ts';
+
+export interface AppRouterProps {
+  history: GuardedHistory;
+  routes: RouteObject[];
+}
+
+/**
+ * The router of the app over a history with navigation blocks. Every navigation renders in a
+ * transition: the screen shown stays until the next one's code has arrived. The root route's
+ * `HydrateFallback` shows while the first screen's code loads, and its `ErrorBoundary` in
+ * place of the routes when a screen fails to render or to load.
+ */
+export function AppRouter({ history, routes }: AppRouterProps) {
+  const [shown, setShown] = useState(() => {
+    void preloadMatched(routes, history.location);
+    return { action: history.action, location: history.location };
+  });
+  useLayoutEffect(
+    () =>
+      history.listen(({ action, location }) => {
+        void preloadMatched(routes, location);
+        startTransition(() => setShown({ action, location }));
+      }),
+    [history, routes],
+  );
+  return (
+    <NavigationGuardContext.Provider value={history}>
+      <RouteTableContext.Provider value={routes}>
+        <Router location={shown.location} navigationType={shown.action} navigator={history.navigator}>
+          <RoutesView routes={routes} />
+        </Router>
+      </RouteTableContext.Provider>
+    </NavigationGuardContext.Provider>
+  );
+}
+
+function RoutesView({ routes }: { routes: RouteObject[] }) {
+  const element = useRoutes(routes);
+  const { HydrateFallback: Fallback, ErrorBoundary: ErrorScreen } = routes[0] ?? {};
+  const view = <Suspense fallback={Fallback ? <Fallback /> : null}>{element}</Suspense>;
+  return ErrorScreen ? <RouteErrorBoundary screen={ErrorScreen}>{view}</RouteErrorBoundary> : view;
+}
