@@ -1,7 +1,7 @@
-import { startTransition, Suspense, useLayoutEffect, useState } from 'react';
+import { startTransition, Suspense, useEffect, useLayoutEffect, useState } from 'react';
 import { Router, useRoutes, type RouteObject } from 'react-router';
 import type { GuardedHistory } from './guardedHistory.ts';
-import { preloadMatched } from './lazyScreen.ts';
+import { matchedLoaded, preloadMatched } from './lazyScreen.ts';
 import { NavigationGuardContext } from './navigationGuard.ts';
 import { RouteErrorBoundary } from './RouteErrorBoundary.tsx';
 import { RouteTableContext } from './routeTable.ts';
@@ -18,10 +18,20 @@ export interface AppRouterProps {
  * place of the routes when a screen fails to render or to load.
  */
 export function AppRouter({ history, routes }: AppRouterProps) {
-  const [shown, setShown] = useState(() => {
-    void preloadMatched(routes, history.location);
-    return { action: history.action, location: history.location };
-  });
+  const [shown, setShown] = useState(() => ({ action: history.action, location: history.location }));
+  // Nothing of the routes renders before the first address's screens are in (or failed), so the
+  // root layout never starts under a fallback it would have to leave again.
+  const [started, setStarted] = useState(() => matchedLoaded(routes, history.location));
+  useEffect(() => {
+    if (started) return;
+    let live = true;
+    void preloadMatched(routes, history.location).then(() => {
+      if (live) setStarted(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [started, routes, history]);
   useLayoutEffect(
     () =>
       history.listen(({ action, location }) => {
@@ -34,16 +44,17 @@ export function AppRouter({ history, routes }: AppRouterProps) {
     <NavigationGuardContext.Provider value={history}>
       <RouteTableContext.Provider value={routes}>
         <Router location={shown.location} navigationType={shown.action} navigator={history.navigator}>
-          <RoutesView routes={routes} />
+          <RoutesView routes={routes} started={started} />
         </Router>
       </RouteTableContext.Provider>
     </NavigationGuardContext.Provider>
   );
 }
 
-function RoutesView({ routes }: { routes: RouteObject[] }) {
+function RoutesView({ routes, started }: { routes: RouteObject[]; started: boolean }) {
   const element = useRoutes(routes);
   const { HydrateFallback: Fallback, ErrorBoundary: ErrorScreen } = routes[0] ?? {};
-  const view = <Suspense fallback={Fallback ? <Fallback /> : null}>{element}</Suspense>;
+  const fallback = Fallback ? <Fallback /> : null;
+  const view = started ? <Suspense fallback={fallback}>{element}</Suspense> : fallback;
   return ErrorScreen ? <RouteErrorBoundary screen={ErrorScreen}>{view}</RouteErrorBoundary> : view;
 }
