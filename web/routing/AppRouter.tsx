@@ -1,7 +1,8 @@
 import { startTransition, Suspense, useEffect, useLayoutEffect, useState } from 'react';
-import { Router, useRoutes, type RouteObject } from 'react-router';
+import { Router, type RouteObject } from 'react-router';
 import type { GuardedHistory } from './guardedHistory.ts';
 import { matchedLoaded, preloadMatched } from './lazyScreen.ts';
+import { MatchedRoutes } from './MatchedRoutes.tsx';
 import { NavigationGuardContext } from './navigationGuard.ts';
 import { RouteErrorBoundary } from './RouteErrorBoundary.tsx';
 import { RouteTableContext } from './routeTable.ts';
@@ -52,9 +53,10 @@ export function AppRouter({ history, routes }: AppRouterProps) {
 }
 
 function RoutesView({ routes, started }: { routes: RouteObject[]; started: boolean }) {
-  const element = useRoutes(routes);
   const { HydrateFallback: Fallback, ErrorBoundary: ErrorScreen } = routes[0] ?? {};
   const fallback = Fallback ? <Fallback /> : null;
-  const view = started ? <Suspense fallback={fallback}>{element}</Suspense> : fallback;
+  const view = started ? <Suspense fallback={fallback}>
+      <MatchedRoutes routes={routes} />
+    </Suspense> : fallback;
   return ErrorScreen ? <RouteErrorBoundary screen={ErrorScreen}>{view}</RouteErrorBoundary> : view;
 }
