@@ -1,10 +1,11 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { createBrowserRouter } from 'react-router';
-import { RouterProvider } from 'react-router/dom';
+import { UNSAFE_createBrowserHistory as createBrowserHistory } from 'react-router';
 import * as rootLayout from './app/_layout.tsx';
 import { keepDesktopLinks } from './links/desktopLinks.ts';
 import { appRoutes } from './routing/appRoutes.ts';
+import { AppRouter } from './routing/AppRouter.tsx';
+import { guardHistory } from './routing/guardedHistory.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
 import { loadMemberStores } from './routing/memberStoresLoader.ts';
 import { keepsMember, startAddress } from './routing/startAddress.ts';
@@ -31,11 +32,11 @@ async function startClient(): Promise<void> {
   // A kept member is most likely still signed in: their stores load while the start renews the sign-in.
   if (memberKept) void loadMemberStores().catch(() => undefined);
 
-  const router = createBrowserRouter(appRoutes(rootLayout));
+  const history = guardHistory(createBrowserHistory({ window, v5Compat: true }));
 
   createRoot(container).render(
     <StrictMode>
-      <RouterProvider router={router} />
+      <AppRouter history={history} routes={appRoutes(rootLayout)} />
     </StrictMode>,
   );
 }

@@ -6,6 +6,8 @@ import { resolveApiBaseUrl } from './api/apiBaseUrl.ts';
 import { resolvePinnedBarcodeKeys } from './codes/pinnedKeys.ts';
 import { heartbeatSamplesPlugin } from './scripts/heartbeatSamples.ts';
 import { pageShellPlugin } from './scripts/pageShell.ts';
+import { pureComponentsPlugin } from './scripts/pureComponentsPlugin.ts';
+import { routeFilesPlugin } from './scripts/routeFilesPlugin.ts';
 import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
 import { startTextsPlugin } from './scripts/startTextsPlugin.ts';
 
@@ -14,7 +16,7 @@ const webDir = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
-  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`), startTextsPlugin(`${webDir}i18n/locales/en.json`)],
+  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`), routeFilesPlugin(`${webDir}app`), pureComponentsPlugin(), startTextsPlugin(`${webDir}i18n/locales/en.json`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),

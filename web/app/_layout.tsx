@@ -1,11 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
-import { useMatches } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
-import type { RouteHandle } from '../routing/fileRoutes.ts';
 import { guardOf } from '../routing/guards.ts';
 import { loadMemberStores, useLoadedMemberStores } from '../routing/memberStoresLoader.ts';
 import { RootStack } from '../routing/RootStack.tsx';
+import { useScreen } from '../routing/routeTable.ts';
 import { loadFonts } from '../routing/start.ts';
 import { AuthProvider, useAuth } from '../state/auth.tsx';
 import { useAccountStanding } from '../state/standing.ts';
@@ -53,10 +52,9 @@ function useMemberStores(needed: boolean) {
 function RootView() {
   const { status, token, signInLost } = useAuth();
   const standing = useAccountStanding();
-  const matches = useMatches();
-  const screen = (matches[matches.length - 1]?.handle as RouteHandle | undefined)?.screen;
+  const screen = useScreen();
   const [fontsSettled, setFontsSettled] = useState(false);
-  const { stores, waiting } = useMemberStores(status === 'signedIn' || standing !== null || (screen !== undefined && guardOf(screen) === null));
+  const { stores, waiting } = useMemberStores(status === 'signedIn' || standing !== null || (screen !== null && guardOf(screen) === null));
 
   useEffect(() => {
     let live = true;

@@ -1,8 +1,8 @@
 import { configure, fireEvent, render, screen } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
 import NearbyScreen from './nearby.tsx';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
 configure({ asyncUtilTimeout: 5_000 });
@@ -17,7 +17,7 @@ vi.mock('../presence/NearbyOrvantance.tsx', () => ({ NearbyOrvantance: () => <p>
 const ANN = { id: 'ia', name: 'Ann', imageUrl: null, isDefault: true, proximityEnabled: true, createdAt: 0 };
 
 function showNearby() {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/nearby', Component: NearbyScreen },
       { path: '/connection/:id', Component: () => <p>connection screen</p> },
@@ -26,7 +26,7 @@ function showNearby() {
   );
   render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
   return router;

@@ -1,5 +1,5 @@
 import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
+import { useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchCircle, type Circle } from '../api/circles.ts';
 import { I18nProvider } from '../i18n/index.ts';
@@ -7,6 +7,7 @@ import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -42,7 +43,7 @@ function Where() {
 async function showSection(player: TestPlayer, identityId: string | null = `i-${player.nickname}`, circle?: Circle) {
   signIn(player, identityId ?? 'identity-1');
   const shown = circle ?? (await fetchCircle(player.token, circleId));
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/', element: <IntroductionsSection circle={shown} identityId={identityId} /> },
       { path: '*', Component: Where },
@@ -51,7 +52,7 @@ async function showSection(player: TestPlayer, identityId: string | null = `i-${
   );
   render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
   return router;

@@ -1,5 +1,4 @@
 import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import CirclesTabScreen from '../app/(tabs)/circles.tsx';
 import { I18nProvider } from '../i18n/index.ts';
@@ -7,6 +6,7 @@ import { CirclesProvider } from '../state/circles.tsx';
 import type { Identity } from '../state/identityState.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn } from '../test/testSocialSession.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -36,7 +36,7 @@ function actAs(identities: Identity[], selected: Identity) {
 }
 
 function showTab() {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/circles', Component: CirclesTabScreen },
       { path: '*', element: <p>elsewhere</p> },
@@ -46,7 +46,7 @@ function showTab() {
   render(
     <I18nProvider>
       <CirclesProvider>
-        <RouterProvider router={router} />
+        <TestRouterProvider router={router} />
       </CirclesProvider>
     </I18nProvider>,
   );

@@ -1,5 +1,5 @@
 import { act, configure, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
+import { useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import CombinedCirclesScreen from '../app/circle/combined.tsx';
 import { I18nProvider } from '../i18n/index.ts';
@@ -8,6 +8,7 @@ import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { useCombinedMembers } from './useCombinedMembers.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -50,7 +51,7 @@ function Where() {
 }
 
 function showCombined(key: string) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/circle/combined', Component: CombinedCirclesScreen },
       { path: '*', Component: Where },
@@ -60,7 +61,7 @@ function showCombined(key: string) {
   render(
     <I18nProvider>
       <CirclesProvider>
-        <RouterProvider router={router} />
+        <TestRouterProvider router={router} />
       </CirclesProvider>
     </I18nProvider>,
   );

@@ -1,5 +1,5 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
+import { useParams } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ConnectionsTabScreen from '../app/(tabs)/connections.tsx';
 import ConnectionDetailScreen from '../app/connection/[id]/index.tsx';
@@ -9,6 +9,7 @@ import { endSessionEra } from '../state/answerGuard.ts';
 import { ConnectionsProvider } from '../state/connections.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
 configure({ asyncUtilTimeout: 5_000 });
@@ -50,7 +51,7 @@ function Stub({ name }: { name: string }) {
 }
 
 function show(path: string | string[]) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/connections', Component: ConnectionsTabScreen },
       { path: '/connection/:id', Component: ConnectionDetailScreen },
@@ -64,7 +65,7 @@ function show(path: string | string[]) {
   const tree = () => (
     <I18nProvider>
       <ConnectionsProvider>
-        <RouterProvider router={router} />
+        <TestRouterProvider router={router} />
       </ConnectionsProvider>
     </I18nProvider>
   );

@@ -1,5 +1,5 @@
 import { act, render, waitFor } from '@testing-library/react';
-import { createMemoryRouter, Outlet, RouterProvider } from 'react-router';
+import { Outlet } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import { useTabLinkRouting } from '../tabs/useTabLinkRouting.ts';
@@ -7,6 +7,7 @@ import { DEEP_LINK_EVENT } from './desktopLinks.ts';
 import type { LinkMemory } from './linkMemory.ts';
 import type { useDesktopLinkOpening } from './useDesktopLinkOpening.ts';
 import { PENDING_LINK_KEY } from './pendingLink.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 const FIRST = 'First_Invitation_Token';
 const SECOND = 'Second-Invitation-Token';
@@ -60,7 +61,7 @@ function mountApp(
     modules.useTabLinkRouting(memory);
     return null;
   }
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       {
         path: '/',
@@ -77,7 +78,7 @@ function mountApp(
   );
   const opened: string[] = [];
   router.subscribe((state) => opened.push(state.location.pathname));
-  const view = render(<RouterProvider router={router} />);
+  const view = render(<TestRouterProvider router={router} />);
   return { router, opened, view };
 }
 

@@ -1,10 +1,10 @@
 import { render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import { PENDING_LINK_KEY } from './pendingLink.ts';
 import { useJoiningCirclePreview, useJoiningLinkPreview } from './useJoinLinks.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -35,8 +35,8 @@ function Probe() {
 }
 
 function show(address: string) {
-  const router = createMemoryRouter([{ path: '*', Component: Probe }], { initialEntries: [address] });
-  render(<RouterProvider router={router} />);
+  const router = createTestRouter([{ path: '*', Component: Probe }], { initialEntries: [address] });
+  render(<TestRouterProvider router={router} />);
 }
 
 const probe = () => screen.getByTestId('probe').textContent;

@@ -1,5 +1,4 @@
 import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
@@ -8,6 +7,7 @@ import { installFakeStorage } from '../test/testStorage.ts';
 import { MatchScreen } from './MatchScreen.tsx';
 import { OpenMatchList } from './OpenMatchList.tsx';
 import { RevealScreen } from './RevealScreen.tsx';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -57,7 +57,7 @@ async function openMatch(init: Record<string, unknown> = {}): Promise<string> {
 
 function showAt(path: string, as: Member) {
   signIn(as.player, as.identityIds[0]);
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/orvantance/open', Component: OpenMatchList },
       { path: '/orvantance/open/:id', Component: MatchScreen },
@@ -68,7 +68,7 @@ function showAt(path: string, as: Member) {
   );
   const view = render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
   return { router, view };

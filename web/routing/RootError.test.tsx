@@ -1,9 +1,9 @@
 import { fireEvent, render, screen } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { reloadPage } from '../state/reloadPage.ts';
 import { installFakeStorage } from '../test/testStorage.ts';
 import { appRoutes } from './appRoutes.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 vi.mock('../state/reloadPage.ts', () => ({ reloadPage: vi.fn() }));
 
@@ -17,7 +17,7 @@ describe('a screen that fails to render', () => {
     installFakeStorage();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    const router = createMemoryRouter(
+    const router = createTestRouter(
       appRoutes({
         default: () => {
           throw new TypeError("Cannot read properties of undefined (reading 'filedUtc')");
@@ -25,7 +25,7 @@ describe('a screen that fails to render', () => {
       }),
       { initialEntries: ['/'] },
     );
-    render(<RouterProvider router={router} />);
+    render(<TestRouterProvider router={router} />);
     // The route's screen loads lazily, which takes more than the default second on a busy machine.
     await screen.findByText('Something went wrong.', {}, { timeout: 10_000 });
     expect(screen.getByText('This screen could not be shown. Reloading the page usually helps.')).toBeTruthy();

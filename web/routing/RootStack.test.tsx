@@ -1,10 +1,11 @@
 import { act, render, screen } from '@testing-library/react';
 import { useState, type ComponentType } from 'react';
-import { createMemoryRouter, Outlet, RouterProvider, useNavigate, type RouteObject } from 'react-router';
+import { Outlet, useNavigate, type RouteObject } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { routesFromModules, type RouteSource } from './fileRoutes.ts';
 import type { AuthStatus } from './guards.ts';
 import { RootStack } from './RootStack.tsx';
+import { createTestRouter, TestRouterProvider, type TestRouter } from '../test/testRouter.tsx';
 
 type Status = Exclude<AuthStatus, 'loading'>;
 
@@ -27,7 +28,7 @@ let signInLost = false;
 function RootLayout() {
   const [status, set] = useState<Status>('signedOut');
   setStatus = set;
-  return <RootStack status={status} routes={routes} signInLost={signInLost} />;
+  return <RootStack status={status} signInLost={signInLost} />;
 }
 
 // A small app: the tabs and one guarded screen, the onboarding group, and open routes.
@@ -45,9 +46,9 @@ const modules: Record<string, RouteSource> = {
 };
 routes = routesFromModules(modules);
 
-function start(path: string) {
-  const router = createMemoryRouter(routes, { initialEntries: [path] });
-  render(<RouterProvider router={router} />);
+function start(path: string, entries: string[] = [path], initialIndex = entries.indexOf(path)) {
+  const router = createTestRouter(routes, { initialEntries: entries, initialIndex });
+  render(<TestRouterProvider router={router} />);
   return router;
 }
 
@@ -73,6 +74,47 @@ describe('RootStack', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(router.state.location.pathname).toBe('/nearby');
     expect(screen.getByText('nearby')).toBeTruthy();
+  });
+
+  it.each([
+    ['a push', ['/nearby'], (router: TestRouter) => router.navigate('/connections')],
+    ['a replace', ['/nearby'], (router: TestRouter) => router.navigate('/connections', { replace: true })],
+    ['a step back', ['/connections', '/nearby'], (router: TestRouter) => router.navigate(-1)],
+    ['a step forward', ['/nearby', '/connections'], (router: TestRouter) => router.navigate(1)],
+    ['a step two back', ['/connections', '/language', '/nearby'], (router: TestRouter) => router.navigate(-2)],
+  ])('does not let %s reach a screen the status forbids', async (_label, entries, go) => {
+    const router = start('/nearby', entries);
+    await screen.findByText('nearby');
+    const seen: string[] = [];
+    router.subscribe(({ location }) => seen.push(location.pathname));
+    await act(() => go(router));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(router.state.location.pathname).toBe('/nearby');
+    expect(screen.getByText('nearby')).toBeTruthy();
+    expect(seen).toEqual([]);
+    // The history is where it was: the allowed entries around it are still one step away.
+    if (entries.indexOf('/language') >= 0) {
+      await act(() => router.navigate(-1));
+      await screen.findByText('language');
+    }
+  });
+
+  it('lets a step back through the page history to a forbidden screen be undone, leaving the page where it was', async () => {
+    window.history.replaceState(null, '', '/connections');
+    const router = createTestRouter(routes, { browser: true });
+    try {
+      render(<TestRouterProvider router={router} />);
+      await screen.findByText('welcome');
+      await act(() => router.navigate('/nearby'));
+      await screen.findByText('nearby');
+      // Behind /nearby: the welcome screen (the guard replaced /connections with it).
+      await act(() => router.navigate('/connections'));
+      act(() => window.history.back());
+      await screen.findByText('welcome');
+      expect(window.location.pathname).toBe('/onboarding/welcome');
+    } finally {
+      window.history.replaceState(null, '', '/');
+    }
   });
 
   it('lands a member whose sign-in the start found lost on the log-in instead of the welcome screen', async () => {

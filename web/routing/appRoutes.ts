@@ -1,5 +1,6 @@
 import { createElement } from 'react';
 import { matchRoutes, type Location, type RouteObject } from 'react-router';
+import routeFiles from 'virtual:route-files';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 import { loadEnglish } from '../i18n/tables.ts';
 import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource } from './fileRoutes.ts';
@@ -7,14 +8,32 @@ import { guardOf } from './guards.ts';
 import { loadMemberStores } from './memberStoresLoader.ts';
 import { RootError } from './RootError.tsx';
 
-// Every route file except the root layout, fetched when its route is first matched, so the
-// first screen stays small. The root layout itself comes with the first bundle (main.tsx):
-// it holds the start, and it asks this module which screen an address names.
-const lazyRouteFiles = import.meta.glob<RouteModule>(['../app/**/*.tsx', '!../app/_layout.tsx', '!../app/**/*.test.tsx']);
-
 // The first screen of a signed-out start: it shows with the start texts alone and without the
-// member's stores, so neither is in its way.
-const START_FILES = new Set(['onboarding/_layout', 'onboarding/welcome']);
+// member's stores, so neither is in its way. Their loaders come with the first bundle.
+const startModules = import.meta.glob<RouteModule>(['../app/onboarding/_layout.tsx', '../app/onboarding/welcome.tsx']);
+const START_FILES = new Set(Object.keys(startModules).map((key) => key.replace(/^\.\.\/app\/|\.tsx$/g, '')));
+
+const ROOT_LAYOUT = '_layout.tsx';
+
+/**
+ * Every route file except the root layout, fetched when its route is first matched, so the
+ * first screen stays small. The root layout itself comes with the first bundle (main.tsx): it
+ * holds the start, and it asks this module which screen an address names. Only the start's
+ * loaders come with the first bundle; the others' are fetched with the first route that needs one.
+ */
+function lazyRouteFiles(): Record<string, RouteSource> {
+  const sources: Record<string, RouteSource> = {};
+  for (const file of routeFiles) {
+    if (file === ROOT_LAYOUT) continue;
+    const key = `../app/${file}`;
+    sources[key] = startModules[key] ?? (async () => {
+      const load = (await import('./routeModules.ts')).routeModules[key];
+      if (!load) throw new Error(`no module for route file ${file}`);
+      return load();
+    });
+  }
+  return sources;
+}
 
 /**
  * What a route's screen needs besides its module: the full English table and, for the screens
@@ -31,7 +50,7 @@ function prepareRoute(file: string): Promise<unknown> | undefined {
 
 /** The app's routes with the given root layout. */
 export function appRoutes(rootLayout: RouteModule): RouteObject[] {
-  const [root, ...rest] = routesFromModules({ ...lazyRouteFiles, '../app/_layout.tsx': rootLayout } as Record<string, RouteSource>, prepareRoute);
+  const [root, ...rest] = routesFromModules({ ...lazyRouteFiles(), [`../app/${ROOT_LAYOUT}`]: rootLayout }, prepareRoute);
   // While the first screen's code loads, the page keeps its plain background; a screen that
   // fails to render shows the app's own error screen, never the router's default page.
   return root ? [{ ...root, HydrateFallback: BlankView, ErrorBoundary: RootError }, ...rest] : rest;

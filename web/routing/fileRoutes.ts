@@ -1,5 +1,6 @@
 import type { ComponentType } from 'react';
 import type { RouteObject } from 'react-router';
+import { lazyScreen } from './lazyScreen.ts';
 import { routeTree, type RouteNode } from './routeFiles.ts';
 
 export interface RouteModule {
@@ -17,13 +18,13 @@ export interface RouteHandle {
 /** What else a route file's screen needs before it renders (relative to web/app, without `.tsx`). */
 export type RoutePreparation = (file: string) => Promise<unknown> | undefined;
 
-function componentOf(source: RouteSource, file: string, prepare: RoutePreparation | undefined): Pick<RouteObject, 'Component' | 'lazy'> {
+function componentOf(source: RouteSource, file: string, prepare: RoutePreparation | undefined): Pick<RouteObject, 'Component'> {
   if (typeof source === 'function') {
     return {
-      lazy: async () => {
+      Component: lazyScreen(async () => {
         const [module] = await Promise.all([source(), prepare?.(file)]);
-        return { Component: module.default };
-      },
+        return module.default;
+      }),
     };
   }
   return { Component: source.default };

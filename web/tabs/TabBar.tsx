@@ -1,5 +1,5 @@
-import { useMatches, useNavigate } from 'react-router';
-import type { RouteHandle } from '../routing/fileRoutes.ts';
+import { useNavigate } from 'react-router';
+import { useScreen } from '../routing/routeTable.ts';
 import { PRODUCT_NAMES, useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { useNotifications } from '../state/notifications.tsx';
@@ -61,9 +61,7 @@ function TabButton({ tab, focused, badge }: { tab: TabEntry; focused: boolean; b
 
 /** The top bar of the signed-in tabs: the product name, then the five tab buttons. */
 export function TabBar() {
-  const matches = useMatches();
-  const screen = (matches[matches.length - 1]?.handle as RouteHandle | undefined)?.screen ?? null;
-  const focused = focusedTab(screen);
+  const focused = focusedTab(useScreen());
   const { needsSetup } = useIdentity();
   const bondLow = useBondLow();
   const { unread } = useNotifications().counts;

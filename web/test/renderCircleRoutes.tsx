@@ -1,6 +1,6 @@
 // Test support only: circle screens at an address inside the providers they read.
 import { render } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useLocation, type RouteObject } from 'react-router';
+import { useLocation, type RouteObject } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
 import { AuthProvider } from '../state/auth.tsx';
 import { CirclesProvider } from '../state/circles.tsx';
@@ -8,10 +8,11 @@ import { ConnectionsProvider } from '../state/connections.tsx';
 import { IdentityProvider } from '../state/identity.tsx';
 import { PresenceProvider } from '../state/presence.tsx';
 import { PushProvider } from '../state/push.tsx';
+import { createTestRouter, TestRouterProvider } from './testRouter.tsx';
 
 /** Renders the routes with `entries` as the history (the last one shown); returns the router. */
 export function renderCircleRoutes(routes: RouteObject[], entries: string[]) {
-  const router = createMemoryRouter(routes, { initialEntries: entries, initialIndex: entries.length - 1 });
+  const router = createTestRouter(routes, { initialEntries: entries, initialIndex: entries.length - 1 });
   render(
     <I18nProvider>
       <AuthProvider>
@@ -20,7 +21,7 @@ export function renderCircleRoutes(routes: RouteObject[], entries: string[]) {
             <CirclesProvider>
               <PushProvider>
                 <PresenceProvider>
-                  <RouterProvider router={router} />
+                  <TestRouterProvider router={router} />
                 </PresenceProvider>
               </PushProvider>
             </CirclesProvider>

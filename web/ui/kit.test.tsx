@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createBrowserRouter, MemoryRouter, Navigate, Route, RouterProvider, Routes, useLocation } from 'react-router';
+import { MemoryRouter, Navigate, Route, Routes, useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
 import { BackButton, ConsentLine, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
+import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 vi.mock('../i18n/index.ts', async () => (await import('./kitTestLocale.ts')).i18nStandIn);
 
@@ -177,13 +178,16 @@ describe('BackButton', () => {
     // Opened straight at the password step without a draft, which redirects to the e-mail step.
     window.history.replaceState(null, '', '/onboarding/log-in-password');
     const withBack = <><BackButton fallbackHref="/onboarding/welcome" /><Where /></>;
-    const router = createBrowserRouter([
-      { path: '/onboarding/log-in-password', element: <Navigate to="/onboarding/log-in" replace /> },
-      { path: '/onboarding/log-in', element: withBack },
-      { path: '/onboarding/welcome', element: <Where /> },
-    ]);
+    const router = createTestRouter(
+      [
+        { path: '/onboarding/log-in-password', element: <Navigate to="/onboarding/log-in" replace /> },
+        { path: '/onboarding/log-in', element: withBack },
+        { path: '/onboarding/welcome', element: <Where /> },
+      ],
+      { browser: true },
+    );
     try {
-      render(<RouterProvider router={router} />);
+      render(<TestRouterProvider router={router} />);
       await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/onboarding/log-in'));
       const back = () => act(() => fireEvent.click(screen.getByRole('button', { name: 'app.connections.back' })));
       // Nothing of the app's own behind it: the fallback, never a step out of the app.

@@ -1,5 +1,4 @@
 import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { AuthProvider } from '../../state/auth.tsx';
@@ -12,6 +11,7 @@ import { useTestBackend } from '../../test/testBackend.ts';
 import { HOUR_MS, storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityTabScreen from './identity.tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -38,7 +38,7 @@ afterEach(() => {
 });
 
 function renderTab() {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/identity', Component: IdentityTabScreen },
       { path: '/identity/:id', Component: () => <p>identity detail</p> },
@@ -53,7 +53,7 @@ function renderTab() {
           <ConnectionsProvider>
             <CirclesProvider>
               <BarcodesProvider>
-                <RouterProvider router={router} />
+                <TestRouterProvider router={router} />
               </BarcodesProvider>
             </CirclesProvider>
           </ConnectionsProvider>

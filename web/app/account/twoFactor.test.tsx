@@ -1,10 +1,10 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../api/request.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import { installFakeStorage } from '../../test/testStorage.ts';
 import TwoFactorScreen from './two-factor.tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 const calls = vi.hoisted(() => ({
   removal: null as null | { resolve: () => void; reject: (reason: unknown) => void },
@@ -54,10 +54,10 @@ beforeEach(() => {
 });
 
 function renderScreen() {
-  const router = createMemoryRouter([{ path: '/account/two-factor', Component: TwoFactorScreen }], { initialEntries: ['/account/two-factor'] });
+  const router = createTestRouter([{ path: '/account/two-factor', Component: TwoFactorScreen }], { initialEntries: ['/account/two-factor'] });
   render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
 }

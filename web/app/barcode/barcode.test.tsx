@@ -1,5 +1,4 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { AuthProvider } from '../../state/auth.tsx';
@@ -14,6 +13,7 @@ import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts'
 import { verifyBarcode } from '../../codes/verify.ts';
 import ScanScreen from './scan.tsx';
 import ShowCodeScreen from './show.tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -49,7 +49,7 @@ afterEach(() => {
 });
 
 function renderAt(path: string) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/barcode/scan', Component: ScanScreen },
       { path: '/barcode/show', Component: ShowCodeScreen },
@@ -64,7 +64,7 @@ function renderAt(path: string) {
             <CirclesProvider>
               <PushProvider>
                 <BarcodesProvider>
-                  <RouterProvider router={router} />
+                  <TestRouterProvider router={router} />
                 </BarcodesProvider>
               </PushProvider>
             </CirclesProvider>

@@ -1,16 +1,16 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { installFakeStorage } from '../../test/testStorage.ts';
 import HelpTopicScreen from './[topic].tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 beforeEach(() => {
   installFakeStorage();
 });
 
 function renderAt(path: string) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/help/:topic', Component: HelpTopicScreen },
       { path: '/', Component: () => <p>home</p> },
@@ -19,7 +19,7 @@ function renderAt(path: string) {
   );
   render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
   return router;

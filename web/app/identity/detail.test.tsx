@@ -1,5 +1,4 @@
 import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { AuthProvider } from '../../state/auth.tsx';
@@ -9,6 +8,7 @@ import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityDetailScreen from './[id].tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -31,7 +31,7 @@ afterEach(() => {
 });
 
 function renderAt(path: string) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/identity/:id', Component: IdentityDetailScreen },
       { path: '/identity', Component: () => <p>identity tab</p> },
@@ -43,7 +43,7 @@ function renderAt(path: string) {
       <AuthProvider>
         <IdentityProvider>
           <CirclesProvider>
-            <RouterProvider router={router} />
+            <TestRouterProvider router={router} />
           </CirclesProvider>
         </IdentityProvider>
       </AuthProvider>

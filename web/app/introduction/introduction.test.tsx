@@ -1,11 +1,11 @@
 import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { loggedBearer, useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { callAs, circleMember } from '../../test/testMembers.ts';
 import { signIn } from '../../test/testSocialSession.ts';
 import IntroductionScreen from './[id].tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -38,7 +38,7 @@ beforeEach(async () => {
 
 function show(player: TestPlayer, id = introId) {
   signIn(player);
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/introduction/:id', Component: IntroductionScreen },
       { path: '*', element: <p>elsewhere</p> },
@@ -47,7 +47,7 @@ function show(player: TestPlayer, id = introId) {
   );
   render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
   return router;
@@ -120,10 +120,10 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
   it('says so instead of spinning when the session has no token', async () => {
     // Signed in, but the token renewal at start failed.
     signIn({ ...bo, token: '' });
-    const router = createMemoryRouter([{ path: '/introduction/:id', Component: IntroductionScreen }], { initialEntries: [`/introduction/${introId}`] });
+    const router = createTestRouter([{ path: '/introduction/:id', Component: IntroductionScreen }], { initialEntries: [`/introduction/${introId}`] });
     render(
       <I18nProvider>
-        <RouterProvider router={router} />
+        <TestRouterProvider router={router} />
       </I18nProvider>,
     );
     expect((await screen.findByRole('alert')).textContent).toMatch(/\(not_authenticated\)$/);

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
+import { useParams } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { I18nProvider } from '../../i18n/index.ts';
@@ -14,6 +14,7 @@ import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import JoinWithoutToken from './index.tsx';
 import InvitationScreen from './[token].tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -60,7 +61,7 @@ function ConnectionCount() {
  * `lists`, the connection store runs beside the screen.
  */
 function renderAt(path: string, { tabs = false, lists = false } = {}) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       { path: '/', Component: tabs ? Tabs : () => <Marker name="home" /> },
       { path: '/onboarding/welcome', Component: () => <Marker name="welcome" /> },
@@ -73,7 +74,7 @@ function renderAt(path: string, { tabs = false, lists = false } = {}) {
   );
   const screen = (
     <PushProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </PushProvider>
   );
   render(

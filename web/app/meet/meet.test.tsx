@@ -1,11 +1,11 @@
 import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { MEET_POLL_MS } from '../../meet/useMeetRecord.ts';
 import { installGeolocation, type GeolocationStub } from '../../test/testGeolocation.ts';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import MeetScreen from './[id].tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
 configure({ asyncUtilTimeout: 5_000 });
@@ -54,10 +54,10 @@ async function meet(status: 'Pending' | 'Accepted' | 'Declined' | 'Expired' = 'P
 
 function showAs(player: TestPlayer, id: string) {
   session.current = { status: 'signedIn', playerId: player.playerId, token: player.token };
-  const router = createMemoryRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${id}`] });
+  const router = createTestRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${id}`] });
   return render(
     <I18nProvider>
-      <RouterProvider router={router} />
+      <TestRouterProvider router={router} />
     </I18nProvider>,
   );
 }
@@ -179,10 +179,10 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     const { id: first } = await meet('Accepted');
     const { id: second } = await meet('Pending', { player: await backend.createPlayer({ nickname: 'Cy' }), nickname: 'Cy' });
     session.current = { status: 'signedIn', playerId: ann.playerId, token: ann.token };
-    const router = createMemoryRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${first}`] });
+    const router = createTestRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${first}`] });
     render(
       <I18nProvider>
-        <RouterProvider router={router} />
+        <TestRouterProvider router={router} />
       </I18nProvider>,
     );
     await backend.canned({ method: 'POST', path: '/api/mobile/encounters', status: 201, delay: 400, body: { id: 'late', status: 'Pending' }, times: 1 });

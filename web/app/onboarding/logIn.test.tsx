@@ -1,5 +1,4 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { AuthProvider } from '../../state/auth.tsx';
@@ -7,9 +6,10 @@ import { LogInDraftProvider, useLogInDraft } from '../../state/logInDraft.tsx';
 import OnboardingLayout from './_layout.tsx';
 import LogInEmailScreen from './log-in.tsx';
 import LogInPasswordScreen from './log-in-password.tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 function renderOnboarding(path: string) {
-  const router = createMemoryRouter(
+  const router = createTestRouter(
     [
       {
         path: '/onboarding',
@@ -26,7 +26,7 @@ function renderOnboarding(path: string) {
   render(
     <I18nProvider>
       <AuthProvider>
-        <RouterProvider router={router} />
+        <TestRouterProvider router={router} />
       </AuthProvider>
     </I18nProvider>,
   );
