@@ -55,8 +55,12 @@ export function AppRouter({ history, routes }: AppRouterProps) {
 function RoutesView({ routes, started }: { routes: RouteObject[]; started: boolean }) {
   const { HydrateFallback: Fallback, ErrorBoundary: ErrorScreen } = routes[0] ?? {};
   const fallback = Fallback ? <Fallback /> : null;
-  const view = started ? <Suspense fallback={fallback}>
+  const view = started ? (
+    <Suspense fallback={fallback}>
       <MatchedRoutes routes={routes} />
-    </Suspense> : fallback;
+    </Suspense>
+  ) : (
+    fallback
+  );
   return ErrorScreen ? <RouteErrorBoundary screen={ErrorScreen}>{view}</RouteErrorBoundary> : view;
 }
