@@ -193,7 +193,13 @@ export class Desktop {
   browserRecorder(home: Home): () => string[] {
     const log = join(home.HOME, 'browser-opened.txt');
     const program = join(home.HOME, 'browser-recorder');
-    writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+    // Beside each address, the allocator setting the browser was started with.
+    const tunables = join(home.HOME, 'browser-tunables.txt');
+    writeFileSync(
+      program,
+      `#!/bin/sh\nprintf '%s\\n' "\${GLIBC_TUNABLES-unset}" >> '${tunables}'\nprintf '%s\\n' "$1" >> '${log}'\n`,
+      { mode: 0o755 },
+    );
     const entries = join(home.XDG_DATA_HOME, 'applications');
     mkdirSync(entries, { recursive: true });
     writeFileSync(

@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include "framework/assets/asset_serving.h"
+#include "framework/linux/child_allocator.h"
 #include "framework/navigation_policy.h"
 
 namespace fw::linux {
@@ -12,6 +13,8 @@ std::string asset_origin() { return std::string(kAssetScheme) + "://" + kAssetHo
 bool is_asset_origin(const char* uri) { return uri && origin_of(uri) == asset_origin(); }
 
 WebContext::WebContext(const Context& context) : app_context_(context) {
+  // Before the context starts its processes: they take the environment as it is then.
+  fix_child_allocator();
   // Page storage lives in a folder named after the application, so the
   // stored session and caches survive restarts.
   g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), nullptr);

@@ -1,6 +1,7 @@
 #include "framework/linux/window_linux.h"
 
 #include "framework/linux/app_impl.h"
+#include "framework/linux/child_allocator.h"
 #include "framework/linux/command_channel.h"
 #include "framework/linux/web_context.h"
 
@@ -24,7 +25,8 @@ void apply_background(GtkWidget* window, WebKitWebView* view, const Rgba& c) {
 
 void open_externally(const char* uri) {
   // Best effort: a desktop without a browser simply opens nothing.
-  g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+  g_autoptr(GAppLaunchContext) context = outside_launch_context();
+  g_app_info_launch_default_for_uri_async(uri, context, nullptr, nullptr, nullptr);
 }
 
 namespace {

@@ -1,0 +1,42 @@
+#include "framework/linux/child_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fw::linux {
+namespace {
+
+TEST(FixedMmapThreshold, AddsTheThresholdUnlessTheUserSetOne) {
+  struct Case {
+    const char* tunables;
+    const char* expected;
+  } cases[] = {
+      {"", "glibc.malloc.mmap_threshold=131072"},
+      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072"},
+      {"glibc.malloc.mmap_threshold=65536", "glibc.malloc.mmap_threshold=65536"},
+      {"glibc.malloc.tcache_count=0:glibc.malloc.mmap_threshold=1",
+       "glibc.malloc.tcache_count=0:glibc.malloc.mmap_threshold=1"},
+      // A longer name that only begins like it is another tunable.
+      {"glibc.malloc.mmap_threshold_x=1", "glibc.malloc.mmap_threshold_x=1:glibc.malloc.mmap_threshold=131072"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_fixed_mmap_threshold(c.tunables), c.expected) << c.tunables;
+}
+
+std::string launch_value(GAppLaunchContext* context) {
+  g_auto(GStrv) env = g_app_launch_context_get_environment(context);
+  const char* value = g_environ_getenv(env, kTunablesVariable);
+  return value ? value : "<unset>";
+}
+
+TEST(FixedMmapThreshold, ReachesTheHelpersButNotTheProgramsOpenedForTheUser) {
+  g_setenv(kTunablesVariable, "glibc.malloc.arena_max=2", TRUE);
+  fix_child_allocator();
+  fix_child_allocator();  // a second web context changes nothing more
+  EXPECT_STREQ(g_getenv(kTunablesVariable), "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072");
+  g_autoptr(GAppLaunchContext) outside = outside_launch_context();
+  EXPECT_EQ(launch_value(outside), "glibc.malloc.arena_max=2");
+}
+
+}  // namespace
+}  // namespace fw::linux
