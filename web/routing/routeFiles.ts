@@ -99,7 +99,7 @@ function underSegment(node: RouteNode, segment: string | undefined): RouteNode {
 function folderRoutes(folder: Folder, isRoot = false): RouteNode[] {
   const children = [
     ...[...folder.screens].sort().map(screenNode),
-    ...[...folder.folders.values()].sort((a, b) => a.name.localeCompare(b.name)).flatMap((f) => folderRoutes(f)),
+    ...[...folder.folders.values()].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0)).flatMap((f) => folderRoutes(f)),
   ];
   const segment = isRoot ? undefined : pathSegmentOf(folder.name);
   if (folder.layout === undefined) return children.map((child) => underSegment(child, segment));
