@@ -6,15 +6,12 @@ import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource
 import { guardOf } from './guards.ts';
 import { loadMemberStores } from './memberStoresLoader.ts';
 import { RootError } from './RootError.tsx';
+import { START_FILES } from './startFiles.ts';
 
 // Every route file except the root layout, fetched when its route is first matched, so the
 // first screen stays small. The root layout itself comes with the first bundle (main.tsx):
 // it holds the start, and it asks this module which screen an address names.
 const lazyRouteFiles = import.meta.glob<RouteModule>(['../app/**/*.tsx', '!../app/_layout.tsx', '!../app/**/*.test.tsx']);
-
-// The first screen of a signed-out start: it shows with the start texts alone and without the
-// member's stores, so neither is in its way.
-const START_FILES = new Set(['onboarding/_layout', 'onboarding/welcome']);
 
 /**
  * What a route's screen needs besides its module: the full English table and, for the screens
