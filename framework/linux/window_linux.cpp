@@ -170,10 +170,10 @@ gboolean LinuxWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<LinuxWindow*>(data);
-  // Only loads of the own origin get this far (see decide-policy); one that
-  // is still refused when its answer comes never becomes the document.
   static constexpr const char* kLoadSteps[] = {"load-started", "load-redirected", "load-committed", "load-finished"};
   trace_start(kLoadSteps[event]);
+  // Only loads of the own origin get this far (see decide-policy); one that
+  // is still refused when its answer comes never becomes the document.
   if (event == WEBKIT_LOAD_STARTED) self->refused_load_ = !is_asset_origin(webkit_web_view_get_uri(view));
   if (event == WEBKIT_LOAD_COMMITTED) self->own_document_ = is_asset_origin(webkit_web_view_get_uri(view));
   if (self->refused_load_) return;
