@@ -124,8 +124,11 @@ export function withoutBlankView(html: string): string {
   return html.replace(FONTS_BLOCK, '').replace(START_BLOCK, '').replace(PRELOAD, '').replace(BLANK_VIEW, '');
 }
 
-/** Writes the shell into index.html and serves (dev) or emits (build) the font files. */
-export function pageShellPlugin(): Plugin {
+/**
+ * Writes the shell into index.html and serves (dev) or emits (build) the font files; with
+ * `startScreens`, the client's shell also preloads its first screen's chunks.
+ */
+export function pageShellPlugin({ startScreens = false }: { startScreens?: boolean } = {}): Plugin {
   let building = false;
   return {
     name: 'op-page-shell',
@@ -136,7 +139,7 @@ export function pageShellPlugin(): Plugin {
       order: 'post',
       handler: (html, { bundle, chunk }) => {
         const page = shellPage(html, { preloadStyles: building });
-        if (!building || !bundle || !chunk) return page;
+        if (!building || !startScreens || !bundle || !chunk) return page;
         return page.replace(/\n([ \t]*)<\/head>/, (_, indent: string) => `\n${startChunkPreloads(bundle, chunk.fileName)}${indent}</head>`);
       },
     },
