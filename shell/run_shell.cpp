@@ -11,6 +11,7 @@
 #include "framework/components/deep_link.h"
 #include "framework/components/single_instance.h"
 #include "framework/secret_store.h"
+#include "framework/start_trace.h"
 #include "shell/context_thread.h"
 #include "shell/deep_links.h"
 #include "shell/pending_link.h"
@@ -32,6 +33,7 @@ int fail(const std::string& message) {
 
 fw::Result<> run_setup(fw::App& app) {
   auto links = setup_links(app);
+  fw::trace_start("links");
   if (!links) return links;
   return setup_tray(app);
 }
@@ -52,6 +54,7 @@ fw::Builder shell_builder() {
 }  // namespace
 
 int run_shell_with(int argc, char** argv, ContextFactory create_context) {
+  fw::trace_start("main");
   std::vector<std::string> args(argv, argv + argc);
   fw::Builder builder = shell_builder();
 
@@ -65,6 +68,7 @@ int run_shell_with(int argc, char** argv, ContextFactory create_context) {
       break;
   }
 
+  fw::trace_start("context");
   auto app = builder.build(std::move(*outcome.context), std::move(args));
   if (!app) return fail("error while running the Orvantance Pellit desktop shell: " + app.error());
 

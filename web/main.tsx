@@ -8,6 +8,7 @@ import { AppRouter } from './routing/AppRouter.tsx';
 import { guardHistory } from './routing/guardedHistory.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
 import { loadMemberStores } from './routing/memberStoresLoader.ts';
+import { loadFonts } from './routing/start.ts';
 import { keepsMember, startAddress } from './routing/startAddress.ts';
 
 // The client runs only as the window's own page. In a frame (a framed backend page that sent
@@ -19,6 +20,9 @@ async function startClient(): Promise<void> {
   // Before anything renders: a link the shell hands over while the page is still starting
   // is kept for the signed-in tabs instead of being lost.
   keepDesktopLinks();
+  // The faces are decoded while the router and the first screen's chunks get ready; the root
+  // layout's gate waits for this same load.
+  void loadFonts();
 
   const container = document.getElementById('root');
   if (!container) throw new Error('page shell has no #root');

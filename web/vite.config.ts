@@ -16,7 +16,7 @@ const webDir = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
-  plugins: [react(), pageShellPlugin(), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`), routeFilesPlugin(`${webDir}app`), pureComponentsPlugin(), startTextsPlugin(`${webDir}i18n/locales/en.json`)],
+  plugins: [react(), pageShellPlugin({ startScreens: true }), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`), routeFilesPlugin(`${webDir}app`), pureComponentsPlugin(), startTextsPlugin(`${webDir}i18n/locales/en.json`)],
   define: {
     __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
     __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),

@@ -68,8 +68,9 @@ describe('guards', () => {
     await page.getByText('Find your people.').waitFor();
     await page.reload();
     await page.getByText('Find your people.').waitFor();
-    const pings = await requestsTo(harness, 'POST', '/api/mobile/ping');
     const deviceId = await page.evaluate(() => localStorage.getItem('op.device.id'));
+    // The earlier tests' pages (other browsers, so other devices) may still be sending their own.
+    const pings = (await requestsTo(harness, 'POST', '/api/mobile/ping')).filter((p) => (p.body as { deviceId?: unknown } | null)?.deviceId === deviceId);
     expect(pings.map((p) => p.body)).toEqual([{ deviceId }, { deviceId }]);
   });
 

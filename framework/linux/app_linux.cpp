@@ -7,6 +7,7 @@
 #include "framework/linux/tray_linux.h"
 #include "framework/linux/web_context.h"
 #include "framework/linux/window_linux.h"
+#include "framework/start_trace.h"
 
 namespace fw {
 
@@ -113,7 +114,9 @@ int App::run(RunHandler handler) {
     App& app = *r->app;
     auto& impl = *app.impl_;
     impl.guarded([&] {
+      trace_start("loop");
       impl.web_context = std::make_unique<linux::WebContext>(impl.context);
+      trace_start("web-context");
       for (const auto& config : impl.context.windows) {
         if (!config.create) continue;
         impl.windows.push_back(std::make_unique<linux::LinuxWindow>(app, *impl.web_context, config));
@@ -123,6 +126,7 @@ int App::run(RunHandler handler) {
         auto result = hook(app);
         if (!result) throw HookFailure{"Failed to setup app: " + result.error()};
       }
+      trace_start("setup-hooks");
     });
     return G_SOURCE_REMOVE;
   }, &ready, nullptr);

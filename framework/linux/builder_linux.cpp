@@ -2,6 +2,7 @@
 
 #include "framework/builder.h"
 #include "framework/linux/app_impl.h"
+#include "framework/start_trace.h"
 
 namespace fw {
 
@@ -80,8 +81,10 @@ Result<std::unique_ptr<App>> Builder::build(Context context, std::vector<std::st
   for (Component* c : order) {
     auto started = c->initialize(*app);
     if (!started) return error(std::string(c->name()) + ": " + started.error());
+    trace_start(c->name());
   }
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
+  trace_start("gtk-init");
   return app;
 }
 

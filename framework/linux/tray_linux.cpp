@@ -5,6 +5,7 @@
 #include "framework/linux/app_impl.h"
 #include "framework/linux/desktop_entry.h"
 #include "framework/linux/icon_png.h"
+#include "framework/start_trace.h"
 
 namespace fw::linux {
 
@@ -60,6 +61,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayConfig config, 
   app_indicator_set_title(indicator, tray->config_.tooltip.c_str());
   app_indicator_set_menu(indicator, GTK_MENU(tray->menu_));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  trace_start("tray-created");
   return tray;
 }
 
@@ -88,6 +90,7 @@ void TrayIcon::on_toggle(gpointer tray, GObject*, gboolean is_last) {
 
 void TrayIcon::release_bus() {
   if (!bus_gate_) return;
+  trace_start("tray-connected");
   auto gate = std::move(bus_gate_);
   GObject* object = G_OBJECT(indicator_.get());
   g_object_ref(object);

@@ -5,6 +5,7 @@
 #include "framework/assets/asset_serving.h"
 #include "framework/linux/child_allocator.h"
 #include "framework/navigation_policy.h"
+#include "framework/start_trace.h"
 
 namespace fw::linux {
 
@@ -49,6 +50,7 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
     finish_error(request, "no assets");
     return;
   }
+  if (start_traced()) trace_start(std::string("asset-asked ") + g_uri_get_path(parsed));
   auto served = serve_asset(*self->app_context_.assets, g_uri_get_path(parsed));
   if (!served) {
     finish_error(request, "not found");
@@ -66,6 +68,7 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
   soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
+  if (start_traced()) trace_start("asset-served " + std::to_string(served->body.size()));
 }
 
 }  // namespace fw::linux

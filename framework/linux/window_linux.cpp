@@ -4,6 +4,7 @@
 #include "framework/linux/child_allocator.h"
 #include "framework/linux/command_channel.h"
 #include "framework/linux/web_context.h"
+#include "framework/start_trace.h"
 
 namespace fw::linux {
 
@@ -103,6 +104,15 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   g_signal_connect(view_, "create", G_CALLBACK(&LinuxWindow::on_create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(&LinuxWindow::on_permission), this);
 
+  if (start_traced()) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    g_signal_connect_after(window_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+      static int draws = 0;
+      if (++draws <= 3) trace_start("window-draw");
+      return FALSE;
+    }), nullptr);
+  }
+  trace_start("web-view");
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -111,6 +121,7 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   if (config.maximized) gtk_window_maximize(win);
   if (config.fullscreen) gtk_window_fullscreen(win);
   if (config.visible) gtk_widget_show(window_);
+  trace_start("window-shown");
 }
 
 LinuxWindow::~LinuxWindow() {
@@ -161,6 +172,8 @@ gboolean LinuxWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<LinuxWindow*>(data);
+  static constexpr const char* kLoadSteps[] = {"load-started", "load-redirected", "load-committed", "load-finished"};
+  trace_start(kLoadSteps[event]);
   // Only loads of the own origin get this far (see decide-policy); one that
   // is still refused when its answer comes never becomes the document.
   if (event == WEBKIT_LOAD_STARTED) self->refused_load_ = !is_asset_origin(webkit_web_view_get_uri(view));

@@ -7,11 +7,10 @@ import { routesFromModules, type RouteHandle, type RouteModule, type RouteSource
 import { guardOf } from './guards.ts';
 import { loadMemberStores } from './memberStoresLoader.ts';
 import { RootError } from './RootError.tsx';
+import { START_FILES } from './startFiles.ts';
 
-// The first screen of a signed-out start: it shows with the start texts alone and without the
-// member's stores, so neither is in its way. Their loaders come with the first bundle.
+// The loaders of the signed-out start's first screen (START_FILES) come with the first bundle.
 const startModules = import.meta.glob<RouteModule>(['../app/onboarding/_layout.tsx', '../app/onboarding/welcome.tsx']);
-const START_FILES = new Set(Object.keys(startModules).map((key) => key.replace(/^\.\.\/app\/|\.tsx$/g, '')));
 
 const ROOT_LAYOUT = '_layout.tsx';
 

@@ -33,6 +33,16 @@ describe('loadFonts', () => {
     expect(warn).toHaveBeenCalledWith(FONT_WARNING, expect.any(Error));
   });
 
+  it('loads each face set once, however often it is asked', async () => {
+    const load = vi.fn(async () => loaded);
+    const fonts = fontSet(load);
+    const early = loadFonts(fonts);
+    expect(loadFonts(fonts)).toBe(early);
+    await early;
+    await loadFonts(fonts);
+    expect(load).toHaveBeenCalledTimes(5);
+  });
+
   it('does not wait for a face that never settles', async () => {
     vi.useFakeTimers();
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);

@@ -1,7 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import type { Plugin } from 'vite';
+import type { IndexHtmlTransformContext, Plugin, Rollup } from 'vite';
+import { START_FILES } from '../routing/startFiles.ts';
 import { baseStyleSheet } from '../ui/theme/cssVariables.ts';
 import { FONT_DIR, FontAssets, weightOfFace, type FontFace } from '../ui/theme/tokens.ts';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
@@ -18,6 +19,7 @@ const BASE_MARKER = '<!--op-base-styles-->';
 const FONTS_MARKER = '<!--op-fonts-->';
 const FONTS_BLOCK = /<!--op-fonts:start-->[\s\S]*?<!--op-fonts:end-->\n?/;
 const PRELOAD = /[ \t]*<link rel="preload"[^>]*>\n?/g;
+const START_BLOCK = /[ \t]*<!--op-start-chunks:start-->[\s\S]*?<!--op-start-chunks:end-->\n?/;
 
 // Where the faces come from: the font's own package, which also carries its licence.
 const FONT_PACKAGE = '@expo-google-fonts/poppins';
@@ -69,6 +71,41 @@ export function withStylePreloads(html: string): string {
   });
 }
 
+/**
+ * The first screen's own chunks (and their style sheets), which the router asks for only once
+ * the entry has run; preloaded here, they arrive while the entry is still being compiled. Only
+ * what the entry does not load itself; the modes are those of the bundler's own preload, so the
+ * router's later requests use these fetches.
+ */
+export function startChunkPreloads(bundle: NonNullable<IndexHtmlTransformContext['bundle']>, entry: string): string {
+  const chunks = new Map<string, Rollup.OutputChunk>();
+  for (const item of Object.values(bundle)) if (item.type === 'chunk') chunks.set(item.fileName, item);
+  const closure = (roots: string[]): Set<string> => {
+    const seen = new Set<string>();
+    const visit = (file: string) => {
+      if (seen.has(file)) return;
+      seen.add(file);
+      for (const next of chunks.get(file)?.imports ?? []) visit(next);
+    };
+    roots.forEach(visit);
+    return seen;
+  };
+  const starts = [...chunks.values()].filter((chunk) => {
+    const file = /\/app\/(.+)\.tsx$/.exec(chunk.facadeModuleId ?? '')?.[1];
+    return file !== undefined && START_FILES.has(file);
+  });
+  if (starts.length !== START_FILES.size) throw new Error(`the build has ${starts.length} of the ${START_FILES.size} start screens' chunks`);
+  const loaded = closure([entry]);
+  const scripts = [...closure(starts.map((chunk) => chunk.fileName))].filter((file) => !loaded.has(file));
+  const sheets = new Set(scripts.flatMap((file) => [...(chunks.get(file)?.viteMetadata?.importedCss ?? [])]));
+  for (const file of loaded) for (const sheet of chunks.get(file)?.viteMetadata?.importedCss ?? []) sheets.delete(sheet);
+  const links = [
+    ...scripts.map((file) => `    <link rel="modulepreload" crossorigin href="/${file}">`),
+    ...[...sheets].map((file) => `    <link rel="preload" as="style" crossorigin href="/${file}" />`),
+  ];
+  return `    <!--op-start-chunks:start-->\n${links.join('\n')}\n    <!--op-start-chunks:end-->\n`;
+}
+
 export function withBlankView(html: string): string {
   if (!html.includes(EMPTY_ROOT)) throw new Error(`page shell has no empty ${EMPTY_ROOT}`);
   return html.replace(EMPTY_ROOT, `<div id="root">${BLANK_VIEW}</div>`);
@@ -84,11 +121,14 @@ export function shellPage(html: string, { preloadStyles }: { preloadStyles: bool
 
 /** The not-found and site-map pages: the same shell without the font faces, the preloads and the blank view. */
 export function withoutBlankView(html: string): string {
-  return html.replace(FONTS_BLOCK, '').replace(PRELOAD, '').replace(BLANK_VIEW, '');
+  return html.replace(FONTS_BLOCK, '').replace(START_BLOCK, '').replace(PRELOAD, '').replace(BLANK_VIEW, '');
 }
 
-/** Writes the shell into index.html and serves (dev) or emits (build) the font files. */
-export function pageShellPlugin(): Plugin {
+/**
+ * Writes the shell into index.html and serves (dev) or emits (build) the font files; with
+ * `startScreens`, the client's shell also preloads its first screen's chunks.
+ */
+export function pageShellPlugin({ startScreens = false }: { startScreens?: boolean } = {}): Plugin {
   let building = false;
   return {
     name: 'op-page-shell',
@@ -97,7 +137,11 @@ export function pageShellPlugin(): Plugin {
     },
     transformIndexHtml: {
       order: 'post',
-      handler: (html) => shellPage(html, { preloadStyles: building }),
+      handler: (html, { bundle, chunk }) => {
+        const page = shellPage(html, { preloadStyles: building });
+        if (!building || !startScreens || !bundle || !chunk) return page;
+        return page.replace(/\n([ \t]*)<\/head>/, (_, indent: string) => `\n${startChunkPreloads(bundle, chunk.fileName)}${indent}</head>`);
+      },
     },
     configureServer(server) {
       const files = new Map(fontFiles().map((file) => [file.urlPath, file.source]));

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation, type LocaleCode } from '../../i18n/index.ts';
 import { canOfferExistingAccount } from '../../state/auth.tsx';
@@ -70,7 +70,9 @@ export function WelcomeScreen({ onContinue }: WelcomeScreenProps) {
 
   const entrance = useAnimatedValue(0);
   const rising = useRef<HTMLDivElement>(null);
-  useEffect(() => {
+  // Before the screen's first paint, so that the first frame it is drawn in already runs the
+  // entrance instead of waiting for the effects after it.
+  useLayoutEffect(() => {
     const paint = (value: number) => {
       const node = rising.current;
       if (!node) return;
