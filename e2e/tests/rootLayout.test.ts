@@ -237,3 +237,19 @@ describe('account standing', () => {
     expect(held(after)).toEqual(held(before));
   });
 });
+
+describe('a screen whose code fails to load', () => {
+  it('shows the error screen, whose way back leads on once the code can be fetched again', async () => {
+    const { page } = await signedInPage('/language');
+    const onward = page.getByRole('button', { name: "Let's go" });
+    await onward.waitFor();
+    let failing = true;
+    await page.route('**/assets/*.js', (route) => (failing ? route.abort() : route.continue()));
+    await onward.click();
+    await page.getByTestId('root-error').waitFor();
+    failing = false;
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByText('Play together in VR').waitFor();
+    expect(pathOf(page)).toBe('/');
+  });
+});

@@ -39,6 +39,7 @@ void fix_child_allocator() {
     g_recorded = true;
     if (current) g_user_value = current;
   }
+  if (g_getenv(kMmapThresholdVariable)) return;
   g_setenv(kTunablesVariable, with_fixed_mmap_threshold(current ? current : "").c_str(), TRUE);
 }
 

@@ -18,13 +18,17 @@ namespace fw::linux {
 
 inline constexpr const char* kTunablesVariable = "GLIBC_TUNABLES";
 inline constexpr const char* kMmapThresholdTunable = "glibc.malloc.mmap_threshold";
+// The older variable for the same threshold, which glibc still reads; the
+// tunable would override it.
+inline constexpr const char* kMmapThresholdVariable = "MALLOC_MMAP_THRESHOLD_";
 
 // `tunables` (a GLIBC_TUNABLES value) with the fixed threshold added, unless
 // it already sets one of its own.
 std::string with_fixed_mmap_threshold(std::string_view tunables);
 
-// Sets the variable for the processes started from now on; the value it had
-// before is kept for the programs the application opens for the user.
+// Sets the variable for the processes started from now on (unless the user
+// set the threshold by the older variable); the value it had before is kept
+// for the programs the application opens for the user.
 void fix_child_allocator();
 
 // A launch context that gives an opened program the environment as it was

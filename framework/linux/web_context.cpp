@@ -50,7 +50,9 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
     finish_error(request, "no assets");
     return;
   }
-  if (start_traced()) trace_start(std::string("asset-asked ") + g_uri_get_path(parsed));
+  // The request's own path stays out of the trace: a page address carries whatever the
+  // member opened (an invitation's token); the file that answers it names only a file.
+  trace_start("asset-asked");
   auto served = serve_asset(*self->app_context_.assets, g_uri_get_path(parsed));
   if (!served) {
     finish_error(request, "not found");
@@ -68,7 +70,7 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
   soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
-  if (start_traced()) trace_start("asset-served " + std::to_string(served->body.size()));
+  if (start_traced()) trace_start("asset-served " + served->key + " " + std::to_string(served->body.size()));
 }
 
 }  // namespace fw::linux

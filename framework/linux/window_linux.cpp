@@ -104,8 +104,9 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   g_signal_connect(view_, "create", G_CALLBACK(&LinuxWindow::on_create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(&LinuxWindow::on_permission), this);
 
+  // The page's console stays out of it: the engine writes a failed request or socket with
+  // its whole address (an invitation's token, a chat socket's credentials).
   if (start_traced()) {
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     g_signal_connect_after(window_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
       static int draws = 0;
       if (++draws <= 3) trace_start("window-draw");

@@ -38,5 +38,13 @@ TEST(FixedMmapThreshold, ReachesTheHelpersButNotTheProgramsOpenedForTheUser) {
   EXPECT_EQ(launch_value(outside), "glibc.malloc.arena_max=2");
 }
 
+TEST(FixedMmapThreshold, LeavesAThresholdTheUserSetByTheOlderVariable) {
+  g_setenv(kTunablesVariable, "glibc.malloc.arena_max=2", TRUE);
+  g_setenv(kMmapThresholdVariable, "65536", TRUE);
+  fix_child_allocator();
+  EXPECT_STREQ(g_getenv(kTunablesVariable), "glibc.malloc.arena_max=2");
+  g_unsetenv(kMmapThresholdVariable);
+}
+
 }  // namespace
 }  // namespace fw::linux

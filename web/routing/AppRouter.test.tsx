@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { Outlet, useNavigate } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
+import { createTestRouter, TestRouterProvider, type TestRouter } from '../test/testRouter.tsx';
 import { routesFromModules, type RouteModule } from './fileRoutes.ts';
 import { RootError } from './RootError.tsx';
 
@@ -32,11 +32,12 @@ const screenNamed = (name: string) => ({
   },
 });
 
-function appWith(first: () => Promise<RouteModule>, second: () => Promise<RouteModule>) {
+function appWith(first: () => Promise<RouteModule>, second: () => Promise<RouteModule>, third: () => Promise<RouteModule> = async () => screenNamed('third')) {
   const [root, ...rest] = routesFromModules({
     'app/_layout.tsx': { default: () => <Outlet /> },
     'app/first.tsx': first,
     'app/second.tsx': second,
+    'app/third.tsx': third,
   });
   const routes = [{ ...root, HydrateFallback: () => <div data-testid="blank" />, ErrorBoundary: RootError }, ...rest];
   const router = createTestRouter(routes, { initialEntries: ['/first'] });
@@ -83,5 +84,66 @@ describe('the app router', () => {
     await screen.findByText('first');
     expect(router.state.location.pathname).toBe('/first');
     expect(screen.queryByTestId('root-error')).toBeNull();
+  });
+
+  it('keeps one history entry for a screen asked for twice while its code loads', async () => {
+    const second = deferredModule();
+    const router = appWith(async () => screenNamed('first'), second.load);
+    await screen.findByText('first');
+
+    // A double click: the first screen is still shown when the second click lands.
+    const button = screen.getByRole('button', { name: 'to second' });
+    await act(async () => {
+      fireEvent.click(button);
+      fireEvent.click(button);
+    });
+    await act(async () => second.arrive(screenNamed('second')));
+    await screen.findByText('second');
+
+    // One step back leads to the screen before, not to the same screen again.
+    await act(() => router.navigate(-1));
+    await screen.findByText('first');
+    expect(router.state.location.pathname).toBe('/first');
+  });
+
+  it.each([
+    ['a step back', (router: TestRouter) => router.navigate(-1), 'first'],
+    ['a push of a screen whose code is in', (router: TestRouter) => router.navigate('/third'), 'third'],
+  ])('shows the later navigation, not the earlier one whose code arrives after it: %s', async (_label, later, shown) => {
+    const second = deferredModule();
+    const router = appWith(async () => screenNamed('first'), second.load);
+    await screen.findByText('first');
+
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'to second' })));
+    await act(async () => {
+      await later(router);
+    });
+    await screen.findByText(shown);
+    await act(async () => second.arrive(screenNamed('second')));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(screen.getByText(shown)).toBeTruthy();
+    expect(screen.queryByText('second')).toBeNull();
+    expect(router.state.location.pathname).toBe(`/${shown}`);
+  });
+
+  it('tries a failed screen chunk again when it is navigated to again', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    let attempts = 0;
+    const router = appWith(
+      async () => screenNamed('first'),
+      async () => {
+        attempts += 1;
+        if (attempts === 1) throw new Error('Failed to fetch dynamically imported module');
+        return screenNamed('second');
+      },
+    );
+    await screen.findByText('first');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'to second' })));
+    await screen.findByTestId('root-error');
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await screen.findByText('first');
+    await act(() => router.navigate(1));
+    await screen.findByText('second');
+    expect(router.state.location.pathname).toBe('/second');
   });
 });

@@ -21,6 +21,10 @@ const screenNamed = (name: string): ComponentType =>
   };
 
 let setStatus: (status: Status) => void = () => undefined;
+let arriveCircles: () => void = () => undefined;
+const circles = new Promise<{ default: ComponentType }>((resolve) => {
+  arriveCircles = () => resolve({ default: screenNamed('circles') });
+});
 let routes: RouteObject[] = [];
 // As the session store reports it at start.
 let signInLost = false;
@@ -37,6 +41,8 @@ const modules: Record<string, RouteSource> = {
   'app/(tabs)/_layout.tsx': { default: () => <Outlet /> },
   'app/(tabs)/(connect)/index.tsx': { default: screenNamed('hub') },
   'app/(tabs)/connections.tsx': { default: screenNamed('connections') },
+  // Its code arrives when the test says so.
+  'app/(tabs)/circles.tsx': () => circles,
   'app/onboarding/_layout.tsx': { default: () => <Outlet /> },
   'app/onboarding/welcome.tsx': { default: screenNamed('welcome') },
   'app/onboarding/log-in.tsx': { default: screenNamed('log-in') },
@@ -140,5 +146,33 @@ describe('RootStack', () => {
     act(() => setStatus('signedOut'));
     await screen.findByText('welcome');
     expect(router.state.location.pathname).toBe('/onboarding/welcome');
+  });
+
+  it('leaves a signed-out member on the welcome screen when a screen they asked for before arrives after the sign-out', async () => {
+    const router = start('/onboarding/welcome');
+    await screen.findByText('welcome');
+    act(() => setStatus('signedIn'));
+    await screen.findByText('hub');
+    await act(() => router.navigate('/connections'));
+    await screen.findByText('connections');
+
+    await act(async () => {
+      void router.navigate('/circles');
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    act(() => setStatus('signedOut'));
+    await screen.findByText('welcome');
+    await act(async () => {
+      arriveCircles();
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+    expect(screen.getByText('welcome')).toBeTruthy();
+    expect(screen.queryByText('circles')).toBeNull();
+    expect(router.state.location.pathname).toBe('/onboarding/welcome');
+    // The signed-in screens behind it stay out of reach.
+    await act(() => router.navigate(-1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(router.state.location.pathname).toBe('/onboarding/welcome');
+    expect(screen.getByText('welcome')).toBeTruthy();
   });
 });

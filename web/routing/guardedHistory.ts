@@ -1,4 +1,4 @@
-import { NavigationType, parsePath, type Navigator, type Path, type To, type UNSAFE_createBrowserHistory } from 'react-router';
+import { createPath, NavigationType, parsePath, type Navigator, type Path, type To, type UNSAFE_createBrowserHistory } from 'react-router';
 
 /** A browser or memory history as the router's own `createBrowserHistory` / `createMemoryHistory` give it. */
 export type History = ReturnType<typeof UNSAFE_createBrowserHistory>;
@@ -30,9 +30,12 @@ export function guardHistory(history: History): GuardedHistory {
   let stopListening: (() => void) | null = null;
   let undoing = false;
 
-  const blocked = (to: To): boolean => {
+  const pathOf = (to: To): Path => {
     const path = typeof to === 'string' ? parsePath(to) : to;
-    const next: Path = { pathname: path.pathname ?? history.location.pathname, search: path.search ?? '', hash: path.hash ?? '' };
+    return { pathname: path.pathname ?? history.location.pathname, search: path.search ?? '', hash: path.hash ?? '' };
+  };
+  const blocked = (to: To): boolean => {
+    const next = pathOf(to);
     for (const block of blocks) if (block(next)) return true;
     return false;
   };
@@ -58,7 +61,12 @@ export function guardHistory(history: History): GuardedHistory {
       encodeLocation: (to) => history.encodeLocation(to),
       go: (delta) => history.go(delta),
       push: (to, state) => {
-        if (!blocked(to)) history.push(to, state);
+        if (blocked(to)) return;
+        // The address the history is at already: a second press while the screen's code is
+        // still loading (the screen shown is still the one before) would leave an entry
+        // that only leads back to the same screen.
+        if (createPath(pathOf(to)) === createPath(history.location)) history.replace(to, state);
+        else history.push(to, state);
       },
       replace: (to, state) => {
         if (!blocked(to)) history.replace(to, state);

@@ -127,3 +127,27 @@ describe('failing start-up', () => {
     expect(await desktop.windows(TITLE)).toEqual([]);
   });
 });
+
+describe('the start trace', () => {
+  it('prints its steps and the files served, but not what an address or the page console carries', async () => {
+    const home = { ...desktop.home(), OP_START_TRACE: '1' };
+    const first = await startShell(desktop, controller, home);
+    // A page address that carries an invitation, as a reload on the invitation screen asks for it.
+    const since = controller.events.length;
+    await controller.evaluate(`(() => { location.href = 'app://localhost/join/TRACE-SECRET-ADDRESS'; return true; })()`, first.page);
+    const load = await controller.waitFor(
+      (event) => event.type === 'load' && event.href === 'app://localhost/join/TRACE-SECRET-ADDRESS',
+      'the load of the invitation address',
+      undefined,
+      since,
+    );
+    // A request that fails and a line the page logs.
+    await controller.evaluate(`fetch('http://127.0.0.1:47861/api/mobile/links/resolve/TRACE-SECRET-REQUEST').then(() => true, () => true)`, load.page);
+    await controller.evaluate(`(() => { console.warn('TRACE-SECRET-LOGGED'); return true; })()`, load.page);
+    await sleep(1_000);
+
+    expect(first.shell.stderr()).toMatch(/^op-start \d+\.\d{3} shell main$/m);
+    expect(first.shell.stderr()).toMatch(/^op-start \d+\.\d{3} shell asset-served \/index\.html \d+$/m);
+    expect(`${first.shell.stdout()}\n${first.shell.stderr()}`).not.toContain('TRACE-SECRET');
+  });
+});
