@@ -2,6 +2,7 @@
 
 #include "framework/builder.h"
 #include "framework/linux/app_impl.h"
+#include "framework/linux/child_allocator.h"
 #include "framework/start_trace.h"
 
 namespace fw {
@@ -52,6 +53,9 @@ Builder& Builder::on_window_event(WindowEventHook hook) {
 }
 
 Result<std::unique_ptr<App>> Builder::build(Context context, std::vector<std::string> args) {
+  // The environment is changed while the program has no other thread yet: a later setenv
+  // would race every getenv of GTK's, GLib's and D-Bus's threads.
+  linux::fix_child_allocator();
   auto impl = std::make_unique<App::Impl>();
   impl->context = std::move(context);
   impl->args = std::move(args);

@@ -40,7 +40,10 @@ void fix_child_allocator() {
     if (current) g_user_value = current;
   }
   if (g_getenv(kMmapThresholdVariable)) return;
-  g_setenv(kTunablesVariable, with_fixed_mmap_threshold(current ? current : "").c_str(), TRUE);
+  const std::string fixed = with_fixed_mmap_threshold(current ? current : "");
+  // Set already (the program's start did it): no second write to the environment.
+  if (current && fixed == current) return;
+  g_setenv(kTunablesVariable, fixed.c_str(), TRUE);
 }
 
 GAppLaunchContext* outside_launch_context() {

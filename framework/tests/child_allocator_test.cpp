@@ -32,7 +32,11 @@ std::string launch_value(GAppLaunchContext* context) {
 TEST(FixedMmapThreshold, ReachesTheHelpersButNotTheProgramsOpenedForTheUser) {
   g_setenv(kTunablesVariable, "glibc.malloc.arena_max=2", TRUE);
   fix_child_allocator();
-  fix_child_allocator();  // a second web context changes nothing more
+  const char* written = g_getenv(kTunablesVariable);
+  // A second call (the web context after the program's start) does not write the environment
+  // again: by then other threads read it.
+  fix_child_allocator();
+  EXPECT_EQ(g_getenv(kTunablesVariable), written);
   EXPECT_STREQ(g_getenv(kTunablesVariable), "glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=131072");
   g_autoptr(GAppLaunchContext) outside = outside_launch_context();
   EXPECT_EQ(launch_value(outside), "glibc.malloc.arena_max=2");
