@@ -12,6 +12,7 @@ afterAll(() => harness?.stop());
 beforeEach(() => harness.backend.control('POST', '/reset'));
 
 const TOKEN = 'Invite_Token-0123456789';
+const CTA = "Let's go";
 
 interface Player {
   playerId: string;
@@ -56,6 +57,9 @@ describe('guards', () => {
     await page.getByText('Find your people.').waitFor();
 
     for (const path of ['/nearby', `/join/${TOKEN}`, '/help/privacy', '/language']) await expectOpensAt(page, path);
+    // The language screen's button leads a signed-out member on into the onboarding, as the welcome's does.
+    await page.getByRole('button', { name: CTA }).click();
+    await page.waitForURL((url) => url.pathname === '/onboarding/profile' || url.pathname === '/onboarding/connect');
 
     await page.goto(`${harness.pageOrigin}/no/such/screen`);
     await page.getByText('This page does not exist.').waitFor();
@@ -79,6 +83,8 @@ describe('guards', () => {
     await waitForPath(page, '/');
     await page.getByText('Play together in VR').waitFor();
     await expectOpensAt(page, '/language');
+    await page.getByRole('button', { name: CTA }).click();
+    await waitForPath(page, '/');
     await expectOpensAt(page, '/connections');
     expect(errors).toEqual([]);
   });
