@@ -134,7 +134,8 @@ describe('the start trace', () => {
     const first = await startShell(desktop, controller, home);
     // A page address that carries an invitation, as a reload on the invitation screen asks for it.
     const since = controller.events.length;
-    await controller.evaluate(`(() => { location.href = 'app://localhost/join/TRACE-SECRET-ADDRESS'; return true; })()`, first.page);
+    // The page leaves only after the driver has its answer: leaving at once can lose the answer.
+    await controller.evaluate(`(() => { setTimeout(() => { location.href = 'app://localhost/join/TRACE-SECRET-ADDRESS'; }, 300); return true; })()`, first.page);
     const load = await controller.waitFor(
       (event) => event.type === 'load' && event.href === 'app://localhost/join/TRACE-SECRET-ADDRESS',
       'the load of the invitation address',
