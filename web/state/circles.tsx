@@ -47,6 +47,11 @@ export interface CirclesStore extends ListFields<Circle> {
   defaultIdentityId: string | null;
   suggested: LocationSuggestion[];
   combined: CombinedGroup[];
+  /**
+   * Whether `combined` is the backend's word: true once the groups have been fetched for this
+   * player (and when nobody is signed in); until then an absent group may still arrive.
+   */
+  combinedReady: boolean;
   /** Circles shown inside a combined group (anchors are not). */
   absorbedIds: ReadonlySet<string>;
   refresh(options?: { silent?: boolean }): Promise<void>;
@@ -74,9 +79,10 @@ interface Extras {
   forPlayer: string | null;
   suggested: LocationSuggestion[];
   combined: CombinedGroup[];
+  combinedFetched: boolean;
 }
 
-const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [] };
+const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [], combinedFetched: false };
 const NO_IDS: ReadonlySet<string> = new Set();
 
 const CirclesContext = createContext<CirclesStore | null>(null);
@@ -116,7 +122,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
 
   const refetchCombined = useCallback(
     (owner: ListOwner, bearer: string) => {
-      void fetchCombinedCircles(bearer).then((combined) => applyExtras(owner, { combined }), () => undefined);
+      void fetchCombinedCircles(bearer).then((combined) => applyExtras(owner, { combined, combinedFetched: true }), () => undefined);
     },
     [applyExtras],
   );
@@ -273,6 +279,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
       defaultIdentityId: canWrite ? selectedIdentityId : null,
       suggested: shownExtras.suggested,
       combined: shownExtras.combined,
+      combinedReady: playerId === null || shownExtras.combinedFetched,
       absorbedIds,
       refresh: list.refresh,
       loadMore: list.loadMore,
