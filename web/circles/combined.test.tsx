@@ -88,8 +88,11 @@ describe('the combined circles screen', { timeout: 20_000 }, () => {
     expect(await screen.findByText('Not combined any more')).toBeTruthy();
   });
 
-  it('shows a failed load of the circles with a way to try again, and then the group', async () => {
-    await backend.canned({ method: 'GET', path: '/api/mobile/circles', status: 503, times: 1, body: { error: 'Circles are resting', code: 'circles_down' } });
+  it.each([
+    { name: 'the circles', path: '/api/mobile/circles' },
+    { name: 'the groups', path: '/api/mobile/circles/combined' },
+  ])('shows a failed load of $name with a way to try again, and then the group', async ({ path }) => {
+    await backend.canned({ method: 'GET', path, status: 503, times: 1, body: { error: 'Circles are resting', code: 'circles_down' } });
     showCombined('family');
     expect(await screen.findByText('Circles are resting')).toBeTruthy();
     expect(screen.queryByText('Not combined any more')).toBeNull();

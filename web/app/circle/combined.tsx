@@ -40,17 +40,18 @@ export default function CombinedCirclesScreen() {
   const { t } = useTranslation();
   const [params] = useSearchParams();
   const key = params.get('key');
-  const { combined, combinedReady, error, refresh } = useCircles();
+  const { combined, combinedReady, combinedError, error, refresh } = useCircles();
   const group = key === null ? undefined : combined.find((g) => g.key === key);
 
   // Before the groups have come, a missing one says nothing: it may still be on its way.
   if (!group && !combinedReady) {
+    const failure = error ?? combinedError;
     return (
       <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
         <div>
           <BackButton fallbackHref="/circles" />
         </div>
-        <CircleLoading error={error === null ? null : storedErrorText(error, t)} onRetry={() => void refresh()} />
+        <CircleLoading error={failure === null ? null : storedErrorText(failure, t)} onRetry={() => void refresh()} />
       </KeyboardScreen>
     );
   }
