@@ -82,6 +82,32 @@ describe('registration', () => {
     expect(errors).toEqual([]);
   });
 
+  it('shows the spinner, not a blank page, while a slow load of the member\'s screens follows the registration', async () => {
+    const { page, errors } = await freshPage(harness);
+    await page.goto(`${harness.pageOrigin}/onboarding/profile`);
+    await page.getByLabel('Nickname').fill('Slow Lane');
+    // From here on every script comes late, as from a loaded machine: the stores, then the tabs.
+    await page.route('**/assets/*.js', async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      await route.continue();
+    });
+    await page.evaluate(() => {
+      const seen = { spinnerAlone: false };
+      (window as unknown as { __seen: typeof seen }).__seen = seen;
+      new MutationObserver(() => {
+        const root = document.getElementById('root');
+        if (root && root.innerText.trim() === '' && root.querySelector('[role="progressbar"]')) seen.spinnerAlone = true;
+      }).observe(document, { childList: true, subtree: true, attributes: true });
+    });
+    await page.getByRole('button', { name: 'Enter the Pellit' }).click();
+    await waitForPath(page, '/');
+    await page.getByText('Meet in real life').waitFor();
+    const seen = await page.evaluate(() => (window as unknown as { __seen: { spinnerAlone: boolean } }).__seen);
+    expect(seen.spinnerAlone).toBe(true);
+    expect(await page.getByRole('progressbar').count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
   it('keeps the nickname and shows the failure when the backend cannot be reached', async () => {
     const { page } = await freshPage(harness);
     await page.route('**/api/mobile/register', (route) => route.abort('connectionrefused'));

@@ -39,9 +39,18 @@ describe('talk in the browser', () => {
       members: [{ playerId, role: 'Owner' }],
     })) as { id: string };
 
+    // Opened cold: while the start and the identities settle, the area waits; it never asks to sign in again.
+    await page.addInitScript(() => {
+      const seen = { signInAgain: false };
+      (window as unknown as { __seen: typeof seen }).__seen = seen;
+      new MutationObserver(() => {
+        if (document.body?.innerText.includes('Sign in again to chat')) seen.signInAgain = true;
+      }).observe(document, { childList: true, subtree: true, characterData: true });
+    });
     await page.goto(`${harness.pageOrigin}/talk/conversation?kind=Circle&id=${circleId}`);
     await page.getByText('Night Owls').first().waitFor();
     await page.getByText('No conversation').waitFor();
+    expect(await page.evaluate(() => (window as unknown as { __seen: { signInAgain: boolean } }).__seen.signInAgain)).toBe(false);
     const composer = page.getByLabel('Message');
     await composer.fill('Hello owls');
     await page.getByRole('button', { name: 'Send' }).click();

@@ -3,6 +3,7 @@ import { I18nProvider } from '../i18n/index.ts';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
 import { guardOf } from '../routing/guards.ts';
 import { loadMemberStores, useLoadedMemberStores } from '../routing/memberStoresLoader.ts';
+import { PendingScreen } from '../routing/PendingScreen.tsx';
 import { RootStack } from '../routing/RootStack.tsx';
 import { useScreen } from '../routing/routeTable.ts';
 import { loadFonts } from '../routing/start.ts';
@@ -72,7 +73,9 @@ function RootView() {
   }, [token]);
 
   // Takes over from the page's blank view with the same colour, so the start never flashes.
-  if (!fontsSettled || status === 'loading' || waiting) return <div style={fill} />;
+  if (!fontsSettled || status === 'loading') return <div style={fill} />;
+  // The member's stores (after a sign-in, mostly) may take a while: never a blank page for long.
+  if (waiting) return <PendingScreen />;
   const stack = <RootStack status={status} signInLost={signInLost} />;
   if (!stores) return <div style={{ ...fill, flexDirection: 'column' }}>{stack}</div>;
   // Signed out, links the shell hands over wait as the pending link (main.tsx) for after sign-in.

@@ -4,7 +4,7 @@ import { endSessionEra } from '../state/answerGuard.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';
 import { callAs } from '../test/testMembers.ts';
-import { storeSession } from '../test/testSession.ts';
+import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleDetailScreen from '../app/circle/[id]/index.tsx';
 
@@ -208,6 +208,20 @@ describe('circle detail: loading', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(await screen.findByText('Rowers', {}, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+  });
+
+  it('waits for the sign-in start to settle instead of saying the member is not signed in', async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.member);
+    // A stored token old enough to be renewed first, and a renewal that takes its time.
+    storeSession(storage, { playerId: cast.member.playerId, token: cast.member.token, ageMs: 30 * 24 * HOUR_MS });
+    await backend.canned({ method: 'POST', path: '/api/auth', delay: 400, times: 1, body: { token: cast.member.token } });
+    renderAt(`/circle/${cast.circleId}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('progressbar')).toBeTruthy();
+    expect(await screen.findByText('Rowers', {}, { timeout: 10_000 })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('drops a late answer for the circle the member left, and one from before a log-out', async () => {

@@ -77,6 +77,29 @@ describe('the combined circles screen', { timeout: 20_000 }, () => {
     expect(screen.getByText('These circles are no longer shown together. Find them on the Circles tab.')).toBeTruthy();
   });
 
+  it('waits for the groups before it says a group is gone', async () => {
+    await backend.canned({ method: 'GET', path: '/api/mobile/circles/combined', delay: 400, times: 1, body: { items: [] } });
+    showCombined('family');
+    // Opened cold: nothing is known yet, and the circles' own list coming first changes nothing.
+    expect(screen.getByRole('progressbar')).toBeTruthy();
+    await waitFor(async () => expect((await backend.requests()).some((c) => c.path === '/api/mobile/circles/combined')).toBe(true));
+    expect(screen.queryByText('Not combined any more')).toBeNull();
+    // The backend's word, when it comes, is what the screen says.
+    expect(await screen.findByText('Not combined any more')).toBeTruthy();
+  });
+
+  it.each([
+    { name: 'the circles', path: '/api/mobile/circles' },
+    { name: 'the groups', path: '/api/mobile/circles/combined' },
+  ])('shows a failed load of $name with a way to try again, and then the group', async ({ path }) => {
+    await backend.canned({ method: 'GET', path, status: 503, times: 1, body: { error: 'Circles are resting', code: 'circles_down' } });
+    showCombined('family');
+    expect(await screen.findByText('Circles are resting')).toBeTruthy();
+    expect(screen.queryByText('Not combined any more')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('All family circles')).toBeTruthy();
+  });
+
   it('chats through the only shared circle at once, and asks which one when there are two', async () => {
     const router = showCombined('family');
     expect(await screen.findByText('All family circles')).toBeTruthy();

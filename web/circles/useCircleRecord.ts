@@ -26,9 +26,11 @@ export interface CircleRecord {
 export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean } = {}): CircleRecord {
   const { fetchWhenListed = true } = options;
   const store = useCircles();
-  const { playerId, token } = useAuth();
+  const { playerId, token, status } = useAuth();
   // A token that arrives after the page opened (a renewal at start) is worth a new try.
   const hasToken = token !== null;
+  // While the start still settles who is signed in, a fetch could only fail for want of a token.
+  const settling = status === 'loading';
   const listedCircle = store.items.find((c) => c.id === id) ?? null;
   const [fetched, setFetched] = useState<{ id: string; player: string | null; circle: Circle } | null>(null);
   const [error, setError] = useState<{ id: string; text: string } | null>(null);
@@ -39,7 +41,7 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
   const { load } = store;
 
   useEffect(() => {
-    if (skip || id === '') return;
+    if (skip || id === '' || settling) return;
     const ticket = guard.take();
     setLoading(true);
     setError(null);
@@ -59,7 +61,7 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
     );
     // The list gaining the record later needs no fetch; the list losing it (deleted or left
     // elsewhere) does, or the screen would wait for ever on a record that is gone.
-  }, [id, playerId, hasToken, attempt, load, guard, skip]);
+  }, [id, playerId, hasToken, settling, attempt, load, guard, skip]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   const take = useCallback((circle: Circle) => {
@@ -72,7 +74,7 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
     circle,
     listed: listedCircle !== null,
     error: circle === null && error !== null && error.id === id ? error.text : null,
-    loading: circle === null && loading,
+    loading: circle === null && (loading || settling),
     retry,
     take,
   };

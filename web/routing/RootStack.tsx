@@ -3,6 +3,7 @@ import { Navigate, Outlet } from 'react-router';
 import { screenAt } from './appRoutes.ts';
 import { firstAllowedPath, isAllowed, type AuthStatus } from './guards.ts';
 import { useNavigationGuard } from './navigationGuard.ts';
+import { PendingScreen } from './PendingScreen.tsx';
 import { useRouteTable, useScreen } from './routeTable.ts';
 
 export interface RootStackProps {
@@ -29,7 +30,13 @@ export function RootStack({ status, signInLost = false }: RootStackProps) {
   });
 
   if (current !== null && !isAllowed(current, status)) {
-    return <Navigate to={firstAllowedPath(status, signInLost)} replace />;
+    // The forbidden screen is gone at once; its successor's code may still be on its way.
+    return (
+      <>
+        <Navigate to={firstAllowedPath(status, signInLost)} replace />
+        <PendingScreen />
+      </>
+    );
   }
   return <Outlet />;
 }

@@ -29,6 +29,7 @@ import {
   type LocationSuggestion,
 } from '../api/circles.ts';
 import type { Page } from '../api/query.ts';
+import { storeErrorText } from '../api/request.ts';
 import {
   canWriteAs,
   listFields,
@@ -47,6 +48,13 @@ export interface CirclesStore extends ListFields<Circle> {
   defaultIdentityId: string | null;
   suggested: LocationSuggestion[];
   combined: CombinedGroup[];
+  /**
+   * Whether `combined` is the backend's word: true once the groups have been fetched for this
+   * player (and when nobody is signed in); until then an absent group may still arrive.
+   */
+  combinedReady: boolean;
+  /** The failed fetch of the combined groups (store form) while none has come for this player. */
+  combinedError: string | null;
   /** Circles shown inside a combined group (anchors are not). */
   absorbedIds: ReadonlySet<string>;
   refresh(options?: { silent?: boolean }): Promise<void>;
@@ -74,9 +82,11 @@ interface Extras {
   forPlayer: string | null;
   suggested: LocationSuggestion[];
   combined: CombinedGroup[];
+  combinedFetched: boolean;
+  combinedError: string | null;
 }
 
-const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [] };
+const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [], combinedFetched: false, combinedError: null };
 const NO_IDS: ReadonlySet<string> = new Set();
 
 const CirclesContext = createContext<CirclesStore | null>(null);
@@ -116,7 +126,11 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
 
   const refetchCombined = useCallback(
     (owner: ListOwner, bearer: string) => {
-      void fetchCombinedCircles(bearer).then((combined) => applyExtras(owner, { combined }), () => undefined);
+      // A failure keeps the groups there are; it is told only while there are none to keep.
+      void fetchCombinedCircles(bearer).then(
+        (combined) => applyExtras(owner, { combined, combinedFetched: true, combinedError: null }),
+        (error: unknown) => applyExtras(owner, { combinedError: storeErrorText(error) }),
+      );
     },
     [applyExtras],
   );
@@ -273,6 +287,8 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
       defaultIdentityId: canWrite ? selectedIdentityId : null,
       suggested: shownExtras.suggested,
       combined: shownExtras.combined,
+      combinedReady: playerId === null || shownExtras.combinedFetched,
+      combinedError: shownExtras.combinedFetched ? null : shownExtras.combinedError,
       absorbedIds,
       refresh: list.refresh,
       loadMore: list.loadMore,

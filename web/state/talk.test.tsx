@@ -97,6 +97,20 @@ describe('TalkProvider', () => {
     expect(sdk.video[0]?.disconnected).toBe(true);
   });
 
+  it.each([
+    { name: 'the start or the identity store still settling', over: { status: 'loading' as const, token: null, identity: null }, eligible: false, settling: true },
+    { name: 'a placeholder identity with a token to take it to the backend', over: { identity: identity('local-abcd1234') }, eligible: false, settling: true },
+    { name: 'a placeholder identity and no token', over: { token: null, identity: identity('local-abcd1234') }, eligible: false, settling: false },
+    { name: 'no token', over: { token: null }, eligible: false, settling: false },
+    { name: 'no identity at all', over: { identity: null }, eligible: false, settling: false },
+    { name: 'a token and a real identity', over: {}, eligible: true, settling: false },
+  ])('tells settling apart from a sign-in that is needed: $name', ({ over, eligible, settling }) => {
+    access.current = { status: 'signedIn', playerId: 'p-1', token: 'bearer', identity: identity('identity-a'), ...over };
+    const hook = renderTalk();
+    expect(hook.result.current.eligible).toBe(eligible);
+    expect(hook.result.current.settling).toBe(settling);
+  });
+
   it('a placeholder identity makes no token request; a failed run stays failed until the identity changes', async () => {
     const player = await signIn();
     access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('local-abcd1234') };

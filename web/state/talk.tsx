@@ -24,6 +24,11 @@ export interface Talk {
   /** Whether a connection could be made now (signed in, a token, a real identity). */
   eligible: boolean;
   /**
+   * Not eligible yet, but soon: the start or the identity store is still settling, or the
+   * placeholder identity is on its way to the backend (there is a token to take it there).
+   */
+  settling: boolean;
+  /**
    * Asks for the connection. `again` (the talk area being opened anew) also tries once more
    * after a failure that may have passed; moving between the area's screens does not.
    */
@@ -120,6 +125,7 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
 
   const identityId = identity?.id ?? null;
   const eligible = authStatus === 'signedIn' && !!token && identityId !== null && !isLocalIdentityId(identityId);
+  const settling = !eligible && (authStatus === 'loading' || (authStatus === 'signedIn' && !!token && identityId !== null && isLocalIdentityId(identityId)));
   const videoSupported = VIDEO_SUPPORTED && hasWebRtc();
 
   // A member who talked as this identity before is connected at start, so calls can ring.
@@ -204,9 +210,10 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
       videoSupported,
       sdk,
       eligible,
+      settling,
       connect,
     }),
-    [eligible, state, videoSupported, sdk, connect],
+    [eligible, settling, state, videoSupported, sdk, connect],
   );
 
   const { videoClient } = state;

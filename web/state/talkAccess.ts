@@ -4,6 +4,7 @@ import type { Identity } from './identityState.ts';
 
 /** What the talk area takes from sign-in and the identity store. */
 export interface TalkAccess {
+  /** `loading` also while the identity store has not read the member's identities yet. */
   status: AuthStatus;
   playerId: string | null;
   token: string | null;
@@ -13,6 +14,6 @@ export interface TalkAccess {
 
 export function useTalkAccess(): TalkAccess {
   const { status, playerId, token } = useAuth();
-  const { selected } = useIdentity();
-  return { status, playerId, token, identity: selected };
+  const { selected, ready } = useIdentity();
+  return { status: status === 'signedIn' && !ready ? 'loading' : status, playerId, token, identity: selected };
 }

@@ -29,7 +29,7 @@ let video: FakeVideoClient;
 beforeEach(() => {
   sdk = createFakeTalkSdk();
   video = sdk.createVideoClient('key', { id: 'id-me', name: 'Me' }, async () => 't') as FakeVideoClient;
-  talk.current = { status: 'connected', error: null, chatClient: null, videoClient: video, userId: 'id-me', videoSupported: true, sdk, eligible: true, connect: () => undefined };
+  talk.current = { status: 'connected', error: null, chatClient: null, videoClient: video, userId: 'id-me', videoSupported: true, sdk, eligible: true, settling: false, connect: () => undefined };
 });
 
 const person = (playerId: string, identityId: string, name: string, isMe = false): TalkParticipant => ({

@@ -29,7 +29,7 @@ const backend = useTestBackend(target);
 function connected(over: Partial<Talk> = {}): Talk {
   const sdk = createFakeTalkSdk();
   const chatClient = sdk.chatClient('key');
-  return { status: 'connected', error: null, chatClient, videoClient: null, userId: 'identity-a', videoSupported: false, sdk, eligible: true, connect: vi.fn(), ...over };
+  return { status: 'connected', error: null, chatClient, videoClient: null, userId: 'identity-a', videoSupported: false, sdk, eligible: true, settling: false, connect: vi.fn(), ...over };
 }
 
 async function open(player: TestPlayer, mode = 'Text') {

@@ -15,7 +15,7 @@ vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
 
 function show(over: Partial<Talk>) {
   const sdk = createFakeTalkSdk();
-  talk.current = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null, videoSupported: false, sdk: null, eligible: true, connect: vi.fn(), ...over };
+  talk.current = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null, videoSupported: false, sdk: null, eligible: true, settling: false, connect: vi.fn(), ...over };
   if (over.chatClient === undefined && over.status === 'connected') talk.current = { ...talk.current, sdk, chatClient: sdk.chatClient('k') };
   return render(
     <I18nProvider>
@@ -33,6 +33,7 @@ function show(over: Partial<Talk>) {
 describe('talk layout', () => {
   it.each([
     { name: 'no connection possible (placeholder identity, no token)', over: { eligible: false }, text: 'Sign in again to chat, call and see your conversations.', picker: false },
+    { name: 'settling (the identity still being read or synced): a spinner, not "sign in again"', over: { eligible: false, settling: true }, text: null, picker: false },
     { name: 'connecting', over: { status: 'connecting' as const }, text: null, picker: false },
     { name: 'failed: the screens go on alone', over: { status: 'failed' as const, error: 'x' }, text: null, picker: true },
     { name: 'connected: inside the chat root with the theme classes', over: { status: 'connected' as const }, text: null, picker: true },
@@ -42,7 +43,10 @@ describe('talk layout', () => {
     if (text) screen.getByText(text);
     expect(screen.queryByText('picker') !== null).toBe(picker);
     if (over.status === 'connected') expect(document.querySelector('.messaging.str-chat__theme-dark.op-chat-theme')).not.toBeNull();
-    if (over.status === 'connecting') expect(screen.getByRole('progressbar')).toBeTruthy();
+    if (over.status === 'connecting' || over.settling) {
+      expect(screen.getByRole('progressbar')).toBeTruthy();
+      expect(screen.queryByText('Sign in again to chat, call and see your conversations.')).toBeNull();
+    }
     // What stands in for the screens is no dead end: connecting can take many seconds.
     if (!picker) expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });

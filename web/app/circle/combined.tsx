@@ -1,10 +1,12 @@
 import { useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { startCircleChat, type CombinedGroup, type CombinedMember } from '../../api/circles.ts';
+import { storedErrorText } from '../../api/errorText.ts';
 import { apiPath } from '../../api/paths.ts';
 import { withQuery } from '../../api/query.ts';
 import { ActionError } from '../../circles/ActionError.tsx';
 import { CircleListSheet, type CircleListRow } from '../../circles/CircleListSheet.tsx';
+import { CircleLoading } from '../../circles/CircleLoading.tsx';
 import styles from '../../circles/Circles.module.css';
 import { memberCountText } from '../../circles/circleTexts.ts';
 import { combinedTitleKey } from '../../circles/CombinedGroupCard.tsx';
@@ -18,7 +20,18 @@ import { useCircles } from '../../state/circles.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import { Colors, CombinedIcon, IconButton, KeyboardScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
+import {
+  BackButton,
+  Colors,
+  CombinedIcon,
+  IconButton,
+  KeyboardScreen,
+  OPButton,
+  OPText,
+  ScreenHeader,
+  Spacing,
+  Spinner,
+} from '../../ui/index.ts';
 
 type Sheet = { kind: 'madeOf' } | { kind: 'reach'; person: CombinedMember } | null;
 
@@ -27,9 +40,21 @@ export default function CombinedCirclesScreen() {
   const { t } = useTranslation();
   const [params] = useSearchParams();
   const key = params.get('key');
-  const { combined } = useCircles();
+  const { combined, combinedReady, combinedError, error, refresh } = useCircles();
   const group = key === null ? undefined : combined.find((g) => g.key === key);
 
+  // Before the groups have come, a missing one says nothing: it may still be on its way.
+  if (!group && !combinedReady) {
+    const failure = error ?? combinedError;
+    return (
+      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+        <div>
+          <BackButton fallbackHref="/circles" />
+        </div>
+        <CircleLoading error={failure === null ? null : storedErrorText(failure, t)} onRetry={() => void refresh()} />
+      </KeyboardScreen>
+    );
+  }
   if (!group) {
     return (
       <KeyboardScreen>

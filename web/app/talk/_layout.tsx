@@ -8,14 +8,15 @@ const stackStyle = { display: 'flex', flex: 1, minWidth: 0, minHeight: 0, backgr
 
 /** The talk area: asks for the talk connection and puts its clients in scope of its screens. */
 export default function TalkLayout() {
-  const { connect, eligible, status, chatClient, videoClient, sdk } = useTalk();
+  const { connect, eligible, settling, status, chatClient, videoClient, sdk } = useTalk();
 
   // Opening the area anew tries once more after a failure that may have passed.
   useEffect(() => {
     connect({ again: true });
   }, [connect]);
 
-  if (!eligible) return <TalkSignInAgain />;
+  // Only once nothing is settling any more does an ineligible member need to sign in again.
+  if (!eligible) return settling ? <TalkConnecting /> : <TalkSignInAgain />;
   if (status === 'idle' || status === 'connecting') return <TalkConnecting />;
   const stack = (
     <div style={stackStyle}>
