@@ -2,6 +2,20 @@
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { createBackend, type Backend } from './server.ts';
 
+/** An answer of the member API: its status and its JSON body (null when it has none). */
+export interface MemberAnswer {
+  status: number;
+  body: any;
+}
+
+export interface HarnessMember {
+  playerId: string;
+  token: string;
+  nickname: string;
+  /** A call to `/api/mobile/<path>` as this member. */
+  call(method: string, path: string, body?: unknown): Promise<MemberAnswer>;
+}
+
 export interface BackendHarness {
   backend(): Backend;
   /** Origin of the running backend. */
@@ -10,6 +24,10 @@ export interface BackendHarness {
   rawControl(method: string, path: string, body?: unknown): Promise<Response>;
   /** A control call that must succeed. */
   control(method: string, path: string, body?: unknown): Promise<Response>;
+  /** A new player of the backend, with calls made as them. */
+  member(nickname: string): Promise<HarnessMember>;
+  /** Connects two members, each shown to the other as the identity given (`id-<nickname>` unless named); the connection's id. */
+  connect(a: HarnessMember, b: HarnessMember, identityIds?: [string, string]): Promise<string>;
 }
 
 export function useBackendHarness(): BackendHarness {
@@ -38,6 +56,30 @@ export function useBackendHarness(): BackendHarness {
 
   beforeEach(() => control('POST', '/reset'));
 
+  const member = async (nickname: string): Promise<HarnessMember> => {
+    const player = (await (await control('POST', '/players', { nickname })).json()) as { playerId: string; token: string };
+    const call = async (method: string, path: string, body?: unknown): Promise<MemberAnswer> => {
+      const res = await fetch(`${base}/api/mobile/${path}`, {
+        method,
+        headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+        ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+      });
+      const text = await res.text();
+      return { status: res.status, body: text === '' ? null : JSON.parse(text) };
+    };
+    return { ...player, nickname, call };
+  };
+
+  const connect = async (a: HarnessMember, b: HarnessMember, identityIds = [`id-${a.nickname}`, `id-${b.nickname}`]): Promise<string> => {
+    const answer = await control('POST', '/connections', {
+      playerId: a.playerId,
+      otherPlayerId: b.playerId,
+      identity: { id: identityIds[0], nickname: a.nickname },
+      otherIdentity: { id: identityIds[1], nickname: b.nickname },
+    });
+    return ((await answer.json()) as { id: string }).id;
+  };
+
   return {
     backend: () => {
       if (!backend) throw new Error('the backend runs only inside tests');
@@ -46,5 +88,7 @@ export function useBackendHarness(): BackendHarness {
     base: () => base,
     rawControl,
     control,
+    member,
+    connect,
   };
 }
