@@ -12,7 +12,8 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
 
 export default function ChangeEmailScreen() {
   const { t } = useTranslation();
@@ -117,23 +118,14 @@ export default function ChangeEmailScreen() {
               {phoneOn ? (
                 <PhoneCodeRow phone={phone} beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'} disabled={busy} />
               ) : null}
-              <form
-                onSubmit={(event) => {
-                  event.preventDefault();
-                  void save();
-                }}
-              >
-                <OPField
-                  label={t(codeLabel)}
-                  value={code}
-                  onChangeText={setCode}
-                  inputRef={codeField}
-                  maxLength={AUTHENTICATOR_CODE_MAX}
-                  {...ONE_TIME_CODE_ENTRY}
-                  enterKeyHint="go"
-                  inline
-                />
-              </form>
+              <OneTimeCodeForm
+                label={t(codeLabel)}
+                code={code}
+                onChangeCode={setCode}
+                onSubmit={() => void save()}
+                inputRef={codeField}
+                maxLength={AUTHENTICATOR_CODE_MAX}
+              />
             </>
           ) : null}
           <FailureText text={actions.errorOf('save')} />

@@ -15,7 +15,8 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, GroundScreen, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, GroundScreen, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
 
 type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
 
@@ -140,23 +141,14 @@ function SecondFactorsScreen({ token }: { token: string }) {
           />
         </form>
         {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" disabled={busy} /> : null}
-        <form
-          onSubmit={(event) => {
-            event.preventDefault();
-            void confirm();
-          }}
-        >
-          <OPField
-            label={t(removal.codeLabelKey)}
-            value={code}
-            onChangeText={setCode}
-            inputRef={codeField}
-            maxLength={PHONE_CODE_MAX}
-            {...ONE_TIME_CODE_ENTRY}
-            enterKeyHint="go"
-            inline
-          />
-        </form>
+        <OneTimeCodeForm
+          label={t(removal.codeLabelKey)}
+          code={code}
+          onChangeCode={setCode}
+          onSubmit={() => void confirm()}
+          inputRef={codeField}
+          maxLength={PHONE_CODE_MAX}
+        />
         <FailureText text={actions.errorOf('remove')} />
       </KeyboardScreen>
     );
