@@ -1,4 +1,5 @@
 import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { openBrowser, type BrowserOptions, type TestBrowser } from './browser.ts';
 import { serveExport } from './staticShellServer.ts';
 import { startTestBackend, type RunningBackend } from './testBackend.ts';
@@ -33,5 +34,33 @@ export async function startHarness(exportDir: string = EXPORT_DIR): Promise<Harn
       await Promise.all([...browsers].map((b) => b.close()));
       await Promise.all([pages.close(), backend.stop()]);
     },
+  };
+}
+
+/**
+ * One harness for the test file: started before its tests and stopped after them, with the
+ * backend reset before every test unless `resetEachTest` is false (the file's tests build on
+ * each other's data). The handle is usable inside tests and in the file's later hooks.
+ */
+export function useHarness({ resetEachTest = true }: { resetEachTest?: boolean } = {}): Harness {
+  let running: Harness | undefined;
+  const current = (): Harness => {
+    if (!running) throw new Error('the harness runs only inside tests');
+    return running;
+  };
+  beforeAll(async () => {
+    running = await startHarness();
+  });
+  afterAll(() => running?.stop());
+  if (resetEachTest) beforeEach(() => current().backend.control('POST', '/reset'));
+  return {
+    get pageOrigin() {
+      return current().pageOrigin;
+    },
+    get backend() {
+      return current().backend;
+    },
+    openBrowser: (options) => current().openBrowser(options),
+    stop: () => current().stop(),
   };
 }
