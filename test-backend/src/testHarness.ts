@@ -2,10 +2,10 @@
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { createBackend, type Backend } from './server.ts';
 
-/** An answer of the member API: its status and its JSON body (null when it has none). */
+/** An answer of the member API: its status and its JSON body (`{}` when it has none). */
 export interface MemberAnswer {
   status: number;
-  body: any;
+  body: Record<string, any>;
 }
 
 export interface HarnessMember {
@@ -24,6 +24,10 @@ export interface BackendHarness {
   rawControl(method: string, path: string, body?: unknown): Promise<Response>;
   /** A control call that must succeed. */
   control(method: string, path: string, body?: unknown): Promise<Response>;
+  /** A control call that must succeed, and its JSON answer. */
+  controlJson<T>(method: string, path: string, body?: unknown): Promise<T>;
+  /** A call of the member API (`path` from the origin on) with the bearer token, if there is one. */
+  call(method: string, path: string, token: string | null, body?: unknown): Promise<MemberAnswer>;
   /** A new player of the backend, with calls made as them. */
   member(nickname: string): Promise<HarnessMember>;
   /** Connects two members, each shown to the other as the identity given (`id-<nickname>` unless named); the connection's id. */
@@ -56,28 +60,36 @@ export function useBackendHarness(): BackendHarness {
 
   beforeEach(() => control('POST', '/reset'));
 
+  const controlJson = async <T,>(method: string, path: string, body?: unknown): Promise<T> =>
+    (await (await control(method, path, body)).json()) as T;
+
+  const call = async (method: string, path: string, token: string | null, body?: unknown): Promise<MemberAnswer> => {
+    const res = await fetch(`${base}${path}`, {
+      method,
+      headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+    });
+    const text = await res.text();
+    return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, any>) };
+  };
+
   const member = async (nickname: string): Promise<HarnessMember> => {
-    const player = (await (await control('POST', '/players', { nickname })).json()) as { playerId: string; token: string };
-    const call = async (method: string, path: string, body?: unknown): Promise<MemberAnswer> => {
-      const res = await fetch(`${base}/api/mobile/${path}`, {
-        method,
-        headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-        ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-      });
-      const text = await res.text();
-      return { status: res.status, body: text === '' ? null : JSON.parse(text) };
+    const player = await controlJson<{ playerId: string; token: string }>('POST', '/players', { nickname });
+    return {
+      ...player,
+      nickname,
+      call: (method, path, body) => call(method, `/api/mobile/${path}`, player.token, body),
     };
-    return { ...player, nickname, call };
   };
 
   const connect = async (a: HarnessMember, b: HarnessMember, identityIds = [`id-${a.nickname}`, `id-${b.nickname}`]): Promise<string> => {
-    const answer = await control('POST', '/connections', {
+    const made = await controlJson<{ id: string }>('POST', '/connections', {
       playerId: a.playerId,
       otherPlayerId: b.playerId,
       identity: { id: identityIds[0], nickname: a.nickname },
       otherIdentity: { id: identityIds[1], nickname: b.nickname },
     });
-    return ((await answer.json()) as { id: string }).id;
+    return made.id;
   };
 
   return {
@@ -88,6 +100,8 @@ export function useBackendHarness(): BackendHarness {
     base: () => base,
     rawControl,
     control,
+    controlJson,
+    call,
     member,
     connect,
   };
