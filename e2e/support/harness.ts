@@ -1,5 +1,6 @@
 import { fileURLToPath } from 'node:url';
-import { afterAll, beforeAll, beforeEach } from 'vitest';
+import { beforeEach } from 'vitest';
+import { useFileResource } from '../../web/test/fileResource.ts';
 import { openBrowser, type BrowserOptions, type TestBrowser } from './browser.ts';
 import { serveExport } from './staticShellServer.ts';
 import { startTestBackend, type RunningBackend } from './testBackend.ts';
@@ -43,15 +44,7 @@ export async function startHarness(exportDir: string = EXPORT_DIR): Promise<Harn
  * each other's data). The handle is usable inside tests and in the file's later hooks.
  */
 export function useHarness({ resetEachTest = true }: { resetEachTest?: boolean } = {}): Harness {
-  let running: Harness | undefined;
-  const current = (): Harness => {
-    if (!running) throw new Error('the harness runs only inside tests');
-    return running;
-  };
-  beforeAll(async () => {
-    running = await startHarness();
-  });
-  afterAll(() => running?.stop());
+  const current = useFileResource('the harness', () => startHarness(), (running) => running.stop());
   if (resetEachTest) beforeEach(() => current().backend.control('POST', '/reset'));
   return {
     get pageOrigin() {

@@ -1,19 +1,16 @@
-import type { Ref } from 'react';
-import { ONE_TIME_CODE_ENTRY, OPField } from '../ui/index.ts';
+import { ONE_TIME_CODE_ENTRY, OPField, type OPFieldProps } from '../ui/index.ts';
 
-export interface OneTimeCodeFormProps {
+export interface OneTimeCodeFormProps extends Pick<OPFieldProps, 'inputRef' | 'autoFocus'> {
   label: string;
-  code: string;
-  onChangeCode(code: string): void;
+  value: string;
+  onChangeText(code: string): void;
+  maxLength: number;
   /** The keyboard's go key; the screen decides whether the code may be sent now. */
   onSubmit(): void;
-  maxLength: number;
-  inputRef?: Ref<HTMLInputElement & HTMLTextAreaElement>;
-  autoFocus?: boolean;
 }
 
 /** One field for a code from a text message or an authenticator, sent with the go key. */
-export function OneTimeCodeForm({ label, code, onChangeCode, onSubmit, maxLength, inputRef, autoFocus }: OneTimeCodeFormProps) {
+export function OneTimeCodeForm({ onSubmit, ...field }: OneTimeCodeFormProps) {
   return (
     <form
       onSubmit={(event) => {
@@ -21,17 +18,7 @@ export function OneTimeCodeForm({ label, code, onChangeCode, onSubmit, maxLength
         onSubmit();
       }}
     >
-      <OPField
-        label={label}
-        value={code}
-        onChangeText={onChangeCode}
-        inputRef={inputRef}
-        maxLength={maxLength}
-        {...ONE_TIME_CODE_ENTRY}
-        enterKeyHint="go"
-        autoFocus={autoFocus}
-        inline
-      />
+      <OPField {...field} {...ONE_TIME_CODE_ENTRY} enterKeyHint="go" inline />
     </form>
   );
 }

@@ -85,8 +85,8 @@ export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel
           <OPText tone="secondary">{t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo ?? '' })}</OPText>
           <OneTimeCodeForm
             label={t('app.account.twoFactorPhoneCode')}
-            code={code}
-            onChangeCode={setCode}
+            value={code}
+            onChangeText={setCode}
             onSubmit={() => {
               if (!inactive) verify();
             }}

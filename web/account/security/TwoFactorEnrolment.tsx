@@ -199,8 +199,8 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
           </div>
           <OneTimeCodeForm
             label={t('app.finishSetup.twoFactorCodeLabel')}
-            code={code}
-            onChangeCode={setCode}
+            value={code}
+            onChangeText={setCode}
             onSubmit={() => void verify()}
             maxLength={AUTHENTICATOR_CODE_MAX}
           />

@@ -120,8 +120,8 @@ export default function ChangeEmailScreen() {
               ) : null}
               <OneTimeCodeForm
                 label={t(codeLabel)}
-                code={code}
-                onChangeCode={setCode}
+                value={code}
+                onChangeText={setCode}
                 onSubmit={() => void save()}
                 inputRef={codeField}
                 maxLength={AUTHENTICATOR_CODE_MAX}

@@ -143,8 +143,8 @@ function SecondFactorsScreen({ token }: { token: string }) {
         {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" disabled={busy} /> : null}
         <OneTimeCodeForm
           label={t(removal.codeLabelKey)}
-          code={code}
-          onChangeCode={setCode}
+          value={code}
+          onChangeText={setCode}
           onSubmit={() => void confirm()}
           inputRef={codeField}
           maxLength={PHONE_CODE_MAX}
