@@ -14,6 +14,7 @@ import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
+import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
 export default function ChangeEmailScreen() {
   const { t } = useTranslation();
@@ -103,14 +104,10 @@ export default function ChangeEmailScreen() {
               else void save();
             }}
           >
-            <OPField
-              label={t('app.account.currentPassword')}
+            <CurrentPasswordField
               value={password}
               onChangeText={setPassword}
-              secureTextEntry
-              autoComplete="current-password"
               enterKeyHint={on ? 'next' : 'go'}
-              inline
             />
           </form>
           {on ? (

@@ -15,8 +15,9 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, GroundScreen, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, GroundScreen, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
+import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
 type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
 
@@ -129,15 +130,11 @@ function SecondFactorsScreen({ token }: { token: string }) {
             codeField.current?.focus();
           }}
         >
-          <OPField
-            label={t('app.account.currentPassword')}
+          <CurrentPasswordField
             value={password}
             onChangeText={setPassword}
-            secureTextEntry
-            autoComplete="current-password"
             enterKeyHint="next"
             autoFocus
-            inline
           />
         </form>
         {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" disabled={busy} /> : null}
