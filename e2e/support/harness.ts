@@ -1,4 +1,6 @@
 import { fileURLToPath } from 'node:url';
+import { beforeEach } from 'vitest';
+import { useFileResource } from '../../web/test/fileResource.ts';
 import { openBrowser, type BrowserOptions, type TestBrowser } from './browser.ts';
 import { serveExport } from './staticShellServer.ts';
 import { startTestBackend, type RunningBackend } from './testBackend.ts';
@@ -33,5 +35,25 @@ export async function startHarness(exportDir: string = EXPORT_DIR): Promise<Harn
       await Promise.all([...browsers].map((b) => b.close()));
       await Promise.all([pages.close(), backend.stop()]);
     },
+  };
+}
+
+/**
+ * One harness for the test file: started before its tests and stopped after them, with the
+ * backend reset before every test unless `resetEachTest` is false (the file's tests build on
+ * each other's data). The handle is usable inside tests and in the file's later hooks.
+ */
+export function useHarness({ resetEachTest = true }: { resetEachTest?: boolean } = {}): Harness {
+  const current = useFileResource('the harness', () => startHarness(), (running) => running.stop());
+  if (resetEachTest) beforeEach(() => current().backend.control('POST', '/reset'));
+  return {
+    get pageOrigin() {
+      return current().pageOrigin;
+    },
+    get backend() {
+      return current().backend;
+    },
+    openBrowser: (options) => current().openBrowser(options),
+    stop: () => current().stop(),
   };
 }

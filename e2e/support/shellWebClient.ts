@@ -3,10 +3,11 @@
 // the few things a test does with the client's screens through the page driver
 // (window.__e2e, from shell/tests/page/__e2e-driver.js).
 import { createServer } from 'node:net';
-import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { bakedApiBaseUrl } from './browser.ts';
-import { ShellController } from './shellController.js';
-import { BINARIES, Desktop, IDENTIFIER, type BusKind, type Home } from './shellDesktop.js';
+import type { ShellController } from './shellController.js';
+import { BINARIES, IDENTIFIER, type BusKind, type Desktop, type Home } from './shellDesktop.js';
+import { useShellSuite, type ShellSuite } from './shellSuite.ts';
 import { startShell, type RunningShell } from './shellTray.js';
 import { startTestBackend, type RunningBackend } from './testBackend.ts';
 
@@ -70,9 +71,7 @@ export function localStorageOf(page: PageDriver): Promise<Record<string, string>
   return page.evaluate('Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)]))');
 }
 
-export interface WebClientSuite {
-  desktop: Desktop;
-  controller: ShellController;
+export interface WebClientSuite extends ShellSuite {
   backend: RunningBackend;
   page: PageDriver;
   /** Launches the real web client in the shell and waits for its window and first page. */
@@ -85,24 +84,28 @@ export interface WebClientSuite {
  * The fields are there once the file's tests run.
  */
 export function useWebClientSuite(bus: BusKind): WebClientSuite {
-  const suite = {
-    launch: (home: Home, args: string[] = []) => startShell(suite.desktop, suite.controller, home, args, BINARIES.webClient),
-  } as WebClientSuite;
+  let backend: RunningBackend | undefined;
   beforeAll(async () => {
-    suite.backend = await startBakedBackend();
-    suite.desktop = await Desktop.start(bus);
-    suite.controller = await ShellController.start();
-    suite.page = driver(suite.controller);
+    backend = await startBakedBackend();
   });
-  afterAll(async () => {
-    await suite.controller?.close();
-    await suite.desktop?.stop();
-    await suite.backend?.stop();
-  });
+  afterAll(() => backend?.stop());
+  const shell = useShellSuite(bus);
+  const suite: WebClientSuite = {
+    get desktop() {
+      return shell.desktop;
+    },
+    get controller() {
+      return shell.controller;
+    },
+    get backend() {
+      if (!backend) throw new Error('the test backend runs only inside tests');
+      return backend;
+    },
+    get page() {
+      return driver(shell.controller);
+    },
+    launch: (home: Home, args: string[] = []) => startShell(shell.desktop, shell.controller, home, args, BINARIES.webClient),
+  };
   beforeEach(() => suite.backend.control('POST', '/reset'));
-  afterEach(async () => {
-    await suite.desktop.endShells();
-    suite.controller.reset();
-  });
   return suite;
 }

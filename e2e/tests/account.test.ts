@@ -1,16 +1,10 @@
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { totp } from '../../test-backend/src/totp.ts';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { useHarness } from '../support/harness.ts';
 import { freshPage, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
-beforeEach(() => harness.backend.control('POST', '/reset'));
+const harness = useHarness();
 
 const EMAIL = 'dana@example.org';
 const FIRST_PASSWORD = 'first password';

@@ -2,18 +2,12 @@
 // JSON, bursts of 5xx and 429. Nothing the member asked for is lost, no spinner stays, no
 // promise goes unhandled, and everything works again once the backend answers.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { describe, expect, it } from 'vitest';
+import { useHarness } from '../support/harness.ts';
 import { FAULT_KINDS, healBackend, hideAndShow, injectFault, type Fault } from '../support/faults.ts';
 import { createAccount, freshPage, requestsTo, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
-beforeEach(() => harness.backend.control('POST', '/reset'));
+const harness = useHarness();
 
 /** The client's own texts for an unreachable or failing backend, or the backend's message. */
 const FAILURE_TEXT = /We could not reach Orvantance Pellit|Something went wrong|Down for maintenance|Slow down/;

@@ -1,16 +1,16 @@
 import { generateKeyPairSync, randomUUID, sign } from 'node:crypto';
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { qrMatrix, qrPath } from '../../web/codes/qrMatrix.ts';
 import { rasteriseQrSvg, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
 import { shownCode } from '../support/shownCode.ts';
 import { healBackend, hideAndShow, injectFault } from '../support/faults.ts';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { useHarness } from '../support/harness.ts';
 import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
 
-let harness: Harness;
+const harness = useHarness();
 let camera: FakeCamera;
 // One browser shows codes, one scans them with the fake camera; each test opens pages in them.
 let shows: TestBrowser;
@@ -18,15 +18,12 @@ let scans: TestBrowser;
 const opened: Page[] = [];
 
 beforeAll(async () => {
-  harness = await startHarness();
   camera = fakeCamera();
   [shows, scans] = await Promise.all([harness.openBrowser(), harness.openBrowser({ args: camera.args })]);
 });
-afterAll(async () => {
-  await harness?.stop();
+afterAll(() => {
   camera?.remove();
 });
-beforeEach(() => harness.backend.control('POST', '/reset'));
 afterEach(async () => {
   await scans.context.setOffline(false);
   await Promise.all(opened.splice(0).map((page) => page.close()));

@@ -1,22 +1,17 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { TestBrowser } from '../support/browser.ts';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { useHarness } from '../support/harness.ts';
 import { memberPage, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
 // Two members, each in a browser of their own.
-let harness: Harness;
+const harness = useHarness();
 let browsers: [TestBrowser, TestBrowser];
 const opened: Page[] = [];
 
 beforeAll(async () => {
-  harness = await startHarness();
   browsers = (await Promise.all([harness.openBrowser(), harness.openBrowser()])) as [TestBrowser, TestBrowser];
 });
-afterAll(async () => {
-  await harness?.stop();
-});
-beforeEach(() => harness.backend.control('POST', '/reset'));
 afterEach(async () => {
   await Promise.all(opened.splice(0).map((page) => page.close()));
 });

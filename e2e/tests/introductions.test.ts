@@ -1,16 +1,11 @@
 // Introductions in Chromium: an organizer runs a round in a circle, and the two members it
 // introduces answer on their own devices until they have met.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { describe, expect, it } from 'vitest';
+import { useHarness } from '../support/harness.ts';
 import { startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
+const harness = useHarness({ resetEachTest: false });
 
 async function member(nickname: string, identityId: string): Promise<StoredMember> {
   const player = (await harness.backend.control('POST', '/players', { nickname })) as StoredMember;

@@ -1,14 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { describe, expect, it } from 'vitest';
+import { useHarness } from '../support/harness.ts';
 import { freshPage, pathOf, requestsTo, waitForPath } from '../support/onboarding.ts';
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
-beforeEach(() => harness.backend.control('POST', '/reset'));
+const harness = useHarness();
 
 describe('registration', () => {
   it('takes a new member from the welcome screen through the nickname rules to the Connect hub', async () => {

@@ -1,15 +1,9 @@
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { describe, expect, it } from 'vitest';
+import { useHarness } from '../support/harness.ts';
 import { freshPage, waitForPath } from '../support/onboarding.ts';
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
-beforeEach(() => harness.backend.control('POST', '/reset'));
+const harness = useHarness();
 
 /** Picks a language the way a keyboard user does: focus brings the entry into view. */
 async function pickLanguage(page: Page, name: string): Promise<void> {

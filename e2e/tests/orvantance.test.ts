@@ -1,16 +1,10 @@
 import type { Locator, Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { describe, expect, it } from 'vitest';
+import { useHarness } from '../support/harness.ts';
 import { circleMembership, signedInMember, type MatchingPlayer } from '../support/matching.ts';
 import { pathOf, waitForPath } from '../support/onboarding.ts';
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
-beforeEach(() => harness.backend.control('POST', '/reset'));
+const harness = useHarness();
 
 interface OwnEngine {
   state?: string;

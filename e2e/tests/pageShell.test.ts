@@ -1,15 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { bakedApiBaseUrl } from '../support/browser.ts';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { useHarness } from '../support/harness.ts';
 import { loggedBearer } from '../support/testBackend.ts';
 
 const VOID = 'rgb(8, 4, 16)';
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-});
-afterAll(() => harness?.stop());
+const harness = useHarness({ resetEachTest: false });
 
 describe('page shell', () => {
   it('paints a deep route in the void colour before any script runs', async () => {

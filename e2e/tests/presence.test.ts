@@ -1,13 +1,13 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
 import { shownCode } from '../support/shownCode.ts';
-import { startHarness, type Harness } from '../support/harness.ts';
+import { useHarness } from '../support/harness.ts';
 import { memberPage, type StoredMember } from '../support/onboarding.ts';
 
 // Two members in two browsers, each with a camera of its own and a position of its own.
-let harness: Harness;
+const harness = useHarness();
 let cameras: [FakeCamera, FakeCamera];
 let browsers: [TestBrowser, TestBrowser];
 const opened: Page[] = [];
@@ -16,7 +16,6 @@ const ANN_AT = { latitude: 52.52, longitude: 13.405, accuracy: 6 };
 const BO_AT = { latitude: 52.5204, longitude: 13.4052, accuracy: 9 };
 
 beforeAll(async () => {
-  harness = await startHarness();
   cameras = [fakeCamera(), fakeCamera()];
   browsers = await Promise.all(cameras.map((camera) => harness.openBrowser({ args: camera.args }))) as [TestBrowser, TestBrowser];
   await Promise.all(
@@ -27,11 +26,9 @@ beforeAll(async () => {
     }),
   );
 });
-afterAll(async () => {
-  await harness?.stop();
+afterAll(() => {
   cameras?.forEach((camera) => camera.remove());
 });
-beforeEach(() => harness.backend.control('POST', '/reset'));
 afterEach(async () => {
   await Promise.all(opened.splice(0).map((page) => page.close()));
 });

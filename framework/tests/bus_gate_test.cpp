@@ -28,49 +28,44 @@ class BusGateTest : public ::testing::Test {
     g_object_unref(bus_);
   }
 
-  // Asks the bus for its id; the flag turns true once the answer has arrived.
-  void ask(bool* answered) {
+  // Asks the bus for its id; answered_ turns true once the answer has arrived.
+  void ask() {
     g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                            [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; },
-                           answered);
+                           &answered_);
   }
 
-  // Runs the loop for this long, or until the flag turns true.
-  static void run_for(std::chrono::milliseconds span, const bool* answered) {
+  // Runs the loop for this long, or until the answer has arrived; whether it has.
+  bool answered_within(std::chrono::milliseconds span) {
     auto until = std::chrono::steady_clock::now() + span;
-    while (!*answered && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, FALSE);
+    while (!answered_ && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, FALSE);
+    return answered_;
   }
 
   GTestDBus* bus_ = nullptr;
   GDBusConnection* connection_ = nullptr;
+  bool answered_ = false;
 };
 
 TEST_F(BusGateTest, HoldsAnswersUntilOpened) {
   auto gate = BusGate::close(connection_, 10s);
-  bool answered = false;
-  ask(&answered);
-  run_for(300ms, &answered);
-  EXPECT_FALSE(answered);
+  ask();
+  EXPECT_FALSE(answered_within(300ms));
   gate->open();
-  run_for(5s, &answered);
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(answered_within(5s));
 }
 
 TEST_F(BusGateTest, OpensByItselfAfterItsLimit) {
   auto gate = BusGate::close(connection_, 200ms);
-  bool answered = false;
-  ask(&answered);
-  run_for(5s, &answered);
-  EXPECT_TRUE(answered);
+  ask();
+  EXPECT_TRUE(answered_within(5s));
 }
 
 TEST_F(BusGateTest, LetsEverythingThroughOnceGone) {
   BusGate::close(connection_, 10s).reset();
-  bool answered = false;
-  ask(&answered);
-  run_for(5s, &answered);
-  EXPECT_TRUE(answered);
+  ask();
+  EXPECT_TRUE(answered_within(5s));
 }
 
 }  // namespace

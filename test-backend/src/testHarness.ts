@@ -2,6 +2,20 @@
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { createBackend, type Backend } from './server.ts';
 
+/** An answer of the member API: its status and its JSON body (`{}` when it has none). */
+export interface MemberAnswer {
+  status: number;
+  body: Record<string, any>;
+}
+
+export interface HarnessMember {
+  playerId: string;
+  token: string;
+  nickname: string;
+  /** A call to `/api/mobile/<path>` as this member. */
+  call(method: string, path: string, body?: unknown): Promise<MemberAnswer>;
+}
+
 export interface BackendHarness {
   backend(): Backend;
   /** Origin of the running backend. */
@@ -10,6 +24,14 @@ export interface BackendHarness {
   rawControl(method: string, path: string, body?: unknown): Promise<Response>;
   /** A control call that must succeed. */
   control(method: string, path: string, body?: unknown): Promise<Response>;
+  /** A control call that must succeed, and its JSON answer. */
+  controlJson<T>(method: string, path: string, body?: unknown): Promise<T>;
+  /** A call of the member API (`path` from the origin on) with the bearer token, if there is one. */
+  call(method: string, path: string, token: string | null, body?: unknown): Promise<MemberAnswer>;
+  /** A new player of the backend, with calls made as them. */
+  member(nickname: string): Promise<HarnessMember>;
+  /** Connects two members, each shown to the other as the identity given (`id-<nickname>` unless named); the connection's id. */
+  connect(a: HarnessMember, b: HarnessMember, identityIds?: [string, string]): Promise<string>;
 }
 
 export function useBackendHarness(): BackendHarness {
@@ -38,6 +60,38 @@ export function useBackendHarness(): BackendHarness {
 
   beforeEach(() => control('POST', '/reset'));
 
+  const controlJson = async <T,>(method: string, path: string, body?: unknown): Promise<T> =>
+    (await (await control(method, path, body)).json()) as T;
+
+  const call = async (method: string, path: string, token: string | null, body?: unknown): Promise<MemberAnswer> => {
+    const res = await fetch(`${base}${path}`, {
+      method,
+      headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+    });
+    const text = await res.text();
+    return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, any>) };
+  };
+
+  const member = async (nickname: string): Promise<HarnessMember> => {
+    const player = await controlJson<{ playerId: string; token: string }>('POST', '/players', { nickname });
+    return {
+      ...player,
+      nickname,
+      call: (method, path, body) => call(method, `/api/mobile/${path}`, player.token, body),
+    };
+  };
+
+  const connect = async (a: HarnessMember, b: HarnessMember, identityIds = [`id-${a.nickname}`, `id-${b.nickname}`]): Promise<string> => {
+    const made = await controlJson<{ id: string }>('POST', '/connections', {
+      playerId: a.playerId,
+      otherPlayerId: b.playerId,
+      identity: { id: identityIds[0], nickname: a.nickname },
+      otherIdentity: { id: identityIds[1], nickname: b.nickname },
+    });
+    return made.id;
+  };
+
   return {
     backend: () => {
       if (!backend) throw new Error('the backend runs only inside tests');
@@ -46,5 +100,9 @@ export function useBackendHarness(): BackendHarness {
     base: () => base,
     rawControl,
     control,
+    controlJson,
+    call,
+    member,
+    connect,
   };
 }

@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { errorText } from '../api/errorText.ts';
 import { failure, success } from '../organism/haptics.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
+import { useMountedRef } from '../state/mountedRef.ts';
 
 /** What a change of the account page is; its failure shows at the place of its tag. */
 export type ChangeTag =
@@ -43,13 +44,7 @@ export function useAccountChanges(): AccountChanges {
   const [dateSaved, setDateSaved] = useState(false);
   // A second press in the same tick must not start a second change.
   const running = useRef(false);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMountedRef();
 
   const run = useCallback(
     async (tag: ChangeTag, call: (token: string) => Promise<unknown>): Promise<boolean> => {

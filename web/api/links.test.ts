@@ -13,6 +13,7 @@ import {
 import { fetchCircles } from './circles.ts';
 import { fetchConnections } from './connections.ts';
 import { ApiError } from './request.ts';
+import { apiFailure } from '../test/apiFailure.ts';
 import { useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -26,17 +27,6 @@ const backend = useTestBackend(target);
 
 function tokenOf(url: string): string {
   return url.split('/').pop() ?? '';
-}
-
-async function failure(promise: Promise<unknown>): Promise<ApiError> {
-  const error = await promise.then(
-    () => {
-      throw new Error('expected the call to fail');
-    },
-    (e: unknown) => e,
-  );
-  expect(error).toBeInstanceOf(ApiError);
-  return error as ApiError;
 }
 
 describe('link API against the test backend', () => {
@@ -94,7 +84,7 @@ describe('link API against the test backend', () => {
   it('encodes a join token as one path segment and refuses dot segments before sending', async () => {
     await backend.canned({ method: 'GET', path: '/api/mobile/links/resolve/a%2F..%2Fb', status: 200, body: { target: 'circle' } });
     expect((await resolveLink('a/../b')).target).toBe('circle');
-    const refused = await failure(resolveLink('..'));
+    const refused = await apiFailure(resolveLink('..'));
     expect(refused).toMatchObject({ kind: 'client', code: 'invalid_path_segment' });
     expect(isLinkGone(refused)).toBe(true);
   });
@@ -105,7 +95,7 @@ describe('link API against the test backend', () => {
     const issued = await issueLink(inviter.token, { target: 'identity', identityId: 'id-1' });
     const [listed] = (await fetchLinks(inviter.token)) as Array<{ id: string }>;
     await revokeLink(inviter.token, listed?.id ?? '');
-    const gone = await failure(resolveLink(tokenOf(issued.url)));
+    const gone = await apiFailure(resolveLink(tokenOf(issued.url)));
     expect(gone).toMatchObject({ kind: 'client', status: 404, code: 'link_not_found' });
     expect(isLinkGone(gone)).toBe(true);
     expect(await redeemLink(guest.token, tokenOf(issued.url), 'id-2')).toMatchObject({ status: 'failed', code: 'link_not_found' });
@@ -125,7 +115,7 @@ describe('link API against the test backend', () => {
 
   it('fails an issued link without an address rather than sharing nothing', async () => {
     await backend.canned({ method: 'POST', path: '/api/mobile/links', status: 200, body: { id: 'x' } });
-    expect(await failure(issueLink('any', { target: 'identity', identityId: 'i' }))).toMatchObject({ kind: 'parse' });
+    expect(await apiFailure(issueLink('any', { target: 'identity', identityId: 'i' }))).toMatchObject({ kind: 'parse' });
   });
 });
 

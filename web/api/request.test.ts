@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { ApiError, apiPath, errorText, request, shortErrorText, storeErrorText } from './request.ts';
+import { apiFailure } from '../test/apiFailure.ts';
 import { loggedBearer, startTestBackend, useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -18,17 +19,6 @@ beforeEach(() => {
   clearStanding();
 });
 
-async function failure(promise: Promise<unknown>): Promise<ApiError> {
-  const error = await promise.then(
-    () => {
-      throw new Error('expected the call to fail');
-    },
-    (e: unknown) => e,
-  );
-  expect(error).toBeInstanceOf(ApiError);
-  return error as ApiError;
-}
-
 describe('request answers', () => {
   it.each([
     ['an empty body as nothing', {}, undefined],
@@ -43,7 +33,7 @@ describe('request answers', () => {
     noteRefusal(403, 'account_suspended', { ban: BAN });
     expect(getAccountStanding()?.kind).toBe('suspended');
     await backend.canned({ method: 'GET', path: '/api/mobile/thing', status: 200, body: 'not json' });
-    const error = await failure(request('/api/mobile/thing', { token: 'any' }));
+    const error = await apiFailure(request('/api/mobile/thing', { token: 'any' }));
     expect(error).toMatchObject({ kind: 'parse', message: 'Could not parse response from /api/mobile/thing' });
     expect(error.status).toBeUndefined();
     expect(getAccountStanding()).toBeNull();
@@ -57,7 +47,7 @@ describe('request answers', () => {
       body: '<html><body>Not here</body></html>',
       headers: { 'Content-Type': 'text/html' },
     });
-    const error = await failure(request('/api/mobile/page?x=1'));
+    const error = await apiFailure(request('/api/mobile/page?x=1'));
     expect(error).toMatchObject({ kind: 'client', status: 404, message: 'Vantory responded 404 for GET /api/mobile/page?x=1' });
     expect([error.serverMessage, error.code, error.details]).toEqual([undefined, undefined, undefined]);
     expect(errorText(error)).toBe('Something went wrong. Please try again.');
@@ -72,14 +62,14 @@ describe('request answers', () => {
       times: 1,
     });
     await backend.canned({ method: 'POST', path: '/api/mobile/busy', status: 503 });
-    const withBody = await failure(request('/api/mobile/busy', { method: 'POST', body: {} }));
+    const withBody = await apiFailure(request('/api/mobile/busy', { method: 'POST', body: {} }));
     expect(withBody).toMatchObject({ kind: 'server', status: 503, serverMessage: 'Down for maintenance', code: 'maintenance' });
     expect(withBody.translationKey).toBe('errors.server');
     expect(errorText(withBody)).toBe('Down for maintenance (maintenance)');
     expect(shortErrorText(withBody)).toBe('Down for maintenance');
     expect(storeErrorText(withBody)).toBe('Down for maintenance');
 
-    const bare = await failure(request('/api/mobile/busy', { method: 'POST', body: {} }));
+    const bare = await apiFailure(request('/api/mobile/busy', { method: 'POST', body: {} }));
     expect(errorText(bare)).toBe('Something went wrong on our side. Please try again in a moment.');
     expect(storeErrorText(bare)).toBe('errors.server');
   });
@@ -87,7 +77,7 @@ describe('request answers', () => {
   it('takes error and code only when they are texts, keeping the body as details', async () => {
     const body = { error: { nested: true }, code: 42, ban: BAN };
     await backend.canned({ method: 'GET', path: '/api/mobile/odd', status: 400, body });
-    const error = await failure(request('/api/mobile/odd'));
+    const error = await apiFailure(request('/api/mobile/odd'));
     expect(error.serverMessage).toBeUndefined();
     expect(error.code).toBeUndefined();
     expect(error.details).toEqual(body);
@@ -100,7 +90,7 @@ describe('request and the account standing', () => {
 
   it('leaves the standing alone for an anonymous 401 account_not_found', async () => {
     await backend.canned(gone);
-    const error = await failure(request('/api/mobile/status'));
+    const error = await apiFailure(request('/api/mobile/status'));
     expect(error).toMatchObject({ kind: 'client', status: 401, code: 'account_not_found' });
     expect(getAccountStanding()).toBeNull();
   });
@@ -108,14 +98,14 @@ describe('request and the account standing', () => {
   it('marks the account gone for the same answer to a call with a token, with the support address', async () => {
     const player = await backend.createPlayer();
     await backend.control('PUT', `/players/${player.playerId}/standing`, { kind: 'gone', supportEmail: 'help@example.test' });
-    await failure(request(apiPath`/api/mobile/echo/${'x'}`, { token: player.token }));
+    await apiFailure(request(apiPath`/api/mobile/echo/${'x'}`, { token: player.token }));
     expect(getAccountStanding()).toEqual({ kind: 'gone', supportEmail: 'help@example.test' });
   });
 
   it('marks the account suspended from a real refusal and clears it on the next accepted call', async () => {
     const player = await backend.createPlayer();
     await backend.control('PUT', `/players/${player.playerId}/standing`, { kind: 'suspended', ban: BAN });
-    const refused = await failure(request(apiPath`/api/mobile/echo/${'x'}`, { token: player.token }));
+    const refused = await apiFailure(request(apiPath`/api/mobile/echo/${'x'}`, { token: player.token }));
     expect(refused).toMatchObject({ status: 403, code: 'account_suspended' });
     expect(getAccountStanding()).toMatchObject({ kind: 'suspended', ban: BAN });
 
@@ -151,7 +141,7 @@ describe('request headers and paths', () => {
   );
 
   it.each(['..', '.', '', '%2e%2E', '\uD800'])('refuses to build a path from %j and sends nothing', async (value) => {
-    const error = await failure((async () => request(apiPath`/api/mobile/echo/${value}`))());
+    const error = await apiFailure((async () => request(apiPath`/api/mobile/echo/${value}`))());
     expect(error).toMatchObject({ kind: 'client', code: 'invalid_path_segment' });
     expect(await backend.requests()).toEqual([]);
   });
@@ -159,7 +149,7 @@ describe('request headers and paths', () => {
   it.each(['/api/mobile/echo/../health', 'api/mobile/health', '//evil.example/x', '/api\\mobile/health', '/api//health'])(
     'refuses the hand-built path %j',
     async (path) => {
-      const error = await failure(request(path, { token: 'secret' }));
+      const error = await apiFailure(request(path, { token: 'secret' }));
       expect(error).toMatchObject({ kind: 'client', code: 'invalid_path' });
       expect(await backend.requests()).toEqual([]);
     },
@@ -172,7 +162,7 @@ describe('request time-outs and broken exchanges', () => {
     const controller = new AbortController();
     const pending = request('/api/mobile/slow?q=a', { signal: controller.signal });
     setTimeout(() => controller.abort(), 20);
-    const error = await failure(pending);
+    const error = await apiFailure(pending);
     expect(error).toMatchObject({ kind: 'timeout', message: 'Request to /api/mobile/slow?q=a timed out' });
     expect(error.translationKey).toBe('errors.network');
   });
@@ -180,12 +170,12 @@ describe('request time-outs and broken exchanges', () => {
   it('fails at once for a signal that was aborted before the call', async () => {
     const controller = new AbortController();
     controller.abort();
-    expect((await failure(request('/api/mobile/health', { signal: controller.signal }))).kind).toBe('timeout');
+    expect((await apiFailure(request('/api/mobile/health', { signal: controller.signal }))).kind).toBe('timeout');
   });
 
   it('fails as timeout when the answer takes longer than the time-out', async () => {
     await backend.canned({ method: 'GET', path: '/api/mobile/slow', status: 200, body: {}, delay: 5_000 });
-    const error = await failure(request('/api/mobile/slow', { timeoutMs: 50 }));
+    const error = await apiFailure(request('/api/mobile/slow', { timeoutMs: 50 }));
     expect(error.kind).toBe('timeout');
   });
 
@@ -193,7 +183,7 @@ describe('request time-outs and broken exchanges', () => {
     const closed = await startTestBackend();
     await closed.close();
     target.origin = closed.origin;
-    const error = await failure(request('/api/mobile/health'));
+    const error = await apiFailure(request('/api/mobile/health'));
     expect(error).toMatchObject({ kind: 'network', message: 'Could not reach Vantory at /api/mobile/health' });
     expect(errorText(error)).toBe('We could not reach Orvantance Pellit. Check your connection and try again.');
   });

@@ -13,6 +13,7 @@ import { canActAs } from '../state/identityState.ts';
 import { useProximity } from '../state/proximity.tsx';
 import { usePush } from '../state/push.tsx';
 import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
+import { FailureText } from '../account/FailureText.tsx';
 
 const QR_SIZE = 220;
 const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
@@ -164,11 +165,7 @@ export default function OrvantateScreen() {
             ) : (
               <OPButton variant="secondary" label={t('app.orvantate.scan')} onPress={() => setScanning(true)} />
             )}
-            {scanProblem ? (
-              <OPText variant="caption" tone="accent" role="alert">
-                {scanProblem}
-              </OPText>
-            ) : null}
+            <FailureText text={scanProblem} />
           </section>
           <section style={column}>
             <OPText variant="bodyStrong">{t('app.orvantate.onFor', { time: countdownText(proximity.until ?? now, now) })}</OPText>

@@ -1,25 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { newScanEntry, queuedBatch, withAccepted, withResults, type ScanEntry } from './queue.ts';
-import type { VerifiedBarcode } from './verify.ts';
+import { verifiedBarcode } from '../test/testBarcode.ts';
 
-function code(id: string): VerifiedBarcode {
-  return {
-    wire: `OP1.${id}.sig`,
-    id,
-    keyId: 'k',
-    target: 'identity',
-    playerId: 'p',
-    identityId: 'i',
-    name: id,
-    thumbnailUri: null,
-    imageUrl: null,
-    circleId: null,
-    circleName: null,
-    circleType: null,
-    issuedAt: 0,
-    expiresAt: 2_000_000_000,
-  };
-}
+const code = (id: string) => verifiedBarcode(id);
 
 const at = (second: number) => new Date(Date.UTC(2026, 0, 1, 0, 0, second));
 const ok = { status: 'ok', code: null, error: null, connectionId: 'c', circleId: null };

@@ -2,27 +2,16 @@ import { describe, expect, it } from 'vitest';
 import { t as translate } from '../i18n/index.ts';
 import { newScanEntry, type ScanEntry } from './queue.ts';
 import { previewCaption, previewTitle, scanStatusText } from './scanTexts.ts';
-import type { VerifiedBarcode } from './verify.ts';
+import { verifiedBarcode } from '../test/testBarcode.ts';
 
 const t = (key: string, params?: Readonly<Record<string, string | number>>) => translate(key, params);
 
-const CODE: VerifiedBarcode = {
+const CODE = verifiedBarcode('code-1', {
   wire: 'OP1.x.y',
-  id: 'code-1',
-  keyId: 'k',
-  target: 'identity',
-  playerId: 'p',
-  identityId: 'i',
   name: 'Mira',
-  thumbnailUri: null,
-  imageUrl: null,
-  circleId: null,
-  circleName: null,
-  circleType: null,
-  issuedAt: 0,
   // 12 March 2026, noon UTC
   expiresAt: Date.UTC(2026, 2, 12, 12) / 1000,
-};
+});
 
 function entry(fields: Partial<ScanEntry>): ScanEntry {
   return { ...newScanEntry(CODE, 'me'), ...fields };

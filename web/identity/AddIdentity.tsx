@@ -3,8 +3,9 @@ import { Card } from '../account/Card.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { failure } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { OPButton, OPField, Spacing } from '../ui/index.ts';
 import { identityErrorText } from './identityErrors.ts';
+import { FailureText } from '../account/FailureText.tsx';
 
 const NAME_MIN = 2;
 
@@ -60,11 +61,7 @@ export function AddIdentity() {
           inline
         />
       </form>
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
       <OPButton label={t('app.identity.create')} loading={creating} disabled={!ready} onPress={() => void create()} />
       <OPButton variant="ghost" label={t('app.identity.cancel')} disabled={creating} onPress={cancel} />
     </Card>

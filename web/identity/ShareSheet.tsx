@@ -6,6 +6,7 @@ import { success } from '../organism/haptics.ts';
 import type { Identity } from '../state/identityState.ts';
 import { copyToClipboard, KeyboardSheet, OPButton, OPText, shareLink } from '../ui/index.ts';
 import { useIdentityShare } from './useIdentityShare.ts';
+import { FailureText } from '../account/FailureText.tsx';
 
 const QR_SIZE = 220;
 const COPIED_MS = 2_000;
@@ -77,11 +78,7 @@ function ShareContent({ identity, onClose }: { identity: Identity; onClose: () =
       <div style={{ minWidth: 252, minHeight: 252, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
         <QrBox value={value} size={QR_SIZE} loading={value === null && error === null} label={t('app.identity.codeLabel')} />
       </div>
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert" center>
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} center />
       {offline ? (
         <OPButton variant="secondary" label={t('app.identity.backToOnline')} disabled={share.link === null} onPress={() => setOffline(false)} />
       ) : (

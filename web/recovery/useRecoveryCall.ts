@@ -1,19 +1,14 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { errorText } from '../api/errorText.ts';
 import { failure, success } from '../organism/haptics.ts';
+import { useMountedRef } from '../state/mountedRef.ts';
 
 /** One request of the recovery screens at a time, under its tag, with the last failure ready to show. */
 export function useRecoveryCall<Tag extends string>() {
   const [busy, setBusy] = useState<Tag | null>(null);
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMountedRef();
 
   const run = useCallback(async <T,>(tag: Tag, call: () => Promise<T>): Promise<{ ok: true; value: T } | { ok: false }> => {
     if (running.current) return { ok: false };

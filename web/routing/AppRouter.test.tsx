@@ -1,7 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { Outlet, useNavigate } from 'react-router';
+import { act, fireEvent, screen } from '@testing-library/react';
+import { Outlet } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createTestRouter, TestRouterProvider, type TestRouter } from '../test/testRouter.tsx';
+import { namedScreen, renderTestRouter, type TestRouter } from '../test/testRouter.tsx';
 import { routesFromModules, type RouteModule } from './fileRoutes.ts';
 import { RootError } from './RootError.tsx';
 
@@ -20,17 +20,7 @@ function deferredModule() {
   return { load: () => module, arrive, fail };
 }
 
-const screenNamed = (name: string) => ({
-  default: function Screen() {
-    const navigate = useNavigate();
-    return (
-      <div>
-        <p>{name}</p>
-        <button onClick={() => void navigate('/second')}>to second</button>
-      </div>
-    );
-  },
-});
+const screenNamed = (name: string) => ({ default: namedScreen(name, 'second') });
 
 function appWith(first: () => Promise<RouteModule>, second: () => Promise<RouteModule>, third: () => Promise<RouteModule> = async () => screenNamed('third')) {
   const [root, ...rest] = routesFromModules({
@@ -40,9 +30,7 @@ function appWith(first: () => Promise<RouteModule>, second: () => Promise<RouteM
     'app/third.tsx': third,
   });
   const routes = [{ ...root, HydrateFallback: () => <div data-testid="blank" />, ErrorBoundary: RootError }, ...rest];
-  const router = createTestRouter(routes, { initialEntries: ['/first'] });
-  render(<TestRouterProvider router={router} />);
-  return router;
+  return renderTestRouter(routes, { initialEntries: ['/first'] });
 }
 
 describe('the app router', () => {

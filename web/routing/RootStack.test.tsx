@@ -1,24 +1,15 @@
 import { act, render, screen } from '@testing-library/react';
 import { useState, type ComponentType } from 'react';
-import { Outlet, useNavigate, type RouteObject } from 'react-router';
+import { Outlet, type RouteObject } from 'react-router';
 import { describe, expect, it } from 'vitest';
 import { routesFromModules, type RouteSource } from './fileRoutes.ts';
 import type { AuthStatus } from './guards.ts';
 import { RootStack } from './RootStack.tsx';
-import { createTestRouter, TestRouterProvider, type TestRouter } from '../test/testRouter.tsx';
+import { createTestRouter, namedScreen, renderTestRouter, TestRouterProvider, type TestRouter } from '../test/testRouter.tsx';
 
 type Status = Exclude<AuthStatus, 'loading'>;
 
-const screenNamed = (name: string): ComponentType =>
-  function Screen() {
-    const navigate = useNavigate();
-    return (
-      <div>
-        <p>{name}</p>
-        <button onClick={() => void navigate('/connections')}>to connections</button>
-      </div>
-    );
-  };
+const screenNamed = (name: string) => namedScreen(name, 'connections');
 
 let setStatus: (status: Status) => void = () => undefined;
 let arriveCircles: () => void = () => undefined;
@@ -53,9 +44,7 @@ const modules: Record<string, RouteSource> = {
 routes = routesFromModules(modules);
 
 function start(path: string, entries: string[] = [path], initialIndex = entries.indexOf(path)) {
-  const router = createTestRouter(routes, { initialEntries: entries, initialIndex });
-  render(<TestRouterProvider router={router} />);
-  return router;
+  return renderTestRouter(routes, { initialEntries: entries, initialIndex });
 }
 
 describe('RootStack', () => {

@@ -10,7 +10,8 @@ import { RootError } from './RootError.tsx';
 import { START_FILES } from './startFiles.ts';
 
 // The loaders of the signed-out start's first screen (START_FILES) come with the first bundle.
-const startModules = import.meta.glob<RouteModule>(['../app/onboarding/_layout.tsx', '../app/onboarding/welcome.tsx']);
+// A glob must be literal, so the files are named again here; startFiles.test.ts holds the two together.
+export const startModules = import.meta.glob<RouteModule>(['../app/onboarding/_layout.tsx', '../app/onboarding/welcome.tsx']);
 
 const ROOT_LAYOUT = '_layout.tsx';
 

@@ -41,6 +41,7 @@ import {
   type ListOwner,
 } from './playerList.ts';
 import { useSocialSession } from './socialSession.ts';
+import { useStableFields } from './stableFields.ts';
 
 export interface CirclesStore extends ListFields<Circle> {
   canWrite: boolean;
@@ -280,6 +281,27 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   }, [shownExtras.combined]);
 
   const canWrite = canWriteAs(token, selectedIdentityId);
+  const actions = useStableFields({
+    refresh: list.refresh,
+    loadMore: list.loadMore,
+    load,
+    preview,
+    members,
+    create,
+    update,
+    join,
+    setIdentity,
+    setNotifications,
+    setSharing,
+    confirmLocation,
+    leave,
+    remove,
+    addMember,
+    removeMember,
+    setRole,
+    dismissLocation,
+    clearError: list.clearError,
+  });
   const value = useMemo<CirclesStore>(
     () => ({
       ...listFields(view, playerId),
@@ -290,53 +312,9 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
       combinedReady: playerId === null || shownExtras.combinedFetched,
       combinedError: shownExtras.combinedFetched ? null : shownExtras.combinedError,
       absorbedIds,
-      refresh: list.refresh,
-      loadMore: list.loadMore,
-      load,
-      preview,
-      members,
-      create,
-      update,
-      join,
-      setIdentity,
-      setNotifications,
-      setSharing,
-      confirmLocation,
-      leave,
-      remove,
-      addMember,
-      removeMember,
-      setRole,
-      dismissLocation,
-      clearError: list.clearError,
+      ...actions,
     }),
-    [
-      playerId,
-      view,
-      canWrite,
-      selectedIdentityId,
-      shownExtras,
-      absorbedIds,
-      list.refresh,
-      list.loadMore,
-      list.clearError,
-      load,
-      preview,
-      members,
-      create,
-      update,
-      join,
-      setIdentity,
-      setNotifications,
-      setSharing,
-      confirmLocation,
-      leave,
-      remove,
-      addMember,
-      removeMember,
-      setRole,
-      dismissLocation,
-    ],
+    [playerId, view, canWrite, selectedIdentityId, shownExtras, absorbedIds, actions],
   );
   return <CirclesContext.Provider value={value}>{children}</CirclesContext.Provider>;
 }

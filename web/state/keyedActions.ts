@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { actionErrorText } from '../api/errorText.ts';
+import { useMountedRef } from './mountedRef.ts';
 
 /** How a failure of a keyed action is written for the screen; the default keeps the code. */
 export type ActionErrorText = (error: unknown) => string;
@@ -43,16 +44,9 @@ export function useKeyedActions(defaultErrorText: ActionErrorText = (error) => a
   const [errors, setErrors] = useState<ReadonlyMap<string, string>>(new Map());
   // The ref answers a second press in the same tick, before React has re-rendered.
   const inFlight = useRef<string | null>(null);
-  const mounted = useRef(true);
+  const mounted = useMountedRef();
   const fallbackText = useRef(defaultErrorText);
   fallbackText.current = defaultErrorText;
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
 
   const setError = useCallback((key: string, text: string | null) => {
     if (!mounted.current) return;

@@ -59,6 +59,16 @@ function renderTalk() {
   return renderHook(() => useTalk(), { wrapper });
 }
 
+/** A member signed in as identity-a with the talk connection made; the hook and the video client it made. */
+async function connectedTalk() {
+  const player = await signIn();
+  access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+  const hook = renderTalk();
+  act(() => hook.result.current.connect());
+  await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+  return { hook, video: sdk.video[0]! };
+}
+
 const tokenCalls = async () => (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/token');
 
 describe('TalkProvider', () => {
@@ -210,12 +220,7 @@ describe('TalkProvider', () => {
   });
 
   it('shows a ringing call over everything and rejects a second ring as busy', async () => {
-    const player = await signIn();
-    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
-    const hook = renderTalk();
-    act(() => hook.result.current.connect());
-    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
-    const video = sdk.video[0]!;
+    const { video } = await connectedTalk();
     act(() => void video.ring({ id: 'one', custom: { op_target_kind: 'Circle', op_target_id: 'c1' }, creator: { id: 'u1', name: 'Ann', image: null } }));
     await waitFor(() => expect(document.body.textContent).toContain('Incoming call - Voice'));
     let second!: ReturnType<typeof video.ring>;
@@ -233,12 +238,7 @@ describe('TalkProvider', () => {
   });
 
   it('declines a ring on escape, and a ring without a conversation opens nothing when answered', async () => {
-    const player = await signIn();
-    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
-    const hook = renderTalk();
-    act(() => hook.result.current.connect());
-    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
-    const video = sdk.video[0]!;
+    const { video } = await connectedTalk();
     let ring!: FakeCall;
     act(() => {
       ring = video.ring({ id: 'one' });

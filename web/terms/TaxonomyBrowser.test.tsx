@@ -1,11 +1,10 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { fetchScopeTerms, saveScopeTerms } from '../api/orvantance.ts';
-import type { OrvantanceScope } from '../api/orvantanceRecords.ts';
 import { I18nProvider } from '../i18n/index.ts';
-import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { useTestBackend } from '../test/testBackend.ts';
+import { useSignedInMember } from '../test/signedInMember.ts';
 import { signIn } from '../test/testSocialSession.ts';
-import { installFakeStorage } from '../test/testStorage.ts';
 import { TaxonomyBrowser } from './TaxonomyBrowser.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -22,18 +21,7 @@ const backend = useTestBackend(target);
 configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
 
-let player: TestPlayer;
-let scope: OrvantanceScope;
-beforeEach(async () => {
-  installFakeStorage();
-  player = await backend.createPlayer({ nickname: 'Rosa' });
-  signIn(player);
-  scope = { scopeKind: 'Member', scopeId: player.playerId };
-});
-afterEach(() => {
-  signIn(null);
-  vi.unstubAllGlobals();
-});
+const member = useSignedInMember(backend);
 
 const seed = async (name: string, parentIds: string[] = [], names: Array<{ name: string; locale: string }> = []) =>
   ((await backend.control('POST', '/terms', { kind: 'Interest', names: [{ name, locale: 'en' }, ...names], parentIds })) as { id: string }).id;
@@ -41,7 +29,7 @@ const seed = async (name: string, parentIds: string[] = [], names: Array<{ name:
 function show() {
   return render(
     <I18nProvider>
-      <TaxonomyBrowser scope={scope} kind="Interest" />
+      <TaxonomyBrowser scope={member.scope} kind="Interest" />
     </I18nProvider>,
   );
 }
@@ -69,7 +57,7 @@ describe('the vocabulary browser', () => {
     const games = await seed('Games');
     await seed('Chess', [games]);
     const music = await seed('Music', [], [{ name: 'Musik', locale: 'de' }]);
-    await saveScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 2 }] });
+    await saveScopeTerms({ token: member.player.token, scope: member.scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 2 }] });
     show();
     const gamesRow = await screen.findByRole('button', { name: /^Games/ });
     expect(within(gamesRow).getByText('1 below')).toBeTruthy();
@@ -80,7 +68,7 @@ describe('the vocabulary browser', () => {
     // The first is the heading term's own; its child has one too.
     fireEvent.click((await sheet.findAllByRole('button', { name: 'Add to my list' }))[0] as HTMLElement);
     expect(await sheet.findByText('in your list')).toBeTruthy();
-    const listed = (await fetchScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en' })).resolved;
+    const listed = (await fetchScopeTerms({ token: member.player.token, scope: member.scope, kind: 'Interest', locale: 'en' })).resolved;
     expect(listed.map((e) => [e.termId, e.weight])).toEqual([
       [music, 2],
       [games, 1],
@@ -97,7 +85,7 @@ describe('the vocabulary browser', () => {
     signIn(await backend.createPlayer({ nickname: 'Ines' }));
     view.rerender(
       <I18nProvider>
-        <TaxonomyBrowser scope={scope} kind="Interest" />
+        <TaxonomyBrowser scope={member.scope} kind="Interest" />
       </I18nProvider>,
     );
     await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
@@ -108,16 +96,16 @@ describe('the vocabulary browser', () => {
 
   it('marks nothing of the last member list once another member signs in on the device', async () => {
     const music = await seed('Music');
-    await saveScopeTerms({ token: player.token, scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 1 }] });
+    await saveScopeTerms({ token: member.player.token, scope: member.scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 1 }] });
     const view = show();
     await waitFor(() => expect(within(screen.getByRole('button', { name: /^Music/ })).getByText('in your list')).toBeTruthy());
     const ines = await backend.createPlayer({ nickname: 'Ines' });
     await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', status: 500, body: { error: 'Later.', code: 'busy' }, times: 1 });
     signIn(ines);
-    scope = { scopeKind: 'Member', scopeId: ines.playerId };
+    member.scope = { scopeKind: 'Member', scopeId: ines.playerId };
     view.rerender(
       <I18nProvider>
-        <TaxonomyBrowser scope={scope} kind="Interest" />
+        <TaxonomyBrowser scope={member.scope} kind="Interest" />
       </I18nProvider>,
     );
     await act(() => new Promise((resolve) => setTimeout(resolve, 300)));

@@ -13,6 +13,7 @@ import { TermAside, TermName } from './TermName.tsx';
 import { TermSheet } from './TermSheet.tsx';
 import { SettingsPending } from '../orvantance/SettingsPending.tsx';
 import styles from './Terms.module.css';
+import { FailureText } from '../account/FailureText.tsx';
 
 export interface TaxonomyBrowserProps {
   scope: OrvantanceScope;
@@ -133,11 +134,7 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
         <OPText variant="caption" tone="secondary">
           {optimisationCaption(result, t)}
         </OPText>
-        {optimiseError ? (
-          <OPText variant="caption" tone="accent" role="alert">
-            {optimiseError}
-          </OPText>
-        ) : null}
+        <FailureText text={optimiseError} />
       </div>
       <TermSheet
         termId={open}

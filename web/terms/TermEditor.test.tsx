@@ -1,11 +1,10 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { fetchScopeTerms, saveScopeTerms } from '../api/orvantance.ts';
 import type { OrvantanceScope, TermKind } from '../api/orvantanceRecords.ts';
 import { I18nProvider } from '../i18n/index.ts';
-import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
-import { signIn } from '../test/testSocialSession.ts';
-import { installFakeStorage } from '../test/testStorage.ts';
+import { useTestBackend } from '../test/testBackend.ts';
+import { useSignedInMember } from '../test/signedInMember.ts';
 import { TermEditor } from './TermEditor.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -22,18 +21,7 @@ const backend = useTestBackend(target);
 configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
 
-let player: TestPlayer;
-let scope: OrvantanceScope;
-beforeEach(async () => {
-  installFakeStorage();
-  player = await backend.createPlayer({ nickname: 'Rosa' });
-  signIn(player);
-  scope = { scopeKind: 'Member', scopeId: player.playerId };
-});
-afterEach(() => {
-  signIn(null);
-  vi.unstubAllGlobals();
-});
+const member = useSignedInMember(backend);
 
 async function seed(kind: TermKind, name: string, parentIds: string[] = []): Promise<string> {
   return ((await backend.control('POST', '/terms', { kind, names: [{ name, locale: 'en' }], parentIds })) as { id: string }).id;
@@ -41,13 +29,13 @@ async function seed(kind: TermKind, name: string, parentIds: string[] = []): Pro
 
 async function list(kind: TermKind, termIds: string[]): Promise<void> {
   const entries = termIds.map((termId) => (kind === 'Skill' ? { termId, mode: 'Add' as const, direction: 'Both' as const } : { termId, mode: 'Add' as const, weight: 1 }));
-  await saveScopeTerms({ token: player.token, scope, kind, locale: 'en', entries });
+  await saveScopeTerms({ token: member.player.token, scope: member.scope, kind, locale: 'en', entries });
 }
 
-const listed = async (kind: TermKind) => (await fetchScopeTerms({ token: player.token, scope, kind, locale: 'en' })).resolved;
+const listed = async (kind: TermKind) => (await fetchScopeTerms({ token: member.player.token, scope: member.scope, kind, locale: 'en' })).resolved;
 const calls = async (method: string, path: string) => (await backend.requests()).filter((r) => r.method === method && r.path === path);
 
-function show(kind: TermKind = 'Skill', at: OrvantanceScope = scope) {
+function show(kind: TermKind = 'Skill', at: OrvantanceScope = member.scope) {
   return render(
     <I18nProvider>
       <TermEditor scope={at} kind={kind} />
@@ -184,7 +172,7 @@ describe('the list editor', () => {
   });
 
   it('shows inherited entries with a note and a dashed border, next to the scope own ones', async () => {
-    const [identity] = (await backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
+    const [identity] = (await backend.control('PUT', `/players/${member.player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
     const cooking = await seed('Skill', 'Cooking');
     await list('Skill', [cooking]);
     show('Skill', { scopeKind: 'Identity', scopeId: identity?.id ?? '' });
@@ -194,7 +182,7 @@ describe('the list editor', () => {
   });
 
   it('drops a list that answers after the scope changed', async () => {
-    const [identity] = (await backend.control('PUT', `/players/${player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
+    const [identity] = (await backend.control('PUT', `/players/${member.player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
     const stale = { termId: 'stale', name: 'From the account', englishName: 'From the account', ancestors: [], inherited: false, sharedCount: 1 };
     await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', body: { resolved: [stale], own: [] }, delay: 400, times: 1 });
     const view = show();

@@ -1,10 +1,9 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api/apiError.ts';
 import { I18nProvider } from '../i18n/index.ts';
-import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
-import { signIn } from '../test/testSocialSession.ts';
-import { installFakeStorage } from '../test/testStorage.ts';
+import { useTestBackend } from '../test/testBackend.ts';
+import { useSignedInMember } from '../test/signedInMember.ts';
 import { TermSheet, type TermSheetProps } from './TermSheet.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -21,16 +20,7 @@ const backend = useTestBackend(target);
 configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
 
-let player: TestPlayer;
-beforeEach(async () => {
-  installFakeStorage();
-  player = await backend.createPlayer({ nickname: 'Rosa' });
-  signIn(player, 'local-draft');
-});
-afterEach(() => {
-  signIn(null);
-  vi.unstubAllGlobals();
-});
+useSignedInMember(backend, 'local-draft');
 
 async function seed(name: string, parentIds: string[] = []): Promise<string> {
   return ((await backend.control('POST', '/terms', { kind: 'Skill', names: [{ name, locale: 'en' }], parentIds })) as { id: string }).id;

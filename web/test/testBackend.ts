@@ -1,6 +1,7 @@
 // Test support only: runs the in-memory backend inside a unit test. Pages never import this.
 import { createBackend } from 'orvantance-pellit-test-backend/server';
-import { afterAll, beforeAll, beforeEach } from 'vitest';
+import { beforeEach } from 'vitest';
+import { useFileResource } from './fileResource.ts';
 
 /** How the request log shows a bearer token: compare a logged Authorization header with this. */
 export { loggedBearer } from 'orvantance-pellit-test-backend/server';
@@ -89,15 +90,7 @@ export async function startTestBackend(): Promise<RunningTestBackend> {
  * API_BASE_URL) pointing at it. The returned handle is usable inside tests.
  */
 export function useTestBackend(target: { origin: string }): RunningTestBackend {
-  let running: RunningTestBackend | undefined;
-  const current = (): RunningTestBackend => {
-    if (!running) throw new Error('the test backend runs only inside tests');
-    return running;
-  };
-  beforeAll(async () => {
-    running = await startTestBackend();
-  });
-  afterAll(() => running?.close());
+  const current = useFileResource('the test backend', startTestBackend, (running) => running.close());
   beforeEach(async () => {
     target.origin = current().origin;
     await current().reset();

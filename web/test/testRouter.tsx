@@ -1,6 +1,15 @@
 // Test support only: the app's router over a memory history (or the page's own), with a handle
 // to navigate it and read where it is, as a test drives the app.
-import { UNSAFE_createBrowserHistory, UNSAFE_createMemoryHistory, type Location, type RouteObject, type To } from 'react-router';
+import { render } from '@testing-library/react';
+import type { ComponentType } from 'react';
+import {
+  UNSAFE_createBrowserHistory,
+  UNSAFE_createMemoryHistory,
+  useNavigate,
+  type Location,
+  type RouteObject,
+  type To,
+} from 'react-router';
 import { AppRouter } from '../routing/AppRouter.tsx';
 import { guardHistory, type GuardedHistory } from '../routing/guardedHistory.ts';
 import { preloadMatched } from '../routing/lazyScreen.ts';
@@ -58,4 +67,24 @@ export function createTestRouter(routes: RouteObject[], { initialEntries = ['/']
 /** Renders the test router's routes (in place of the app's `AppRouter` in main.tsx). */
 export function TestRouterProvider({ router }: { router: TestRouter }) {
   return <AppRouter history={router.history} routes={router.routes} />;
+}
+
+/** Creates the test router over the routes and renders them alone (no providers); returns the router. */
+export function renderTestRouter(routes: RouteObject[], options?: TestRouterOptions): TestRouter {
+  const router = createTestRouter(routes, options);
+  render(<TestRouterProvider router={router} />);
+  return router;
+}
+
+/** A stand-in screen that shows its name and a button "to <target>" that pushes `/<target>`, as a screen's link does. */
+export function namedScreen(name: string, target: string): ComponentType {
+  return function Screen() {
+    const navigate = useNavigate();
+    return (
+      <div>
+        <p>{name}</p>
+        <button onClick={() => void navigate(`/${target}`)}>{`to ${target}`}</button>
+      </div>
+    );
+  };
 }

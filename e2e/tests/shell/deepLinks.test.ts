@@ -4,37 +4,26 @@
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { ShellController, type PageEvent } from '../../support/shellController.js';
-import { BINARIES, Desktop, IDENTIFIER, sleep, type Home } from '../../support/shellDesktop.js';
+import type { PageEvent } from '../../support/shellController.js';
+import { BINARIES, IDENTIFIER, sleep, type Home } from '../../support/shellDesktop.js';
+import { useShellSuite } from '../../support/shellSuite.ts';
 import { handOver as handOverTo, startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
 
-let desktop: Desktop;
-let controller: ShellController;
-
-beforeAll(async () => {
-  desktop = await Desktop.start();
-  controller = await ShellController.start();
-});
-
-afterAll(async () => {
-  await controller?.close();
-  await desktop?.stop();
-});
-
-afterEach(() => controller.reset());
+// Some tests leave their shell running for the next ones: each group ends its own shells.
+const suite = useShellSuite('keyring', { keepShells: true });
 
 /** A second launch with these arguments; resolves once it has exited 0. */
 async function handOver(home: Home, ...args: string[]): Promise<void> {
-  expect(await handOverTo(desktop, home, args)).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+  expect(await handOverTo(suite.desktop, home, args)).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
 }
 
 function links(): unknown[] {
-  return controller.eventsOf('deep-link').map((event) => event.detail);
+  return suite.controller.eventsOf('deep-link').map((event) => event.detail);
 }
 
 /** The page's op-deep-link event for this link, once it has arrived. */
 function linkEvent(link: string): Promise<PageEvent> {
-  return controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, `the link ${link}`);
+  return suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, `the link ${link}`);
 }
 
 describe('a link handed over to the running shell', () => {
@@ -42,16 +31,16 @@ describe('a link handed over to the running shell', () => {
   let running: RunningShell;
 
   beforeAll(async () => {
-    home = desktop.home();
+    home = suite.desktop.home();
   });
 
   async function ensureRunning(): Promise<RunningShell> {
-    if (!running || running.shell.exit()) running = await startShell(desktop, controller, home);
+    if (!running || running.shell.exit()) running = await startShell(suite.desktop, suite.controller, home);
     return running;
   }
 
   // These tests share one shell, each handing over while its page is loaded.
-  afterAll(() => desktop.endShells());
+  afterAll(() => suite.desktop.endShells());
 
   // The page gets the link as the URL Standard serialises it.
   it.each([
@@ -62,15 +51,15 @@ describe('a link handed over to the running shell', () => {
     ['a link of 100,000 characters', `orvantancepellit://join/${'x'.repeat(100_000)}`, `orvantancepellit://join/${'x'.repeat(100_000)}`],
   ])('reaches the page as op-deep-link: %s', async (_, link, expected) => {
     const shell = await ensureRunning();
-    await desktop.requestClose(shell.window);
-    await desktop.waitForMapState(shell.window, 'IsUnMapped');
-    controller.events.length = 0;
+    await suite.desktop.requestClose(shell.window);
+    await suite.desktop.waitForMapState(shell.window, 'IsUnMapped');
+    suite.controller.events.length = 0;
 
     await handOver(home, link);
     const event = await linkEvent(expected);
     expect(event).toMatchObject({ detail: expected, bubbles: false, cancelable: false, page: shell.page });
-    expect(controller.eventsOf('deep-link')).toHaveLength(1);
-    await desktop.waitForMapState(shell.window, 'IsViewable');
+    expect(suite.controller.eventsOf('deep-link')).toHaveLength(1);
+    await suite.desktop.waitForMapState(shell.window, 'IsViewable');
   });
 
   it.each([
@@ -81,44 +70,44 @@ describe('a link handed over to the running shell', () => {
     ['a link containing |', ['orvantancepellit://join/ab|cd']],
   ])('dispatches nothing but brings the window forward for %s', async (_, args) => {
     const shell = await ensureRunning();
-    await desktop.requestClose(shell.window);
-    await desktop.waitForMapState(shell.window, 'IsUnMapped');
-    controller.events.length = 0;
+    await suite.desktop.requestClose(shell.window);
+    await suite.desktop.waitForMapState(shell.window, 'IsUnMapped');
+    suite.controller.events.length = 0;
 
     await handOver(home, ...args);
-    await desktop.waitForMapState(shell.window, 'IsViewable');
+    await suite.desktop.waitForMapState(shell.window, 'IsViewable');
     // A link handed over afterwards is dispatched behind anything the first one caused.
     await handOver(home, 'orvantancepellit://join/sentinel');
     await linkEvent('orvantancepellit://join/sentinel');
     expect(links()).toEqual(['orvantancepellit://join/sentinel']);
-    expect(controller.eventsOf('script')).toHaveLength(0);
+    expect(suite.controller.eventsOf('script')).toHaveLength(0);
   });
 });
 
 describe('links before the first page has loaded', () => {
-  afterEach(() => desktop.endShells());
+  afterEach(() => suite.desktop.endShells());
 
   it('dispatches only the newest of two links, once the page has loaded', async () => {
-    const home = desktop.home();
-    controller.holdImageMs = 60_000; // keeps the first load open until released
-    desktop.launch(BINARIES.testPage, [], home);
-    await controller.waitForType('script');
+    const home = suite.desktop.home();
+    suite.controller.holdImageMs = 60_000; // keeps the first load open until released
+    suite.desktop.launch(BINARIES.testPage, [], home);
+    await suite.controller.waitForType('script');
 
     await handOver(home, 'orvantancepellit://join/first');
     await handOver(home, 'orvantancepellit://join/second');
-    expect(controller.eventsOf('load')).toHaveLength(0);
+    expect(suite.controller.eventsOf('load')).toHaveLength(0);
     expect(links()).toEqual([]);
 
-    controller.releaseImages();
+    suite.controller.releaseImages();
     const event = await linkEvent('orvantancepellit://join/second');
-    const load = await controller.waitForType('load');
+    const load = await suite.controller.waitForType('load');
     expect(event.page).toBe(load.page);
     await sleep(300);
     expect(links()).toEqual(['orvantancepellit://join/second']);
   });
 
   it('gives the link of the first launch to its page after the load', async () => {
-    const running = await startShell(desktop, controller, desktop.home(), ['orvantancepellit://join/at-start']);
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home(), ['orvantancepellit://join/at-start']);
     expect((await linkEvent('orvantancepellit://join/at-start')).page).toBe(running.page);
     await sleep(300);
     expect(links()).toEqual(['orvantancepellit://join/at-start']);
@@ -128,21 +117,21 @@ describe('links before the first page has loaded', () => {
     ['a file path', ['./readme.txt']],
     ['two links', ['orvantancepellit://join/one', 'orvantancepellit://join/two']],
   ])('ignores %s given to the first launch', async (_, args) => {
-    await startShell(desktop, controller, desktop.home(), args);
+    await startShell(suite.desktop, suite.controller, suite.desktop.home(), args);
     await sleep(500);
     expect(links()).toEqual([]);
   });
 });
 
 describe('registration with the desktop', () => {
-  afterEach(() => desktop.endShells());
+  afterEach(() => suite.desktop.endShells());
 
   const entryPath = (home: Home) => join(home.XDG_DATA_HOME, 'applications', `${IDENTIFIER}.desktop`);
   const execLine = (home: Home) => /^Exec=(.*)$/m.exec(readFileSync(entryPath(home), 'utf8'))?.[1];
 
   it('writes the desktop entry and the default handler, and re-points them when the program moves', async () => {
-    const home = desktop.home();
-    const first = await startShell(desktop, controller, home);
+    const home = suite.desktop.home();
+    const first = await startShell(suite.desktop, suite.controller, home);
     const entry = readFileSync(entryPath(home), 'utf8');
     expect(entry).toMatch(/^MimeType=x-scheme-handler\/orvantancepellit;$/m);
     // The entry names the product's icon, installed in the user's icon theme.
@@ -154,20 +143,20 @@ describe('registration with the desktop', () => {
     expect(readFileSync(join(home.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8')).toMatch(
       new RegExp(`^x-scheme-handler/orvantancepellit=${IDENTIFIER.replaceAll('.', '\\.')}\\.desktop;?$`, 'm'),
     );
-    expect(await trayQuit(desktop, first)).toEqual({ code: 0, signal: null });
+    expect(await trayQuit(suite.desktop, first)).toEqual({ code: 0, signal: null });
 
     const folder = join(home.HOME, 'moved here');
     mkdirSync(folder);
     const moved = join(folder, 'op-shell-test-page');
     copyFileSync(BINARIES.testPage, moved);
-    controller.reset();
-    const running = await startShell(desktop, controller, home, [], moved);
+    suite.controller.reset();
+    const running = await startShell(suite.desktop, suite.controller, home, [], moved);
     expect(execLine(home)).toBe(`"${moved}" %u`);
 
     // The desktop's own opener finds the handler and starts it with the link,
     // which hands the link over to the running shell.
-    expect(await desktop.tool('gio', ['mime', 'x-scheme-handler/orvantancepellit'], home)).toContain(`${IDENTIFIER}.desktop`);
-    await desktop.tool('gio', ['open', 'orvantancepellit://join/opened'], home);
+    expect(await suite.desktop.tool('gio', ['mime', 'x-scheme-handler/orvantancepellit'], home)).toContain(`${IDENTIFIER}.desktop`);
+    await suite.desktop.tool('gio', ['open', 'orvantancepellit://join/opened'], home);
     expect((await linkEvent('orvantancepellit://join/opened')).page).toBe(running.page);
     expect(running.shell.exit()).toBeNull();
   });

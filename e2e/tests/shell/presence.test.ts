@@ -1,34 +1,14 @@
 // Presence in the real shell, under Xvfb: the backend's map page loads in a frame of the
 // window and is told who shares their location; and a desktop without any location service
 // is said to be one, with nothing sent.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { ShellController } from '../../support/shellController.js';
-import { BINARIES, Desktop, waitUntil } from '../../support/shellDesktop.js';
-import { driver, registerThroughUi, startBakedBackend, type PageDriver } from '../../support/shellWebClient.ts';
-import { startShell } from '../../support/shellTray.js';
-import type { RunningBackend } from '../../support/testBackend.ts';
+import { describe, expect, it } from 'vitest';
+import { waitUntil } from '../../support/shellDesktop.js';
+import { registerThroughUi, useWebClientSuite } from '../../support/shellWebClient.ts';
 
-let desktop: Desktop;
-let controller: ShellController;
-let backend: RunningBackend;
-let page: PageDriver;
-
-beforeAll(async () => {
-  backend = await startBakedBackend();
-  desktop = await Desktop.start('keyring');
-  controller = await ShellController.start();
-  page = driver(controller);
-});
-
-afterAll(async () => {
-  await desktop?.endShells();
-  await controller?.close();
-  await desktop?.stop();
-  await backend?.stop();
-});
+const suite = useWebClientSuite('keyring');
 
 async function as(token: string, method: string, path: string, body?: unknown): Promise<unknown> {
-  const res = await fetch(`${backend.origin}/api/mobile/${path}`, {
+  const res = await fetch(`${suite.backend.origin}/api/mobile/${path}`, {
     method,
     headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
     ...(body === undefined ? {} : { body: JSON.stringify(body) }),
@@ -38,7 +18,8 @@ async function as(token: string, method: string, path: string, body?: unknown): 
 
 describe('presence in the shell', () => {
   it('frames the backend’s people map and tells it the shared location; no location service is said plainly', async () => {
-    await startShell(desktop, controller, desktop.home(), [], BINARIES.webClient);
+    const { backend, controller, desktop, page } = suite;
+    await suite.launch(desktop.home());
     await registerThroughUi(page, 'Shell Finder');
     await page.waitForText('Meet in real life');
     const playerId = await page.evaluate<string>('localStorage.getItem("op.player.id")');

@@ -3,31 +3,11 @@
 // and nothing of it reaches the console as an error.
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { ShellController } from '../../support/shellController.js';
-import { BINARIES, Desktop, REPO_ROOT, waitUntil } from '../../support/shellDesktop.js';
-import { driver, registerThroughUi, startBakedBackend, type PageDriver } from '../../support/shellWebClient.ts';
-import { startShell } from '../../support/shellTray.js';
-import type { RunningBackend } from '../../support/testBackend.ts';
+import { describe, expect, it } from 'vitest';
+import { REPO_ROOT, waitUntil } from '../../support/shellDesktop.js';
+import { registerThroughUi, useWebClientSuite } from '../../support/shellWebClient.ts';
 
-let desktop: Desktop;
-let controller: ShellController;
-let backend: RunningBackend;
-let page: PageDriver;
-
-beforeAll(async () => {
-  backend = await startBakedBackend();
-  desktop = await Desktop.start('keyring');
-  controller = await ShellController.start();
-  page = driver(controller);
-});
-
-afterAll(async () => {
-  await desktop?.endShells();
-  await controller?.close();
-  await desktop?.stop();
-  await backend?.stop();
-});
+const suite = useWebClientSuite('keyring');
 
 /** A file of that name anywhere under the folder, or undefined. */
 function findFile(folder: string, name: string): string | undefined {
@@ -39,8 +19,9 @@ function findFile(folder: string, name: string): string | undefined {
 
 describe('talk in the shell', () => {
   it('opens a circle conversation in text, with voice and video not offered in this window', async () => {
+    const { backend, controller, desktop, page } = suite;
     const home = desktop.home();
-    const running = await startShell(desktop, controller, home, [], BINARIES.webClient);
+    const running = await suite.launch(home);
     await registerThroughUi(page, 'Shell Talker');
     await page.waitForText('Meet in real life');
     const playerId = await page.evaluate<string>('localStorage.getItem("op.player.id")');

@@ -2,34 +2,22 @@
 // to the tray, against the real shell under Xvfb.
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { ShellController } from '../../support/shellController.js';
-import { BINARIES, Desktop, sleep, waitUntil, type Launched } from '../../support/shellDesktop.js';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { BINARIES, sleep, waitUntil, type Launched } from '../../support/shellDesktop.js';
+import { useShellSuite } from '../../support/shellSuite.ts';
 import { busName, clickMenu, handOver, ITEM_PATH, menuLayout, startShell, trayQuit } from '../../support/shellTray.js';
 
-let desktop: Desktop;
-let controller: ShellController;
+const suite = useShellSuite();
 let watcher: Launched;
 
 beforeAll(async () => {
-  desktop = await Desktop.start();
-  controller = await ShellController.start();
-  watcher = desktop.launchService(BINARIES.watcher, [], desktop.home());
+  watcher = suite.desktop.launchService(BINARIES.watcher, [], suite.desktop.home());
   await waitUntil(() => watcher.stdout().includes('ready\n'), 'the status-notifier watcher');
 });
 
-afterAll(async () => {
-  await controller?.close();
-  await desktop?.stop();
-});
-
-afterEach(async () => {
-  await desktop.endShells();
-  controller.reset();
-});
 
 async function itemProperty(name: string, property: string): Promise<string> {
-  const value = await desktop.dbus(name, ITEM_PATH, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', property);
+  const value = await suite.desktop.dbus(name, ITEM_PATH, 'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', property);
   return /^\(<(.*)>,\)$/.exec(value.trim())?.[1] ?? value;
 }
 
@@ -37,8 +25,8 @@ describe('tray item', () => {
   // Seen once in many runs: the item never reached the watcher. Retried once, so a
   // missed registration still fails the suite when it repeats.
   it('registers with the watcher and offers exactly "Open Orvantance Pellit" and "Quit"', { retry: 1 }, async () => {
-    const running = await startShell(desktop, controller, desktop.home());
-    const name = await busName(desktop, running.shell.child.pid!);
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
+    const name = await busName(suite.desktop, running.shell.child.pid!);
     await waitUntil(() => watcher.stdout().includes(`item ${name} ${ITEM_PATH}\n`), 'the item registration');
 
     expect(await itemProperty(name, 'Title')).toBe("'Orvantance Pellit'");
@@ -48,7 +36,7 @@ describe('tray item', () => {
     const iconName = (await itemProperty(name, 'IconName')).slice(1, -1);
     expect(existsSync(join(iconDir, `${iconName}.png`))).toBe(true);
 
-    const layout = await menuLayout(desktop, name);
+    const layout = await menuLayout(suite.desktop, name);
     expect(layout.filter((entry) => entry.visible).map(({ label, enabled }) => ({ label, enabled }))).toEqual([
       { label: 'Open Orvantance Pellit', enabled: true },
       { label: 'Quit', enabled: true },
@@ -56,43 +44,43 @@ describe('tray item', () => {
   });
 
   it('"Quit" ends a hidden shell with status 0 and nothing on stderr', async () => {
-    const running = await startShell(desktop, controller, desktop.home());
-    await desktop.requestClose(running.window);
-    await desktop.waitForMapState(running.window, 'IsUnMapped');
-    expect(await trayQuit(desktop, running)).toEqual({ code: 0, signal: null });
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
+    await suite.desktop.requestClose(running.window);
+    await suite.desktop.waitForMapState(running.window, 'IsUnMapped');
+    expect(await trayQuit(suite.desktop, running)).toEqual({ code: 0, signal: null });
     expect(running.shell.stderr()).toBe('');
-    expect(await desktop.windows()).toEqual([]);
+    expect(await suite.desktop.windows()).toEqual([]);
   });
 });
 
 describe('"Open" on a minimised window', () => {
   it('asks for show and focus only, so the window stays minimised; a second launch brings it back', async () => {
-    const home = desktop.home();
-    const running = await startShell(desktop, controller, home);
+    const home = suite.desktop.home();
+    const running = await startShell(suite.desktop, suite.controller, home);
     // Without a window manager, a window unmapped from outside counts as
     // minimised (iconic) to the toolkit, as it does when a manager minimises it.
-    await desktop.tool('xdotool', ['windowunmap', running.window]);
-    await desktop.waitForMapState(running.window, 'IsUnMapped');
+    await suite.desktop.tool('xdotool', ['windowunmap', running.window]);
+    await suite.desktop.waitForMapState(running.window, 'IsUnMapped');
 
-    const name = await busName(desktop, running.shell.child.pid!);
-    await clickMenu(desktop, name, 'Open Orvantance Pellit');
+    const name = await busName(suite.desktop, running.shell.child.pid!);
+    await clickMenu(suite.desktop, name, 'Open Orvantance Pellit');
     await sleep(1_000);
-    expect(await desktop.mapState(running.window)).toBe('IsUnMapped');
+    expect(await suite.desktop.mapState(running.window)).toBe('IsUnMapped');
 
-    expect((await handOver(desktop, home, [])).exit).toEqual({ code: 0, signal: null });
-    await desktop.waitForMapState(running.window, 'IsViewable');
-    await expect.poll(() => desktop.focusedWindow()).toBe(running.window);
+    expect((await handOver(suite.desktop, home, [])).exit).toEqual({ code: 0, signal: null });
+    await suite.desktop.waitForMapState(running.window, 'IsViewable');
+    await expect.poll(() => suite.desktop.focusedWindow()).toBe(running.window);
   });
 });
 
 describe('tray icon file', () => {
   it('goes to the private runtime folder when the cache folder cannot be written, and the shell starts', async () => {
-    const home = desktop.home();
+    const home = suite.desktop.home();
     // Not even root can make a folder inside a file.
     const blocked = join(home.HOME, 'cache-is-a-file');
     writeFileSync(blocked, '');
-    const running = await startShell(desktop, controller, { ...home, XDG_CACHE_HOME: blocked });
-    const name = await busName(desktop, running.shell.child.pid!);
+    const running = await startShell(suite.desktop, suite.controller, { ...home, XDG_CACHE_HOME: blocked });
+    const name = await busName(suite.desktop, running.shell.child.pid!);
     const iconDir = (await itemProperty(name, 'IconThemePath')).slice(1, -1);
     const iconName = (await itemProperty(name, 'IconName')).slice(1, -1);
     expect(iconDir.startsWith(`${home.XDG_RUNTIME_DIR}/`)).toBe(true);
@@ -103,38 +91,38 @@ describe('tray icon file', () => {
 
 describe('closing the window', () => {
   it('hides it to the tray; "Open Orvantance Pellit" brings back the same page with its state', async () => {
-    const running = await startShell(desktop, controller, desktop.home());
-    await controller.evaluate("window.__kept = 41; localStorage.setItem('op.kept', 'yes'); true");
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
+    await suite.controller.evaluate("window.__kept = 41; localStorage.setItem('op.kept', 'yes'); true");
 
-    await desktop.requestClose(running.window);
-    await desktop.waitForMapState(running.window, 'IsUnMapped');
-    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'hidden', 'the page turning hidden');
+    await suite.desktop.requestClose(running.window);
+    await suite.desktop.waitForMapState(running.window, 'IsUnMapped');
+    await suite.controller.waitFor((e) => e.type === 'visibility' && e.state === 'hidden', 'the page turning hidden');
     expect(running.shell.exit()).toBeNull();
     // The hidden page keeps running and answering.
-    expect(await controller.evaluate('window.__kept + 1')).toBe(42);
+    expect(await suite.controller.evaluate('window.__kept + 1')).toBe(42);
 
-    const name = await busName(desktop, running.shell.child.pid!);
-    await clickMenu(desktop, name, 'Open Orvantance Pellit');
-    await desktop.waitForMapState(running.window, 'IsViewable');
-    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'visible', 'the page turning visible');
+    const name = await busName(suite.desktop, running.shell.child.pid!);
+    await clickMenu(suite.desktop, name, 'Open Orvantance Pellit');
+    await suite.desktop.waitForMapState(running.window, 'IsViewable');
+    await suite.controller.waitFor((e) => e.type === 'visibility' && e.state === 'visible', 'the page turning visible');
 
-    expect(await controller.evaluate("[window.__kept, localStorage.getItem('op.kept')]")).toEqual([41, 'yes']);
-    expect(controller.eventsOf('script')).toHaveLength(1);
-    expect(await desktop.windows()).toEqual([running.window]);
+    expect(await suite.controller.evaluate("[window.__kept, localStorage.getItem('op.kept')]")).toEqual([41, 'yes']);
+    expect(suite.controller.eventsOf('script')).toHaveLength(1);
+    expect(await suite.desktop.windows()).toEqual([running.window]);
   });
 
   it('hides it again after every close, and "Open" on a shown window keeps it shown', async () => {
-    const running = await startShell(desktop, controller, desktop.home());
-    const name = await busName(desktop, running.shell.child.pid!);
-    await clickMenu(desktop, name, 'Open Orvantance Pellit');
-    expect(await desktop.mapState(running.window)).toBe('IsViewable');
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
+    const name = await busName(suite.desktop, running.shell.child.pid!);
+    await clickMenu(suite.desktop, name, 'Open Orvantance Pellit');
+    expect(await suite.desktop.mapState(running.window)).toBe('IsViewable');
     for (let round = 0; round < 2; round += 1) {
-      await desktop.requestClose(running.window);
-      await desktop.waitForMapState(running.window, 'IsUnMapped');
-      await clickMenu(desktop, name, 'Open Orvantance Pellit');
-      await desktop.waitForMapState(running.window, 'IsViewable');
+      await suite.desktop.requestClose(running.window);
+      await suite.desktop.waitForMapState(running.window, 'IsUnMapped');
+      await clickMenu(suite.desktop, name, 'Open Orvantance Pellit');
+      await suite.desktop.waitForMapState(running.window, 'IsViewable');
     }
     expect(running.shell.exit()).toBeNull();
-    expect(controller.eventsOf('script')).toHaveLength(1);
+    expect(suite.controller.eventsOf('script')).toHaveLength(1);
   });
 });

@@ -5,64 +5,29 @@
 // the secret store, starting signed in, and invitation links of the scheme.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { ShellController, type PageEvent } from '../../support/shellController.js';
-import { BINARIES, Desktop, REPO_ROOT, waitUntil, type Home } from '../../support/shellDesktop.js';
-import {
-  driver,
-  localStorageOf,
-  registerThroughUi,
-  startBakedBackend,
-  storedSecret,
-  type PageDriver,
-} from '../../support/shellWebClient.ts';
-import { startShell, trayQuit, type RunningShell } from '../../support/shellTray.js';
-import type { RunningBackend } from '../../support/testBackend.ts';
+import { describe, expect, it } from 'vitest';
+import type { PageEvent } from '../../support/shellController.js';
+import { BINARIES, REPO_ROOT, waitUntil } from '../../support/shellDesktop.js';
+import { localStorageOf, registerThroughUi, storedSecret, useWebClientSuite } from '../../support/shellWebClient.ts';
+import { trayQuit } from '../../support/shellTray.js';
 import { DEFAULT_PINNED_BARCODE_KEYS } from '../../../web/codes/pinnedKeys.ts';
 
 const TOKEN_KEYS = ['op.auth.token', 'op.auth.claimToken'];
 const SCREENSHOTS = join(REPO_ROOT, 'build', 'screenshots');
 
-let desktop: Desktop;
-let controller: ShellController;
-let backend: RunningBackend;
-let page: PageDriver;
-
-beforeAll(async () => {
-  backend = await startBakedBackend();
-  desktop = await Desktop.start('keyring');
-  controller = await ShellController.start();
-  page = driver(controller);
-});
-
-afterAll(async () => {
-  await controller?.close();
-  await desktop?.stop();
-  await backend?.stop();
-});
-
-beforeEach(() => backend.control('POST', '/reset'));
-
-afterEach(async () => {
-  await desktop.endShells();
-  controller.reset();
-});
-
-function launchWebClient(home: Home, args: string[] = []): Promise<RunningShell> {
-  return startShell(desktop, controller, home, args, BINARIES.webClient);
-}
+const suite = useWebClientSuite('keyring');
 
 /** The paths the page's router went through, from the page's first script on. */
 function pathsSeen(pageId: string): string[] {
-  return controller.events
+  return suite.controller.events
     .filter((e) => e.page === pageId && (e.type === 'script' || e.type === 'location'))
     .map((e) => String(e.path));
 }
 
 /** A member of the backend who hands out an invitation link to connect with one identity. */
 async function issuedInvitation(nickname: string): Promise<string> {
-  const inviter = (await backend.control('POST', '/players', { nickname })) as { playerId: string };
-  const { token } = (await backend.control('POST', '/links', {
+  const inviter = (await suite.backend.control('POST', '/players', { nickname })) as { playerId: string };
+  const { token } = (await suite.backend.control('POST', '/links', {
     playerId: inviter.playerId,
     target: 'identity',
     identityId: `id-${nickname.toLowerCase()}`,
@@ -72,64 +37,64 @@ async function issuedInvitation(nickname: string): Promise<string> {
 
 /** The backend accepts the token as a member's bearer token. */
 async function backendAccepts(token: string): Promise<boolean> {
-  const res = await fetch(`${backend.origin}/api/mobile/status`, { headers: { Authorization: `Bearer ${token}` } });
+  const res = await fetch(`${suite.backend.origin}/api/mobile/status`, { headers: { Authorization: `Bearer ${token}` } });
   return res.ok;
 }
 
 describe('the web client in the shell', () => {
   it('opens on the welcome screen', async () => {
-    const running = await launchWebClient(desktop.home());
-    const script = controller.eventsOf('script').find((e) => e.page === running.page);
+    const running = await suite.launch(suite.desktop.home());
+    const script = suite.controller.eventsOf('script').find((e) => e.page === running.page);
     expect(script).toMatchObject({ bridge: 'object' });
     expect(script?.href).toMatch(/^app:\/\/localhost\//);
 
-    await page.waitForPath('/onboarding/welcome');
-    await page.waitForText('Find your people.');
-    expect(await page.evaluate('!!document.querySelector(\'[data-testid="welcome-screen"]\')')).toBe(true);
-    expect(await page.buttons()).toContain("Let's go");
+    await suite.page.waitForPath('/onboarding/welcome');
+    await suite.page.waitForText('Find your people.');
+    expect(await suite.page.evaluate('!!document.querySelector(\'[data-testid="welcome-screen"]\')')).toBe(true);
+    expect(await suite.page.buttons()).toContain("Let's go");
     // The stored font family, served from the shell's asset table (a failed load rejects).
-    expect(await page.evaluate('document.fonts.load(\'16px "Poppins-Regular"\').then((faces) => faces.length)')).toBeGreaterThan(0);
+    expect(await suite.page.evaluate('document.fonts.load(\'16px "Poppins-Regular"\').then((faces) => faces.length)')).toBeGreaterThan(0);
 
     // Give the entrance animation time to settle, then photograph the window.
     await new Promise((resolve) => setTimeout(resolve, 1_500));
     mkdirSync(SCREENSHOTS, { recursive: true });
     const shot = join(SCREENSHOTS, 'shell-welcome.png');
-    await desktop.tool('import', ['-window', running.window, shot]);
+    await suite.desktop.tool('import', ['-window', running.window, shot]);
     // The client's void background, not a blank or white web view.
-    const { width, height } = await desktop.size(running.window);
-    expect(await desktop.pixel(running.window, 5, height - 5)).toBe('8,4,16');
+    const { width, height } = await suite.desktop.size(running.window);
+    expect(await suite.desktop.pixel(running.window, 5, height - 5)).toBe('8,4,16');
     expect(width).toBeGreaterThan(300);
   });
 
   it('keeps the token of a new member in the secret store and starts signed in with it', async () => {
-    const home = desktop.home();
-    const first = await launchWebClient(home);
-    await registerThroughUi(page, 'Shell Star');
-    await page.waitForPath('/');
-    await page.waitForText('Meet in real life');
+    const home = suite.desktop.home();
+    const first = await suite.launch(home);
+    await registerThroughUi(suite.page, 'Shell Star');
+    await suite.page.waitForPath('/');
+    await suite.page.waitForText('Meet in real life');
 
     const token = await waitUntil(
-      async () => (await storedSecret(desktop, home, 'op.auth.token')) ?? undefined,
+      async () => (await storedSecret(suite.desktop, home, 'op.auth.token')) ?? undefined,
       'the token in the secret store',
     );
     expect(await backendAccepts(token)).toBe(true);
     // The page reads it back through the shell, and the web view's storage never holds it.
-    expect(await page.evaluate('window.__WEBVIEW_BRIDGE__.invoke("secure_get", { key: "op.auth.token" })')).toBe(token);
-    const local = await localStorageOf(page);
+    expect(await suite.page.evaluate('window.__WEBVIEW_BRIDGE__.invoke("secure_get", { key: "op.auth.token" })')).toBe(token);
+    const local = await localStorageOf(suite.page);
     expect(local['op.player.id']).toBeTruthy();
     for (const key of TOKEN_KEYS) expect(local).not.toHaveProperty(key);
     expect(Object.values(local).some((value) => value.includes(token))).toBe(false);
 
-    expect(await trayQuit(desktop, first)).toEqual({ code: 0, signal: null });
+    expect(await trayQuit(suite.desktop, first)).toEqual({ code: 0, signal: null });
 
-    const again = await launchWebClient(home);
-    await page.waitForText('Meet in real life');
-    expect(await page.evaluate('location.pathname')).toBe('/');
+    const again = await suite.launch(home);
+    await suite.page.waitForText('Meet in real life');
+    expect(await suite.page.evaluate('location.pathname')).toBe('/');
     // Opened as /index.html, which the client takes for its start route, and nowhere else.
     expect(pathsSeen(again.page)).toEqual(['/index.html', '/']);
-    expect(await page.text()).not.toContain('Find your people.');
-    expect(await storedSecret(desktop, home, 'op.auth.token')).toBe(token);
-    const registrations = ((await backend.control('GET', '/requests')) as Array<{ method: string; path: string }>).filter(
+    expect(await suite.page.text()).not.toContain('Find your people.');
+    expect(await storedSecret(suite.desktop, home, 'op.auth.token')).toBe(token);
+    const registrations = ((await suite.backend.control('GET', '/requests')) as Array<{ method: string; path: string }>).filter(
       (r) => r.method === 'POST' && r.path === '/api/mobile/register',
     );
     expect(registrations).toHaveLength(1);
@@ -139,45 +104,45 @@ describe('the web client in the shell', () => {
 describe('invitation links of the scheme', () => {
   /** The invitation screen for this token, once the router is there. */
   async function expectInvitation(token: string, inviter = 'Mira'): Promise<void> {
-    await page.waitForPath(`/join/${token}`);
-    await page.waitForText(`${inviter} invited you to connect.`);
-    expect(await page.evaluate('location.pathname')).toBe(`/join/${token}`);
-    expect(await page.buttons()).toEqual(expect.arrayContaining(['Connect', 'Not now']));
+    await suite.page.waitForPath(`/join/${token}`);
+    await suite.page.waitForText(`${inviter} invited you to connect.`);
+    expect(await suite.page.evaluate('location.pathname')).toBe(`/join/${token}`);
+    expect(await suite.page.buttons()).toEqual(expect.arrayContaining(['Connect', 'Not now']));
   }
 
   function linkEvents(link: string): PageEvent[] {
-    return controller.eventsOf('deep-link').filter((e) => e.detail === link);
+    return suite.controller.eventsOf('deep-link').filter((e) => e.detail === link);
   }
 
   it('opens the invitation when a second launch hands a link to the signed-in client', async () => {
     const token = await issuedInvitation('Mira');
     const link = `orvantancepellit://join/${token}`;
-    const home = desktop.home();
-    const running = await launchWebClient(home);
-    await registerThroughUi(page, 'Link Taker');
-    await page.waitForText('Meet in real life');
+    const home = suite.desktop.home();
+    const running = await suite.launch(home);
+    await registerThroughUi(suite.page, 'Link Taker');
+    await suite.page.waitForText('Meet in real life');
 
-    const second = desktop.launch(BINARIES.webClient, [link], home);
+    const second = suite.desktop.launch(BINARIES.webClient, [link], home);
     expect(await second.exited).toEqual({ code: 0, signal: null });
     expect(second.stderr()).toBe('');
-    await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the handed-over link');
+    await suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the handed-over link');
     await expectInvitation(token);
     // One page all along: the link moved the router, it did not reload the client.
     expect(linkEvents(link).map((e) => e.page)).toEqual([running.page]);
-    expect(controller.eventsOf('script').filter((e) => e.page !== running.page)).toEqual([]);
+    expect(suite.controller.eventsOf('script').filter((e) => e.page !== running.page)).toEqual([]);
 
     // A newer link while that invitation (a screen outside the tabs) is shown opens at once.
     const newer = await issuedInvitation('Noor');
-    const third = desktop.launch(BINARIES.webClient, [`orvantancepellit://join/${newer}`], home);
+    const third = suite.desktop.launch(BINARIES.webClient, [`orvantancepellit://join/${newer}`], home);
     expect(await third.exited).toEqual({ code: 0, signal: null });
     await expectInvitation(newer, 'Noor');
-    expect(await page.evaluate('localStorage.getItem("op.link.pending")')).toBeNull();
+    expect(await suite.page.evaluate('localStorage.getItem("op.link.pending")')).toBeNull();
 
     // Let go (back to the invitation before it), then clicked once more: the member asks
     // for the same invitation again.
-    await page.press('Not now');
+    await suite.page.press('Not now');
     await expectInvitation(token);
-    const again = desktop.launch(BINARIES.webClient, [`orvantancepellit://join/${newer}`], home);
+    const again = suite.desktop.launch(BINARIES.webClient, [`orvantancepellit://join/${newer}`], home);
     expect(await again.exited).toEqual({ code: 0, signal: null });
     await expectInvitation(newer, 'Noor');
   });
@@ -185,12 +150,12 @@ describe('invitation links of the scheme', () => {
   it('keeps a link given to the first launch through sign-up and then opens the invitation', async () => {
     const token = await issuedInvitation('Mira');
     const link = `orvantancepellit://join/${token}`;
-    const running = await launchWebClient(desktop.home(), [link]);
-    await controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the link of the first launch');
-    await page.waitForPath('/onboarding/welcome');
-    expect(await page.evaluate('localStorage.getItem("op.link.pending")')).toBe(token);
+    const running = await suite.launch(suite.desktop.home(), [link]);
+    await suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, 'the link of the first launch');
+    await suite.page.waitForPath('/onboarding/welcome');
+    expect(await suite.page.evaluate('localStorage.getItem("op.link.pending")')).toBe(token);
 
-    await registerThroughUi(page, 'Late Joiner');
+    await registerThroughUi(suite.page, 'Late Joiner');
     await expectInvitation(token);
     expect(pathsSeen(running.page)).toContain('/');
     expect(pathsSeen(running.page).at(-1)).toBe(`/join/${token}`);
@@ -199,20 +164,20 @@ describe('invitation links of the scheme', () => {
 
 describe('signed codes in the window', () => {
   it('draws the member’s code and checks signed codes with the web view’s own Web Crypto', async () => {
-    const running = await launchWebClient(desktop.home());
-    await registerThroughUi(page, 'Code Keeper');
-    await page.waitForText('Meet in real life');
+    const running = await suite.launch(suite.desktop.home());
+    await registerThroughUi(suite.page, 'Code Keeper');
+    await suite.page.waitForText('Meet in real life');
 
     // Late enough for the driver's answer to leave the page before it unloads.
-    await page.evaluate("setTimeout(() => location.assign('/barcode/show'), 300)");
-    await controller.waitFor((e) => e.type === 'script' && e.page !== running.page && e.path === '/barcode/show', 'the code screen');
-    await page.waitForText('Anyone who scans this can connect with you, even offline.');
-    await waitUntil(() => page.evaluate<boolean>('!!document.querySelector(\'[data-testid="qr-code"] path\')'), 'the drawn code');
+    await suite.page.evaluate("setTimeout(() => location.assign('/barcode/show'), 300)");
+    await suite.controller.waitFor((e) => e.type === 'script' && e.page !== running.page && e.path === '/barcode/show', 'the code screen');
+    await suite.page.waitForText('Anyone who scans this can connect with you, even offline.');
+    await waitUntil(() => suite.page.evaluate<boolean>('!!document.querySelector(\'[data-testid="qr-code"] path\')'), 'the drawn code');
 
     // What verification on the device rests on: a raw P-256 key and a 64-byte r||s signature
     // over the payload's characters, checked by the engine itself.
-    const mira = (await backend.control('POST', '/players', { nickname: 'Mira' })) as { playerId: string };
-    const { payload } = (await backend.control('POST', '/barcodes', { playerId: mira.playerId })) as { payload: string };
+    const mira = (await suite.backend.control('POST', '/players', { nickname: 'Mira' })) as { playerId: string };
+    const { payload } = (await suite.backend.control('POST', '/barcodes', { playerId: mira.playerId })) as { payload: string };
     const [, encoded = '', signature = ''] = payload.split('.');
     const check = (signed: string) => `(async () => {
       const hex = ${JSON.stringify(DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey)};
@@ -222,7 +187,7 @@ describe('signed codes in the window', () => {
       const sig = Uint8Array.from(atob(b64 + '='.repeat((4 - (b64.length % 4)) % 4)), (c) => c.charCodeAt(0));
       return crypto.subtle.verify({ name: 'ECDSA', hash: 'SHA-256' }, key, sig, new TextEncoder().encode(${JSON.stringify(signed)}));
     })()`;
-    expect(await page.evaluate(check(encoded))).toBe(true);
-    expect(await page.evaluate(check(`${encoded}x`))).toBe(false);
+    expect(await suite.page.evaluate(check(encoded))).toBe(true);
+    expect(await suite.page.evaluate(check(`${encoded}x`))).toBe(false);
   });
 });

@@ -8,21 +8,8 @@ beforeEach(() => {
   base = harness.base();
 });
 
-type Answer = { status: number; body: Record<string, unknown> };
-
-async function call(method: string, path: string, body?: unknown, token?: string): Promise<Answer> {
-  const res = await fetch(`${base}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  const text = await res.text();
-  return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, unknown>) };
-}
-
-async function control<T>(method: string, path: string, body?: unknown): Promise<T> {
-  return (await (await harness.control(method, path, body)).json()) as T;
-}
+const call = (method: string, path: string, body?: unknown, token?: string) => harness.call(method, path, token ?? null, body);
+const control = harness.controlJson;
 
 /** A nickname-only member, then claimed with an e-mail address and a password. */
 async function claimedMember(email = 'ada@example.org', password = 'first-password') {

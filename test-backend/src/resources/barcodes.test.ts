@@ -7,17 +7,7 @@ const harness = useBackendHarness();
 type Player = { playerId: string; token: string };
 type Result = { status: string; code?: string | null; connectionId?: string | null; circleId?: string | null };
 
-async function call(method: string, path: string, token: string | null, body?: unknown): Promise<{ status: number; body: Record<string, unknown> }> {
-  const res = await fetch(`${harness.base()}${path}`, {
-    method,
-    headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  const text = await res.text();
-  return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, unknown>) };
-}
-
-const control = async <T,>(method: string, path: string, body?: unknown) => (await (await harness.control(method, path, body)).json()) as T;
+const { call, controlJson: control } = harness;
 const payloadOf = (wire: string) => JSON.parse(Buffer.from(wire.split('.')[1] ?? '', 'base64url').toString()) as Record<string, unknown>;
 
 let ada: Player;

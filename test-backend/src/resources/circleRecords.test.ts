@@ -5,17 +5,7 @@ const harness = useBackendHarness();
 
 type Player = { playerId: string; token: string };
 
-async function call(method: string, path: string, token: string, body?: unknown): Promise<{ status: number; body: Record<string, unknown> }> {
-  const res = await fetch(`${harness.base()}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  const text = await res.text();
-  return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, unknown>) };
-}
-
-const control = async <T,>(method: string, path: string, body?: unknown) => (await (await harness.control(method, path, body)).json()) as T;
+const { call, controlJson: control } = harness;
 
 let owner: Player;
 let organiser: Player;

@@ -3,24 +3,7 @@ import { useBackendHarness } from '../testHarness.ts';
 
 const harness = useBackendHarness();
 
-interface Answer {
-  status: number;
-  body: Record<string, unknown>;
-}
-
-async function call(method: string, path: string, token: string, body?: unknown): Promise<Answer> {
-  const res = await fetch(`${harness.base()}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  const text = await res.text();
-  return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, unknown>) };
-}
-
-async function control<T>(method: string, path: string, body?: unknown): Promise<T> {
-  return (await (await harness.control(method, path, body)).json()) as T;
-}
+const { call, controlJson: control } = harness;
 
 type Player = { playerId: string; token: string };
 const player = (nickname: string) => control<Player>('POST', '/players', { nickname });

@@ -8,18 +8,10 @@ interface Player {
   token: string;
 }
 
-async function newPlayer(): Promise<Player> {
-  return (await (await harness.control('POST', '/players', {})).json()) as Player;
-}
+const newPlayer = () => harness.controlJson<Player>('POST', '/players', {});
 
-async function call(player: Player, path: string, init: { method?: string; body?: unknown } = {}) {
-  const res = await fetch(`${harness.base()}/api/mobile/notifications${path}`, {
-    method: init.method ?? 'GET',
-    headers: { Authorization: `Bearer ${player.token}`, 'Content-Type': 'application/json' },
-    ...(init.body === undefined ? {} : { body: JSON.stringify(init.body) }),
-  });
-  return { status: res.status, body: (await res.json()) as Record<string, unknown> };
-}
+const call = (player: Player, path: string, init: { method?: string; body?: unknown } = {}) =>
+  harness.call(init.method ?? 'GET', `/api/mobile/notifications${path}`, player.token, init.body);
 
 const add = (player: Player, records: unknown) => harness.control('POST', `/players/${player.playerId}/notifications`, records);
 const ids = (body: Record<string, unknown>) => (body.items as Array<{ id: string }>).map((n) => n.id);

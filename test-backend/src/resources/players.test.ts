@@ -7,19 +7,8 @@ beforeEach(() => {
   base = harness.base();
 });
 
-async function post(path: string, body: unknown, token?: string): Promise<{ status: number; body: Record<string, unknown> }> {
-  const res = await fetch(`${base}${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: JSON.stringify(body),
-  });
-  const text = await res.text();
-  return { status: res.status, body: text === '' ? {} : (JSON.parse(text) as Record<string, unknown>) };
-}
-
-async function newPlayer(): Promise<{ playerId: string; token: string }> {
-  return (await (await harness.control('POST', '/players', {})).json()) as { playerId: string; token: string };
-}
+const post = (path: string, body: unknown, token?: string) => harness.call('POST', path, token ?? null, body);
+const newPlayer = () => harness.controlJson<{ playerId: string; token: string }>('POST', '/players', {});
 
 describe('token renewal', () => {
   it('needs a token of that very player, and takes an expired one', async () => {

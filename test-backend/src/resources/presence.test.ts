@@ -3,34 +3,11 @@ import { useBackendHarness } from '../testHarness.ts';
 
 const harness = useBackendHarness();
 
-async function player(nickname: string) {
-  return (await (await harness.control('POST', '/players', { nickname })).json()) as { playerId: string; token: string };
-}
-
-function as(token: string) {
-  return async (method: string, path: string, body?: unknown) => {
-    const res = await fetch(`${harness.base()}/api/mobile/${path}`, {
-      method,
-      headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-    });
-    const text = await res.text();
-    return { status: res.status, body: (text === '' ? null : JSON.parse(text)) as Record<string, any> };
-  };
-}
-
 async function connected() {
-  const ann = await player('Ann');
-  const bo = await player('Bo');
-  const { id } = (await (
-    await harness.control('POST', '/connections', {
-      playerId: ann.playerId,
-      otherPlayerId: bo.playerId,
-      identity: { id: 'ia', nickname: 'Ann' },
-      otherIdentity: { id: 'ib', nickname: 'Bo' },
-    })
-  ).json()) as { id: string };
-  return { ann, bo, connectionId: id, a: as(ann.token), b: as(bo.token) };
+  const ann = await harness.member('Ann');
+  const bo = await harness.member('Bo');
+  const connectionId = await harness.connect(ann, bo, ['ia', 'ib']);
+  return { ann, bo, connectionId, a: ann.call, b: bo.call };
 }
 
 const here = { latitude: 52.52, longitude: 13.405, accuracyMeters: 8, source: 'Web', reason: 'open' };
@@ -86,7 +63,7 @@ describe('meet requests', () => {
 
   it('lets only the one asked decline, keeps strangers out, and follows the control to Expired', async () => {
     const { a, b, connectionId } = await connected();
-    const stranger = as((await player('Eve')).token);
+    const stranger = (await harness.member('Eve')).call;
     const id = (await a('POST', 'meet/requests', { connectionId })).body.id as string;
     expect((await stranger('GET', `meet/requests/${id}`)).status).toBe(404);
     expect((await a('POST', `meet/requests/${id}/decline`)).status).toBe(409);

@@ -4,17 +4,9 @@ import { useBackendHarness } from '../testHarness.ts';
 const harness = useBackendHarness();
 
 async function member(nickname: string) {
-  const p = (await (await harness.control('POST', '/players', { nickname })).json()) as { playerId: string; token: string };
-  const call = async (method: string, path: string, body?: unknown) => {
-    const res = await fetch(`${harness.base()}/api/mobile/${path}`, {
-      method,
-      headers: { Authorization: `Bearer ${p.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-      ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-    });
-    return { status: res.status, body: (await res.json()) as any };
-  };
-  const beacon = async () => (await call('POST', 'proximity/beacon', { identityId: `id-${nickname}`, circleId: null })).body.payload as string;
-  return { ...p, call, beacon };
+  const m = await harness.member(nickname);
+  const beacon = async () => (await m.call('POST', 'proximity/beacon', { identityId: `id-${nickname}`, circleId: null })).body.payload as string;
+  return { ...m, beacon };
 }
 
 describe('proximity', () => {

@@ -4,7 +4,8 @@ import { errorText } from '../../api/errorText.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success } from '../../organism/haptics.ts';
-import { ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { OPButton, OPText, Spacing } from '../../ui/index.ts';
+import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
 import { Card } from '../Card.tsx';
 import { ChannelButtons } from '../ChannelButtons.tsx';
 import { FailureText } from '../FailureText.tsx';
@@ -82,23 +83,16 @@ export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel
       {step.kind === 'code' ? (
         <>
           <OPText tone="secondary">{t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo ?? '' })}</OPText>
-          <form
-            onSubmit={(event) => {
-              event.preventDefault();
+          <OneTimeCodeForm
+            label={t('app.account.twoFactorPhoneCode')}
+            value={code}
+            onChangeText={setCode}
+            onSubmit={() => {
               if (!inactive) verify();
             }}
-          >
-            <OPField
-              label={t('app.account.twoFactorPhoneCode')}
-              value={code}
-              onChangeText={setCode}
-              maxLength={PHONE_CODE_MAX}
-              {...ONE_TIME_CODE_ENTRY}
-              enterKeyHint="go"
-              autoFocus
-              inline
-            />
-          </form>
+            maxLength={PHONE_CODE_MAX}
+            autoFocus
+          />
           <OPButton
             label={t('app.finishSetup.twoFactorVerify')}
             loading={running === 'verify'}

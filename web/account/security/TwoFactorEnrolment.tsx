@@ -5,7 +5,8 @@ import { ApiError } from '../../api/request.ts';
 import { QrCode } from '../../codes/QrCode.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
-import { Colors, copyToClipboard, ONE_TIME_CODE_ENTRY, OPButton, openExternal, OPField, OPLink, OPText, Spacing } from '../../ui/index.ts';
+import { Colors, copyToClipboard, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';
+import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
 import { Card } from '../Card.tsx';
 import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../formRules.ts';
 import { enrolmentFailure, type EnrolmentFailure } from './enrolmentFailure.ts';
@@ -196,22 +197,13 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
               label={t('app.finishSetup.twoFactorQrLabel')}
             />
           </div>
-          <form
-            onSubmit={(event) => {
-              event.preventDefault();
-              void verify();
-            }}
-          >
-            <OPField
-              label={t('app.finishSetup.twoFactorCodeLabel')}
-              value={code}
-              onChangeText={setCode}
-              maxLength={AUTHENTICATOR_CODE_MAX}
-              {...ONE_TIME_CODE_ENTRY}
-              enterKeyHint="go"
-              inline
-            />
-          </form>
+          <OneTimeCodeForm
+            label={t('app.finishSetup.twoFactorCodeLabel')}
+            value={code}
+            onChangeText={setCode}
+            onSubmit={() => void verify()}
+            maxLength={AUTHENTICATOR_CODE_MAX}
+          />
           {verifyFailure ? <FailureLines failure={verifyFailure} /> : null}
           <OPButton
             label={t('app.finishSetup.twoFactorVerify')}

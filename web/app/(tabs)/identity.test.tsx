@@ -1,17 +1,14 @@
-import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../../i18n/index.ts';
-import { AuthProvider } from '../../state/auth.tsx';
 import { BarcodesProvider } from '../../state/barcodes.tsx';
 import { CirclesProvider } from '../../state/circles.tsx';
 import { ConnectionsProvider } from '../../state/connections.tsx';
-import { IdentityProvider } from '../../state/identity.tsx';
 import { StorageKeys } from '../../state/storage.ts';
 import { useTestBackend } from '../../test/testBackend.ts';
 import { HOUR_MS, storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityTabScreen from './identity.tsx';
-import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { renderRoutes } from '../../test/renderRoutes.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -38,30 +35,15 @@ afterEach(() => {
 });
 
 function renderTab() {
-  const router = createTestRouter(
+  return renderRoutes(
     [
       { path: '/identity', Component: IdentityTabScreen },
       { path: '/identity/:id', Component: () => <p>identity detail</p> },
       { path: '/account', Component: () => <p>account page</p> },
     ],
-    { initialEntries: ['/identity'] },
+    '/identity',
+    [ConnectionsProvider, CirclesProvider, BarcodesProvider],
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <ConnectionsProvider>
-            <CirclesProvider>
-              <BarcodesProvider>
-                <TestRouterProvider router={router} />
-              </BarcodesProvider>
-            </CirclesProvider>
-          </ConnectionsProvider>
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 const button = (name: string) => screen.getByRole('button', { name });

@@ -12,7 +12,9 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
+import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
 export default function ChangeEmailScreen() {
   const { t } = useTranslation();
@@ -102,14 +104,10 @@ export default function ChangeEmailScreen() {
               else void save();
             }}
           >
-            <OPField
-              label={t('app.account.currentPassword')}
+            <CurrentPasswordField
               value={password}
               onChangeText={setPassword}
-              secureTextEntry
-              autoComplete="current-password"
               enterKeyHint={on ? 'next' : 'go'}
-              inline
             />
           </form>
           {on ? (
@@ -117,23 +115,14 @@ export default function ChangeEmailScreen() {
               {phoneOn ? (
                 <PhoneCodeRow phone={phone} beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'} disabled={busy} />
               ) : null}
-              <form
-                onSubmit={(event) => {
-                  event.preventDefault();
-                  void save();
-                }}
-              >
-                <OPField
-                  label={t(codeLabel)}
-                  value={code}
-                  onChangeText={setCode}
-                  inputRef={codeField}
-                  maxLength={AUTHENTICATOR_CODE_MAX}
-                  {...ONE_TIME_CODE_ENTRY}
-                  enterKeyHint="go"
-                  inline
-                />
-              </form>
+              <OneTimeCodeForm
+                label={t(codeLabel)}
+                value={code}
+                onChangeText={setCode}
+                onSubmit={() => void save()}
+                inputRef={codeField}
+                maxLength={AUTHENTICATOR_CODE_MAX}
+              />
             </>
           ) : null}
           <FailureText text={actions.errorOf('save')} />

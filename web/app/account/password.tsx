@@ -9,7 +9,8 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
+import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
 export default function ChangePasswordScreen() {
   const { t } = useTranslation();
@@ -56,15 +57,11 @@ export default function ChangePasswordScreen() {
         </OPText>
       ) : (
         <>
-          <OPField
-            label={t('app.account.currentPassword')}
+          <CurrentPasswordField
             value={current}
             onChangeText={setCurrent}
-            secureTextEntry
-            autoComplete="current-password"
             enterKeyHint="next"
             autoFocus
-            inline
           />
           <NewPasswordFields
             password={password}

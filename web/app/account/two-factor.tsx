@@ -15,7 +15,9 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, GroundScreen, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, GroundScreen, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
+import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
 type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
 
@@ -128,35 +130,22 @@ function SecondFactorsScreen({ token }: { token: string }) {
             codeField.current?.focus();
           }}
         >
-          <OPField
-            label={t('app.account.currentPassword')}
+          <CurrentPasswordField
             value={password}
             onChangeText={setPassword}
-            secureTextEntry
-            autoComplete="current-password"
             enterKeyHint="next"
             autoFocus
-            inline
           />
         </form>
         {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" disabled={busy} /> : null}
-        <form
-          onSubmit={(event) => {
-            event.preventDefault();
-            void confirm();
-          }}
-        >
-          <OPField
-            label={t(removal.codeLabelKey)}
-            value={code}
-            onChangeText={setCode}
-            inputRef={codeField}
-            maxLength={PHONE_CODE_MAX}
-            {...ONE_TIME_CODE_ENTRY}
-            enterKeyHint="go"
-            inline
-          />
-        </form>
+        <OneTimeCodeForm
+          label={t(removal.codeLabelKey)}
+          value={code}
+          onChangeText={setCode}
+          onSubmit={() => void confirm()}
+          inputRef={codeField}
+          maxLength={PHONE_CODE_MAX}
+        />
         <FailureText text={actions.errorOf('remove')} />
       </KeyboardScreen>
     );

@@ -1,11 +1,8 @@
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../../i18n/index.ts';
-import { AuthProvider } from '../../state/auth.tsx';
 import { BarcodesProvider } from '../../state/barcodes.tsx';
 import { CirclesProvider } from '../../state/circles.tsx';
 import { ConnectionsProvider } from '../../state/connections.tsx';
-import { IdentityProvider } from '../../state/identity.tsx';
 import { PushProvider } from '../../state/push.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';
@@ -13,7 +10,7 @@ import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts'
 import { verifyBarcode } from '../../codes/verify.ts';
 import ScanScreen from './scan.tsx';
 import ShowCodeScreen from './show.tsx';
-import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { renderRoutes } from '../../test/renderRoutes.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -49,31 +46,14 @@ afterEach(() => {
 });
 
 function renderAt(path: string) {
-  const router = createTestRouter(
+  return renderRoutes(
     [
       { path: '/barcode/scan', Component: ScanScreen },
       { path: '/barcode/show', Component: ShowCodeScreen },
     ],
-    { initialEntries: [path] },
+    path,
+    [ConnectionsProvider, CirclesProvider, PushProvider, BarcodesProvider],
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <ConnectionsProvider>
-            <CirclesProvider>
-              <PushProvider>
-                <BarcodesProvider>
-                  <TestRouterProvider router={router} />
-                </BarcodesProvider>
-              </PushProvider>
-            </CirclesProvider>
-          </ConnectionsProvider>
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 const button = (name: string) => screen.getByRole('button', { name });

@@ -1,14 +1,11 @@
-import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { I18nProvider } from '../../i18n/index.ts';
-import { AuthProvider } from '../../state/auth.tsx';
 import { CirclesProvider } from '../../state/circles.tsx';
-import { IdentityProvider } from '../../state/identity.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityDetailScreen from './[id].tsx';
-import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { renderRoutes } from '../../test/renderRoutes.tsx';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -31,25 +28,14 @@ afterEach(() => {
 });
 
 function renderAt(path: string) {
-  const router = createTestRouter(
+  return renderRoutes(
     [
       { path: '/identity/:id', Component: IdentityDetailScreen },
       { path: '/identity', Component: () => <p>identity tab</p> },
     ],
-    { initialEntries: [path] },
+    path,
+    [CirclesProvider],
   );
-  render(
-    <I18nProvider>
-      <AuthProvider>
-        <IdentityProvider>
-          <CirclesProvider>
-            <TestRouterProvider router={router} />
-          </CirclesProvider>
-        </IdentityProvider>
-      </AuthProvider>
-    </I18nProvider>,
-  );
-  return router;
 }
 
 const button = (name: string) => screen.getByRole('button', { name });

@@ -1,5 +1,6 @@
 import { useTranslation } from '../../i18n/index.ts';
 import { KeyboardSheet, OPButton, OPText } from '../../ui/index.ts';
+import { FailureText } from '../../account/FailureText.tsx';
 
 interface Props {
   visible: boolean;
@@ -20,11 +21,7 @@ export function DeleteDialog({ visible, name, running, error, onDelete, onCancel
         {t('app.identity.deleteTitle', { name })}
       </OPText>
       <OPText tone="secondary">{t('app.identity.deleteBody')}</OPText>
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
       <OPButton label={t('app.identity.delete')} loading={running === 'delete'} disabled={busy} onPress={onDelete} />
       <OPButton variant="ghost" label={t('app.identity.cancel')} disabled={busy} onPress={onCancel} />
     </KeyboardSheet>

@@ -1,6 +1,7 @@
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
 import { Colors, EditableAvatar, OPLink, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
+import { FailureText } from '../../account/FailureText.tsx';
 
 interface Props {
   identity: Identity;
@@ -51,11 +52,7 @@ export function DetailHero({ identity, owned, running, error, onPicture, onRemov
           onPress={onRemovePicture}
         />
       ) : null}
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
     </section>
   );
 }

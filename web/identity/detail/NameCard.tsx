@@ -2,7 +2,8 @@ import { useState } from 'react';
 import { Card } from '../../account/Card.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
-import { OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { OPButton, OPField, Spacing } from '../../ui/index.ts';
+import { FailureText } from '../../account/FailureText.tsx';
 
 const NAME_MIN = 2;
 const NAME_MAX = 40;
@@ -59,11 +60,7 @@ export function NameCard({ identity, running, error, onRename }: Props) {
         disabled={!ready}
         onPress={() => void save()}
       />
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
     </Card>
   );
 }

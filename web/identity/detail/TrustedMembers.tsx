@@ -10,6 +10,7 @@ import { useCircles } from '../../state/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
 import { Colors, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
+import { FailureText } from '../../account/FailureText.tsx';
 
 /** The key under which a failure to load a circle's members shows. */
 export const MEMBERS_KEY = 'members';
@@ -233,11 +234,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
         </>
       ) : null}
 
-      {errorText ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {errorText}
-        </OPText>
-      ) : null}
+      <FailureText text={errorText} />
     </Card>
   );
 }

@@ -9,6 +9,7 @@ import styles from '../../../notifications/NotificationsScreen.module.css';
 import { useAuth } from '../../../state/auth.tsx';
 import { useNotifications } from '../../../state/notifications.tsx';
 import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance } from '../../../ui/index.ts';
+import { FailureText } from '../../../account/FailureText.tsx';
 
 type Filter = 'all' | NotificationGroup;
 const FILTERS: readonly Filter[] = ['all', 'connections', 'realLife', 'orvantance', 'talk'];
@@ -99,11 +100,7 @@ export default function NotificationsScreen() {
         {notifications.counts.unread > 0 ? (
           <OPButton variant="ghost" label={t('app.notifications.markAllRead')} loading={markingAll} onPress={() => void markAll()} />
         ) : null}
-        {actionError ? (
-          <OPText variant="caption" tone="accent" role="alert">
-            {actionError}
-          </OPText>
-        ) : null}
+        <FailureText text={actionError} />
         {shown.error ? (
           <OPText variant="caption" tone="secondary">
             {t(shown.error)}
