@@ -23,11 +23,11 @@ interface Layer {
   root: HTMLElement;
   /** Where the focus was before the layer opened; it goes back there when the layer closes. */
   returnTo: Element | null;
-  /** The member's last press while it is open was a key (not the pointer). */
+  /** The member works it from the keyboard: opened from a focus ring, and the last press a key, not the pointer. */
   keyboard: boolean;
 }
 
-/** Shown as keyboard focus: some engines (WebKit) draw no ring for a focus that a script moved. */
+/** The element has the focus with its ring shown, as after a Tab press. */
 function hasKeyboardFocus(element: Element | null): boolean {
   try {
     return element instanceof HTMLElement && element.matches(':focus-visible');
