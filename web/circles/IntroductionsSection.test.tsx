@@ -6,6 +6,7 @@ import { I18nProvider } from '../i18n/index.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
+import IntroductionScreen from '../app/introduction/[id].tsx';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
@@ -40,16 +41,27 @@ function Where() {
   return <p data-testid="where">{location.pathname}</p>;
 }
 
-async function showSection(player: TestPlayer, identityId: string | null = `i-${player.nickname}`, circle?: Circle) {
+/** The section on its own, or (`onCircleScreen`) at the circle's address, opened from the tab, with the introduction screen. */
+async function showSection(player: TestPlayer, identityId: string | null = `i-${player.nickname}`, circle?: Circle, onCircleScreen = false) {
   signIn(player, identityId ?? 'identity-1');
   const shown = circle ?? (await fetchCircle(player.token, circleId));
-  const router = createTestRouter(
-    [
-      { path: '/', element: <IntroductionsSection circle={shown} identityId={identityId} /> },
-      { path: '*', Component: Where },
-    ],
-    { initialEntries: ['/'] },
-  );
+  const section = <IntroductionsSection circle={shown} identityId={identityId} />;
+  const router = onCircleScreen
+    ? createTestRouter(
+        [
+          { path: '/circle/:id', element: section },
+          { path: '/introduction/:id', Component: IntroductionScreen },
+          { path: '*', Component: Where },
+        ],
+        { initialEntries: ['/circles', `/circle/${circleId}`], initialIndex: 1 },
+      )
+    : createTestRouter(
+        [
+          { path: '/', element: section },
+          { path: '*', Component: Where },
+        ],
+        { initialEntries: ['/'] },
+      );
   render(
     <I18nProvider>
       <TestRouterProvider router={router} />
@@ -172,12 +184,20 @@ describe('IntroductionsSection', { timeout: 20_000 }, () => {
   it("shows a member their own introduction and opens it", async () => {
     await as(ann, 'PUT', `circles/${circleId}/introductions`, { identityId: 'i-Ann', everyDays: 14, channel: 'Any' });
     await as(ann, 'POST', `circles/${circleId}/introductions/run-now`);
-    const router = await showSection(bo);
+    const router = await showSection(bo, undefined, undefined, true);
     const card = await screen.findByRole('button', { name: /Your introduction/ });
     expect(within(card).getByText('Cy · Waiting')).toBeTruthy();
     // A plain member sees no organizer card.
     expect(screen.queryByRole('button', { name: 'Start a round now' })).toBeNull();
     fireEvent.click(card);
     await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/introduction\/.+/));
+
+    // Back returns to the circle it was opened from, and the circle's own back then leaves it:
+    // no second copy of the circle stands in between.
+    expect(await screen.findByRole('heading', { name: 'Meet Cy' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${circleId}`));
+    await router.navigate(-1);
+    expect(router.state.location.pathname).toBe('/circles');
   });
 });

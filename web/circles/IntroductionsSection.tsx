@@ -131,7 +131,7 @@ export function IntroductionsSection({ circle, identityId }: IntroductionsSectio
       ) : (
         <>
           {state.mine ? (
-            <button type="button" className={styles.card} onClick={() => void navigate(apiPath`/introduction/${state.mine?.id ?? ''}`)}>
+            <button type="button" className={styles.card} onClick={() => void navigate(apiPath`/introduction/${state.mine?.id ?? ''}`, { state: { fromCircle: circle.id } })}>
               <span className={styles.cardText}>
                 <OPText variant="bodyStrong">{t('app.circles.introductions.yourIntroduction')}</OPText>
                 <OPText variant="caption" tone="secondary">

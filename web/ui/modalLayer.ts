@@ -23,6 +23,26 @@ interface Layer {
   root: HTMLElement;
   /** Where the focus was before the layer opened; it goes back there when the layer closes. */
   returnTo: Element | null;
+  /** The member works it from the keyboard: opened from a focus ring, and the last press a key, not the pointer. */
+  keyboard: boolean;
+}
+
+/** The element has the focus with its ring shown, as after a Tab press. */
+function hasKeyboardFocus(element: Element | null): boolean {
+  try {
+    return element instanceof HTMLElement && element.matches(':focus-visible');
+  } catch {
+    // An engine that does not know the pseudo-class.
+    return false;
+  }
+}
+
+/**
+ * Moves the focus for the member. With `keyboard` the ring is drawn as for a Tab press: the
+ * script's focus() alone leaves it off in WebKit, even right after a key.
+ */
+function moveFocus(element: HTMLElement, keyboard: boolean): void {
+  element.focus(keyboard ? ({ focusVisible: true } as FocusOptions) : undefined);
 }
 
 const layers: Layer[] = [];
@@ -69,43 +89,52 @@ function topLayer(): Layer | undefined {
   return layers.at(-1);
 }
 
-function focusFirst(layer: Layer): void {
+function focusFirst(layer: Layer, keyboard: boolean): void {
   const [first] = focusableIn(layer.root);
-  (first ?? layer.root).focus();
+  moveFocus(first ?? layer.root, keyboard);
+}
+
+function onPointerDown(): void {
+  const layer = topLayer();
+  if (layer) layer.keyboard = false;
 }
 
 function onKeyDown(event: KeyboardEvent): void {
   const layer = topLayer();
+  if (layer) layer.keyboard = true;
   if (!layer || event.key !== 'Tab') return;
   const reachable = focusableIn(layer.root);
   const active = document.activeElement;
   event.preventDefault();
   if (reachable.length === 0) {
-    layer.root.focus();
+    moveFocus(layer.root, true);
     return;
   }
   const at = active instanceof HTMLElement ? reachable.indexOf(active) : -1;
   // Round and round inside the layer, in either direction.
   const next = at === -1 ? (event.shiftKey ? reachable.length - 1 : 0) : (at + (event.shiftKey ? -1 : 1) + reachable.length) % reachable.length;
-  reachable[next]?.focus();
+  const target = reachable[next];
+  if (target) moveFocus(target, true);
 }
 
 function onFocusIn(event: FocusEvent): void {
   const layer = topLayer();
   if (!layer || !(event.target instanceof Node) || layer.root.contains(event.target)) return;
   // Focus that got out (a script, a click the engine let through) is taken back in.
-  focusFirst(layer);
+  focusFirst(layer, layer.keyboard);
 }
 
 function open(root: HTMLElement): Layer {
-  const layer: Layer = { root, returnTo: document.activeElement };
+  const layer: Layer = { root, returnTo: document.activeElement, keyboard: hasKeyboardFocus(document.activeElement) };
   if (layers.length === 0) {
     document.addEventListener('keydown', onKeyDown, true);
+    document.addEventListener('pointerdown', onPointerDown, true);
     document.addEventListener('focusin', onFocusIn, true);
   }
   layers.push(layer);
   settleInertness();
-  if (!root.contains(document.activeElement)) focusFirst(layer);
+  // Opened from the keyboard, the focus inside shows as keyboard focus too.
+  if (!root.contains(document.activeElement)) focusFirst(layer, layer.keyboard);
   return layer;
 }
 
@@ -117,13 +146,15 @@ function close(layer: Layer): void {
   settleInertness();
   if (layers.length === 0) {
     document.removeEventListener('keydown', onKeyDown, true);
+    document.removeEventListener('pointerdown', onPointerDown, true);
     document.removeEventListener('focusin', onFocusIn, true);
   }
   if (!wasTop) return;
   const below = topLayer();
   const back = layer.returnTo;
-  if (back instanceof HTMLElement && back.isConnected && back.closest('[inert]') === null) back.focus();
-  else if (below) focusFirst(below);
+  // Closed from the keyboard (Escape, or Enter on a button of the layer), the ring comes back with the focus.
+  if (back instanceof HTMLElement && back.isConnected && back.closest('[inert]') === null) moveFocus(back, layer.keyboard);
+  else if (below) focusFirst(below, layer.keyboard);
 }
 
 /**

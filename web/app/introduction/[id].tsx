@@ -1,5 +1,5 @@
-import { useEffect, useState } from 'react';
-import { useNavigate, useParams } from 'react-router';
+import { useEffect, useRef, useState } from 'react';
+import { useLocation, useNavigate, useParams } from 'react-router';
 import { errorText } from '../../api/errorText.ts';
 import {
   acceptIntroduction,
@@ -19,7 +19,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import { BackButton, Colors, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 const TALK_MODES = [
   ['chat', 'Text'],
@@ -31,6 +31,9 @@ const TALK_MODES = [
 export default function IntroductionScreen() {
   const { t, locale } = useTranslation();
   const navigate = useNavigate();
+  const location = useLocation();
+  // The entry a press of back already left: a second press must not step back once more.
+  const leaving = useRef<string | null>(null);
   const { id = '' } = useParams();
   const { token } = useSocialSession();
   const guard = useAnswerGuard(token, id);
@@ -65,6 +68,14 @@ export default function IntroductionScreen() {
   };
 
   const back = () => {
+    // Opened from its circle's screen, it goes back to that entry: a new one would leave a
+    // second copy of the circle behind, and the circle's own back would seem to do nothing.
+    const from = (location.state as { fromCircle?: unknown } | null)?.fromCircle;
+    if (typeof from === 'string' && (!intro || intro.circleId === from) && hasInAppHistory(location)) {
+      if (leaving.current !== location.key) void navigate(-1);
+      leaving.current = location.key;
+      return;
+    }
     let target = '/circles';
     try {
       if (intro?.circleId) target = apiPath`/circle/${intro.circleId}`;
