@@ -179,11 +179,12 @@ describe('the show screen', () => {
       { id: 'guest-work', nickname: 'Guest at work' },
     ]);
     await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
-    // The first code is slow and would read "valid until Jan 2, 2031".
+    // The first code is slow and would read "valid until Jan 2, 2031". Slow enough that a loaded
+    // machine still finds the identity chip locked while it is issued.
     await backend.canned({
       method: 'POST',
       path: '/api/mobile/barcodes',
-      delay: 400,
+      delay: 1500,
       times: 1,
       body: { id: 'slow', payload: 'OP1.slow.code', expiresUtc: '2031-01-02T12:00:00' },
     });
@@ -196,7 +197,7 @@ describe('the show screen', () => {
     expect((await screen.findByRole('button', { name: /Guest at work/ })).hasAttribute('disabled')).toBe(true);
     await act(() => router.navigate('/barcode/show?circle=rowers'));
     await screen.findByTestId('qr-code', {}, { timeout: 3000 });
-    await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 1600)));
     expect(screen.queryByText(/2031/)).toBeNull();
     expect(screen.getByText(/^valid until /)).toBeTruthy();
 
