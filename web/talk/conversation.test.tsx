@@ -1,4 +1,4 @@
-import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import Conversation from '../app/talk/conversation.tsx';
@@ -103,5 +103,26 @@ describe('conversation screen', () => {
     expect((screen.getByRole('radio', { name: 'Chat' }) as HTMLElement).getAttribute('aria-checked')).toBe('true');
     fireEvent.click(screen.getByRole('button', { name: 'Open the record' }));
     await screen.findByText('record screen');
+  });
+
+  it('a summary that answers after the ended sheet was closed does not open it again', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player);
+    fireEvent.click(await screen.findByRole('button', { name: 'New conversation' }));
+    await screen.findByText(/in progress since/);
+    fireEvent.click(screen.getByRole('button', { name: 'End' }));
+    fireEvent.click(screen.getByRole('button', { name: 'End it' }));
+    await screen.findByText('Conversation ended');
+
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    const path = `/api/mobile/talk/sessions/${record?.id}`;
+    const answer = (await (await fetch(`${target.origin}${path}`, { headers: { authorization: `Bearer ${player.token}` } })).json()) as Record<string, unknown>;
+    await backend.canned({ method: 'POST', path: `${path}/summary`, status: 200, body: { ...answer, summary: 'Late words' }, delay: 400, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Generate summary' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByText('Conversation ended')).toBeNull());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.queryByText('Conversation ended')).toBeNull();
+    expect(screen.queryByText('Late words')).toBeNull();
   });
 });

@@ -3,6 +3,7 @@ import { useNavigate, useSearchParams } from 'react-router';
 import { errorText } from '../../api/errorText.ts';
 import { endRealLife, renameTalkSession, summariseTalkSession, TALK_MODES, type TalkSession } from '../../api/talk.ts';
 import { useTranslation } from '../../i18n/index.ts';
+import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { useTalk } from '../../state/talk.tsx';
 import { useTalkAccess } from '../../state/talkAccess.ts';
@@ -227,11 +228,14 @@ function EndSheet({ session: s, record, open, onClose, onBusy }: EndSheetProps) 
   const [failure, setFailure] = useState<string | null>(null);
   const [ended, setEnded] = useState<TalkSession | null>(null);
   const [summarising, setSummarising] = useState(false);
+  // A summary asked for in a sheet the member has closed since does not open it again.
+  const summaryGuard = useAnswerGuard();
 
   // A failed end is told by the conversation's own failure text, which the hook has just set.
   const [endFailed, setEndFailed] = useState(false);
   const shownFailure = failure ?? (endFailed ? (s.error ?? t('errors.generic')) : null);
   const close = () => {
+    summaryGuard.reset();
     onClose();
     setEndFailed(false);
     setEnded(null);
@@ -262,12 +266,14 @@ function EndSheet({ session: s, record, open, onClose, onBusy }: EndSheetProps) 
   };
   const summarise = async () => {
     if (!token || !ended) return;
+    const ticket = summaryGuard.take();
     setSummarising(true);
     setFailure(null);
     try {
-      setEnded(await summariseTalkSession(token, ended.id));
+      const answer = await summariseTalkSession(token, ended.id);
+      if (ticket.apply()) setEnded(answer);
     } catch (error) {
-      setFailure(errorText(error, t));
+      if (ticket.live) setFailure(errorText(error, t));
     } finally {
       setSummarising(false);
     }
