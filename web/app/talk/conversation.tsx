@@ -34,6 +34,14 @@ export default function Conversation() {
   const [transcribing, setTranscribing] = useState(false);
   const [recordingBusy, setRecordingBusy] = useState(false);
   const [meeting, setMeeting] = useState<{ busy: boolean; error: string | null }>({ busy: false, error: null });
+  // Ending a meeting belongs to the conversation it was pressed in: another one starts without it.
+  const meetingGuard = useAnswerGuard(token, identity?.id, kind, targetId);
+  const meetingScope = `${kind}\n${targetId}`;
+  const [meetingFor, setMeetingFor] = useState(meetingScope);
+  if (meetingFor !== meetingScope) {
+    setMeetingFor(meetingScope);
+    setMeeting({ busy: false, error: null });
+  }
   const [endOpen, setEndOpen] = useState(false);
   const [ending, setEnding] = useState(false);
 
@@ -69,12 +77,15 @@ export default function Conversation() {
 
   const endMeeting = async () => {
     if (!token || !record || meeting.busy) return;
+    const ticket = meetingGuard.take();
     setMeeting({ busy: true, error: null });
     try {
-      s.adopt(await endRealLife(token, record.id));
+      const answer = await endRealLife(token, record.id);
+      if (!ticket.live) return;
+      s.adopt(answer);
       setMeeting({ busy: false, error: null });
     } catch (failure) {
-      setMeeting({ busy: false, error: errorText(failure, t) });
+      if (ticket.live) setMeeting({ busy: false, error: errorText(failure, t) });
     }
   };
 
