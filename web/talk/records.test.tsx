@@ -99,6 +99,23 @@ describe('record view', () => {
     await screen.findByText(/talked in Crew \(2 lines\)/);
   });
 
+  it.each([
+    ['nothing odd', {}],
+    ['a participant without modes', { participants: [{ playerId: 'p1', name: 'Bea' }] }],
+    ['recordings that are no list', { recordings: { url: 'x' } }],
+    ['a transcript line that is no record', { transcript: ['Hello', null] }],
+    ['a transcript that is no list', { transcript: 'Hello' }],
+  ])('shows a record whose answer has %s', async (_label, odd) => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    const id = await endedRecord(player);
+    const path = `/api/mobile/talk/sessions/${id}`;
+    const answer = (await (await fetch(`${backend.origin}${path}`, { headers: { authorization: `Bearer ${player.token}` } })).json()) as Record<string, unknown>;
+    await backend.canned({ method: 'GET', path, status: 200, body: { ...answer, ...odd }, times: 1 });
+    showRecord(id);
+    await screen.findByText('Untitled conversation');
+  });
+
   it('offers a translation of a record in another language and keeps it until the original is asked for', async () => {
     const player = await backend.createPlayer({ nickname: 'alice' });
     auth.token = player.token;
