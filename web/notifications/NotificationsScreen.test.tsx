@@ -70,4 +70,21 @@ describe('notifications screen', () => {
     expect(router.state.location.pathname).toBe('/circles');
     expect(screen.queryByText('connection screen')).toBeNull();
   });
+
+  it('lists a notification once, and none that has no id to open or mark it by', async () => {
+    await withNotification();
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/notifications',
+      body: {
+        items: [{ id: 'n1', kind: 'CircleAdded', title: 'First' }, { kind: 'CircleAdded', title: 'Without id' }, 'junk', null, { id: 'n1', kind: 'CircleAdded', title: 'First again' }, { id: 'n2', kind: 'CircleAdded', title: 'Second' }],
+        nextCursor: null,
+        unread: 2,
+        unreadRealLife: 0,
+      },
+    });
+    show();
+    await screen.findByText('Second');
+    expect(screen.getAllByRole('button', { name: /First|Second|Without id/ }).map((row) => row.textContent?.replace(/\s+/g, ' ').trim().split(' ')[0])).toEqual(['First', 'Second']);
+  });
 });
