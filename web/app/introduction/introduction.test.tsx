@@ -1,10 +1,11 @@
 import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
-import { useTestBackend } from '../../test/testBackend.ts';
+import { loggedBearer, useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
+import { callAs, circleMember } from '../../test/testMembers.ts';
 import { signIn } from '../../test/testSocialSession.ts';
-import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 import IntroductionScreen from './[id].tsx';
+import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -18,37 +19,141 @@ vi.mock('../../state/socialSession.ts', () => import('../../test/testSocialSessi
 
 const backend = useTestBackend(target);
 
-function pending(id: string, nickname: string) {
-  return {
-    id,
-    status: 'Pending',
-    acceptedByMe: false,
-    channel: 'Chat',
-    priorEncounters: 0,
-    expiresUtc: '2031-01-02T12:00:00Z',
-    others: [{ playerId: `p-${nickname}`, accepted: false, identity: { id: `i-${nickname}`, nickname, imageUrl: null } }],
-  };
+let ann: TestPlayer;
+let bo: TestPlayer;
+let circleId: string;
+let introId: string;
+
+
+const as = (player: TestPlayer, method: string, path: string, body?: unknown) => callAs(backend, player, method, path, body);
+
+beforeEach(async () => {
+  [ann, bo] = [await backend.createPlayer({ nickname: 'Ann' }), await backend.createPlayer({ nickname: 'Bo' })];
+  circleId = ((await backend.control('POST', '/circles', { name: 'Book club', members: [circleMember(ann, 'Owner'), circleMember(bo)] })) as { id: string }).id;
+  for (const player of [ann, bo]) await as(player, 'POST', `circles/${circleId}/introductions/opt-in`, { optIn: true });
+  await as(ann, 'PUT', `circles/${circleId}/introductions`, { identityId: 'i-Ann', everyDays: 14, channel: 'Video' });
+  const state = await as(ann, 'POST', `circles/${circleId}/introductions/run-now`);
+  introId = state.mine.id;
+});
+
+function show(player: TestPlayer, id = introId) {
+  signIn(player);
+  const router = createTestRouter(
+    [
+      { path: '/introduction/:id', Component: IntroductionScreen },
+      { path: '*', element: <p>elsewhere</p> },
+    ],
+    { initialEntries: ['/circles', `/introduction/${id}`], initialIndex: 1 },
+  );
+  render(
+    <I18nProvider>
+      <TestRouterProvider router={router} />
+    </I18nProvider>,
+  );
+  return router;
 }
 
-describe('introduction screen', () => {
-  it('shows no failure of the last introduction on the next, and leaves its answer free', async () => {
-    signIn(await backend.createPlayer({ nickname: 'Ann' }));
-    await backend.canned({ method: 'GET', path: '/api/mobile/introductions/first', body: pending('first', 'Bo') });
-    await backend.canned({ method: 'GET', path: '/api/mobile/introductions/second', body: pending('second', 'Cy') });
-    await backend.canned({ method: 'POST', path: '/api/mobile/introductions/first/accept', status: 500, delay: 400, body: { error: 'Answers are resting' }, times: 1 });
-    const router = createTestRouter([{ path: '/introduction/:id', Component: IntroductionScreen }], { initialEntries: ['/introduction/first'] });
+const button = (name: string) => screen.queryByRole('button', { name }) as HTMLButtonElement | null;
+
+describe('the introduction screen', { timeout: 20_000 }, () => {
+  it('takes the answers through to meeting, and leads back to the circle', async () => {
+    await as(bo, 'POST', `introductions/${introId}/accept`);
+    const router = show(ann);
+    expect(await screen.findByRole('heading', { name: 'Meet Bo' })).toBeTruthy();
+    expect(screen.getByText('Introduced by Book club')).toBeTruthy();
+    expect(screen.getByText('You have never met.')).toBeTruthy();
+    expect(screen.getByText(/^Suggested: Video · Answer by /)).toBeTruthy();
+
+    fireEvent.click(button("I'm in") as HTMLButtonElement);
+    fireEvent.click(button("I'm in") as HTMLButtonElement);
+    expect(await screen.findByRole('button', { name: 'We met' })).toBeTruthy();
+    const accepts = (await backend.requests()).filter((c) => c.method === 'POST' && c.path.endsWith('/accept') && c.headers.authorization === loggedBearer(ann.token));
+    expect(accepts).toHaveLength(1);
+
+    fireEvent.click(button('Video') as HTMLButtonElement);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/talk/conversation'));
+    expect(Object.fromEntries(new URLSearchParams(router.state.location.search))).toEqual({ kind: 'Introduction', id: introId, mode: 'Video' });
+    await router.navigate(-1);
+
+    fireEvent.click(await screen.findByRole('button', { name: 'We met' }));
+    expect(await screen.findByText('You met')).toBeTruthy();
+    expect(button('We met')).toBeNull();
+    expect(button('Chat')).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${circleId}`));
+  });
+
+  it('after my yes, names who else is in, or says it is waiting', async () => {
+    show(ann);
+    fireEvent.click(await screen.findByRole('button', { name: "I'm in" }));
+    expect(await screen.findByText('Waiting')).toBeTruthy();
+    expect(button("I'm in")).toBeNull();
+    expect(button('Chat')).toBeNull();
+  });
+
+  it('stays on a declined introduction with its status, without talk buttons', async () => {
+    show(ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'Not this time' }));
+    expect(await screen.findByText('Suggested: Video · Declined')).toBeTruthy();
+    expect(button('Chat')).toBeNull();
+    expect(button("I'm in")).toBeNull();
+  });
+
+  it('titles an introduction of several people with the first two names', async () => {
+    const person = (n: string) => ({ playerId: `p-${n}`, identity: { id: `i-${n}`, nickname: n }, accepted: false });
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/introductions/many',
+      body: {
+        id: 'many', circleId, circleName: null, status: 'Expired', acceptedByMe: false, channel: 'RealLife', expiresUtc: '2026-03-01T00:00:00Z',
+        priorEncounters: 2, others: [person('Bo'), person('Cy'), person('Di')],
+      },
+    });
+    show(ann, 'many');
+    expect(await screen.findByRole('heading', { name: 'Meet Bo and Cy' })).toBeTruthy();
+    expect(screen.getByText('You have met 2 times before.')).toBeTruthy();
+    expect(screen.getByText('Suggested: In real life · Expired')).toBeTruthy();
+    expect(screen.queryByText(/Introduced by/)).toBeNull();
+  });
+
+  it('says so instead of spinning when the session has no token', async () => {
+    // Signed in, but the token renewal at start failed.
+    signIn({ ...bo, token: '' });
+    const router = createTestRouter([{ path: '/introduction/:id', Component: IntroductionScreen }], { initialEntries: [`/introduction/${introId}`] });
     render(
       <I18nProvider>
         <TestRouterProvider router={router} />
       </I18nProvider>,
     );
-    await screen.findByText('Meet Bo');
-    fireEvent.click(screen.getByRole('button', { name: "I'm in" }));
+    expect((await screen.findByRole('alert')).textContent).toMatch(/\(not_authenticated\)$/);
+    expect((await backend.requests()).some((c) => c.path.startsWith('/api/mobile/introductions/'))).toBe(false);
+  });
+
+  it('shows no failure of the last introduction on the next, and leaves its answer free', async () => {
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/introductions/next',
+      body: {
+        id: 'next', circleId, circleName: 'Book club', status: 'Pending', acceptedByMe: false, channel: 'Chat', expiresUtc: '2031-01-02T12:00:00Z',
+        priorEncounters: 0, others: [{ playerId: 'p-Cy', identity: { id: 'i-Cy', nickname: 'Cy' }, accepted: false }],
+      },
+    });
+    await backend.canned({ method: 'POST', path: `/api/mobile/introductions/${introId}/accept`, status: 500, delay: 400, body: { error: 'Answers are resting' }, times: 1 });
+    const router = show(ann);
+    fireEvent.click(await screen.findByRole('button', { name: "I'm in" }));
     await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
-    await act(() => router.navigate('/introduction/second'));
-    await screen.findByText('Meet Cy');
-    await waitFor(() => expect(screen.getByRole('button', { name: "I'm in" })).toHaveProperty('disabled', false));
+    await act(() => router.navigate('/introduction/next'));
+    expect(await screen.findByRole('heading', { name: 'Meet Cy' })).toBeTruthy();
+    expect(button("I'm in")?.disabled).toBe(false);
     await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
     expect(screen.queryByText('Answers are resting')).toBeNull();
+  });
+
+  it('shows a failed load with its code in place of the content', async () => {
+    show(bo, 'nobody-knows');
+    expect(await screen.findByText('There is no such introduction. (introduction_not_found)')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(await screen.findByText('elsewhere')).toBeTruthy();
   });
 });
