@@ -81,7 +81,14 @@ export async function fetchNotifications(token: string | null, query: Notificati
     kinds: kinds && kinds.length > 0 ? kinds.join(',') : undefined,
   });
   const answer = fieldsOf(await request(path, { token }));
-  const items = Array.isArray(answer.items) ? answer.items.map(normaliseNotification) : [];
+  // A notification is opened, marked and listed by its id: one without is no notification, and
+  // one listed twice is shown once.
+  const seen = new Set<string>();
+  const items = (Array.isArray(answer.items) ? answer.items.map(normaliseNotification) : []).filter((item) => {
+    if (item.id === '' || seen.has(item.id)) return false;
+    seen.add(item.id);
+    return true;
+  });
   const nextCursor = typeof answer.nextCursor === 'string' && answer.nextCursor !== '' ? answer.nextCursor : null;
   return { items, nextCursor, ...normaliseCounts(answer) };
 }

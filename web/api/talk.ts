@@ -126,8 +126,9 @@ export function mapTalkSession(answer: unknown): TalkSession {
       ...(p as unknown as TalkParticipant),
       joinedUtc: utcInstant(String(p.joinedUtc ?? '')),
       leftUtc: utcInstantOrNull(p.leftUtc as string | null | undefined),
+      modesUsed: Array.isArray(p.modesUsed) ? p.modesUsed : [],
     })),
-    mutes: Array.isArray(raw.mutes) ? raw.mutes : [],
+    mutes: list(raw.mutes, (m) => m as unknown as TalkMute),
     modesUsed: Array.isArray(raw.modesUsed) ? raw.modesUsed : [],
     realLife: realLife
       ? {
@@ -138,9 +139,15 @@ export function mapTalkSession(answer: unknown): TalkSession {
         }
       : null,
   };
-  if (Array.isArray(raw.transcript)) {
-    session.transcript = raw.transcript.map((line: TalkTranscriptLine) => ({ ...line, utc: utcInstant(String(line.utc ?? '')) }));
+  // Lists the screens walk through are lists of records, whatever the answer held there.
+  if (raw.transcript !== undefined && raw.transcript !== null) {
+    session.transcript = list(raw.transcript, (line) => ({
+      ...(line as unknown as TalkTranscriptLine),
+      utc: utcInstant(String(line.utc ?? '')),
+      attachments: list(line.attachments, (a) => a as unknown as TalkAttachment),
+    }));
   }
+  if (raw.recordings !== undefined) session.recordings = list(raw.recordings, (r) => r as unknown as TalkRecording);
   return session;
 }
 

@@ -22,6 +22,16 @@ export function useCircleShare(token: string | null, identityId: string | null, 
   const [copied, setCopied] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const guard = useAnswerGuard(token, identityId, circle?.id ?? null);
+  // A share asked for as another identity or circle is dropped (see the guard): what it left
+  // on screen goes with it, or the button would wait for an answer that is never shown.
+  const scope = `${token ?? ''}\n${identityId ?? ''}\n${circle?.id ?? ''}`;
+  const [shownFor, setShownFor] = useState(scope);
+  if (shownFor !== scope) {
+    setShownFor(scope);
+    setBusy(false);
+    setCopied(false);
+    setError(null);
+  }
   const canShare = token !== null && identityId !== null && !isLocalIdentityId(identityId) && circle !== null && !busy;
 
   const share = useCallback(() => {

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { issueLink } from '../api/links.ts';
 import { ApiError } from '../api/request.ts';
+import { qrMatrix } from '../codes/qrMatrix.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
@@ -41,7 +42,8 @@ export function useIdentityShare(identityId: string | null): IdentityShare {
       (error: unknown) => fill({ linkError: failed(error) }),
     );
     issue('identity', identityId, null).then(
-      ({ payload }) => fill({ code: payload }),
+      // A code too long for any QR code would show as an empty box.
+      ({ payload }) => fill(qrMatrix(payload) === null ? { codeError: t('errors.generic') } : { code: payload }),
       (error: unknown) => fill({ codeError: failed(error) }),
     );
     return () => guard.reset();

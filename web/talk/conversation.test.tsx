@@ -1,5 +1,5 @@
-import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import Conversation from '../app/talk/conversation.tsx';
 import { I18nProvider } from '../i18n/index.ts';
@@ -32,12 +32,25 @@ function connected(over: Partial<Talk> = {}): Talk {
   return { status: 'connected', error: null, chatClient, videoClient: null, userId: 'identity-a', videoSupported: false, sdk, eligible: true, settling: false, connect: vi.fn(), ...over };
 }
 
+// The screen's own router, for a test that moves to another conversation as a link would.
+let go: NavigateFunction = () => undefined;
+function Steer() {
+  go = useNavigate();
+  return null;
+}
+
+async function circleOf(player: TestPlayer, name: string): Promise<string> {
+  const { id } = (await backend.control('POST', '/circles', { name, type: 'Family', members: [{ playerId: player.playerId, role: 'Owner' }] })) as { id: string };
+  return id;
+}
+
 async function open(player: TestPlayer, mode = 'Text') {
-  const { id } = (await backend.control('POST', '/circles', { name: 'Crew', type: 'Family', members: [{ playerId: player.playerId, role: 'Owner' }] })) as { id: string };
+  const id = await circleOf(player, 'Crew');
   access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: { id: 'identity-a', name: 'Alice', imageUrl: null, isDefault: true, createdAt: 0 } };
   render(
     <I18nProvider>
       <MemoryRouter initialEntries={[`/talk/conversation?kind=Circle&id=${id}&mode=${mode}`]}>
+        <Steer />
         <Routes>
           <Route path="/talk/conversation" element={<Conversation />} />
           <Route path="/talk/session/:id" element={<p>record screen</p>} />
@@ -103,5 +116,48 @@ describe('conversation screen', () => {
     expect((screen.getByRole('radio', { name: 'Chat' }) as HTMLElement).getAttribute('aria-checked')).toBe('true');
     fireEvent.click(screen.getByRole('button', { name: 'Open the record' }));
     await screen.findByText('record screen');
+  });
+
+  it('a summary that answers after the ended sheet was closed does not open it again', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player);
+    fireEvent.click(await screen.findByRole('button', { name: 'New conversation' }));
+    await screen.findByText(/in progress since/);
+    fireEvent.click(screen.getByRole('button', { name: 'End' }));
+    fireEvent.click(screen.getByRole('button', { name: 'End it' }));
+    await screen.findByText('Conversation ended');
+
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    const path = `/api/mobile/talk/sessions/${record?.id}`;
+    const answer = (await (await fetch(`${target.origin}${path}`, { headers: { authorization: `Bearer ${player.token}` } })).json()) as Record<string, unknown>;
+    await backend.canned({ method: 'POST', path: `${path}/summary`, status: 200, body: { ...answer, summary: 'Late words' }, delay: 400, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Generate summary' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByText('Conversation ended')).toBeNull());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.queryByText('Conversation ended')).toBeNull();
+    expect(screen.queryByText('Late words')).toBeNull();
+  });
+
+  it('a meeting ended in one conversation that answers after moving to another leaves the other as it is', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    const other = await circleOf(player, 'Band');
+    await open(player);
+    fireEvent.click(await screen.findByRole('button', { name: 'New conversation' }));
+    await screen.findByText(/in progress since/);
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    await backend.control('POST', `/talk/sessions/${record?.id}/real-life`, { seconds: 120 });
+    // A mode press sends a heartbeat, whose answer brings the meeting in.
+    fireEvent.click(screen.getByRole('radio', { name: 'Chat' }));
+    const endMeeting = await screen.findByRole('button', { name: 'End meeting' });
+    const path = `/api/mobile/talk/sessions/${record?.id}`;
+    const answer = await (await fetch(`${target.origin}${path}`, { headers: { authorization: `Bearer ${player.token}` } })).json();
+    await backend.canned({ method: 'POST', path: `${path}/real-life/end`, status: 200, body: answer, delay: 400, times: 1 });
+    fireEvent.click(endMeeting);
+    await act(() => go(`/talk/conversation?kind=Circle&id=${other}&mode=Text`));
+    await screen.findByText('Band');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.queryByText(/in progress since/)).toBeNull();
+    expect(screen.queryByText('Meeting in real life')).toBeNull();
   });
 });

@@ -1,5 +1,5 @@
-import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { MemoryRouter, Route, Routes } from 'react-router';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import SessionView from '../app/talk/session/[id].tsx';
 import SessionsList from '../app/talk/sessions.tsx';
@@ -35,10 +35,18 @@ async function endedRecord(player: TestPlayer, lines: string[] = ['Hello']): Pro
   return id;
 }
 
+// The screen's own router, for a test that moves to another record as a link would.
+let go: NavigateFunction = () => undefined;
+function Steer() {
+  go = useNavigate();
+  return null;
+}
+
 function showRecord(id: string) {
   return render(
     <I18nProvider>
       <MemoryRouter initialEntries={[`/talk/session/${id}`]}>
+        <Steer />
         <Routes>
           <Route path="/talk/session/:id" element={<SessionView />} />
         </Routes>
@@ -70,6 +78,42 @@ describe('record view', () => {
     await screen.findAllByText('Plans');
     const renames = (await backend.requests()).filter((r) => r.method === 'PATCH');
     expect(renames.map((r) => r.body)).toEqual([{ name: 'Plans' }, { name: 'Plans' }]);
+  });
+
+  it('an action on one record that answers after moving to another leaves the other free to act', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    const first = await endedRecord(player);
+    const second = await endedRecord(player, ['Hi', 'Bye']);
+    showRecord(first);
+    const summarise = await screen.findByRole('button', { name: 'Generate summary' });
+    await backend.canned({ method: 'POST', path: `/api/mobile/talk/sessions/${first}/summary`, status: 500, body: { error: 'Busy' }, delay: 400, times: 1 });
+    fireEvent.click(summarise);
+    await screen.findByRole('button', { name: 'Writing the summary...' });
+    await act(() => go(`/talk/session/${second}`));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    const again = await screen.findByRole('button', { name: 'Generate summary' });
+    expect(again.hasAttribute('disabled')).toBe(false);
+    expect(screen.queryByText('Busy')).toBeNull();
+    fireEvent.click(again);
+    await screen.findByText(/talked in Crew \(2 lines\)/);
+  });
+
+  it.each([
+    ['nothing odd', {}],
+    ['a participant without modes', { participants: [{ playerId: 'p1', name: 'Bea' }] }],
+    ['recordings that are no list', { recordings: { url: 'x' } }],
+    ['a transcript line that is no record', { transcript: ['Hello', null] }],
+    ['a transcript that is no list', { transcript: 'Hello' }],
+  ])('shows a record whose answer has %s', async (_label, odd) => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    const id = await endedRecord(player);
+    const path = `/api/mobile/talk/sessions/${id}`;
+    const answer = (await (await fetch(`${backend.origin}${path}`, { headers: { authorization: `Bearer ${player.token}` } })).json()) as Record<string, unknown>;
+    await backend.canned({ method: 'GET', path, status: 200, body: { ...answer, ...odd }, times: 1 });
+    showRecord(id);
+    await screen.findByText('Untitled conversation');
   });
 
   it('offers a translation of a record in another language and keeps it until the original is asked for', async () => {

@@ -166,4 +166,19 @@ describe('share sheet', () => {
     fireEvent.click(within(sheet).getByRole('button', { name: 'Close' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
   });
+
+  it('does not offer an offline code too long to be drawn, which would show as an empty box', async () => {
+    await secured([{ nickname: 'Ada', isDefault: true }]);
+    await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', body: { id: 'huge', payload: `OP1.${'A'.repeat(4000)}.sig`, expiresUtc: '2031-01-02T12:00:00' }, times: 1 });
+    renderTab();
+    await waitFor(() => expect(button('Show a code for Ada')).toHaveProperty('disabled', false), { timeout: 8000 });
+    fireEvent.click(button('Show a code for Ada'));
+    const sheet = await screen.findByRole('dialog');
+    await within(sheet).findByTestId('qr-code', {}, { timeout: 8000 });
+    await waitFor(async () => expect((await backend.requests()).some((call) => call.path === '/api/mobile/barcodes')).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    // No code to show offline: the button stays off, and the online half works on.
+    expect(within(sheet).getByRole('button', { name: 'Generate offline barcode' })).toHaveProperty('disabled', true);
+    expect(within(sheet).queryByText('Something went wrong. Please try again.')).toBeNull();
+  });
 });

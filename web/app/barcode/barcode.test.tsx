@@ -256,4 +256,28 @@ describe('the show screen', () => {
     expect(writes).toHaveLength(1);
     expect(writes[0]).toMatch(/\/join\/[A-Za-z0-9_-]{20,64}$/);
   });
+
+  it('a link asked for as one identity that answers after picking another leaves sharing working for the new one', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [
+      { id: 'guest-home', nickname: 'Guest', isDefault: true },
+      { id: 'guest-work', nickname: 'Guest at work' },
+    ]);
+    await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
+    const writes: string[] = [];
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: (text: string) => Promise.resolve(void writes.push(text)) } });
+    renderAt('/barcode/show?circle=rowers');
+    await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+
+    await backend.canned({ method: 'POST', path: '/api/mobile/links', status: 500, body: { error: 'Slow links.' }, delay: 400, times: 1 });
+    fireEvent.click(button('Share a link to this circle'));
+    fireEvent.click(screen.getByRole('button', { name: /Guest at work/ }));
+    await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    expect(screen.queryByText('Slow links.')).toBeNull();
+    await waitFor(() => expect(button('Share a link to this circle').hasAttribute('disabled')).toBe(false));
+    fireEvent.click(button('Share a link to this circle'));
+    expect(await found('Link copied. Paste it wherever you like.')).toBeTruthy();
+    expect(writes).toHaveLength(1);
+  });
 });

@@ -29,12 +29,17 @@ const TALK_MODES = [
 
 /** One introduction: who, how to meet, and the member's answer. */
 export default function IntroductionScreen() {
+  const { id = '' } = useParams();
+  // Each introduction starts afresh: an answer still on its way for the one before, and its failure, stay with it.
+  return <IntroductionView key={id} id={id} />;
+}
+
+function IntroductionView({ id }: { id: string }) {
   const { t, locale } = useTranslation();
   const navigate = useNavigate();
   const location = useLocation();
   // The entry a press of back already left: a second press must not step back once more.
   const leaving = useRef<string | null>(null);
-  const { id = '' } = useParams();
   const { token } = useSocialSession();
   const guard = useAnswerGuard(token, id);
   const actions = useKeyedActions();

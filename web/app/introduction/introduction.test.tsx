@@ -1,4 +1,4 @@
-import { configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { loggedBearer, useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
@@ -128,6 +128,26 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     );
     expect((await screen.findByRole('alert')).textContent).toMatch(/\(not_authenticated\)$/);
     expect((await backend.requests()).some((c) => c.path.startsWith('/api/mobile/introductions/'))).toBe(false);
+  });
+
+  it('shows no failure of the last introduction on the next, and leaves its answer free', async () => {
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/introductions/next',
+      body: {
+        id: 'next', circleId, circleName: 'Book club', status: 'Pending', acceptedByMe: false, channel: 'Chat', expiresUtc: '2031-01-02T12:00:00Z',
+        priorEncounters: 0, others: [{ playerId: 'p-Cy', identity: { id: 'i-Cy', nickname: 'Cy' }, accepted: false }],
+      },
+    });
+    await backend.canned({ method: 'POST', path: `/api/mobile/introductions/${introId}/accept`, status: 500, delay: 400, body: { error: 'Answers are resting' }, times: 1 });
+    const router = show(ann);
+    fireEvent.click(await screen.findByRole('button', { name: "I'm in" }));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    await act(() => router.navigate('/introduction/next'));
+    expect(await screen.findByRole('heading', { name: 'Meet Cy' })).toBeTruthy();
+    expect(button("I'm in")?.disabled).toBe(false);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    expect(screen.queryByText('Answers are resting')).toBeNull();
   });
 
   it('shows a failed load with its code in place of the content', async () => {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import { PENDING_LINK_KEY } from '../../links/pendingLink.ts';
-import { AuthProvider } from '../../state/auth.tsx';
+import { AuthProvider, useAuth, type Auth } from '../../state/auth.tsx';
 import { ConnectionsProvider, useConnections } from '../../state/connections.tsx';
 import { IdentityProvider } from '../../state/identity.tsx';
 import { PushProvider } from '../../state/push.tsx';
@@ -56,6 +56,13 @@ function ConnectionCount() {
   return <p>{ready ? `connections: ${items.length}` : 'connections: …'}</p>;
 }
 
+// The sign-in store of the rendered app, for a test that signs out as the member would.
+const auth = { current: null as Auth | null };
+function AuthHandle() {
+  auth.current = useAuth();
+  return null;
+}
+
 /**
  * With `tabs`, home is the signed-in tab layout, which opens a pending invitation; with
  * `lists`, the connection store runs beside the screen.
@@ -80,6 +87,7 @@ function renderAt(path: string, { tabs = false, lists = false } = {}) {
   render(
     <I18nProvider>
       <AuthProvider>
+        <AuthHandle />
         <IdentityProvider>
           {lists ? (
             <ConnectionsProvider>
@@ -249,6 +257,20 @@ describe('the invitation screen, signed in', () => {
       fireEvent.click(button('Connect'));
     });
     expect(await found('Connected with Mira')).toBeTruthy();
+  });
+
+  it('a redemption that answers after the member signed out shows nothing of it', async () => {
+    const token = await identityLink(await backend.createPlayer({ nickname: 'Mira' }));
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ nickname: 'Guest', isDefault: true }]);
+    await backend.canned({ method: 'POST', path: `/api/mobile/links/${token}/redeem`, status: 200, body: { status: 'ok', name: 'Mira', connectionId: 'conn-1' }, delay: 400, times: 1 });
+    renderAt(`/join/${token}`);
+    await waitFor(() => expect(button('Connect').hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    fireEvent.click(button('Connect'));
+    await act(() => auth.current?.signOut());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.queryByText('Connected with Mira')).toBeNull();
+    expect(await found('Mira invited you to connect.')).toBeTruthy();
   });
 
   it.each([

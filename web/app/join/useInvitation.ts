@@ -3,6 +3,7 @@ import { isLinkGone, redeemLink, resolveLink, type LinkPreview } from '../../api
 import { errorText, shortErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { clearPendingLink, savePendingLink } from '../../links/pendingLink.ts';
+import { useAnswerGuard } from '../../state/answerGuard.ts';
 import type { Identity } from '../../state/identity.tsx';
 import { bumpSyncNow } from '../../state/storage.ts';
 import { actingIdentity, canActAs, joinedOf, redemptionFailureText, type Joined } from './invitation.ts';
@@ -50,15 +51,16 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
-  // Answers for a token the screen no longer shows, or after it has gone, are dropped.
-  const current = useRef<{ token: string | null; live: boolean }>({ token: joinToken, live: true });
+  // Answers for a token the screen no longer shows, for a member no longer signed in (a
+  // sign-out, another member), or after the screen has gone, are dropped.
+  const redemptions = useAnswerGuard(joinToken, sessionToken);
+  const mounted = useRef(true);
   const running = useRef(false);
-  current.current.token = joinToken;
 
   useEffect(() => {
-    current.current.live = true;
+    mounted.current = true;
     return () => {
-      current.current.live = false;
+      mounted.current = false;
     };
   }, []);
 
@@ -91,7 +93,8 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
   const redeem = useCallback(async () => {
     if (running.current || view.phase !== 'preview' || joinToken === null || sessionToken === null || !canActAs(acting)) return;
     const { preview } = view;
-    const still = () => current.current.live && current.current.token === joinToken;
+    const ticket = redemptions.take();
+    const still = () => ticket.live;
     running.current = true;
     setBusy(true);
     setError(null);
@@ -114,9 +117,9 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
       if (still()) setError(shortErrorText(failure, t));
     } finally {
       running.current = false;
-      if (current.current.live) setBusy(false);
+      if (mounted.current) setBusy(false);
     }
-  }, [view, joinToken, sessionToken, acting, onJoined, t]);
+  }, [view, joinToken, sessionToken, acting, onJoined, t, redemptions]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   const keep = useCallback(async () => {

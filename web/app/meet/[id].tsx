@@ -39,10 +39,14 @@ function closedLine(record: MeetRecord, name: string, t: (key: string, params?: 
 }
 
 export default function MeetScreen() {
+  const id = useParams().id ?? null;
+  // Each meet starts afresh: an action, its failure or its wait left by the meet before stays with it.
+  return <MeetView key={id ?? ''} id={id} />;
+}
+
+function MeetView({ id }: { id: string | null }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const params = useParams();
-  const id = params.id ?? null;
   const { token } = useAuth();
   const { selected } = useIdentity();
   const { height } = useWindowSize();

@@ -195,6 +195,26 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     expect(screen.queryByText('Meet Bo')).toBeNull();
   });
 
+  it('shows no failure of the last meet on the next, and leaves its buttons free', async () => {
+    const { id: first } = await meet('Accepted');
+    const { id: second } = await meet('Pending', { player: await backend.createPlayer({ nickname: 'Cy' }), nickname: 'Cy' });
+    session.current = { status: 'signedIn', playerId: ann.playerId, token: ann.token };
+    const router = createTestRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${first}`] });
+    render(
+      <I18nProvider>
+        <TestRouterProvider router={router} />
+      </I18nProvider>,
+    );
+    await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${first}/end`, status: 500, delay: 400, body: { error: 'Cannot end now' }, times: 1 });
+    fireEvent.click(await screen.findByRole('button', { name: 'Stop sharing' }));
+    await waitFor(async () => expect(await calls('POST', `/api/mobile/meet/requests/${first}/end`)).toHaveLength(1));
+    await act(() => router.navigate(`/meet/${second}`));
+    await screen.findByText('Meet Cy');
+    expect(screen.getByRole('button', { name: 'Take it back' })).toHaveProperty('disabled', false);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
+    expect(screen.queryByText('Cannot end now')).toBeNull();
+  });
+
   it('shows a meeting of 20 seconds as 1 min, and a failed load in place of the screen', async () => {
     const { id } = await meet('Accepted');
     const record = await as(ann)('GET', `meet/requests/${id}`);

@@ -3,6 +3,7 @@ import { useNavigate, useSearchParams } from 'react-router';
 import { errorText } from '../../api/errorText.ts';
 import { endRealLife, renameTalkSession, summariseTalkSession, TALK_MODES, type TalkSession } from '../../api/talk.ts';
 import { useTranslation } from '../../i18n/index.ts';
+import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { useTalk } from '../../state/talk.tsx';
 import { useTalkAccess } from '../../state/talkAccess.ts';
@@ -33,6 +34,14 @@ export default function Conversation() {
   const [transcribing, setTranscribing] = useState(false);
   const [recordingBusy, setRecordingBusy] = useState(false);
   const [meeting, setMeeting] = useState<{ busy: boolean; error: string | null }>({ busy: false, error: null });
+  // Ending a meeting belongs to the conversation it was pressed in: another one starts without it.
+  const meetingGuard = useAnswerGuard(token, identity?.id, kind, targetId);
+  const meetingScope = `${kind}\n${targetId}`;
+  const [meetingFor, setMeetingFor] = useState(meetingScope);
+  if (meetingFor !== meetingScope) {
+    setMeetingFor(meetingScope);
+    setMeeting({ busy: false, error: null });
+  }
   const [endOpen, setEndOpen] = useState(false);
   const [ending, setEnding] = useState(false);
 
@@ -68,12 +77,15 @@ export default function Conversation() {
 
   const endMeeting = async () => {
     if (!token || !record || meeting.busy) return;
+    const ticket = meetingGuard.take();
     setMeeting({ busy: true, error: null });
     try {
-      s.adopt(await endRealLife(token, record.id));
+      const answer = await endRealLife(token, record.id);
+      if (!ticket.live) return;
+      s.adopt(answer);
       setMeeting({ busy: false, error: null });
     } catch (failure) {
-      setMeeting({ busy: false, error: errorText(failure, t) });
+      if (ticket.live) setMeeting({ busy: false, error: errorText(failure, t) });
     }
   };
 
@@ -227,11 +239,14 @@ function EndSheet({ session: s, record, open, onClose, onBusy }: EndSheetProps) 
   const [failure, setFailure] = useState<string | null>(null);
   const [ended, setEnded] = useState<TalkSession | null>(null);
   const [summarising, setSummarising] = useState(false);
+  // A summary asked for in a sheet the member has closed since does not open it again.
+  const summaryGuard = useAnswerGuard();
 
   // A failed end is told by the conversation's own failure text, which the hook has just set.
   const [endFailed, setEndFailed] = useState(false);
   const shownFailure = failure ?? (endFailed ? (s.error ?? t('errors.generic')) : null);
   const close = () => {
+    summaryGuard.reset();
     onClose();
     setEndFailed(false);
     setEnded(null);
@@ -262,12 +277,14 @@ function EndSheet({ session: s, record, open, onClose, onBusy }: EndSheetProps) 
   };
   const summarise = async () => {
     if (!token || !ended) return;
+    const ticket = summaryGuard.take();
     setSummarising(true);
     setFailure(null);
     try {
-      setEnded(await summariseTalkSession(token, ended.id));
+      const answer = await summariseTalkSession(token, ended.id);
+      if (ticket.apply()) setEnded(answer);
     } catch (error) {
-      setFailure(errorText(error, t));
+      if (ticket.live) setFailure(errorText(error, t));
     } finally {
       setSummarising(false);
     }

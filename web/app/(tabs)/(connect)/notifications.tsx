@@ -6,6 +6,7 @@ import { useNotificationRouter } from '../../../notifications/RecentNotification
 import { openNotification, type NotificationGroup } from '../../../notifications/routing.ts';
 import { useFilteredNotifications } from '../../../notifications/useFilteredNotifications.ts';
 import styles from '../../../notifications/NotificationsScreen.module.css';
+import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { useNotifications } from '../../../state/notifications.tsx';
 import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance } from '../../../ui/index.ts';
@@ -26,6 +27,8 @@ export default function NotificationsScreen() {
   const [openingId, setOpeningId] = useState<string | null>(null);
   const [moreBusy, setMoreBusy] = useState(false);
   const [actionError, setActionError] = useState<string | null>(null);
+  // A mark that answers after the member has left the screen or signed out opens nothing.
+  const guard = useAnswerGuard(token);
 
   const { refresh } = notifications;
   useEffect(() => {
@@ -50,6 +53,7 @@ export default function NotificationsScreen() {
   };
 
   const open = async (item: AppNotification) => {
+    const ticket = guard.take();
     setOpeningId(item.id);
     setActionError(null);
     let marked = item.readUtc !== null;
@@ -58,9 +62,10 @@ export default function NotificationsScreen() {
         await notifications.markRead([item.id]);
         marked = true;
       } catch {
-        setActionError(t('errors.generic'));
+        if (ticket.live) setActionError(t('errors.generic'));
       }
     }
+    if (!ticket.live) return;
     setOpeningId(null);
     if (marked && filter !== 'all') filtered.markLocallyRead(item.id);
     openNotification(item, router);

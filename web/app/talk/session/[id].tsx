@@ -45,6 +45,10 @@ export default function TalkSessionView() {
   useEffect(() => {
     setRecord(null);
     setLoadError(null);
+    // An action on the record before is dropped with its answer (see the guard), and so is what it showed.
+    setRunning(null);
+    setFailure(null);
+    setRenaming(false);
     if (!token) {
       setLoadError(t('errors.generic'));
       return;
