@@ -59,6 +59,23 @@ describe('ChatView', () => {
     screen.getByText('channel gone');
   });
 
+  it('says the chat could not be opened when the chat library refuses the channel outright, and opens the next one', async () => {
+    const view = render(
+      <I18nProvider>
+        <ChatView type="messaging" id="circle:c1" hiddenUserIds={[]} muting={muting()} />
+      </I18nProvider>,
+    );
+    await screen.findByText('The chat could not be opened.');
+    screen.getByText(/can't contain the : character/);
+    view.rerender(
+      <I18nProvider>
+        <ChatView type="messaging" id="circle-c1" hiddenUserIds={[]} muting={muting()} />
+      </I18nProvider>,
+    );
+    await waitFor(() => expect(document.querySelector('.op-chat')).not.toBeNull());
+    expect(screen.queryByText('The chat could not be opened.')).toBeNull();
+  });
+
   it('draws system lines, hides a muted sender behind one nudge line that survives a re-render, and unmutes from it', async () => {
     const refresh = vi.fn(async () => undefined);
     const view = show(muting(refresh));

@@ -27,15 +27,23 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
   useEffect(() => {
     if (!chatClient) return undefined;
     let live = true;
-    const channel = chatClient.channel(type, id);
     setShown(null);
+    // The chat library refuses some channel names outright (a ":" in the type or id) by throwing
+    // before any request; that is this channel's failure, not the screen's.
+    let channel: ChatChannel;
+    try {
+      channel = chatClient.channel(type, id);
+    } catch (error) {
+      setFailure(failureText(error));
+      return undefined;
+    }
     setFailure(null);
     channel.watch().then(
       () => {
         if (live) setShown(channel);
       },
       (error: unknown) => {
-        if (live) setFailure(error instanceof Error ? error.message : String(error));
+        if (live) setFailure(failureText(error));
       },
     );
     return () => {
@@ -82,6 +90,10 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
       <ChannelView channel={shown} renderMessage={renderMessage} />
     </div>
   );
+}
+
+function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
 }
 
 export function SystemLine({ message }: { message: ChatMessage }) {

@@ -54,6 +54,7 @@ async function open(player: TestPlayer, mode = 'Text') {
         <Routes>
           <Route path="/talk/conversation" element={<Conversation />} />
           <Route path="/talk/session/:id" element={<p>record screen</p>} />
+          <Route path="/" element={<p>home screen</p>} />
         </Routes>
       </MemoryRouter>
     </I18nProvider>,
@@ -91,6 +92,15 @@ describe('conversation screen', () => {
     await screen.findByText('Chat, voice and video are not set up on this server yet.');
     screen.getByText('not here');
     expect(await calls('/api/mobile/talk/open')).toHaveLength(1);
+  });
+
+  it('a channel the chat library refuses shows the chat failure under the header, with its way back', async () => {
+    await backend.canned({ method: 'POST', path: '/api/mobile/talk/open', body: { channel: { type: 'messaging', id: 'circle:one' }, call: null, session: null, targetName: 'Crew' } });
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player);
+    await screen.findByText('The chat could not be opened.');
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await screen.findByText('home screen');
   });
 
   it('sends no rename for a blank name, and a failed rename ends nothing', async () => {

@@ -142,6 +142,8 @@ function fakeChatClient(apiKey: string): FakeChatClient {
       client.history.push(null);
     },
     channel(type, id) {
+      // As the service's library does, synchronously, before any request.
+      if (type.includes(':') || id.includes(':')) throw new Error(`Invalid channel ${type}:${id}, can't contain the : character`);
       const key = `${type}:${id}`;
       let channel = client.channels.get(key);
       if (!channel) {
