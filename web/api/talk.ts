@@ -235,7 +235,11 @@ export async function fetchTalkSessions(token: string, query: TalkSessionsQuery 
     after: query.after,
     limit: query.limit,
   });
-  return pageOf(await request<RawPage<unknown>>(path, { token }), mapTalkSession);
+  const page = fieldsOf(await request(path, { token })) as RawPage<unknown>;
+  // A row opens its record by id: an entry that is no record, or has no id, is left out
+  // rather than failing the whole list.
+  const items = list(page.items, mapTalkSession).filter((session) => typeof session.id === 'string' && session.id !== '');
+  return pageOf({ ...page, items }, (session) => session);
 }
 
 export async function fetchTalkSession(token: string, id: string): Promise<TalkSession> {

@@ -149,6 +149,32 @@ describe('records list', () => {
     const queries = (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').map((r) => r.query.modes ?? null);
     expect(queries).toEqual([null, 'Text,Video,RealLife']);
   });
+
+  it('leaves out entries that are not records or have no id, and shows the rest', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    await endedRecord(player);
+    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+    const [record] = answer.items;
+    const items = [null, 'a text', 7, [record], { ...record, id: undefined, name: 'No id' }, { ...record, id: '', name: 'Empty id' }, record];
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items, nextCursor: null } });
+    render(
+      <I18nProvider>
+        <MemoryRouter initialEntries={['/talk/sessions']}>
+          <Routes>
+            <Route path="/talk/sessions" element={<SessionsList />} />
+            <Route path="/talk/session/:id" element={<SessionView />} />
+          </Routes>
+        </MemoryRouter>
+      </I18nProvider>,
+    );
+    await screen.findByText('Untitled conversation');
+    expect(screen.queryByText('No id')).toBeNull();
+    expect(screen.queryByText('Empty id')).toBeNull();
+    expect(screen.getAllByRole('button').filter((button) => button.textContent?.includes('conversation'))).toHaveLength(1);
+    fireEvent.click(screen.getByText('Untitled conversation'));
+    await screen.findByText('Hello');
+  });
 });
 
 describe('document download', () => {
