@@ -96,6 +96,24 @@ describe('a proximity session', { timeout: 20_000 }, () => {
     expect(await calls('POST', '/api/mobile/proximity/beacon')).toEqual([]);
   });
 
+  it('takes a beacon too long for a QR code as a failed one: nothing starts, and a renewal keeps the last beacon', async () => {
+    const huge = { method: 'POST', path: '/api/mobile/proximity/beacon', body: { payload: `OPP1.${'A'.repeat(4000)}.sig` }, times: 1 };
+    await backend.canned(huge);
+    const { result } = renderHook(() => useProximity(), { wrapper });
+    await act(() => result.current.start());
+    expect([result.current.active, result.current.beacon, result.current.error]).toEqual([false, null, 'errors.generic']);
+
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'], shouldAdvanceTime: true });
+    await act(() => result.current.start());
+    const first = result.current.beacon;
+    expect([result.current.active, result.current.error]).toEqual([true, null]);
+    await backend.canned(huge);
+    await act(() => vi.advanceTimersByTimeAsync(BEACON_RENEW_MS));
+    await waitFor(async () => expect(await calls('POST', '/api/mobile/proximity/beacon')).toHaveLength(3));
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect([result.current.active, result.current.beacon]).toEqual([true, first]);
+  });
+
   it('adds someone by their scanned beacon, and refuses one’s own beacon and an identity code', async () => {
     const { result } = await startedSession();
     const theirs = await beaconOf(bo, 'id-Bo');

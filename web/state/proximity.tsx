@@ -8,6 +8,7 @@ import {
   type SightingSource,
 } from '../api/proximity.ts';
 import { ApiError, storeErrorText } from '../api/request.ts';
+import { qrMatrix } from '../codes/qrMatrix.ts';
 import { verifyBeacon, type BarcodeProblem } from '../codes/verify.ts';
 import { peerList, withSighting, type Peer, type PeerRecord, type Sighting } from '../proximity/peers.ts';
 import { readQueue, withResult, type QueuedHandshake } from '../proximity/queue.ts';
@@ -65,6 +66,16 @@ function isOffline(error: unknown): boolean {
 function refusalResult(error: unknown): HandshakeResult {
   const fields = error instanceof ApiError ? { code: error.code ?? null, error: error.serverMessage ?? null } : {};
   return { status: 'failed', ...fields };
+}
+
+/**
+ * A beacon as the screen shows it: one too long for any QR code would show as an empty box,
+ * so it counts as a failed issue (a start fails, a renewal keeps the last beacon).
+ */
+async function issueShownBeacon(input: Parameters<typeof issueBeacon>[0]): Promise<string> {
+  const beacon = await issueBeacon(input);
+  if (qrMatrix(beacon) === null) throw new Error('The beacon is too long for a QR code');
+  return beacon;
 }
 
 const ProximityContext = createContext<ProximityStore | null>(null);
@@ -198,7 +209,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       const era = sessionEra.current;
       let first: string;
       try {
-        first = await issueBeacon({ token: held, identityId: identity, circleId });
+        first = await issueShownBeacon({ token: held, identityId: identity, circleId });
       } catch (failure) {
         if (era === sessionEra.current) setError(storeErrorText(failure));
         return;
@@ -215,7 +226,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
         const current = session.current;
         const token = live.current.token;
         if (!current || current.era !== era || !token) return;
-        issueBeacon({ token, identityId: current.identityId, circleId: current.circleId })
+        issueShownBeacon({ token, identityId: current.identityId, circleId: current.circleId })
           .then((renewed) => {
             if (session.current?.era !== era) return;
             setBeacon(renewed);
