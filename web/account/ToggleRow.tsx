@@ -1,4 +1,4 @@
-import { Colors, OPText, Radius, Spacing } from '../ui/index.ts';
+import { Colors, OPText, Radius, Spacing, useInactiveControl } from '../ui/index.ts';
 
 export interface ToggleRowProps {
   label: string;
@@ -13,6 +13,7 @@ const KNOB = 22;
 
 /** A bold label, a caption and a switch that shows `value`. */
 export function ToggleRow({ label, caption, value, disabled, onChange }: ToggleRowProps) {
+  const inactiveProps = useInactiveControl(disabled);
   return (
     <div style={{ display: 'flex', flexDirection: 'row', alignItems: 'center', gap: Spacing.three }}>
       <div style={{ flex: 1, display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
@@ -26,8 +27,8 @@ export function ToggleRow({ label, caption, value, disabled, onChange }: ToggleR
         role="switch"
         aria-checked={value}
         aria-label={label}
-        disabled={disabled}
-        onClick={() => onChange(!value)}
+        {...inactiveProps}
+        onClick={disabled ? undefined : () => onChange(!value)}
         style={{
           ...TRACK,
           flex: 'none',

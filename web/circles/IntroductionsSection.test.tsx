@@ -9,6 +9,7 @@ import { signIn } from '../test/testSocialSession.ts';
 import IntroductionScreen from '../app/introduction/[id].tsx';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -111,13 +112,13 @@ describe('IntroductionsSection', { timeout: 20_000 }, () => {
     fireEvent.click(button('Start a round now'));
     fireEvent.click(button('Start a round now'));
     // Everything else waits while it runs, the switch too.
-    await waitFor(() => expect(button('Pause').disabled).toBe(true));
-    expect((screen.getByRole('switch') as HTMLButtonElement).disabled).toBe(true);
+    await waitFor(() => expect(isInactive(button('Pause'))).toBe(true));
+    expect(isInactive(screen.getByRole('switch'))).toBe(true);
     await waitFor(async () => expect((await calls('GET', '/introductions')).length).toBe(loadsBefore + 1));
     expect(await calls('POST', '/run-now')).toHaveLength(1);
 
     await backend.canned({ method: 'POST', path: `/api/mobile/circles/${circleId}/introductions/run-now`, status: 409, times: 1, body: { error: 'Not now', code: 'too_soon' } });
-    await waitFor(() => expect(button('Start a round now').disabled).toBe(false));
+    await waitFor(() => expect(isInactive(button('Start a round now'))).toBe(false));
     fireEvent.click(button('Start a round now'));
     expect(await screen.findByText('Not now (too_soon)')).toBeTruthy();
     // The switch's own slot stays clear.
@@ -158,15 +159,15 @@ describe('IntroductionsSection', { timeout: 20_000 }, () => {
   it('without an identity in the circle the plan cannot be set up or paused, but rounds still run and remove', async () => {
     await showSection(ann, null);
     await screen.findByText('2 taking part');
-    expect(button('Set up introductions').disabled).toBe(true);
+    expect(isInactive(button('Set up introductions'))).toBe(true);
 
     await as(ann, 'PUT', `circles/${circleId}/introductions`, { identityId: 'i-Ann', everyDays: 14, channel: 'Chat' });
     cleanup();
     await showSection(ann, null);
     await screen.findByText('Every 14 days · Chat');
-    expect(button('Pause').disabled).toBe(true);
-    expect(button('Start a round now').disabled).toBe(false);
-    expect(button('Remove').disabled).toBe(false);
+    expect(isInactive(button('Pause'))).toBe(true);
+    expect(isInactive(button('Start a round now'))).toBe(false);
+    expect(isInactive(button('Remove'))).toBe(false);
   });
 
   it('keeps the switch working from the circle when the state cannot load', async () => {

@@ -7,6 +7,7 @@ import { callAs } from '../test/testMembers.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleDetailScreen from '../app/circle/[id]/index.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -107,7 +108,7 @@ describe('circle detail: what each role may do', () => {
 
     await act(() => router.navigate(`/circle/${open.circleId}`));
     const join = await screen.findByRole('button', { name: 'Join' }, { timeout: 10_000 });
-    await waitFor(() => expect((join as HTMLButtonElement).disabled).toBe(false));
+    await waitFor(() => expect(isInactive(join)).toBe(false));
     fireEvent.click(join);
     await screen.findByText('You appear here as', {}, { timeout: 10_000 });
     await listed(4);

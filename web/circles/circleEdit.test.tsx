@@ -8,6 +8,7 @@ import { storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleEditScreen from '../app/circle/[id]/edit.tsx';
 import CircleCreateScreen from '../app/circle/create.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -89,7 +90,7 @@ describe('the edit screen', () => {
     // The kind of circle cannot change once it exists.
     expect(screen.queryByText('What kind of circle')).toBeNull();
     fireEvent.change(field('Name'), { target: { value: 'R' } });
-    expect(button('Save changes').getAttribute('aria-disabled') === 'true' || button('Save changes').disabled).toBe(true);
+    expect(isInactive(button('Save changes'))).toBe(true);
     fireEvent.change(field('Name'), { target: { value: 'River rowers' } });
     fireEvent.change(field('Starts'), { target: { value: '' } });
     fireEvent.click(button('Save changes'));
@@ -167,7 +168,7 @@ describe('the create screen', () => {
     expect(field('Country code').value).toBe('DE');
     // Closing the place only hides it: the values still count.
     fireEvent.click(screen.getByText('Place'));
-    await waitFor(() => expect(button('Create circle').disabled).toBe(false), { timeout: 10_000 });
+    await waitFor(() => expect(isInactive(button('Create circle'))).toBe(false), { timeout: 10_000 });
 
     await backend.canned({ method: 'POST', path: '/api/mobile/circles', status: 500, times: 1, body: { error: 'Not now.', code: 'busy' } });
     fireEvent.click(button('Create circle'));

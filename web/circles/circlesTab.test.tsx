@@ -7,6 +7,7 @@ import type { Identity } from '../state/identityState.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -129,8 +130,8 @@ describe('the circles tab', { timeout: 20_000 }, () => {
     actAs([identity('local-1', 'Me')], identity('local-1', 'Me'));
     showTab();
     const join = await screen.findByRole('button', { name: 'Yes, join' });
-    expect((screen.getByRole('button', { name: 'New circle' }) as HTMLButtonElement).disabled).toBe(true);
-    expect((join as HTMLButtonElement).disabled).toBe(false);
+    expect(isInactive(screen.getByRole('button', { name: 'New circle' }))).toBe(true);
+    expect(isInactive(join)).toBe(false);
     fireEvent.click(join);
     expect(await screen.findByText('Something went wrong. Please try again.')).toBeTruthy();
     expect(await confirms()).toEqual([]);

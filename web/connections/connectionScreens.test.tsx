@@ -10,6 +10,7 @@ import { ConnectionsProvider } from '../state/connections.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
 configure({ asyncUtilTimeout: 5_000 });
@@ -329,7 +330,7 @@ describe('blocking and reporting', { timeout: 20_000 }, () => {
     press('Block and report');
     await screen.findByText('Report Bo');
     const send = screen.getByRole('button', { name: 'Send report' }) as HTMLButtonElement;
-    expect(send.disabled).toBe(true);
+    expect(isInactive(send)).toBe(true);
     fireEvent.click(screen.getByRole('radio', { name: 'Harassment or bullying' }));
     fireEvent.change(screen.getByLabelText('Anything else we should know (optional)'), { target: { value: '  Kept writing at night  ' } });
     fireEvent.click(screen.getByRole('checkbox'));

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { colorVar, OPText, Radius, Spacing } from '../ui/index.ts';
+import { colorVar, OPText, Radius, Spacing, useInactiveControl } from '../ui/index.ts';
 
 export interface SwitchRowProps {
   label: string;
@@ -14,6 +14,7 @@ const texts: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Sp
 
 /** A labelled on/off switch; a press asks for the other state and shows what it is told. */
 export function SwitchRow({ label, hint, on, disabled = false, onChange }: SwitchRowProps) {
+  const inactiveProps = useInactiveControl(disabled);
   const track: CSSProperties = {
     flex: '0 0 auto',
     width: 48,
@@ -38,7 +39,7 @@ export function SwitchRow({ label, hint, on, disabled = false, onChange }: Switc
           </OPText>
         ) : null}
       </span>
-      <button type="button" role="switch" aria-checked={on} aria-label={label} disabled={disabled} style={track} onClick={() => onChange(!on)}>
+      <button type="button" role="switch" aria-checked={on} aria-label={label} {...inactiveProps} style={track} onClick={disabled ? undefined : () => onChange(!on)}>
         <span style={knob} />
       </button>
     </div>

@@ -13,6 +13,7 @@ import { clearStanding } from './standing.ts';
 import { StorageKeys } from './storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
+import { isInactive } from '../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -79,7 +80,7 @@ describe('placeholder and sync', () => {
         <IdentityChips identities={result.current.identity.identities} selectedId={placeholder?.id ?? null} onSelect={() => undefined} />
       </I18nProvider>,
     );
-    expect(screen.getByRole('button', { name: /Ada Lovelace/ })).toHaveProperty('disabled', true);
+    expect(isInactive(screen.getByRole('button', { name: /Ada Lovelace/ }))).toBe(true);
 
     // The delayed empty answer keeps the placeholder; the next sync brings the real list.
     await new Promise((resolve) => setTimeout(resolve, 400));

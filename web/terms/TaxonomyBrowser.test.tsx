@@ -6,6 +6,7 @@ import { useTestBackend } from '../test/testBackend.ts';
 import { useSignedInMember } from '../test/signedInMember.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { TaxonomyBrowser } from './TaxonomyBrowser.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -91,7 +92,7 @@ describe('the vocabulary browser', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 500)));
     // The late answer is not shown, and it holds nothing busy.
     expect(screen.queryByText('Nothing new to review.')).toBeNull();
-    expect((screen.getByRole('button', { name: 'Optimize' }) as HTMLButtonElement).disabled).toBe(false);
+    expect(isInactive(screen.getByRole('button', { name: 'Optimize' }))).toBe(false);
   });
 
   it('marks nothing of the last member list once another member signs in on the device', async () => {

@@ -5,6 +5,7 @@ import { I18nProvider } from '../i18n/index.ts';
 import { useTestBackend } from '../test/testBackend.ts';
 import { useSignedInMember } from '../test/signedInMember.ts';
 import { TermSheet, type TermSheetProps } from './TermSheet.tsx';
+import { isInactive } from '../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -70,9 +71,9 @@ describe('the term sheet', () => {
     await heading();
     fireEvent.click(sheet().getByRole('link', { name: 'Describe this term' }));
     const save = sheet().getByRole('button', { name: 'Save' }) as HTMLButtonElement;
-    expect(save.disabled).toBe(true);
+    expect(isInactive(save)).toBe(true);
     fireEvent.change(sheet().getByRole('textbox', { name: 'Describe this term' }), { target: { value: '   ' } });
-    expect(save.disabled).toBe(true);
+    expect(isInactive(save)).toBe(true);
     fireEvent.change(sheet().getByRole('textbox', { name: 'Describe this term' }), { target: { value: 'Late words' } });
     fireEvent.click(save);
     fireEvent.click(sheet().getByRole('button', { name: 'Crafts' }));
@@ -88,7 +89,7 @@ describe('the term sheet', () => {
     await heading();
     fireEvent.click(sheet().getByRole('link', { name: 'Report this term' }));
     const send = sheet().getByRole('button', { name: 'Send report' }) as HTMLButtonElement;
-    expect(send.disabled).toBe(true);
+    expect(isInactive(send)).toBe(true);
     fireEvent.click(sheet().getByRole('radio', { name: /spam/i }));
     fireEvent.change(sheet().getByLabelText('Anything else we should know (optional)'), { target: { value: '  ' } });
     fireEvent.click(send);

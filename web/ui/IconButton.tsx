@@ -1,4 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
+import { useInactiveControl } from './inactiveControl.ts';
 import { usePressed } from './usePressed.ts';
 import styles from './IconButton.module.css';
 
@@ -15,6 +16,7 @@ export interface IconButtonProps {
 
 export function IconButton({ icon, label, onPress, disabled = false, active = false, style, className }: IconButtonProps) {
   const [pressed, pressHandlers] = usePressed(!disabled);
+  const inactiveProps = useInactiveControl(disabled);
   const classes = [
     styles.iconButton,
     active || pressed ? styles.highlighted : '',
@@ -27,9 +29,8 @@ export function IconButton({ icon, label, onPress, disabled = false, active = fa
       className={classes.join(' ')}
       style={style}
       aria-label={label}
-      aria-disabled={disabled}
+      {...inactiveProps}
       aria-pressed={active}
-      disabled={disabled}
       onClick={disabled ? undefined : onPress}
       {...pressHandlers}
     >

@@ -3,6 +3,7 @@ import { avatarColour, hasPictureFailed, initialsOf, notePictureFailed } from '.
 import { OPText } from './OPText.tsx';
 import { Spinner } from './Spinner.tsx';
 import { Colors } from './theme/tokens.ts';
+import { useInactiveControl } from './inactiveControl.ts';
 import { usePressed } from './usePressed.ts';
 import { useKitLocale } from './locale.ts';
 import styles from './Avatar.module.css';
@@ -94,6 +95,7 @@ export function EditableAvatar({
   const { t } = useKitLocale();
   const pressable = !disabled && !busy && !blocked;
   const [pressed, pressHandlers] = usePressed(pressable);
+  const inactiveProps = useInactiveControl(disabled, busy);
   const strip = editStripMetrics(size);
   return (
     <button
@@ -101,9 +103,8 @@ export function EditableAvatar({
       className={`${styles.editable} ${pressed ? styles.pressed : ''}`}
       style={{ width: size, height: size, ...style }}
       aria-label={accessibilityLabel ?? name}
-      aria-disabled={disabled}
+      {...inactiveProps}
       aria-busy={busy}
-      disabled={disabled}
       onClick={pressable ? onPress : undefined}
       {...pressHandlers}
     >

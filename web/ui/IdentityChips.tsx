@@ -1,5 +1,6 @@
 import { isLocalIdentityId, type Identity } from '../state/identityState.ts';
 import { IdentityAvatar } from './IdentityAvatar.tsx';
+import { useInactiveControl } from './inactiveControl.ts';
 import { OPText } from './OPText.tsx';
 import styles from './IdentityChips.module.css';
 
@@ -15,24 +16,27 @@ export function IdentityChips({ identities, selectedId, onSelect, disabled = fal
   return (
     <div className={styles.row}>
       {identities.map((identity) => {
-        const selected = identity.id === selectedId;
         const off = disabled || isLocalIdentityId(identity.id);
-        return (
-          <button
-            key={identity.id}
-            type="button"
-            className={selected ? `${styles.chip} ${styles.selected}` : styles.chip}
-            aria-pressed={selected}
-            disabled={off}
-            onClick={() => onSelect(identity.id)}
-          >
-            <IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={24} />
-            <OPText variant="caption" tone={selected ? 'primary' : 'secondary'}>
-              {identity.name}
-            </OPText>
-          </button>
-        );
+        return <IdentityChip key={identity.id} identity={identity} selected={identity.id === selectedId} off={off} onSelect={onSelect} />;
       })}
     </div>
+  );
+}
+
+function IdentityChip({ identity, selected, off, onSelect }: { identity: Identity; selected: boolean; off: boolean; onSelect: (id: string) => void }) {
+  const inactiveProps = useInactiveControl(off);
+  return (
+    <button
+      type="button"
+      className={selected ? `${styles.chip} ${styles.selected}` : styles.chip}
+      aria-pressed={selected}
+      {...inactiveProps}
+      onClick={off ? undefined : () => onSelect(identity.id)}
+    >
+      <IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={24} />
+      <OPText variant="caption" tone={selected ? 'primary' : 'secondary'}>
+        {identity.name}
+      </OPText>
+    </button>
   );
 }

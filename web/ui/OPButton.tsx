@@ -3,6 +3,7 @@ import { useAnimatedValue } from './animation.ts';
 import { OPText } from './OPText.tsx';
 import { Spinner } from './Spinner.tsx';
 import { Colors, Glow } from './theme/tokens.ts';
+import { useInactiveControl } from './inactiveControl.ts';
 import { usePressed } from './usePressed.ts';
 import styles from './OPButton.module.css';
 
@@ -49,6 +50,7 @@ export function OPButton({
   color,
 }: OPButtonProps) {
   const inactive = disabled || loading;
+  const inactiveProps = useInactiveControl(disabled, loading);
   const scale = useAnimatedValue(1);
   const node = useRef<HTMLButtonElement>(null);
   const [pressed, pressHandlers] = usePressed(!inactive, (down) => {
@@ -86,8 +88,7 @@ export function OPButton({
       type="button"
       className={classes.join(' ')}
       style={{ ...custom, ...style }}
-      disabled={inactive}
-      aria-disabled={inactive}
+      {...inactiveProps}
       aria-busy={loading}
       aria-label={label}
       aria-describedby={hintId}

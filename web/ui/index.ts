@@ -24,6 +24,7 @@ export { OPButton, type ButtonVariant, type OPButtonProps } from './OPButton.tsx
 export { OPLink, type OPLinkProps } from './OPLink.tsx';
 export { OPField, type OPFieldProps } from './OPField.tsx';
 export { Spinner } from './Spinner.tsx';
+export { useInactiveControl, type InactiveControlProps } from './inactiveControl.ts';
 export { IconButton, type IconButtonProps } from './IconButton.tsx';
 export { BackButton, type BackButtonProps } from './BackButton.tsx';
 export { hasInAppHistory } from './history.ts';

@@ -1,8 +1,9 @@
+import { useState } from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Navigate, Route, Routes, useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
-import { BackButton, ConsentLine, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
+import { BackButton, ConsentLine, IconButton, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 vi.mock('../i18n/index.ts', async () => (await import('./kitTestLocale.ts')).i18nStandIn);
@@ -94,6 +95,65 @@ describe('OPButton', () => {
     fireEvent.click(button);
     expect(onPress).not.toHaveBeenCalled();
     expect(button.getAttribute('aria-busy')).toBe('true');
+  });
+
+  it('keeps the focus through its busy time and refuses key activation and presses meanwhile', () => {
+    const started: Array<() => void> = [];
+    function Saving() {
+      const [busy, setBusy] = useState(false);
+      return <OPButton label="Save" loading={busy} onPress={() => { setBusy(true); started.push(() => setBusy(false)); }} />;
+    }
+    render(<Saving />);
+    const button = screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement;
+    button.focus();
+    // The engine turns Enter (on key down) and Space (on key up) on a focused button into a click.
+    const enter = () => {
+      fireEvent.keyDown(button, { key: 'Enter' });
+      fireEvent.click(button);
+      fireEvent.keyUp(button, { key: 'Enter' });
+    };
+    const space = () => {
+      fireEvent.keyDown(button, { key: ' ' });
+      fireEvent.keyUp(button, { key: ' ' });
+      fireEvent.click(button);
+    };
+    act(enter);
+    expect(started).toHaveLength(1);
+    expect(document.activeElement).toBe(button);
+    expect(button.disabled).toBe(false);
+    expect(button.getAttribute('aria-disabled')).toBe('true');
+    expect(button.getAttribute('aria-busy')).toBe('true');
+    expect(button.className).toMatch(/inactive/);
+    act(enter);
+    act(space);
+    act(() => fireEvent.click(button));
+    expect(started).toHaveLength(1);
+
+    act(() => started[0]!());
+    expect(document.activeElement).toBe(button);
+    expect(button.getAttribute('aria-disabled')).toBe('false');
+    act(space);
+    expect(started).toHaveLength(2);
+  });
+
+  it.each([
+    ['OPButton', (disabled: boolean, onPress: () => void) => <OPButton label="Go" disabled={disabled} onPress={onPress} />],
+    ['IconButton', (disabled: boolean, onPress: () => void) => <IconButton icon={null} label="Go" disabled={disabled} onPress={onPress} />],
+  ])('%s: disabled before the focus reaches it is left out of the tab order; disabled under the focus keeps it', (_name, make) => {
+    const onPress = vi.fn();
+    const { rerender } = render(make(true, onPress));
+    const button = screen.getByRole('button', { name: 'Go' }) as HTMLButtonElement;
+    expect(button.disabled).toBe(true);
+    rerender(make(false, onPress));
+    button.focus();
+    rerender(make(true, onPress));
+    expect(document.activeElement).toBe(button);
+    expect(button.disabled).toBe(false);
+    expect(button.getAttribute('aria-disabled')).toBe('true');
+    fireEvent.click(button);
+    expect(onPress).not.toHaveBeenCalled();
+    act(() => button.blur());
+    expect(button.disabled).toBe(true);
   });
 });
 

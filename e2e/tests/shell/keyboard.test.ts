@@ -17,17 +17,23 @@ const FOCUS = `(() => {
   return { name: (a.getAttribute('aria-label') || a.textContent || a.tagName).trim(), ring: a.matches(':focus-visible'), inSheet: !!a.closest('[role=dialog]') };
 })()`;
 
+/** A new member in the window, on the Identity tab with its email and password filled in. */
+async function onIdentityTab(nickname: string, email: string) {
+  const running = await suite.launch(suite.desktop.home());
+  await registerThroughUi(suite.page, nickname);
+  await suite.page.waitForText('Meet in real life');
+  await suite.page.press('Identity');
+  await suite.page.waitForPath('/identity');
+  await suite.page.fill('Email', email);
+  await suite.page.fill('Password', 'sturdy-pass-42');
+  return running;
+}
+
 describe('the keyboard in the window', () => {
   it('draws the focus ring in a sheet that Tab goes round, however it was opened', async () => {
     const { page, desktop } = suite;
-    const running = await suite.launch(desktop.home());
-    await registerThroughUi(page, 'Key Kai');
-    await page.waitForText('Meet in real life');
-    await page.press('Identity');
-    await page.waitForPath('/identity');
+    const running = await onIdentityTab('Key Kai', 'kai@example.com');
     // A secured account shows its identities.
-    await page.fill('Email', 'kai@example.com');
-    await page.fill('Password', 'sturdy-pass-42');
     await page.press('Save');
     await page.waitForText('Add identity');
 
@@ -58,5 +64,29 @@ describe('the keyboard in the window', () => {
     await key('Return');
     await expect.poll(async () => (await focus()).inSheet).toBe(true);
     expect((await focus()).ring).toBe(true);
+  });
+
+  it('keeps the focus ring on a button while its action is busy, so the next Enter acts again', async () => {
+    const { page, desktop, backend } = suite;
+    const running = await onIdentityTab('Key Kim', 'kim@example.com');
+    // The first save is slow and fails, so the member tries again from where the focus is.
+    await backend.control('POST', '/canned', { method: 'POST', path: '/api/mobile/claim', status: 503, delay: 1500, times: 1, body: { error: 'busy' } });
+
+    await desktop.tool('xdotool', ['windowfocus', '--sync', running.window]);
+    const key = (name: string) => desktop.tool('xdotool', ['key', name]);
+    const focus = () => page.evaluate<Focus & { busy: string | null }>(`(() => ({ ...${FOCUS}, busy: document.activeElement.getAttribute('aria-busy') }))()`);
+    await page.evaluate(`document.querySelector('input[type=password]').focus()`);
+    for (let i = 0; i < 4 && (await focus()).name !== 'Save'; i += 1) await key('Tab');
+    expect(await focus()).toMatchObject({ name: 'Save', ring: true, busy: 'false' });
+
+    await key('Return');
+    await expect.poll(async () => (await focus()).busy).toBe('true');
+    expect(await focus()).toMatchObject({ name: 'Save', ring: true });
+    await expect.poll(async () => (await focus()).busy, { timeout: 8000 }).toBe('false');
+    expect(await page.evaluate<boolean>(`!!document.querySelector('[data-testid=setup-card] [role=alert]')`)).toBe(true);
+    expect(await focus()).toMatchObject({ name: 'Save', ring: true });
+
+    await key('Return');
+    await page.waitForText('Add identity');
   });
 });

@@ -9,6 +9,7 @@ import { HOUR_MS, storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityTabScreen from './identity.tsx';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -102,7 +103,7 @@ describe('identity tab of a nickname-only account', () => {
     await screen.findByRole('heading', { name: 'Secure your account' }, { timeout: 8000 });
     fireEvent.change(screen.getByLabelText('Email'), { target: { value: email } });
     fireEvent.change(screen.getByLabelText('Password'), { target: { value: password } });
-    expect(button('Save')).toHaveProperty('disabled', disabled);
+    expect(isInactive(button('Save'))).toBe(disabled);
   });
 
   it('secures the account and then lists the identities with the account button', async () => {
@@ -123,7 +124,7 @@ describe('identity tab of a secured account', () => {
     const { ids } = await secured([{ nickname: 'Ada', isDefault: true }, { nickname: 'Ada Real', isVerified: true }]);
     const router = renderTab();
     await screen.findByRole('button', { name: 'Use Ada Real' }, { timeout: 8000 });
-    expect(button('Ada is in use')).toHaveProperty('disabled', true);
+    expect(isInactive(button('Ada is in use'))).toBe(true);
     await found('Verified');
 
     fireEvent.click(button('Use Ada Real'));
@@ -150,18 +151,18 @@ describe('share sheet', () => {
     await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', status: 503, body: { message: 'Codes are resting.' }, delay: 300, times: 1 });
     renderTab();
     // The placeholder identity shows no code; the backend's list replaces it.
-    await waitFor(() => expect(button('Show a code for Ada')).toHaveProperty('disabled', false), { timeout: 8000 });
+    await waitFor(() => expect(isInactive(button('Show a code for Ada'))).toBe(false), { timeout: 8000 });
     fireEvent.click(button('Show a code for Ada'));
     const sheet = await screen.findByRole('dialog');
     await within(sheet).findByText(/\/join\//, {}, { timeout: 8000 });
     const offline = within(sheet).getByRole('button', { name: 'Generate offline barcode' });
-    expect(offline).toHaveProperty('disabled', true);
-    expect(within(sheet).getByRole('button', { name: 'Copy link' })).toHaveProperty('disabled', false);
+    expect(isInactive(offline)).toBe(true);
+    expect(isInactive(within(sheet).getByRole('button', { name: 'Copy link' }))).toBe(false);
     // The code's failure belongs to the offline half: the online half shows no error.
     await waitFor(async () => expect((await backend.requests()).some((call) => call.path === '/api/mobile/barcodes')).toBe(true));
     await new Promise((resolve) => setTimeout(resolve, 400));
     expect(within(sheet).queryByText('Codes are resting.')).toBeNull();
-    expect(offline).toHaveProperty('disabled', true);
+    expect(isInactive(offline)).toBe(true);
 
     fireEvent.click(within(sheet).getByRole('button', { name: 'Close' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
@@ -171,14 +172,14 @@ describe('share sheet', () => {
     await secured([{ nickname: 'Ada', isDefault: true }]);
     await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', body: { id: 'huge', payload: `OP1.${'A'.repeat(4000)}.sig`, expiresUtc: '2031-01-02T12:00:00' }, times: 1 });
     renderTab();
-    await waitFor(() => expect(button('Show a code for Ada')).toHaveProperty('disabled', false), { timeout: 8000 });
+    await waitFor(() => expect(isInactive(button('Show a code for Ada'))).toBe(false), { timeout: 8000 });
     fireEvent.click(button('Show a code for Ada'));
     const sheet = await screen.findByRole('dialog');
     await within(sheet).findByTestId('qr-code', {}, { timeout: 8000 });
     await waitFor(async () => expect((await backend.requests()).some((call) => call.path === '/api/mobile/barcodes')).toBe(true));
     await new Promise((resolve) => setTimeout(resolve, 200));
     // No code to show offline: the button stays off, and the online half works on.
-    expect(within(sheet).getByRole('button', { name: 'Generate offline barcode' })).toHaveProperty('disabled', true);
+    expect(isInactive(within(sheet).getByRole('button', { name: 'Generate offline barcode' }))).toBe(true);
     expect(within(sheet).queryByText('Something went wrong. Please try again.')).toBeNull();
   });
 });

@@ -5,6 +5,7 @@ import { I18nProvider } from '../../i18n/index.ts';
 import { installFakeStorage } from '../../test/testStorage.ts';
 import TwoFactorScreen from './two-factor.tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 const calls = vi.hoisted(() => ({
   removal: null as null | { resolve: () => void; reject: (reason: unknown) => void },
@@ -99,7 +100,7 @@ describe('second factors', () => {
     await screen.findByText('aaaa-1111');
 
     // The factor is on now, whichever way the member leaves.
-    await waitFor(() => expect(screen.getByRole('button', { name: 'Back' }).hasAttribute('disabled')).toBe(false));
+    await waitFor(() => expect(isInactive(screen.getByRole('button', { name: 'Back' }))).toBe(false));
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     await screen.findByRole('heading', { name: 'Two-factor authentication' });
     expect(calls.refreshStatus).toHaveBeenCalled();

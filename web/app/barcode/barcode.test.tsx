@@ -11,6 +11,7 @@ import { verifyBarcode } from '../../codes/verify.ts';
 import ScanScreen from './scan.tsx';
 import ShowCodeScreen from './show.tsx';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -150,7 +151,7 @@ describe('the scan screen', () => {
     renderAt('/barcode/scan');
 
     await hold(own);
-    await waitFor(() => expect((button('Connect') as HTMLButtonElement).disabled).toBe(false));
+    await waitFor(() => expect(isInactive(button('Connect'))).toBe(false));
     fireEvent.click(button('Connect'));
     const row = (await screen.findAllByTestId('scan-entry'))[0] as HTMLElement;
     await waitFor(async () => expect((await backend.requests()).some((c) => c.path === '/api/mobile/connections/redeem-offline')).toBe(true));
@@ -194,7 +195,7 @@ describe('the show screen', () => {
     await waitFor(async () => expect(await issueCalls()).toHaveLength(1));
     expect(screen.getByRole('progressbar')).toBeTruthy();
     // While it is being issued the identity cannot change, but the circle can.
-    expect((await screen.findByRole('button', { name: /Guest at work/ })).hasAttribute('disabled')).toBe(true);
+    expect(isInactive(await screen.findByRole('button', { name: /Guest at work/ }))).toBe(true);
     await act(() => router.navigate('/barcode/show?circle=rowers'));
     await screen.findByTestId('qr-code', {}, { timeout: 3000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 1600)));
@@ -233,7 +234,7 @@ describe('the show screen', () => {
     renderAt('/barcode/show');
     expect(await found('Sign in again to show a code.')).toBeTruthy();
     expect(screen.queryByRole('progressbar')).toBeNull();
-    expect((button('New code') as HTMLButtonElement).disabled || button('New code').getAttribute('aria-disabled') === 'true').toBe(true);
+    expect(isInactive(button('New code'))).toBe(true);
     expect(await issueCallsNow()).toEqual([]);
   });
 
@@ -275,7 +276,7 @@ describe('the show screen', () => {
     await screen.findByTestId('qr-code', {}, { timeout: 3000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
     expect(screen.queryByText('Slow links.')).toBeNull();
-    await waitFor(() => expect(button('Share a link to this circle').hasAttribute('disabled')).toBe(false));
+    await waitFor(() => expect(isInactive(button('Share a link to this circle'))).toBe(false));
     fireEvent.click(button('Share a link to this circle'));
     expect(await found('Link copied. Paste it wherever you like.')).toBeTruthy();
     expect(writes).toHaveLength(1);

@@ -6,6 +6,7 @@ import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityDetailScreen from './[id].tsx';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -127,7 +128,7 @@ describe('identity detail', () => {
     renderAt(`/identity/${shop?.id}`);
 
     await found('Shared with you by its owner. Only they can change it.');
-    expect(button('Change profile picture')).toHaveProperty('disabled', true);
+    expect(isInactive(button('Change profile picture'))).toBe(true);
     for (const gone of ['Save name', 'Delete this identity']) expect(screen.queryByRole('button', { name: gone })).toBeNull();
     expect(screen.queryByText('Trusted members')).toBeNull();
   });
@@ -152,7 +153,7 @@ describe('identity detail', () => {
     const name = await screen.findByLabelText('Name', {}, { timeout: 8000 });
     const save = button('Save name');
     fireEvent.change(name, { target: { value: ' A ' } });
-    expect(save).toHaveProperty('disabled', true);
+    expect(isInactive(save)).toBe(true);
     fireEvent.change(name, { target: { value: '  Ada Evenings ' } });
     fireEvent.click(save);
     await found('Saved.');

@@ -6,6 +6,7 @@ import { callAs, circleMember } from '../../test/testMembers.ts';
 import { signIn } from '../../test/testSocialSession.ts';
 import IntroductionScreen from './[id].tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 configure({ asyncUtilTimeout: 5_000 });
 
@@ -145,7 +146,7 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
     await act(() => router.navigate('/introduction/next'));
     expect(await screen.findByRole('heading', { name: 'Meet Cy' })).toBeTruthy();
-    expect(button("I'm in")?.disabled).toBe(false);
+    expect(isInactive(button("I'm in"))).toBe(false);
     await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
     expect(screen.queryByText('Answers are resting')).toBeNull();
   });

@@ -15,6 +15,7 @@ import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts'
 import JoinWithoutToken from './index.tsx';
 import InvitationScreen from './[token].tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -219,7 +220,7 @@ describe('the invitation screen, signed in', () => {
     await signIn(guest, [{ nickname: 'Guest', isDefault: true }]);
     renderAt(`/join/${token}`, { lists: true });
     expect(await found('connections: 0')).toBeTruthy();
-    await waitFor(() => expect(button('Connect').hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    await waitFor(() => expect(isInactive(button('Connect'))).toBe(false), { timeout: 3000 });
     // An automatic trigger (the notification poll saw a rise) refreshed the list a moment ago.
     act(() => bumpSync('connections'));
     fireEvent.click(button('Connect'));
@@ -233,7 +234,7 @@ describe('the invitation screen, signed in', () => {
     const own = await identityLink(guest);
     storage.setItem(PENDING_LINK_KEY, own);
     renderAt(`/join/${own}`);
-    await waitFor(() => expect(button('Connect').hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    await waitFor(() => expect(isInactive(button('Connect'))).toBe(false), { timeout: 3000 });
     fireEvent.click(button('Connect'));
     expect(await found('That was your own code.')).toBeTruthy();
     expect(button('Connect')).toBeTruthy();
@@ -248,7 +249,7 @@ describe('the invitation screen, signed in', () => {
     storage.setItem(PENDING_LINK_KEY, token);
     await backend.canned({ method: 'POST', path: `/api/mobile/links/${token}/redeem`, status: 500, times: 1 });
     renderAt(`/join/${token}`);
-    await waitFor(() => expect(button('Connect').hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    await waitFor(() => expect(isInactive(button('Connect'))).toBe(false), { timeout: 3000 });
     fireEvent.click(button('Connect'));
     expect(await found('Something went wrong on our side. Please try again in a moment.')).toBeTruthy();
     expect(storage.getItem(PENDING_LINK_KEY)).toBe(token);
@@ -265,7 +266,7 @@ describe('the invitation screen, signed in', () => {
     await signIn(guest, [{ nickname: 'Guest', isDefault: true }]);
     await backend.canned({ method: 'POST', path: `/api/mobile/links/${token}/redeem`, status: 200, body: { status: 'ok', name: 'Mira', connectionId: 'conn-1' }, delay: 400, times: 1 });
     renderAt(`/join/${token}`);
-    await waitFor(() => expect(button('Connect').hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    await waitFor(() => expect(isInactive(button('Connect'))).toBe(false), { timeout: 3000 });
     fireEvent.click(button('Connect'));
     await act(() => auth.current?.signOut());
     await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
@@ -285,7 +286,7 @@ describe('the invitation screen, signed in', () => {
     expect(await found('Mira invited you to connect.')).toBeTruthy();
     // The newer link arrives while this invitation is on screen, and is kept for later.
     storage.setItem(PENDING_LINK_KEY, newer);
-    await waitFor(() => expect(button(action).hasAttribute('disabled')).toBe(false), { timeout: 3000 });
+    await waitFor(() => expect(isInactive(button(action))).toBe(false), { timeout: 3000 });
     fireEvent.click(button(action));
     if (action === 'Connect') {
       expect(await found('Connected with Mira')).toBeTruthy();

@@ -6,6 +6,7 @@ import { installGeolocation, type GeolocationStub } from '../../test/testGeoloca
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import MeetScreen from './[id].tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
 configure({ asyncUtilTimeout: 5_000 });
@@ -210,7 +211,7 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     await waitFor(async () => expect(await calls('POST', `/api/mobile/meet/requests/${first}/end`)).toHaveLength(1));
     await act(() => router.navigate(`/meet/${second}`));
     await screen.findByText('Meet Cy');
-    expect(screen.getByRole('button', { name: 'Take it back' })).toHaveProperty('disabled', false);
+    expect(isInactive(screen.getByRole('button', { name: 'Take it back' }))).toBe(false);
     await act(() => new Promise((resolve) => setTimeout(resolve, 700)));
     expect(screen.queryByText('Cannot end now')).toBeNull();
   });

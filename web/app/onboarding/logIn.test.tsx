@@ -7,6 +7,7 @@ import OnboardingLayout from './_layout.tsx';
 import LogInEmailScreen from './log-in.tsx';
 import LogInPasswordScreen from './log-in-password.tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
+import { isInactive } from '../../test/inactive.ts';
 
 function renderOnboarding(path: string) {
   const router = createTestRouter(
@@ -51,9 +52,9 @@ describe('log-in draft', () => {
 
   it('keeps a non-address on the first screen, and carries a trimmed address to the password step and back', async () => {
     const router = renderOnboarding('/onboarding/log-in');
-    expect(continueButton().hasAttribute('disabled')).toBe(true);
+    expect(isInactive(continueButton())).toBe(true);
     fireEvent.change(emailField(), { target: { value: '   ' } });
-    expect(continueButton().hasAttribute('disabled')).toBe(true);
+    expect(isInactive(continueButton())).toBe(true);
 
     fireEvent.change(emailField(), { target: { value: 'ana@localhost' } });
     fireEvent.click(continueButton());
