@@ -8,7 +8,6 @@ import {
   type SightingSource,
 } from '../api/proximity.ts';
 import { ApiError, storeErrorText } from '../api/request.ts';
-import { qrMatrix } from '../codes/qrMatrix.ts';
 import { verifyBeacon, type BarcodeProblem } from '../codes/verify.ts';
 import { peerList, withSighting, type Peer, type PeerRecord, type Sighting } from '../proximity/peers.ts';
 import { readQueue, withResult, type QueuedHandshake } from '../proximity/queue.ts';
@@ -74,6 +73,8 @@ function refusalResult(error: unknown): HandshakeResult {
  */
 async function issueShownBeacon(input: Parameters<typeof issueBeacon>[0]): Promise<string> {
   const beacon = await issueBeacon(input);
+  // The QR coder comes with the proximity screen, not with the member's first screen.
+  const { qrMatrix } = await import('../codes/qrMatrix.ts');
   if (qrMatrix(beacon) === null) throw new Error('The beacon is too long for a QR code');
   return beacon;
 }
