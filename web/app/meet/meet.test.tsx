@@ -176,7 +176,8 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     expect((await calls('GET', `/api/mobile/meet/requests/${id}`)).length).toBeGreaterThan(before);
   });
 
-  it('shows only the meet it was opened for when an action on the last one answers after the switch', async () => {
+  /** Ann's accepted meet with Bo on screen, and a pending one with Cy to switch to. */
+  async function twoMeetsAtFirst() {
     const { id: first } = await meet('Accepted');
     const { id: second } = await meet('Pending', { player: await backend.createPlayer({ nickname: 'Cy' }), nickname: 'Cy' });
     session.current = { status: 'signedIn', playerId: ann.playerId, token: ann.token };
@@ -186,6 +187,11 @@ describe('the meet screen', { timeout: 20_000 }, () => {
         <TestRouterProvider router={router} />
       </I18nProvider>,
     );
+    return { first, second, router };
+  }
+
+  it('shows only the meet it was opened for when an action on the last one answers after the switch', async () => {
+    const { first, second, router } = await twoMeetsAtFirst();
     await backend.canned({ method: 'POST', path: '/api/mobile/encounters', status: 201, delay: 400, body: { id: 'late', status: 'Pending' }, times: 1 });
     fireEvent.click(await screen.findByRole('button', { name: 'We met in real life' }));
     await waitFor(async () => expect(await calls('POST', '/api/mobile/encounters')).toHaveLength(1));
@@ -197,15 +203,7 @@ describe('the meet screen', { timeout: 20_000 }, () => {
   });
 
   it('shows no failure of the last meet on the next, and leaves its buttons free', async () => {
-    const { id: first } = await meet('Accepted');
-    const { id: second } = await meet('Pending', { player: await backend.createPlayer({ nickname: 'Cy' }), nickname: 'Cy' });
-    session.current = { status: 'signedIn', playerId: ann.playerId, token: ann.token };
-    const router = createTestRouter([{ path: '/meet/:id', Component: MeetScreen }], { initialEntries: [`/meet/${first}`] });
-    render(
-      <I18nProvider>
-        <TestRouterProvider router={router} />
-      </I18nProvider>,
-    );
+    const { first, second, router } = await twoMeetsAtFirst();
     await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${first}/end`, status: 500, delay: 400, body: { error: 'Cannot end now' }, times: 1 });
     fireEvent.click(await screen.findByRole('button', { name: 'Stop sharing' }));
     await waitFor(async () => expect(await calls('POST', `/api/mobile/meet/requests/${first}/end`)).toHaveLength(1));
