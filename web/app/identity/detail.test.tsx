@@ -120,6 +120,35 @@ describe('identity detail', () => {
     await found('Nobody matches that.');
   });
 
+  it('shows a failed load of the members of a circle without a spinner, and loads them when the circle is picked again', async () => {
+    const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const bob = await backend.createPlayer({ nickname: 'Bob' });
+    const { id: circleId } = (await backend.control('POST', '/circles', {
+      name: 'Works Ltd',
+      type: 'Company',
+      members: [
+        { playerId: owner.playerId, identity: { id: ids[0], nickname: 'Ada Works' }, role: 'Owner' },
+        { playerId: bob.playerId, identity: { id: 'bob-1', nickname: 'Bob' } },
+      ],
+    })) as { id: string };
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${circleId}/members`, status: 503, body: { error: 'Members are resting.' }, times: 1 });
+    renderAt(`/identity/${ids[0]}`);
+
+    const chip = await screen.findByRole('button', { name: 'Works Ltd' }, { timeout: 8000 });
+    await found('Nobody else uses this identity.');
+    fireEvent.click(chip);
+    await found(/Members are resting\./);
+    const card = screen.getByTestId('trusted-members');
+    expect(within(card).queryByRole('progressbar')).toBeNull();
+    expect(within(card).queryByText('Nobody matches that.')).toBeNull();
+
+    // Unpicked and picked again, the circle asks afresh.
+    fireEvent.click(chip);
+    fireEvent.click(chip);
+    await screen.findByRole('button', { name: 'Add as employee' }, { timeout: 8000 });
+    expect(screen.queryByText(/Members are resting\./)).toBeNull();
+  });
+
   it('offers a shared identity nothing to change', async () => {
     const { ada: me } = await ada([{ nickname: 'Ada', isDefault: true }]);
     const owner = await backend.createPlayer({ nickname: 'Olga' });

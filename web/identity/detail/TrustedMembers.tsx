@@ -64,12 +64,17 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
   const { items: circles, members } = useCircles();
   const [picked, setPicked] = useState<string | null>(null);
   const [circleMembers, setCircleMembers] = useState<CircleMember[] | null>(null);
+  // A load that failed shows its error in the card instead of a spinner; picking the circle again retries.
+  const [membersFailed, setMembersFailed] = useState(false);
   const guard = useAnswerGuard(picked);
   const busy = actions.isBusy();
   const companies = circles.filter((circle) => circle.type === 'Company');
 
   useEffect(() => {
     setCircleMembers(null);
+    setMembersFailed(false);
+    // The failure of an earlier load speaks of a list no longer asked for.
+    actions.clearError(MEMBERS_KEY);
     if (picked === null) return;
     const ticket = guard.take();
     members(picked, null).then(
@@ -77,7 +82,9 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
         if (ticket.latest) setCircleMembers(page.items);
       },
       (error: unknown) => {
-        if (ticket.latest) onMembersError(error);
+        if (!ticket.latest) return;
+        setMembersFailed(true);
+        onMembersError(error);
       },
     );
     // A failure handler that changes identity asks for nothing new.
@@ -200,7 +207,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           <OPText variant="caption" tone="secondary">
             {t('app.identity.whoMayHint')}
           </OPText>
-          {circleMembers === null ? (
+          {membersFailed ? null : circleMembers === null ? (
             <Spinner color={Colors.text} />
           ) : candidates.length === 0 ? (
             <OPText variant="caption" tone="secondary">
