@@ -21,11 +21,17 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
 let storage: FakeStorage;
+let consoleErrors: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   storage = installFakeStorage();
+  consoleErrors = vi.spyOn(console, 'error');
 });
 afterEach(() => {
+  // Two rows or cards under one key can swap their state or drop one of them.
+  const keyWarnings = consoleErrors.mock.calls.map((call) => String(call[0])).filter((text) => text.includes('same key'));
+  consoleErrors.mockRestore();
   vi.unstubAllGlobals();
+  expect(keyWarnings).toEqual([]);
 });
 
 function renderAt(path: string) {
@@ -93,6 +99,24 @@ describe('identity detail', () => {
     await found('Nobody else uses this identity.');
     // The default identity is never deleted from here.
     expect(screen.queryByRole('button', { name: 'Delete this identity' })).toBeNull();
+  });
+
+  it('lists each access period of a member on a row of its own', async () => {
+    const { ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const bob = { id: 'bob-1', nickname: 'Bob' };
+    await backend.canned({
+      method: 'GET',
+      path: `/api/mobile/identities/${ids[0]}/access`,
+      body: [
+        { playerId: 'bob', kind: 'Employment', active: false, grantedUtc: '2024-01-02T09:00:00Z', inactiveUtc: '2024-06-01T09:00:00Z', member: bob },
+        { playerId: 'bob', kind: 'Shared', active: true, grantedUtc: '2024-07-01T09:00:00Z', inactiveUtc: null, member: bob },
+      ],
+    });
+    renderAt(`/identity/${ids[0]}`);
+
+    await found(/^Employee · No longer here since /);
+    await found('Representative · Can use this identity');
+    expect(within(screen.getByTestId('trusted-members')).getAllByText('Bob')).toHaveLength(2);
   });
 
   it('adds a member of a company circle, leaving out the owner and whoever already has access', async () => {

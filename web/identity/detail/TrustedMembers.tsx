@@ -57,6 +57,20 @@ function MemberRow({ name, seed, imageUrl, faded, caption, children }: {
   );
 }
 
+/**
+ * One key per access period: a member may have held the identity more than once (an ended
+ * employment, then a representation), and each period is a row of its own.
+ */
+function periodKeys(entries: readonly AccessEntry[]): string[] {
+  const seen = new Map<string, number>();
+  return entries.map((entry) => {
+    const period = `${entry.playerId}@${entry.grantedUtc ?? ''}`;
+    const earlier = seen.get(period) ?? 0;
+    seen.set(period, earlier + 1);
+    return earlier === 0 ? period : `${period}#${earlier}`;
+  });
+}
+
 /** The trusted members of an owned identity: who else may act as it, and who may be added. */
 export function TrustedMembersCard({ trusted, actions, access, errorText, onMembersError }: Props) {
   const { t, locale } = useTranslation();
@@ -104,6 +118,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
     return parts.join(' · ');
   };
 
+  const rowKeys = periodKeys(trusted.entries ?? []);
   const granted = new Set((trusted.entries ?? []).map((entry) => entry.playerId));
   const candidates = (circleMembers ?? []).filter((member) => member.playerId !== playerId && !member.isMe && !granted.has(member.playerId));
 
@@ -120,12 +135,12 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           {t('app.identity.nobodyElse')}
         </OPText>
       ) : (
-        trusted.entries.map((entry) => {
+        trusted.entries.map((entry, index) => {
           const name = entry.member?.nickname || t('app.identity.member');
           const key = (suffix: string) => `${entry.playerId}#${suffix}`;
           return (
             <MemberRow
-              key={entry.playerId}
+              key={rowKeys[index]}
               name={name}
               seed={entry.member?.id ?? entry.playerId}
               imageUrl={entry.member?.imageUrl}
