@@ -31,7 +31,8 @@ export default function ChangeEmailScreen() {
   const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
 
   // This screen reads the two factor fields alone, not an older status's single method.
-  const factors = accountStatus ? secondFactors(readAccount(accountStatus), { legacy: false }) : null;
+  const view = accountStatus ? readAccount(accountStatus) : null;
+  const factors = view ? secondFactors(view, { legacy: false }) : null;
   const on = factors?.on ?? false;
   const phoneOn = factors?.phoneFactorOn ?? false;
   const authenticatorOn = factors?.authenticatorOn ?? false;
@@ -66,7 +67,7 @@ export default function ChangeEmailScreen() {
     void refreshStatus();
   };
 
-  const phoneCodeSent = phone.sentTo !== null;
+  const phoneCodeSent = phone.sent;
   const codeLabel = !phoneOn || (authenticatorOn && !phoneCodeSent) ? 'app.account.twoFactorCode' : 'app.account.twoFactorPhoneCode';
 
   return (
@@ -113,7 +114,12 @@ export default function ChangeEmailScreen() {
           {on ? (
             <>
               {phoneOn ? (
-                <PhoneCodeRow phone={phone} beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'} disabled={busy} />
+                <PhoneCodeRow
+                  phone={phone}
+                  beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'}
+                  phoneNumber={view?.phoneNumber ?? null}
+                  disabled={busy}
+                />
               ) : null}
               <OneTimeCodeForm
                 label={t(codeLabel)}
