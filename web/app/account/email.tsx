@@ -12,7 +12,7 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
 import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
@@ -29,6 +29,7 @@ export default function ChangeEmailScreen() {
   const [sentTo, setSentTo] = useState<string | null>(null);
   const phone = usePhoneCode(token);
   const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
 
   // This screen reads the two factor fields alone, not an older status's single method.
   const view = accountStatus ? readAccount(accountStatus) : null;
@@ -95,6 +96,7 @@ export default function ChangeEmailScreen() {
             onChangeText={setNewEmail}
             {...EMAIL_ENTRY}
             enterKeyHint="next"
+            onKeyDown={focusOnNext(passwordField)}
             autoFocus
             inline
           />
@@ -108,6 +110,7 @@ export default function ChangeEmailScreen() {
             <CurrentPasswordField
               value={password}
               onChangeText={setPassword}
+              inputRef={passwordField}
               enterKeyHint={on ? 'next' : 'go'}
             />
           </form>
