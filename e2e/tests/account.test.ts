@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { totp } from '../../test-backend/src/totp.ts';
 import { useHarness } from '../support/harness.ts';
-import { createAccount, freshPage, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
+import { freshPage, loggedInAccount, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
 const harness = useHarness();
 
@@ -63,20 +63,6 @@ async function logIn(page: Page, password: string, key: string): Promise<void> {
   await waitForPath(page, '/');
 }
 
-/** A member with a login e-mail and a password, signed in on the page. */
-async function securedOn(page: Page, email: string, password: string): Promise<StoredMember> {
-  const { playerId } = await createAccount(harness, { email, password, nickname: 'Kai' });
-  const answer = await fetch(`${harness.backend.origin}/api/mobile/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password, deviceId: crypto.randomUUID() }),
-  });
-  const { token } = (await answer.json()) as { token: string };
-  const member = { playerId, token, nickname: 'Kai' };
-  await startSignedIn(page, member, { replacing: true });
-  return member;
-}
-
 /** The accessible name of the element that has the focus. */
 function focusedLabel(page: Page): Promise<string | null> {
   return page.evaluate(() => {
@@ -89,7 +75,7 @@ function focusedLabel(page: Page): Promise<string | null> {
 describe('the account from the keyboard', () => {
   it('moves on with the next keys of the password and e-mail screens, and opens the app suggestions with Enter', async () => {
     const { page, errors } = await freshPage(harness);
-    await securedOn(page, 'kai@example.org', FIRST_PASSWORD);
+    await startSignedIn(page, await loggedInAccount(harness, 'Kai', FIRST_PASSWORD), { replacing: true });
     const suggestionsTop = () =>
       page.evaluate(() => {
         const heading = Array.from(document.querySelectorAll('span')).find((el) => el.textContent === 'Need an authenticator app?');

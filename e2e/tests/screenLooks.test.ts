@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { TestBrowser } from '../support/browser.ts';
 import { useHarness } from '../support/harness.ts';
-import { createAccount, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
+import { loggedInAccount, memberPage, type StoredMember } from '../support/onboarding.ts';
 
 // How screens look in Chromium where jsdom cannot tell: computed colours, geometry, mirroring.
 const harness = useHarness();
@@ -18,31 +18,16 @@ afterEach(async () => {
 
 /** A member with a login e-mail and a password and one identity, as a sign-in leaves them. */
 async function securedMember(nickname: string): Promise<StoredMember> {
-  const email = `${nickname.toLowerCase()}-${crypto.randomUUID()}@example.org`;
-  const { playerId } = await createAccount(harness, { email, password: 'long enough', nickname });
-  const answer = await fetch(`${harness.backend.origin}/api/mobile/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: 'long enough', deviceId: crypto.randomUUID() }),
-  });
-  const { token } = (await answer.json()) as { token: string };
-  await harness.backend.control('PUT', `/players/${playerId}/identities`, [{ id: `${nickname}-home`, nickname, isDefault: true }]);
-  return { playerId, token, nickname };
+  const member = await loggedInAccount(harness, nickname);
+  await harness.backend.control('PUT', `/players/${member.playerId}/identities`, [{ id: `${nickname}-home`, nickname, isDefault: true }]);
+  return member;
 }
 
 /** The member's page at `path`, in the locale given (English unless told). */
 async function pageOf(who: StoredMember, path: string, locale = 'en'): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.context.newPage();
-  opened.push(page);
-  page.setDefaultTimeout(12_000);
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await startSignedIn(page, who, { replacing: true });
-  // After the sign-in's own start script, which empties the storage first.
-  await page.addInitScript((code) => localStorage.setItem('op.locale', code), locale);
-  await page.goto(`${harness.pageOrigin}${path}`);
-  await page.waitForFunction((rtl) => (document.documentElement.dir === 'rtl') === rtl, locale === 'ar');
-  return { page, errors };
+  const opening = await memberPage(harness, browser, who, path, opened, { locale });
+  await opening.page.waitForFunction((rtl) => (document.documentElement.dir === 'rtl') === rtl, locale === 'ar');
+  return opening;
 }
 
 /** The WCAG contrast ratio of two computed `rgb(...)` colours. */

@@ -2,7 +2,8 @@ import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '../../state/storage.ts';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
-import { useTestBackend } from '../../test/testBackend.ts';
+import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
+import { callAs, loggedInAccount } from '../../test/testMembers.ts';
 import { HOUR_MS, storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import { isInactive } from '../../test/inactive.ts';
@@ -30,29 +31,11 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-async function api(token: string, method: string, path: string, body?: unknown): Promise<unknown> {
-  const answer = await fetch(`${target.origin}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-  });
-  expect(answer.ok).toBe(true);
-  const text = await answer.text();
-  return text === '' ? undefined : (JSON.parse(text) as unknown);
-}
-
-/** A secured account signed in on this device; its token. */
-async function secured(): Promise<string> {
-  const email = `ada-${crypto.randomUUID()}@example.org`;
-  const { playerId } = (await backend.control('POST', '/accounts', { email, password: 'long enough', nickname: 'Ada' })) as { playerId: string };
-  const answer = await fetch(`${target.origin}/api/mobile/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: 'long enough', deviceId: crypto.randomUUID() }),
-  });
-  const { token } = (await answer.json()) as { token: string };
-  storeSession(storage, { playerId, token, nickname: 'Ada', ageMs: HOUR_MS });
-  return token;
+/** A secured account signed in on this device. */
+async function secured(): Promise<TestPlayer> {
+  const member = await loggedInAccount(backend, 'Ada');
+  storeSession(storage, { ...member, ageMs: HOUR_MS });
+  return member;
 }
 
 async function phoneStarts(): Promise<number> {
@@ -61,10 +44,10 @@ async function phoneStarts(): Promise<number> {
 
 describe('the account page offline', () => {
   it('sends no verification code from the phone field while offline, though its number is long enough', async () => {
-    const token = await secured();
+    const member = await secured();
     // An unverified number from an earlier visit, and the status as the device last saw it.
-    await api(token, 'POST', '/api/mobile/account/phone/start', { phoneNumber: PHONE, channel: 'sms' });
-    storage.setItem(StorageKeys.accountStatus, JSON.stringify(await api(token, 'GET', '/api/mobile/status')));
+    await callAs(backend, member, 'POST', 'account/phone/start', { phoneNumber: PHONE, channel: 'sms' });
+    storage.setItem(StorageKeys.accountStatus, JSON.stringify(await callAs(backend, member, 'GET', 'status')));
     await backend.canned({ method: 'GET', path: '/api/mobile/status', drop: true });
     renderRoutes([{ path: '/account', Component: AccountScreen }], '/account');
 
