@@ -43,7 +43,8 @@ export async function startSignedIn(page: Page, member: StoredMember, { replacin
 
 /**
  * A new page of the browser started signed in as the member at `path`, collecting the
- * page's uncaught errors; `opened` keeps it for the test to close.
+ * page's uncaught errors; `opened` keeps it for the test to close. With `locale`, the member
+ * has chosen that language.
  */
 export async function memberPage(
   harness: Pick<Harness, 'pageOrigin'>,
@@ -51,6 +52,7 @@ export async function memberPage(
   who: StoredMember,
   path: string,
   opened: Page[],
+  { locale }: { locale?: string } = {},
 ): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.context.newPage();
   opened.push(page);
@@ -58,6 +60,8 @@ export async function memberPage(
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await startSignedIn(page, who, { replacing: true });
+  // After the sign-in's start script, which empties the storage first.
+  if (locale) await page.addInitScript((code) => localStorage.setItem('op.locale', code), locale);
   await page.goto(`${harness.pageOrigin}${path}`);
   return { page, errors };
 }
@@ -77,6 +81,19 @@ export async function createAccount(
   account: { email: string; password: string; nickname?: string; twoFactorMethods?: string[]; phone?: string; twoFactorCode?: string; noPlayer?: boolean },
 ): Promise<{ playerId: string }> {
   return (await harness.backend.control('POST', '/accounts', account)) as { playerId: string };
+}
+
+/** A log-in account of the test backend, as the session a log-in on a device leaves. */
+export async function loggedInAccount(harness: Harness, nickname: string, password = 'long enough'): Promise<StoredMember> {
+  const email = `${nickname.toLowerCase()}-${crypto.randomUUID()}@example.org`;
+  const { playerId } = await createAccount(harness, { email, password, nickname });
+  const answer = await fetch(`${harness.backend.origin}/api/mobile/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password, deviceId: crypto.randomUUID() }),
+  });
+  const { token } = (await answer.json()) as { token: string };
+  return { playerId, token, nickname };
 }
 
 export interface LoggedRequest {

@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { totp } from '../../test-backend/src/totp.ts';
 import { useHarness } from '../support/harness.ts';
-import { freshPage, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
+import { freshPage, loggedInAccount, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
 const harness = useHarness();
 
@@ -62,6 +62,58 @@ async function logIn(page: Page, password: string, key: string): Promise<void> {
   await button(page, 'Log in').click();
   await waitForPath(page, '/');
 }
+
+/** The accessible name of the element that has the focus. */
+function focusedLabel(page: Page): Promise<string | null> {
+  return page.evaluate(() => {
+    const active = document.activeElement as HTMLInputElement | null;
+    if (!active) return null;
+    return active.labels?.[0]?.textContent ?? active.getAttribute('aria-label') ?? active.textContent;
+  });
+}
+
+describe('the account from the keyboard', () => {
+  it('moves on with the next keys of the password and e-mail screens, and opens the app suggestions with Enter', async () => {
+    const { page, errors } = await freshPage(harness);
+    await startSignedIn(page, await loggedInAccount(harness, 'Kai', FIRST_PASSWORD), { replacing: true });
+    const suggestionsTop = () =>
+      page.evaluate(() => {
+        const heading = Array.from(document.querySelectorAll('span')).find((el) => el.textContent === 'Need an authenticator app?');
+        return Math.round(heading?.getBoundingClientRect().top ?? -1);
+      });
+
+    await page.goto(`${harness.pageOrigin}/account/password`);
+    await page.getByLabel('Current password').fill(FIRST_PASSWORD);
+    await page.keyboard.press('Enter');
+    expect(await focusedLabel(page)).toBe('New password');
+    await page.keyboard.type(SECOND_PASSWORD);
+    await page.keyboard.press('Enter');
+    expect(await focusedLabel(page)).toBe('Repeat the new password');
+    await page.keyboard.type(SECOND_PASSWORD);
+    await page.keyboard.press('Enter');
+    await page.getByText('Password changed.').waitFor();
+
+    await page.goto(`${harness.pageOrigin}/account/email`);
+    await page.getByLabel('New email').fill('kai.new@example.org');
+    await page.keyboard.press('Enter');
+    expect(await focusedLabel(page)).toBe('Current password');
+    await page.keyboard.type(SECOND_PASSWORD);
+    await page.keyboard.press('Enter');
+    await page.getByText('Sent. Open the link in the mail to kai.new@example.org to finish.').waitFor();
+
+    // A low window, so the app suggestions start below its bottom edge.
+    await page.setViewportSize({ width: 1180, height: 480 });
+    await page.goto(`${harness.pageOrigin}/account/two-factor`);
+    await page.getByTestId('factor-app').getByRole('button', { name: 'Turn on', exact: true }).click();
+    const link = page.getByRole('link', { name: 'authenticator app' });
+    await link.focus();
+    expect(await suggestionsTop()).toBeGreaterThan(480);
+    await page.keyboard.press('Enter');
+    // The suggestions stand 16 below the top of the scroll view.
+    await expect.poll(suggestionsTop).toBeLessThan(200);
+    expect(errors).toEqual([]);
+  });
+});
 
 describe('the account of a member', () => {
   it('secures a nickname-only account, adds the phone, birth data and an authenticator, changes the password, logs out clean and recovers by phone', async () => {

@@ -190,7 +190,7 @@ describe('account standing', () => {
     expect(errors).toEqual([]);
   });
 
-  it('shows the gone dialog and starts over with nothing of the session left', async () => {
+  it('shows the gone dialog and starts over with nothing of the member left on the device', async () => {
     const { page, player } = await signedInPage('/', (p) =>
       harness.backend.control('PUT', `/players/${p.playerId}/standing`, { kind: 'gone', supportEmail: 'help@vantory.test' }),
     );
@@ -213,27 +213,18 @@ describe('account standing', () => {
     await dialog.waitFor({ state: 'detached' });
 
     const after = await storedKeys(page);
-    // What sign-out keeps by design: the device's own locale, the bond with its owner mark,
-    // the member caches (which answer only to their own player) and the pending link.
-    const kept = [
-      'op.locale.device',
-      'op.organism.valence',
-      'op.organism.bondSynced',
-      'op.organism.owner',
-      'op.connections',
-      'op.circles',
-      'op.link.pending',
-    ];
+    // As after the identity tab's log-out, only what belongs to the device stays: its own
+    // locale, the pending link, and the code-signing keys the backend lists for everyone.
+    const kept = ['op.locale.device', 'op.link.pending'];
     // Written afresh by the signed-out start that the reload makes: a new install id.
     const fresh = ['op.device.id'];
-    // The code-signing keys the backend lists belong to no member; they stay for scans made offline.
     const shared = ['op.barcode-keys'];
     expect(
       Object.keys(after).filter((key) => key.startsWith('op.') && !kept.includes(key) && !fresh.includes(key) && !shared.includes(key)),
     ).toEqual([]);
     expect(after['op.device.id']).not.toBe(before['op.device.id']);
     const held = (keys: Record<string, string>) => Object.fromEntries(kept.filter((key) => key in keys).map((key) => [key, keys[key]]));
-    expect(Object.keys(held(before))).toHaveLength(6);
+    expect(Object.keys(held(before))).toContain('op.locale.device');
     expect(held(after)).toEqual(held(before));
   });
 });

@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { updateAccount } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, KeyboardSheet, OPButton, OPField, OPLink, OPText, Radius, Spacing } from '../ui/index.ts';
+import { ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
+import { KeyboardSheet, OPButton, OPField, OPLink, OPText, Spacing } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
 import { Card } from './Card.tsx';
 import { countryName, filterCountries } from './countries.ts';
@@ -23,7 +24,7 @@ export function CountryCard({ view, changes }: { view: AccountView; changes: Acc
   };
 
   return (
-    <Card>
+    <Card testId="country-card">
       <OPText variant="eyebrow" tone="secondary">
         {t('app.account.country')}
       </OPText>
@@ -60,31 +61,18 @@ export function CountryCard({ view, changes }: { view: AccountView; changes: Acc
           autoFocus
           inline
         />
-        <div role="listbox" aria-label={t('app.account.countryPick')} style={{ display: 'flex', flexDirection: 'column', maxHeight: 360, overflowY: 'auto' }}>
-          {filterCountries(search).map((country) => {
-            const selected = country.code === current;
-            return (
-              <button
+        <div style={{ maxHeight: 360, overflowY: 'auto' }}>
+          <OptionGroup label={t('app.account.countryPick')}>
+            {filterCountries(search).map((country) => (
+              <ChoiceOption
                 key={country.code}
-                type="button"
-                role="option"
-                aria-selected={selected}
+                label={country.name}
+                selected={country.code === current}
                 disabled={disabled}
-                onClick={() => choose(country.code)}
-                style={{
-                  padding: `${Spacing.two}px ${Spacing.three}px`,
-                  background: 'none',
-                  border: 'none',
-                  borderRadius: Radius.sm,
-                  textAlign: 'start',
-                  cursor: disabled ? 'default' : 'pointer',
-                  backgroundColor: selected ? Colors.fillMuted : undefined,
-                }}
-              >
-                <OPText tone={selected ? 'hero' : 'primary'}>{country.name}</OPText>
-              </button>
-            );
-          })}
+                onPress={() => choose(country.code)}
+              />
+            ))}
+          </OptionGroup>
         </div>
         <OPButton variant="ghost" label={t('app.identity.close')} onPress={close} />
       </KeyboardSheet>

@@ -1,5 +1,6 @@
+import { useRef, type Ref } from 'react';
 import { useTranslation } from '../i18n/index.ts';
-import { OPField, Spacing } from '../ui/index.ts';
+import { focusOnNext, OPField, Spacing } from '../ui/index.ts';
 import { passwordsDiffer } from './formRules.ts';
 
 export interface NewPasswordFieldsProps {
@@ -12,11 +13,24 @@ export interface NewPasswordFieldsProps {
   placeholder?: string;
   autoFocus?: boolean;
   disabled?: boolean;
+  /** The new password's field, for a field before it whose next key leads here. */
+  passwordRef?: Ref<HTMLInputElement & HTMLTextAreaElement>;
 }
 
 /** A new password typed twice; the second says when the two differ. */
-export function NewPasswordFields({ password, repeat, onPassword, onRepeat, onSubmit, placeholder, autoFocus = false, disabled = false }: NewPasswordFieldsProps) {
+export function NewPasswordFields({
+  password,
+  repeat,
+  onPassword,
+  onRepeat,
+  onSubmit,
+  placeholder,
+  autoFocus = false,
+  disabled = false,
+  passwordRef,
+}: NewPasswordFieldsProps) {
   const { t } = useTranslation();
+  const repeatField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
       <OPField
@@ -27,6 +41,8 @@ export function NewPasswordFields({ password, repeat, onPassword, onRepeat, onSu
         secureTextEntry
         autoComplete="new-password"
         enterKeyHint="next"
+        onKeyDown={focusOnNext(repeatField)}
+        inputRef={passwordRef}
         autoFocus={autoFocus}
         readOnly={disabled}
         inline
@@ -41,6 +57,7 @@ export function NewPasswordFields({ password, repeat, onPassword, onRepeat, onSu
           label={t('app.account.repeatPassword')}
           value={repeat}
           onChangeText={onRepeat}
+          inputRef={repeatField}
           secureTextEntry
           autoComplete="new-password"
           enterKeyHint="go"

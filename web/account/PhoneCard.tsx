@@ -48,7 +48,8 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
   const codeRow = codeSent || (stored !== null && !verified);
 
   const requestCode = async (over: TwoFactorChannel) => {
-    if (!phoneTextReady(shown)) return;
+    // The go key reaches here too, and it must obey the same rule as the buttons.
+    if (!canSend) return;
     setChannel(over);
     if (await changes.run('phoneStart', (token) => startPhoneVerification(token, trimmed, over))) setCodeSent(true);
   };

@@ -8,7 +8,10 @@ import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 configure({ asyncUtilTimeout: 5_000 });
 
 const presence = vi.hoisted(() => ({ current: {} as Record<string, unknown> }));
-vi.mock('../state/presence.tsx', () => ({ usePresence: () => presence.current }));
+vi.mock('../state/presence.tsx', async (original) => ({
+  ...(await original<typeof import('../state/presence.tsx')>()),
+  usePresence: () => presence.current,
+}));
 vi.mock('../state/auth.tsx', () => ({ useAuth: () => ({ token: null }) }));
 vi.mock('../state/identity.tsx', () => ({ useIdentity: () => ({ selected: { id: 'ia', name: 'Ann' } }) }));
 vi.mock('../notifications/RecentNotifications.tsx', () => ({ RecentNotifications: () => null }));
@@ -82,5 +85,12 @@ describe('the nearby screen', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Look again' }));
     await vi.waitFor(() => expect(presence.current.refreshNearby).toHaveBeenCalled());
     expect(presence.current.reportNow).toHaveBeenCalledWith('manual');
+  });
+
+  it('waits for no first position on a computer without a location service', async () => {
+    presence.current = { ...presence.current, nearbyActive: false, error: 'errors.locationUnavailable' };
+    showNearby();
+    await screen.findByText('This computer has no location service, so your position cannot be read.');
+    expect(screen.queryByText('Waiting for your first position.')).toBeNull();
   });
 });

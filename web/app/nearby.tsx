@@ -13,7 +13,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
-import { usePresence } from '../state/presence.tsx';
+import { NO_LOCATION_SERVICE, usePresence } from '../state/presence.tsx';
 import { colorVar, KeyboardScreen, OPButton, OPText, Radius, ScreenHeader, Spacing } from '../ui/index.ts';
 
 const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
@@ -105,9 +105,12 @@ export default function NearbyScreen() {
       {findable ? (
         <section style={column}>
           {!presence.nearbyActive ? (
-            <OPText variant="caption" tone="secondary">
-              {t('app.presence.waitingFirst')}
-            </OPText>
+            // Without a location service no first position is coming; the card below says why.
+            presence.error === NO_LOCATION_SERVICE ? null : (
+              <OPText variant="caption" tone="secondary">
+                {t('app.presence.waitingFirst')}
+              </OPText>
+            )
           ) : presence.nearby.length === 0 ? (
             <OPText variant="caption" tone="secondary">
               {t('app.presence.nobodyAround')}

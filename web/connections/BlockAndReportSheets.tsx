@@ -9,7 +9,8 @@ import { useAuth } from '../state/auth.tsx';
 import { useConnections } from '../state/connections.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { colorVar, KeyboardSheet, OPButton, OPField, OPText, Radius, Spacing } from '../ui/index.ts';
+import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
+import { KeyboardSheet, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
 import { reportReference } from './connectionTexts.ts';
 import { ErrorLine } from './ErrorLine.tsx';
 
@@ -25,14 +26,8 @@ export interface BlockAndReportSheetsProps {
 type Step = 'block' | 'report' | 'sent';
 
 const dialog: CSSProperties = { marginBlock: 'auto', gap: Spacing.three };
-const reasonRow: CSSProperties = {
-  display: 'flex',
-  alignItems: 'center',
-  gap: Spacing.two,
-  padding: `${Spacing.two}px ${Spacing.three}px`,
-  borderRadius: Radius.md,
-  cursor: 'pointer',
-};
+// The hint stands under the check's label, past the option's padding, box and gap.
+const hintUnderCheck: CSSProperties = { paddingInlineStart: 44 };
 
 /** Blocking a member, then maybe reporting them: the block dialog, the report sheet and the thank-you. */
 export function BlockAndReportSheets({ connection, name, visible, onClose }: BlockAndReportSheetsProps) {
@@ -121,17 +116,12 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
         <OPText variant="heading" role="heading" aria-level={2}>
           {t('app.moderation.reportTitle', { name })}
         </OPText>
-        <OPText variant="bodyStrong" id="report-reasons">
-          {t('app.moderation.whatHappened')}
-        </OPText>
-        <div role="radiogroup" aria-labelledby="report-reasons" style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+        <OPText variant="bodyStrong">{t('app.moderation.whatHappened')}</OPText>
+        <OptionGroup label={t('app.moderation.whatHappened')}>
           {REPORT_REASONS.map((option) => (
-            <label key={option} style={{ ...reasonRow, backgroundColor: colorVar(reason === option ? 'fillMuted' : 'fillSubtle') }}>
-              <input type="radio" name="report-reason" value={option} checked={reason === option} disabled={sending} onChange={() => setReason(option)} />
-              <OPText>{reasonLabel(option, t)}</OPText>
-            </label>
+            <ChoiceOption key={option} label={reasonLabel(option, t)} selected={reason === option} disabled={sending} onPress={() => setReason(option)} />
           ))}
-        </div>
+        </OptionGroup>
         <OPField
           label={t('app.moderation.details')}
           minHeight={72}
@@ -140,15 +130,12 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
           readOnly={sending}
           onChangeText={(text) => setDetails(text.slice(0, REPORT_DETAILS_MAX))}
         />
-        <label style={{ display: 'flex', gap: Spacing.two, alignItems: 'flex-start', cursor: 'pointer' }}>
-          <input type="checkbox" checked={criminal} disabled={sending} onChange={(event) => setCriminal(event.target.checked)} />
-          <span style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half }}>
-            <OPText>{t('app.moderation.criminal')}</OPText>
-            <OPText variant="caption" tone="secondary">
-              {t('app.moderation.criminalHint')}
-            </OPText>
-          </span>
-        </label>
+        <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half }}>
+          <CheckOption label={t('app.moderation.criminal')} selected={criminal} disabled={sending} onPress={() => setCriminal((on) => !on)} />
+          <OPText variant="caption" tone="secondary" style={hintUnderCheck}>
+            {t('app.moderation.criminalHint')}
+          </OPText>
+        </div>
         <OPText variant="caption" tone="secondary">
           {t('app.moderation.includes', { name })}
         </OPText>

@@ -4,7 +4,7 @@ import { Card } from '../account/Card.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { Colors, EMAIL_ENTRY, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Colors, EMAIL_ENTRY, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
 
 /** Secures a nickname-only account with an e-mail address and a password (the claim). */
 export function SetupCard({ blocked }: { blocked: boolean }) {
@@ -51,11 +51,7 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
         onChangeText={setEmail}
         {...EMAIL_ENTRY}
         enterKeyHint="next"
-        onKeyDown={(event) => {
-          if (event.key !== 'Enter') return;
-          event.preventDefault();
-          passwordField.current?.focus();
-        }}
+        onKeyDown={focusOnNext(passwordField)}
         inline
       />
       <form

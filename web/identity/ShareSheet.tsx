@@ -4,7 +4,7 @@ import { QrBox } from '../codes/QrBox.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { success } from '../organism/haptics.ts';
 import type { Identity } from '../state/identityState.ts';
-import { copyToClipboard, KeyboardSheet, OPButton, OPText, shareLink } from '../ui/index.ts';
+import { copyToClipboard, KeyboardSheet, OPButton, OPText, shareLink, Spacing } from '../ui/index.ts';
 import { useIdentityShare } from './useIdentityShare.ts';
 import { FailureText } from '../account/FailureText.tsx';
 
@@ -80,11 +80,12 @@ function ShareContent({ identity, onClose }: { identity: Identity; onClose: () =
       </div>
       <FailureText text={error} center />
       {offline ? (
-        <OPButton variant="secondary" label={t('app.identity.backToOnline')} disabled={share.link === null} onPress={() => setOffline(false)} />
+        <OPButton compact variant="secondary" label={t('app.identity.backToOnline')} disabled={share.link === null} onPress={() => setOffline(false)} />
       ) : (
-        <OPButton variant="secondary" label={t('app.identity.generateOffline')} disabled={share.code === null} onPress={() => setOffline(true)} />
+        <OPButton compact variant="secondary" label={t('app.identity.generateOffline')} disabled={share.code === null} onPress={() => setOffline(true)} />
       )}
       <OPButton
+        compact
         variant="earth"
         label={t('app.identity.scanCode')}
         onPress={() => {
@@ -95,9 +96,17 @@ function ShareContent({ identity, onClose }: { identity: Identity; onClose: () =
       <OPText variant="caption" tone="secondary" center data-testid="share-link" style={{ wordBreak: 'break-all' }}>
         {caption}
       </OPText>
-      <OPButton label={copied ? t('app.identity.linkCopied') : t('app.identity.copyLink')} disabled={share.link === null} onPress={() => void copy()} />
-      <OPButton variant="secondary" label={t('app.identity.shareLink')} disabled={share.link === null} onPress={() => void send()} />
-      <OPButton variant="ghost" label={t('app.identity.close')} onPress={onClose} />
+      {/* Compact buttons, and the link's two actions in one row where they fit: the whole sheet stands in the window at its usual size. */}
+      <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', justifyContent: 'center', gap: Spacing.two }}>
+        <OPButton
+          compact
+          label={copied ? t('app.identity.linkCopied') : t('app.identity.copyLink')}
+          disabled={share.link === null}
+          onPress={() => void copy()}
+        />
+        <OPButton compact variant="secondary" label={t('app.identity.shareLink')} disabled={share.link === null} onPress={() => void send()} />
+      </div>
+      <OPButton compact variant="ghost" label={t('app.identity.close')} onPress={onClose} />
     </>
   );
 }

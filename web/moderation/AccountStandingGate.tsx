@@ -41,7 +41,9 @@ function GoneDialog({ supportEmail }: { supportEmail: string }) {
     setError(null);
     try {
       clearStanding();
-      await logOut();
+      // The account is gone: what the device still keeps of its member goes too, as on the
+      // identity tab's log-out, so the next member finds nothing of theirs.
+      await logOut({ clearDevice: true });
     } catch (failure) {
       setError(failure instanceof Error && failure.message ? failure.message : t('errors.generic'));
       setBusy(false);

@@ -31,9 +31,12 @@ export interface PresenceStore {
   disable(identityId: string): Promise<boolean>;
 }
 
+/** The store's error while the computer has no location service to read a position from. */
+export const NO_LOCATION_SERVICE = 'errors.locationUnavailable';
+
 /** The key of a position that could not be read, by why. */
 function locationErrorKey(error: LocationError): string {
-  return error.problem === 'unavailable' || error.problem === 'unsupported' ? 'errors.locationUnavailable' : 'errors.generic';
+  return error.problem === 'unavailable' || error.problem === 'unsupported' ? NO_LOCATION_SERVICE : 'errors.generic';
 }
 
 function reportErrorText(error: unknown): string {

@@ -15,3 +15,16 @@ export async function callAs(backend: Pick<RunningTestBackend, 'origin'>, player
   });
   return res.status === 204 ? undefined : res.json();
 }
+
+/** A member with a login e-mail and a password, holding the token a fresh log-in gives. */
+export async function loggedInAccount(backend: Pick<RunningTestBackend, 'origin' | 'control'>, nickname: string): Promise<TestPlayer> {
+  const email = `${nickname.toLowerCase().replace(/\W+/g, '-')}-${crypto.randomUUID()}@example.org`;
+  const { playerId } = (await backend.control('POST', '/accounts', { email, password: 'long enough', nickname })) as { playerId: string };
+  const answer = await fetch(`${backend.origin}/api/mobile/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: 'long enough', deviceId: crypto.randomUUID() }),
+  });
+  const { token } = (await answer.json()) as { token: string };
+  return { playerId, nickname, token };
+}

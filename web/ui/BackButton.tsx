@@ -13,7 +13,7 @@ export interface BackButtonProps {
 }
 
 export function BackButton({ onPress, fallbackHref = '/', label, disabled = false }: BackButtonProps) {
-  const { t } = useKitLocale();
+  const { t, rtl } = useKitLocale();
   const navigate = useNavigate();
   const location = useLocation();
   // The entry a press already left: a second press before the page moved on would step back
@@ -29,7 +29,12 @@ export function BackButton({ onPress, fallbackHref = '/', label, disabled = fals
   };
   return (
     <IconButton
-      icon={<BackIcon size={26} />}
+      // Back leads to the reading start: the chevron points right in a right-to-left locale.
+      icon={
+        <span style={{ display: 'inline-flex', transform: rtl ? 'scaleX(-1)' : undefined }}>
+          <BackIcon size={26} />
+        </span>
+      }
       label={label ?? t('app.connections.back')}
       onPress={goBack}
       disabled={disabled}

@@ -59,4 +59,4 @@ export {
 } from './icons/icons.tsx';
 export { bondColour, mixColour } from './bondColour.ts';
 export { OPLogo, type OPLogoProps } from './OPLogo.tsx';
-export { EMAIL_ENTRY, ONE_TIME_CODE_ENTRY } from './fieldEntry.ts';
+export { EMAIL_ENTRY, focusOnNext, ONE_TIME_CODE_ENTRY } from './fieldEntry.ts';

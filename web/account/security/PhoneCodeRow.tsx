@@ -8,15 +8,19 @@ export interface PhoneCodeRowProps {
   phone: PhoneCode;
   /** The caption before a code went out in this visit. */
   beforeKey: string;
+  /** The account's phone number: where a code went when the answer did not say. */
+  phoneNumber: string | null;
   disabled: boolean;
 }
 
-export function PhoneCodeRow({ phone, beforeKey, disabled }: PhoneCodeRowProps) {
+export function PhoneCodeRow({ phone, beforeKey, phoneNumber, disabled }: PhoneCodeRowProps) {
   const { t } = useTranslation();
+  const sentTo = phone.sentTo ?? phoneNumber;
+  const sentLine = sentTo ? t('app.account.twoFactorSent', { number: sentTo }) : t('app.account.twoFactorSentToPhone');
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
       <OPText variant="caption" tone="secondary">
-        {phone.sentTo !== null ? t('app.account.twoFactorSent', { number: phone.sentTo }) : t(beforeKey)}
+        {phone.sent ? sentLine : t(beforeKey)}
       </OPText>
       <FailureText text={phone.error} />
       <ChannelButtons busy={phone.busy} disabled={disabled || phone.busy !== null} onSend={(channel) => phone.request(channel)} />

@@ -20,8 +20,22 @@ type Step =
 
 type Busy = TwoFactorChannel | 'verify' | null;
 
+export interface PhoneTwoFactorEnrolmentProps extends EnrolmentProps {
+  /** The verified number the codes go to: named when an answer does not say where a code went. */
+  phoneNumber: string | null;
+}
+
 /** Turns on codes to the verified phone as a second factor. */
-export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false, onRunningChange }: EnrolmentProps) {
+export function PhoneTwoFactorEnrolment({
+  token,
+  onFinished,
+  onSkip,
+  finishLabel,
+  skipLabel,
+  busy = false,
+  onRunningChange,
+  phoneNumber,
+}: PhoneTwoFactorEnrolmentProps) {
   const { t } = useTranslation();
   const [step, setStep] = useState<Step>({ kind: 'channel' });
   const [code, setCode] = useState('');
@@ -82,7 +96,7 @@ export function PhoneTwoFactorEnrolment({ token, onFinished, onSkip, finishLabel
       ) : null}
       {step.kind === 'code' ? (
         <>
-          <OPText tone="secondary">{t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo ?? '' })}</OPText>
+          <OPText tone="secondary">{t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo ?? phoneNumber ?? '' })}</OPText>
           <OneTimeCodeForm
             label={t('app.account.twoFactorPhoneCode')}
             value={code}

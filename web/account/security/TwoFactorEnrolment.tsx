@@ -183,9 +183,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
           </div>
           <OPText tone="secondary">
             {t('app.finishSetup.twoFactorScanBefore')}
-            <OPText tone="link" role="link" tabIndex={0} onPress={showSuggestions} style={{ cursor: 'pointer' }}>
-              {t('app.finishSetup.twoFactorScanLink')}
-            </OPText>
+            <OPLink label={t('app.finishSetup.twoFactorScanLink')} variant="body" onPress={showSuggestions} style={{ display: 'inline-flex', verticalAlign: 'baseline' }} />
             {t('app.finishSetup.twoFactorScanAfter')}
           </OPText>
           <div style={{ alignSelf: 'center', padding: QR_MARGIN, backgroundColor: Colors.text, lineHeight: 0 }}>

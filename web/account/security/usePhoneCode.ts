@@ -5,7 +5,9 @@ import type { TwoFactorChannel } from '../../api/players.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 
 export interface PhoneCode {
-  /** Where the last code went, as the backend writes it; null before one went out. */
+  /** A code went out in this visit (the answer may not say where). */
+  sent: boolean;
+  /** Where the last code went, as the backend writes it; null when it did not say, or before one went out. */
   sentTo: string | null;
   /** The channel button that shows the spinner, or null. */
   busy: TwoFactorChannel | null;
@@ -21,7 +23,7 @@ export interface PhoneCode {
 
 /** The phone row of the screens that confirm a change with a second factor. */
 export function usePhoneCode(token: string | null): PhoneCode {
-  const [sentTo, setSentTo] = useState<string | null>(null);
+  const [sent, setSent] = useState<{ to: string | null } | null>(null);
   const [busy, setBusy] = useState<TwoFactorChannel | null>(null);
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
@@ -36,7 +38,7 @@ export function usePhoneCode(token: string | null): PhoneCode {
       setError(null);
       void sendTwoFactorCode(token, channel ?? undefined)
         .then((answer) => {
-          if (ticket.live) setSentTo(answer.sentTo);
+          if (ticket.live) setSent({ to: answer.sentTo });
         })
         .catch((reason: unknown) => {
           if (ticket.live) setError(errorText(reason));
@@ -52,10 +54,10 @@ export function usePhoneCode(token: string | null): PhoneCode {
   const reset = useCallback(() => {
     guard.reset();
     running.current = false;
-    setSentTo(null);
+    setSent(null);
     setBusy(null);
     setError(null);
   }, [guard]);
 
-  return { sentTo, busy, error, request, reset };
+  return { sent: sent !== null, sentTo: sent?.to ?? null, busy, error, request, reset };
 }

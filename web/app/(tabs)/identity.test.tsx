@@ -5,6 +5,7 @@ import { CirclesProvider } from '../../state/circles.tsx';
 import { ConnectionsProvider } from '../../state/connections.tsx';
 import { StorageKeys } from '../../state/storage.ts';
 import { useTestBackend } from '../../test/testBackend.ts';
+import { loggedInAccount } from '../../test/testMembers.ts';
 import { HOUR_MS, storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';
 import IdentityTabScreen from './identity.tsx';
@@ -63,14 +64,7 @@ async function nicknameOnly(): Promise<void> {
 }
 
 async function secured(identities: Array<{ nickname: string; isDefault?: boolean; isVerified?: boolean }>): Promise<{ ids: string[] }> {
-  const email = `ada-${crypto.randomUUID()}@example.org`;
-  const { playerId } = (await backend.control('POST', '/accounts', { email, password: 'long enough', nickname: 'Ada' })) as { playerId: string };
-  const answer = await fetch(`${target.origin}/api/mobile/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password: 'long enough', deviceId: crypto.randomUUID() }),
-  });
-  const { token } = (await answer.json()) as { token: string };
+  const { playerId, token } = await loggedInAccount(backend, 'Ada');
   const list = (await backend.control('PUT', `/players/${playerId}/identities`, identities)) as Array<{ id: string }>;
   storeSession(storage, { playerId, token, nickname: 'Ada', ageMs: HOUR_MS });
   return { ids: list.map((entry) => entry.id) };

@@ -12,7 +12,7 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
 import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
@@ -29,9 +29,11 @@ export default function ChangeEmailScreen() {
   const [sentTo, setSentTo] = useState<string | null>(null);
   const phone = usePhoneCode(token);
   const codeField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
 
   // This screen reads the two factor fields alone, not an older status's single method.
-  const factors = accountStatus ? secondFactors(readAccount(accountStatus), { legacy: false }) : null;
+  const view = accountStatus ? readAccount(accountStatus) : null;
+  const factors = view ? secondFactors(view, { legacy: false }) : null;
   const on = factors?.on ?? false;
   const phoneOn = factors?.phoneFactorOn ?? false;
   const authenticatorOn = factors?.authenticatorOn ?? false;
@@ -66,7 +68,7 @@ export default function ChangeEmailScreen() {
     void refreshStatus();
   };
 
-  const phoneCodeSent = phone.sentTo !== null;
+  const phoneCodeSent = phone.sent;
   const codeLabel = !phoneOn || (authenticatorOn && !phoneCodeSent) ? 'app.account.twoFactorCode' : 'app.account.twoFactorPhoneCode';
 
   return (
@@ -94,6 +96,7 @@ export default function ChangeEmailScreen() {
             onChangeText={setNewEmail}
             {...EMAIL_ENTRY}
             enterKeyHint="next"
+            onKeyDown={focusOnNext(passwordField)}
             autoFocus
             inline
           />
@@ -107,13 +110,19 @@ export default function ChangeEmailScreen() {
             <CurrentPasswordField
               value={password}
               onChangeText={setPassword}
+              inputRef={passwordField}
               enterKeyHint={on ? 'next' : 'go'}
             />
           </form>
           {on ? (
             <>
               {phoneOn ? (
-                <PhoneCodeRow phone={phone} beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'} disabled={busy} />
+                <PhoneCodeRow
+                  phone={phone}
+                  beforeKey={authenticatorOn ? 'logIn.twoFactorOrPhone' : 'app.account.phoneResend'}
+                  phoneNumber={view?.phoneNumber ?? null}
+                  disabled={busy}
+                />
               ) : null}
               <OneTimeCodeForm
                 label={t(codeLabel)}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { changePassword } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import { FailureText } from '../../account/FailureText.tsx';
@@ -9,7 +9,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
+import { focusOnNext, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
 import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
 
 export default function ChangePasswordScreen() {
@@ -22,6 +22,7 @@ export default function ChangePasswordScreen() {
   const actions = useKeyedActions((reason) => errorText(reason));
   const busy = actions.isBusy();
   const [changed, setChanged] = useState(false);
+  const newPasswordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
 
   const ready = !!token && current !== '' && newPasswordReady(password, repeat, ACCOUNT_PASSWORD_MIN) && !busy;
 
@@ -61,6 +62,7 @@ export default function ChangePasswordScreen() {
             value={current}
             onChangeText={setCurrent}
             enterKeyHint="next"
+            onKeyDown={focusOnNext(newPasswordField)}
             autoFocus
           />
           <NewPasswordFields
@@ -70,6 +72,7 @@ export default function ChangePasswordScreen() {
             onRepeat={setRepeat}
             onSubmit={() => void save()}
             placeholder={t('app.identity.passwordPlaceholder')}
+            passwordRef={newPasswordField}
           />
           <FailureText text={actions.errorOf('save')} />
         </>

@@ -86,7 +86,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
         <OPText variant="title" role="heading" aria-level={1}>
           {t(mode.factor === 'app' ? 'app.account.twoFactorApp' : 'app.account.twoFactorPhone')}
         </OPText>
-        {mode.factor === 'app' ? <TwoFactorEnrolment {...shared} scrollRef={scrollRef} /> : <PhoneTwoFactorEnrolment {...shared} />}
+        {mode.factor === 'app' ? <TwoFactorEnrolment {...shared} scrollRef={scrollRef} /> : <PhoneTwoFactorEnrolment {...shared} phoneNumber={view?.phoneNumber ?? null} />}
       </KeyboardScreen>
     );
   }
@@ -137,7 +137,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
             autoFocus
           />
         </form>
-        {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" disabled={busy} /> : null}
+        {removal.phoneRow ? <PhoneCodeRow phone={phone} beforeKey="app.account.phoneResend" phoneNumber={view?.phoneNumber ?? null} disabled={busy} /> : null}
         <OneTimeCodeForm
           label={t(removal.codeLabelKey)}
           value={code}

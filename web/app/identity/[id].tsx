@@ -98,7 +98,7 @@ export default function IdentityDetailScreen() {
       />
       {owned ? (
         <NameCard
-          key={identity.id}
+          key={`name-${identity.id}`}
           identity={identity}
           running={running}
           error={errorAt((key) => key === 'name')}
@@ -107,7 +107,7 @@ export default function IdentityDetailScreen() {
       ) : null}
       {owned ? (
         <TrustedMembersCard
-          key={identity.id}
+          key={`trusted-${identity.id}`}
           trusted={trusted}
           actions={actions}
           errorText={errorAt((key) => !OWN_PLACES.has(key))}

@@ -1,5 +1,5 @@
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { CirclesProvider } from '../../state/circles.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';
@@ -21,11 +21,17 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
 let storage: FakeStorage;
+let consoleErrors: MockInstance<typeof console.error>;
 beforeEach(() => {
   storage = installFakeStorage();
+  consoleErrors = vi.spyOn(console, 'error');
 });
 afterEach(() => {
+  // Two rows or cards under one key can swap their state or drop one of them.
+  const keyWarnings = consoleErrors.mock.calls.map((call) => String(call[0])).filter((text) => text.includes('same key'));
+  consoleErrors.mockRestore();
   vi.unstubAllGlobals();
+  expect(keyWarnings).toEqual([]);
 });
 
 function renderAt(path: string) {
@@ -95,6 +101,24 @@ describe('identity detail', () => {
     expect(screen.queryByRole('button', { name: 'Delete this identity' })).toBeNull();
   });
 
+  it('lists each access period of a member on a row of its own', async () => {
+    const { ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const bob = { id: 'bob-1', nickname: 'Bob' };
+    await backend.canned({
+      method: 'GET',
+      path: `/api/mobile/identities/${ids[0]}/access`,
+      body: [
+        { playerId: 'bob', kind: 'Employment', active: false, grantedUtc: '2024-01-02T09:00:00Z', inactiveUtc: '2024-06-01T09:00:00Z', member: bob },
+        { playerId: 'bob', kind: 'Shared', active: true, grantedUtc: '2024-07-01T09:00:00Z', inactiveUtc: null, member: bob },
+      ],
+    });
+    renderAt(`/identity/${ids[0]}`);
+
+    await found(/^Employee · No longer here since /);
+    await found('Representative · Can use this identity');
+    expect(within(screen.getByTestId('trusted-members')).getAllByText('Bob')).toHaveLength(2);
+  });
+
   it('adds a member of a company circle, leaving out the owner and whoever already has access', async () => {
     const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
     const [bob, cy] = [await backend.createPlayer({ nickname: 'Bob' }), await backend.createPlayer({ nickname: 'Cy' })];
@@ -118,6 +142,35 @@ describe('identity detail', () => {
     fireEvent.click(add);
     await found('Employee · Can use this identity');
     await found('Nobody matches that.');
+  });
+
+  it('shows a failed load of the members of a circle without a spinner, and loads them when the circle is picked again', async () => {
+    const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const bob = await backend.createPlayer({ nickname: 'Bob' });
+    const { id: circleId } = (await backend.control('POST', '/circles', {
+      name: 'Works Ltd',
+      type: 'Company',
+      members: [
+        { playerId: owner.playerId, identity: { id: ids[0], nickname: 'Ada Works' }, role: 'Owner' },
+        { playerId: bob.playerId, identity: { id: 'bob-1', nickname: 'Bob' } },
+      ],
+    })) as { id: string };
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${circleId}/members`, status: 503, body: { error: 'Members are resting.' }, times: 1 });
+    renderAt(`/identity/${ids[0]}`);
+
+    const chip = await screen.findByRole('button', { name: 'Works Ltd' }, { timeout: 8000 });
+    await found('Nobody else uses this identity.');
+    fireEvent.click(chip);
+    await found(/Members are resting\./);
+    const card = screen.getByTestId('trusted-members');
+    expect(within(card).queryByRole('progressbar')).toBeNull();
+    expect(within(card).queryByText('Nobody matches that.')).toBeNull();
+
+    // Unpicked and picked again, the circle asks afresh.
+    fireEvent.click(chip);
+    fireEvent.click(chip);
+    await screen.findByRole('button', { name: 'Add as employee' }, { timeout: 8000 });
+    expect(screen.queryByText(/Members are resting\./)).toBeNull();
   });
 
   it('offers a shared identity nothing to change', async () => {

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { Navigate, useNavigate, useSearchParams } from 'react-router';
 import { resetPassword } from '../../api/recovery.ts';
 import { Card } from '../../account/Card.tsx';
@@ -9,7 +9,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { tap } from '../../organism/haptics.ts';
 import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { EMAIL_ENTRY, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 export default function ResetPasswordScreen() {
   const [params] = useSearchParams();
@@ -26,6 +26,7 @@ function ResetForm({ code }: { code: string }) {
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
   const [done, setDone] = useState(false);
+  const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   const call = useRecoveryCall<'reset'>();
   const ready = email.includes('@') && newPasswordReady(password, repeat, RECOVERY_PASSWORD_MIN) && call.busy === null;
 
@@ -56,10 +57,18 @@ function ResetForm({ code }: { code: string }) {
             onChangeText={setEmail}
             {...EMAIL_ENTRY}
             enterKeyHint="next"
+            onKeyDown={focusOnNext(passwordField)}
             autoFocus
             inline
           />
-          <NewPasswordFields password={password} repeat={repeat} onPassword={setPassword} onRepeat={setRepeat} onSubmit={() => void save()} />
+          <NewPasswordFields
+            password={password}
+            repeat={repeat}
+            onPassword={setPassword}
+            onRepeat={setRepeat}
+            onSubmit={() => void save()}
+            passwordRef={passwordField}
+          />
           <OPButton label={t('app.account.savePassword')} loading={call.busy === 'reset'} disabled={!ready} onPress={() => void save()} />
           <FailureText text={call.error} />
         </div>

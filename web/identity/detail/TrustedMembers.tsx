@@ -57,6 +57,20 @@ function MemberRow({ name, seed, imageUrl, faded, caption, children }: {
   );
 }
 
+/**
+ * One key per access period: a member may have held the identity more than once (an ended
+ * employment, then a representation), and each period is a row of its own.
+ */
+function periodKeys(entries: readonly AccessEntry[]): string[] {
+  const seen = new Map<string, number>();
+  return entries.map((entry) => {
+    const period = `${entry.playerId}@${entry.grantedUtc ?? ''}`;
+    const earlier = seen.get(period) ?? 0;
+    seen.set(period, earlier + 1);
+    return earlier === 0 ? period : `${period}#${earlier}`;
+  });
+}
+
 /** The trusted members of an owned identity: who else may act as it, and who may be added. */
 export function TrustedMembersCard({ trusted, actions, access, errorText, onMembersError }: Props) {
   const { t, locale } = useTranslation();
@@ -64,12 +78,17 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
   const { items: circles, members } = useCircles();
   const [picked, setPicked] = useState<string | null>(null);
   const [circleMembers, setCircleMembers] = useState<CircleMember[] | null>(null);
+  // A load that failed shows its error in the card instead of a spinner; picking the circle again retries.
+  const [membersFailed, setMembersFailed] = useState(false);
   const guard = useAnswerGuard(picked);
   const busy = actions.isBusy();
   const companies = circles.filter((circle) => circle.type === 'Company');
 
   useEffect(() => {
     setCircleMembers(null);
+    setMembersFailed(false);
+    // The failure of an earlier load speaks of a list no longer asked for.
+    actions.clearError(MEMBERS_KEY);
     if (picked === null) return;
     const ticket = guard.take();
     members(picked, null).then(
@@ -77,7 +96,9 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
         if (ticket.latest) setCircleMembers(page.items);
       },
       (error: unknown) => {
-        if (ticket.latest) onMembersError(error);
+        if (!ticket.latest) return;
+        setMembersFailed(true);
+        onMembersError(error);
       },
     );
     // A failure handler that changes identity asks for nothing new.
@@ -97,6 +118,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
     return parts.join(' · ');
   };
 
+  const rowKeys = periodKeys(trusted.entries ?? []);
   const granted = new Set((trusted.entries ?? []).map((entry) => entry.playerId));
   const candidates = (circleMembers ?? []).filter((member) => member.playerId !== playerId && !member.isMe && !granted.has(member.playerId));
 
@@ -113,12 +135,12 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           {t('app.identity.nobodyElse')}
         </OPText>
       ) : (
-        trusted.entries.map((entry) => {
+        trusted.entries.map((entry, index) => {
           const name = entry.member?.nickname || t('app.identity.member');
           const key = (suffix: string) => `${entry.playerId}#${suffix}`;
           return (
             <MemberRow
-              key={entry.playerId}
+              key={rowKeys[index]}
               name={name}
               seed={entry.member?.id ?? entry.playerId}
               imageUrl={entry.member?.imageUrl}
@@ -200,7 +222,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           <OPText variant="caption" tone="secondary">
             {t('app.identity.whoMayHint')}
           </OPText>
-          {circleMembers === null ? (
+          {membersFailed ? null : circleMembers === null ? (
             <Spinner color={Colors.text} />
           ) : candidates.length === 0 ? (
             <OPText variant="caption" tone="secondary">

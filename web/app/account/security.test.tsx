@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../api/request.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import { installFakeStorage } from '../../test/testStorage.ts';
+import ChangeEmailScreen from './email.tsx';
 import TwoFactorScreen from './two-factor.tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 import { isInactive } from '../../test/inactive.ts';
@@ -13,7 +14,7 @@ const calls = vi.hoisted(() => ({
   refreshStatus: vi.fn(async () => undefined),
 }));
 
-const status = vi.hoisted(() => ({ authenticator: true }));
+const status = vi.hoisted(() => ({ authenticator: true, sentTo: '+49 151 ***567' as string | undefined, phoneNumber: '+491511234567' as string | undefined }));
 
 vi.mock('../../state/auth.tsx', () => ({ useAuth: () => ({ token: 'held-token' }) }));
 vi.mock('../../state/identity.tsx', () => ({
@@ -22,7 +23,7 @@ vi.mock('../../state/identity.tsx', () => ({
       twoFactorEnabled: true,
       twoFactorAuthenticator: status.authenticator,
       twoFactorPhoneChannel: 'sms',
-      phoneNumber: '+491511234567',
+      phoneNumber: status.phoneNumber,
       phoneNumberConfirmed: true,
     },
     refreshStatus: calls.refreshStatus,
@@ -30,7 +31,7 @@ vi.mock('../../state/identity.tsx', () => ({
 }));
 vi.mock('../../api/account.ts', async (original) => ({
   ...(await original<typeof import('../../api/account.ts')>()),
-  sendTwoFactorCode: async () => ({ sentTo: '+49 151 ***567' }),
+  sendTwoFactorCode: async () => ({ sentTo: status.sentTo ?? null }),
   disableTwoFactor: () =>
     new Promise<void>((resolve, reject) => {
       calls.removal = { resolve, reject };
@@ -48,14 +49,22 @@ vi.mock('../../api/players.ts', async (original) => ({
 
 beforeEach(() => {
   status.authenticator = true;
+  status.sentTo = '+49 151 ***567';
+  status.phoneNumber = '+491511234567';
   installFakeStorage();
   calls.removal = null;
   calls.enable = null;
   calls.refreshStatus.mockClear();
 });
 
-function renderScreen() {
-  const router = createTestRouter([{ path: '/account/two-factor', Component: TwoFactorScreen }], { initialEntries: ['/account/two-factor'] });
+function renderScreen(at = '/account/two-factor') {
+  const router = createTestRouter(
+    [
+      { path: '/account/two-factor', Component: TwoFactorScreen },
+      { path: '/account/email', Component: ChangeEmailScreen },
+    ],
+    { initialEntries: [at] },
+  );
   render(
     <I18nProvider>
       <TestRouterProvider router={router} />
@@ -104,5 +113,22 @@ describe('second factors', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     await screen.findByRole('heading', { name: 'Two-factor authentication' });
     expect(calls.refreshStatus).toHaveBeenCalled();
+  });
+});
+
+describe('a phone code whose answer names no number', () => {
+  it.each([
+    ['the number where it went', '+49 151 ***567', '+491511234567', 'We sent a code to +49 151 ***567.'],
+    ['the account number', undefined, '+491511234567', 'We sent a code to +491511234567.'],
+    ['no number at all', undefined, undefined, 'We sent a code to your phone.'],
+  ])('counts as sent on the e-mail screen, saying %s', async (_case, sentTo, phoneNumber, caption) => {
+    status.sentTo = sentTo;
+    status.phoneNumber = phoneNumber;
+    renderScreen('/account/email');
+    expect(await screen.findByLabelText('Code from your authenticator')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: '… by SMS' }));
+    await screen.findByText(caption);
+    // The code to type is the phone's now.
+    expect(screen.getByLabelText('Code from your phone')).toBeTruthy();
   });
 });
