@@ -3,11 +3,11 @@
 // off the application's origin. The window comes back to the application's start page, and
 // a link handed over meanwhile reaches that page; a page that keeps dying gives a plain
 // message with a way to quit instead of a loop.
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { CONTROLLER_ORIGIN, type PageEvent } from '../../support/shellController.js';
-import { REPO_ROOT, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
+import { descendantProcesses, REPO_ROOT, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
 import { useShellSuite } from '../../support/shellSuite.ts';
 import { handOver, startShell, type RunningShell } from '../../support/shellTray.js';
 
@@ -16,22 +16,9 @@ const json = JSON.stringify;
 
 /** The web processes started under the shell. */
 function webProcesses(shellPid: number): number[] {
-  const parents = new Map<number, number>();
-  const names = new Map<number, string>();
-  for (const entry of readdirSync('/proc')) {
-    const pid = Number(entry);
-    if (!Number.isInteger(pid)) continue;
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      names.set(pid, stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
-      parents.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const found = [shellPid];
-  for (let i = 0; i < found.length; i += 1) for (const [pid, parent] of parents) if (parent === found[i]) found.push(pid);
-  return found.filter((pid) => names.get(pid)?.startsWith('WebKitWebProces'));
+  return descendantProcesses(shellPid)
+    .filter((p) => p.name.startsWith('WebKitWebProces'))
+    .map((p) => p.pid);
 }
 
 function killWebProcesses(shellPid: number): number[] {
