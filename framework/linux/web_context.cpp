@@ -29,6 +29,21 @@ WebContext::WebContext(const Context& context) : app_context_(context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
+
+  if (context.content_security_policy) {
+    std::span<const std::string_view> hashes;
+    if (context.assets) hashes = context.assets->global_script_hashes;
+    content_policy_ = context.content_security_policy->header(hashes);
+  }
+}
+
+SoupMessageHeaders* WebContext::asset_headers(const std::string& content_type) const {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", asset_origin().c_str());
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  // On every answer, not only pages: a worker's script brings its own policy.
+  if (!content_policy_.empty()) soup_message_headers_append(headers, "Content-Security-Policy", content_policy_.c_str());
+  return headers;
 }
 
 namespace {
@@ -65,10 +80,7 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", asset_origin().c_str());
-  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_response_set_http_headers(response, self->asset_headers(served->content_type));  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   if (start_traced()) trace_start("asset-served " + served->key + " " + std::to_string(served->body.size()));
 }

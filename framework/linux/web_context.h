@@ -24,7 +24,11 @@ class WebContext {
 
  private:
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer self);
+  // The headers of every answer from the asset table (the caller takes them).
+  SoupMessageHeaders* asset_headers(const std::string& content_type) const;
   const Context& app_context_;
+  // The policy's header text, made once; empty when there is no policy.
+  std::string content_policy_;
   GPtr<WebKitWebsiteDataManager> data_manager_;
   GPtr<WebKitWebContext> context_;
 };
