@@ -3,6 +3,7 @@
 #include "framework/linux/app_impl.h"
 #include "framework/linux/child_allocator.h"
 #include "framework/linux/command_channel.h"
+#include "framework/linux/frame_permissions.h"
 #include "framework/linux/web_context.h"
 #include "framework/start_trace.h"
 
@@ -87,6 +88,7 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "user-content-manager",
                                        content, nullptr));
   g_object_unref(content);  // the view keeps it
+  refuse_device_requests_off_origin(content, asset_origin());
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, config.scripts);
   webkit_settings_set_enable_webrtc(settings, TRUE);
@@ -325,7 +327,8 @@ GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action
 
 gboolean LinuxWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
   // Camera, microphone and location are asked for by the application's own
-  // pages; nothing else is granted.
+  // pages; nothing else is granted. Frames of other origins never get this far
+  // (see frame_permissions.h): the request does not say which frame made it.
   bool own = static_cast<LinuxWindow*>(data)->own_document_;
   if (own && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))) {
     webkit_permission_request_allow(request);
