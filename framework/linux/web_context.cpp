@@ -2,6 +2,8 @@
 
 #include <glib/gstdio.h>
 
+#include <memory>
+
 #include "framework/assets/asset_serving.h"
 #include "framework/linux/child_allocator.h"
 #include "framework/navigation_policy.h"
@@ -44,6 +46,28 @@ SoupMessageHeaders* WebContext::asset_headers(const std::string& content_type) c
   // On every answer, not only pages: a worker's script brings its own policy.
   if (!content_policy_.empty()) soup_message_headers_append(headers, "Content-Security-Policy", content_policy_.c_str());
   return headers;
+}
+
+void WebContext::clear_data(std::function<void(Result<>)> done) {
+  // Everything a page can keep, not only what this framework's pages use: a
+  // framed page's storage and cookies may name the member as well.
+  const auto types = static_cast<WebKitWebsiteDataTypes>(
+      WEBKIT_WEBSITE_DATA_LOCAL_STORAGE | WEBKIT_WEBSITE_DATA_SESSION_STORAGE |
+      WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES | WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+      WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
+      WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS | WEBKIT_WEBSITE_DATA_DOM_CACHE);
+  auto* pending = new std::function<void(Result<>)>(std::move(done));
+  webkit_website_data_manager_clear(
+      data_manager_.get(), types, 0, nullptr,
+      +[](GObject* manager, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Result<>)>> done(static_cast<std::function<void(Result<>)>*>(data));
+        g_autoptr(GError) err = nullptr;
+        if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &err))
+          (*done)({});
+        else
+          (*done)(error(err ? err->message : "unknown failure"));
+      },
+      pending);
 }
 
 namespace {

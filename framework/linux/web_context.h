@@ -3,9 +3,11 @@
 // the asset protocol that serves the embedded table.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "framework/context.h"
+#include "framework/result.h"
 #include "framework/linux/gobject_ptr.h"
 
 namespace fw::linux {
@@ -21,6 +23,9 @@ class WebContext {
  public:
   explicit WebContext(const Context& context);
   WebKitWebContext* get() const { return context_.get(); }
+
+  // See App::clear_website_data.
+  void clear_data(std::function<void(Result<>)> done);
 
  private:
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer self);
