@@ -23,6 +23,31 @@ fw::WindowConfig main_window() {
   return w;
 }
 
+// Scripts only of the own origin (inline ones by the hashes the table carries), no
+// plugins, frames only of the backend, and connections only to the backend and to the
+// chat and video service (its API and its call servers). Pictures and media may come from
+// any https address (members' pictures, chat attachments): they cannot run anything.
+fw::ContentSecurityPolicy content_policy() {
+  fw::ContentSecurityPolicy p;
+  p.allow("default-src", {"'self'"})
+      .allow("script-src", {"'self'"})
+      // The call library runs helpers as workers made from its own code.
+      .allow("worker-src", {"'self'", "blob:"})
+      // Uploads read the picked picture back from its blob: address.
+      .allow("connect-src", {"'self'", "blob:", "data:", OP_BACKEND_ORIGIN, "https://*.stream-io-api.com",
+                             "wss://*.stream-io-api.com", "https://*.stream-io-video.com", "wss://*.stream-io-video.com"})
+      .allow("frame-src", {OP_BACKEND_ORIGIN})
+      .allow("object-src", {"'none'"})
+      .allow("base-uri", {"'self'"})
+      .allow("form-action", {"'self'"})
+      .allow("img-src", {"'self'", "data:", "blob:", "https:", OP_BACKEND_ORIGIN})
+      .allow("media-src", {"'self'", "data:", "blob:", "mediastream:", "https:", OP_BACKEND_ORIGIN})
+      // The page's own reset and base styles are inline, and the widgets set styles too.
+      .allow("style-src", {"'self'", "'unsafe-inline'"})
+      .allow("font-src", {"'self'", "data:"});
+  return p;
+}
+
 }  // namespace
 
 fw::Context create_application_context(const fw::AssetTable& assets) {
@@ -39,6 +64,7 @@ fw::Context create_application_context(const fw::AssetTable& assets) {
   c.permissions = permission_catalogue();
   c.default_icon = default_window_icon();
   c.assets = &assets;
+  c.content_security_policy = content_policy();
   return c;
 }
 

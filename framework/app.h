@@ -52,6 +52,11 @@ class App {
 
   Result<> add_tray(TrayConfig config);
 
+  // Removes what pages of every origin keep in the web view's storage (local
+  // and session storage, databases, cookies, the cache), files included;
+  // `done` gets the outcome once it is gone.
+  void clear_website_data(std::function<void(Result<>)> done);
+
   // Ends the event loop; run() then returns `code`.
   void exit(int code);
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/assets/asset_table.h"
+#include "framework/content_policy.h"
 #include "framework/result.h"
 
 namespace fw {
@@ -118,7 +119,8 @@ struct Context {
   nlohmann::json plugins = nlohmann::json::object();  // per component name
   PermissionCatalogue permissions;
   std::optional<Icon> default_icon;
-  std::optional<std::string> content_security_policy;
+  // Sent with every file of the asset table; none: no policy header.
+  std::optional<ContentSecurityPolicy> content_security_policy;
   const AssetTable* assets = nullptr;
 };
 

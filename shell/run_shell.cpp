@@ -18,6 +18,7 @@
 #include "shell/second_instance.h"
 #include "shell/secure_storage.h"
 #include "shell/tray.h"
+#include "shell/web_storage.h"
 
 namespace op {
 
@@ -38,13 +39,20 @@ fw::Result<> run_setup(fw::App& app) {
   return setup_tray(app);
 }
 
+// The page's own commands: the secret store's and the storage's.
+fw::CommandSet shell_commands() {
+  fw::CommandSet commands = secure_storage_commands(fw::make_platform_secret_store());
+  commands.merge(web_storage_commands());
+  return commands;
+}
+
 fw::Builder shell_builder() {
   fw::Builder builder;
   builder.component(fw::make_single_instance(&on_second_instance))
       .manage(std::make_shared<PendingLink>())
       .component(std::make_unique<fw::DeepLink>())
       .component(std::make_unique<fw::Autostart>())
-      .commands(secure_storage_commands(fw::make_platform_secret_store()))
+      .commands(shell_commands())
       .on_page_load(&on_page_load)
       .setup(&run_setup)
       .on_window_event(&on_close_requested);

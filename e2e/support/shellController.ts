@@ -173,6 +173,11 @@ export class ShellController {
       res.end(url.pathname === '/outside.html' ? outsidePage(CONTROLLER_ORIGIN) : topNavigator(url.searchParams.get('to') ?? ''));
       return;
     }
+    if (req.method === 'GET' && url.pathname === '/permission-probe.html') {
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.end(PERMISSION_PROBE);
+      return;
+    }
     if (req.method === 'GET' && url.pathname === '/hold.gif') {
       const answer = () => {
         clearTimeout(timer);
@@ -273,6 +278,35 @@ function topNavigator(to: string): string {
 <script>fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'navigator', href: location.href }) });</script>
 </body></html>`;
 }
+
+/**
+ * A page of another origin, for a frame, that asks for the location and the camera and tells
+ * the controller what it got: a position error of code 1, or NotAllowedError, is a refusal.
+ */
+const PERMISSION_PROBE = `<!doctype html><html><head><meta charset="utf-8"><title>probe</title></head><body>probe
+<script>
+(async function () {
+  function ask(w) {
+    var where = new Promise(function (resolve) {
+      w.navigator.geolocation.getCurrentPosition(
+        function () { resolve('position'); },
+        function (e) { resolve(e.code === 1 ? 'refused' : 'asked: ' + e.message); },
+        { timeout: 5000 });
+    });
+    var camera = w.navigator.mediaDevices.getUserMedia({ video: true }).then(
+      function (stream) { stream.getTracks().forEach(function (t) { t.stop(); }); return 'stream'; },
+      function (e) { return e.name === 'NotAllowedError' ? 'refused' : 'asked: ' + e.name; });
+    return Promise.all([where, camera]);
+  }
+  // Its own document, and a blank one it makes and asks through at once.
+  var own = await ask(window);
+  var child = document.createElement('iframe');
+  child.setAttribute('allow', 'geolocation; camera');
+  document.body.append(child);
+  var made = await ask(child.contentWindow);
+  fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'permission-probe', origin: self.origin, location: own[0], camera: own[1], madeLocation: made[0], madeCamera: made[1] }) });
+})();
+</script></body></html>`;
 
 /** What the page caught while running a test's script (a rejection's text). */
 export class PageError extends Error {}

@@ -30,8 +30,8 @@ struct AssetTable {
   uint64_t seed = 0;
   std::span<const Displacement> displacements;
   std::span<const AssetEntry> entries;
-  // Hashes ('sha256-...') of the inline scripts of the stored pages; only of
-  // use with a content security policy, which this build does not configure.
+  // Hashes ('sha256-...') of the inline scripts of the stored pages, which
+  // the content security policy allows.
   std::span<const std::string_view> global_script_hashes;
   // Per-page script hashes: always empty here, so no storage is reserved.
 

@@ -94,6 +94,11 @@ Result<> App::add_tray(TrayConfig config) {
   return {};
 }
 
+void App::clear_website_data(std::function<void(Result<>)> done) {
+  if (!impl_->web_context) return done(error("the web view has not started"));
+  impl_->web_context->clear_data(std::move(done));
+}
+
 void App::exit(int code) {
   impl_->exit_code = code;
   impl_->exit_requested = true;

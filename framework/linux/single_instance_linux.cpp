@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <glib.h>
 
@@ -22,8 +25,16 @@ using linux_impl::HandoverSend;
 using linux_impl::HandoverServer;
 using linux_impl::InstanceLock;
 
+using Clock = std::chrono::steady_clock;
+
 // Generous: the running instance may be busy starting its web view.
 constexpr std::chrono::seconds kHandoverTimeout{30};
+// Between a failed hand-over and the next look at the lock.
+constexpr std::chrono::milliseconds kFirstPause{20};
+constexpr std::chrono::milliseconds kLongestPause{250};
+// How long a holder of the lock may go without listening (it takes the lock
+// just before it starts to listen) before this launch stops waiting for it.
+constexpr std::chrono::seconds kListenerWait{2};
 
 // An undeterminable or non-UTF-8 folder travels as "".
 std::string working_directory() {
@@ -44,22 +55,39 @@ class SingleInstance : public Component {
     auto dir = linux_impl::user_runtime_dir();
     if (!dir) return {};
     const std::string base = dir.value() + "/" + app.context().identifier;
-    auto lock = InstanceLock::try_acquire(base + "-sim");
-    if (!lock) return {};
+    const std::string lock_path = base + "-sim";
     const std::string socket_path = base + "-siw";
+    const std::string text = handover::encode_text(working_directory(), app.args());
+    const auto frame = handover::frame(handover::kCopyDataId, text);
 
-    if (!lock.value()) {
-      hand_over_or_continue(app, socket_path);
-      return {};
+    // The holder of the lock may end before it takes this launch's hand-over (it
+    // failed to start), or may not be listening yet: then the lock is tried
+    // again, and this launch becomes the first instance or hands over to
+    // whoever did.
+    const auto deadline = Clock::now() + kHandoverTimeout;
+    // Since when the holder has not been listening; the epoch while it has been.
+    Clock::time_point unheard_since{};
+    for (auto pause = kFirstPause;; pause = std::min(pause * 2, kLongestPause)) {
+      auto lock = InstanceLock::try_acquire(lock_path);
+      if (!lock) return {};
+      if (lock.value()) {
+        become_first(app, std::move(*lock.value()), socket_path);
+        return {};
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const HandoverSend sent = left.count() > 0 ? linux_impl::send_handover(socket_path, frame, left) : HandoverSend::Failed;
+      if (sent == HandoverSend::Delivered || sent == HandoverSend::ArgumentsDropped) handed_over(sent);
+      // A holder that lives on without listening: from then on, this launch
+      // runs as an ordinary instance that never receives hand-overs.
+      if (sent != HandoverSend::NoListener) unheard_since = {};
+      else if (unheard_since == Clock::time_point{}) unheard_since = Clock::now();
+      const bool unheard_too_long = unheard_since != Clock::time_point{} && Clock::now() - unheard_since >= kListenerWait;
+      if (Clock::now() + pause >= deadline || unheard_too_long) {
+        callback_ = nullptr;
+        return {};
+      }
+      std::this_thread::sleep_for(pause);
     }
-    lock_ = std::move(*lock.value());
-    // Holding the lock means no live instance owns a socket file there.
-    ::unlink(socket_path.c_str());
-    auto server = HandoverServer::listen(socket_path, [this, &app](handover::Message message) {
-      on_handover(app, message);
-    });
-    if (server) server_ = std::move(server.value());
-    return {};
   }
 
   void on_exit(App&) override {
@@ -69,15 +97,17 @@ class SingleInstance : public Component {
   }
 
  private:
-  void hand_over_or_continue(App& app, const std::string& socket_path) {
-    const std::string text = handover::encode_text(working_directory(), app.args());
-    const auto frame = handover::frame(handover::kCopyDataId, text);
-    const HandoverSend sent = linux_impl::send_handover(socket_path, frame, kHandoverTimeout);
-    if (sent != HandoverSend::Delivered && sent != HandoverSend::ArgumentsDropped) {
-      // Runs as an ordinary instance that never receives hand-overs.
-      callback_ = nullptr;
-      return;
-    }
+  void become_first(App& app, InstanceLock lock, const std::string& socket_path) {
+    lock_ = std::move(lock);
+    // Holding the lock means no live instance owns a socket file there.
+    ::unlink(socket_path.c_str());
+    auto server = HandoverServer::listen(socket_path, [this, &app](handover::Message message) {
+      on_handover(app, message);
+    });
+    if (server) server_ = std::move(server.value());
+  }
+
+  [[noreturn]] void handed_over(HandoverSend sent) {
     if (sent == HandoverSend::ArgumentsDropped) {
       std::fprintf(stderr,
                    "the arguments are too long to hand over to the running instance (more than %zu bytes); "

@@ -2,6 +2,8 @@
 
 #include <glib/gstdio.h>
 
+#include <memory>
+
 #include "framework/assets/asset_serving.h"
 #include "framework/linux/child_allocator.h"
 #include "framework/navigation_policy.h"
@@ -29,6 +31,43 @@ WebContext::WebContext(const Context& context) : app_context_(context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
+
+  if (context.content_security_policy) {
+    std::span<const std::string_view> hashes;
+    if (context.assets) hashes = context.assets->global_script_hashes;
+    content_policy_ = context.content_security_policy->header(hashes);
+  }
+}
+
+SoupMessageHeaders* WebContext::asset_headers(const std::string& content_type) const {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", asset_origin().c_str());
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  // On every answer, not only pages: a worker's script brings its own policy.
+  if (!content_policy_.empty()) soup_message_headers_append(headers, "Content-Security-Policy", content_policy_.c_str());
+  return headers;
+}
+
+void WebContext::clear_data(std::function<void(Result<>)> done) {
+  // Everything a page can keep, not only what this framework's pages use: a
+  // framed page's storage and cookies may name the member as well.
+  const auto types = static_cast<WebKitWebsiteDataTypes>(
+      WEBKIT_WEBSITE_DATA_LOCAL_STORAGE | WEBKIT_WEBSITE_DATA_SESSION_STORAGE |
+      WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES | WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+      WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE |
+      WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS | WEBKIT_WEBSITE_DATA_DOM_CACHE);
+  auto* pending = new std::function<void(Result<>)>(std::move(done));
+  webkit_website_data_manager_clear(
+      data_manager_.get(), types, 0, nullptr,
+      +[](GObject* manager, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Result<>)>> done(static_cast<std::function<void(Result<>)>*>(data));
+        g_autoptr(GError) err = nullptr;
+        if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &err))
+          (*done)({});
+        else
+          (*done)(error(err ? err->message : "unknown failure"));
+      },
+      pending);
 }
 
 namespace {
@@ -65,10 +104,7 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", asset_origin().c_str());
-  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_response_set_http_headers(response, self->asset_headers(served->content_type));  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   if (start_traced()) trace_start("asset-served " + served->key + " " + std::to_string(served->body.size()));
 }

@@ -3,6 +3,7 @@
 #include "framework/linux/app_impl.h"
 #include "framework/linux/child_allocator.h"
 #include "framework/linux/command_channel.h"
+#include "framework/linux/frame_permissions.h"
 #include "framework/linux/web_context.h"
 #include "framework/start_trace.h"
 
@@ -87,6 +88,7 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "user-content-manager",
                                        content, nullptr));
   g_object_unref(content);  // the view keeps it
+  refuse_device_requests_off_origin(content, asset_origin());
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, config.scripts);
   webkit_settings_set_enable_webrtc(settings, TRUE);
@@ -103,6 +105,8 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&LinuxWindow::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&LinuxWindow::on_create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(&LinuxWindow::on_permission), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&LinuxWindow::on_web_process_terminated), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(&LinuxWindow::on_load_failed), this);
 
   // The page's console stays out of it: the engine writes a failed request or socket with
   // its whole address (an invitation's token, a chat socket's credentials).
@@ -117,8 +121,8 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
-  std::string start = asset_origin() + "/" + (config.url.empty() ? std::string("index.html") : config.url);
-  webkit_web_view_load_uri(view_, start.c_str());
+  start_uri_ = asset_origin() + "/" + (config.url.empty() ? std::string("index.html") : config.url);
+  webkit_web_view_load_uri(view_, start_uri_.c_str());
   if (config.maximized) gtk_window_maximize(win);
   if (config.fullscreen) gtk_window_fullscreen(win);
   if (config.visible) gtk_widget_show(window_);
@@ -126,10 +130,16 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
 }
 
 LinuxWindow::~LinuxWindow() {
+  if (restart_source_ != 0) g_source_remove(restart_source_);
   channel_.reset();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
+    if (given_up_) {
+      // No longer inside the window: it is ours alone (see show_page_lost).
+      gtk_widget_destroy(GTK_WIDGET(view_));
+      g_object_unref(view_);
+    }
     gtk_widget_destroy(window_);
   }
 }
@@ -178,12 +188,97 @@ void LinuxWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
   // Only loads of the own origin get this far (see decide-policy); one that
   // is still refused when its answer comes never becomes the document.
   if (event == WEBKIT_LOAD_STARTED) self->refused_load_ = !is_asset_origin(webkit_web_view_get_uri(view));
-  if (event == WEBKIT_LOAD_COMMITTED) self->own_document_ = is_asset_origin(webkit_web_view_get_uri(view));
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    self->own_document_ = is_asset_origin(webkit_web_view_get_uri(view));
+    // Whatever let it through, the window never keeps a document of another origin.
+    if (!self->own_document_) {
+      self->refused_load_ = true;
+      self->return_to_start(false);
+    }
+  }
   if (self->refused_load_) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
-  PageLoad kind = event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished;
-  auto& impl = self->app_.impl();
-  for (auto& hook : impl.page_load_hooks) impl.guarded([&] { hook(self->app_, *self, kind); });
+  self->run_page_load_hooks(event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished);
+}
+
+void LinuxWindow::run_page_load_hooks(PageLoad kind) {
+  auto& impl = app_.impl();
+  for (auto& hook : impl.page_load_hooks) impl.guarded([&] { hook(app_, *this, kind); });
+}
+
+void LinuxWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  // Killed for its memory, crashed, or ended by the engine for what a page did: the
+  // window is blank until a new process loads the page.
+  static_cast<LinuxWindow*>(data)->return_to_start(true);
+}
+
+gboolean LinuxWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* self = static_cast<LinuxWindow*>(data);
+  // These leave the document shown as it is: a load given up for a newer one, a
+  // response the policy turned down, a download.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+      g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD))
+    return FALSE;
+  // Anything else would leave the engine's error page as the window's document, which
+  // no link reaches and nothing leads back from. Only the own page failing to load
+  // counts against loading it again.
+  self->refused_load_ = true;
+  self->return_to_start(is_asset_origin(uri));
+  return TRUE;
+}
+
+void LinuxWindow::return_to_start(bool counts) {
+  // Nothing of the process goes to what the view shows until the start page is back.
+  own_document_ = false;
+  if (given_up_ || restart_source_ != 0) return;
+  if (counts && !restarts_.allows_restart(RestartBudget::Clock::now())) {
+    show_page_lost();
+    return;
+  }
+  // As for any page that starts loading: links that come meanwhile wait for it.
+  run_page_load_hooks(PageLoad::Started);
+  restart_source_ = g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<LinuxWindow*>(data);
+        self->restart_source_ = 0;
+        webkit_web_view_load_uri(self->view_, self->start_uri_.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void LinuxWindow::show_page_lost() {
+  given_up_ = true;
+  // The view stays ours (the window's other requests still reach it), out of sight.
+  g_object_ref(view_);
+  gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 24);
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  const std::string& product = app_.context().product_name;
+  const std::string text = product + " stopped working several times in a row and was not started again.";
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  // Light on the window's dark ground.
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, "label { color: #f2ecfa; font-size: 13pt; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+  GtkWidget* quit = gtk_button_new_with_label("Quit");
+  gtk_widget_set_halign(quit, GTK_ALIGN_CENTER);
+  g_signal_connect(quit, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+    static_cast<LinuxWindow*>(data)->app_.exit(0);
+  }), this);
+  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), quit, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  gtk_widget_show_all(box);
+  gtk_widget_grab_focus(quit);
 }
 
 // Every navigation is decided before its request leaves; the main frame's
@@ -232,7 +327,8 @@ GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action
 
 gboolean LinuxWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
   // Camera, microphone and location are asked for by the application's own
-  // pages; nothing else is granted.
+  // pages; nothing else is granted. Frames of other origins never get this far
+  // (see frame_permissions.h): the request does not say which frame made it.
   bool own = static_cast<LinuxWindow*>(data)->own_document_;
   if (own && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))) {
     webkit_permission_request_allow(request);

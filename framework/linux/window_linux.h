@@ -7,6 +7,7 @@
 
 #include "framework/context.h"
 #include "framework/navigation_policy.h"
+#include "framework/restart_budget.h"
 #include "framework/window.h"
 
 namespace fw {
@@ -41,6 +42,15 @@ class LinuxWindow : public Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+
+  void run_page_load_hooks(PageLoad kind);
+  // The page is gone, or the window shows something other than its own page:
+  // load the start page again (soon, outside the signal that told of it), or,
+  // when `counts` and the page keeps getting lost, give up with a message.
+  void return_to_start(bool counts);
+  void show_page_lost();
 
   App& app_;
   std::string label_;
@@ -54,6 +64,10 @@ class LinuxWindow : public Window {
   // Whether the document the view shows now is of the application's own
   // origin; nothing of the process is handed to any other document.
   bool own_document_ = false;
+  std::string start_uri_;
+  RestartBudget restarts_;
+  guint restart_source_ = 0;
+  bool given_up_ = false;
 };
 
 // Opens an http(s) address in the user's default browser.

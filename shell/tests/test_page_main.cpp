@@ -3,11 +3,16 @@
 #include "context/application_context.h"
 #include "context/embedded_assets.h"
 #include "shell/run_shell.h"
+#include "shell/tests/test_controller.h"
 
 int main(int argc, char** argv) {
   return op::run_shell_with(argc, argv, [] {
     fw::Context context = op::create_application_context(op::embedded_assets());
-    for (auto& window : context.windows) window.frame_origins.push_back("http://127.0.0.1:47811");
+    for (auto& window : context.windows) window.frame_origins.push_back(op::testing::kControllerOrigin);
+    op::testing::admit_test_driver(context);
+    // The page holds an image of the controller back to keep its first load open.
+    context.content_security_policy->allow("frame-src", {op::testing::kControllerOrigin})
+        .allow("img-src", {op::testing::kControllerOrigin});
     return context;
   });
 }

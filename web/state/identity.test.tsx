@@ -259,6 +259,9 @@ describe('logOut', () => {
     await act(() => result.current.identity.logOut({ clearDevice: true }));
     expect(Object.fromEntries(storage.map)).toEqual(device);
     expect([...bridge.secrets.keys()]).toEqual([]);
+    // The web view's files are written anew with what the device keeps, before the page goes.
+    expect(bridge.calls.filter((c) => c.command === 'clear_web_storage')).toHaveLength(1);
+    expect(bridge.storageAtClears).toEqual([{}]);
   });
 });
 

@@ -35,6 +35,7 @@ import { reloadPage } from './reloadPage.ts';
 import {
   clearClaimToken,
   clearMemberTraces,
+  forgetRemovedValues,
   loadAccountStatus,
   loadClaimToken,
   readKey,
@@ -285,6 +286,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       await signOut();
       // Whatever a provider wrote for the member on its way out goes with the rest.
       if (clearDevice) await clearMemberTraces();
+      await forgetRemovedValues();
       reloadPage();
     };
 

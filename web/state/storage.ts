@@ -1,4 +1,4 @@
-import { driverFor, localKeys, OWED_REMOVALS_KEY, SECRET_KEYS, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
+import { driverFor, localKeys, OWED_REMOVALS_KEY, rewriteLocalStorage, SECRET_KEYS, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
 import { isRecord } from '../api/answer.ts';
 
 export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
@@ -141,6 +141,14 @@ const DEVICE_KEYS: ReadonlySet<string> = new Set([
 export async function clearMemberTraces(): Promise<void> {
   const keys = new Set([...localKeys(), ...SECRET_KEYS]);
   await Promise.all([...keys].filter((key) => !DEVICE_KEYS.has(key)).map(removeKey));
+}
+
+/**
+ * After a log-out: what was removed from the web view's storage leaves its files on disk too
+ * (inside the shell; a browser keeps its own). What is still stored stays. Never fails.
+ */
+export function forgetRemovedValues(): Promise<void> {
+  return rewriteLocalStorage();
 }
 
 /** Carries out the secret-store removals that failed in an earlier page life; never fails. */

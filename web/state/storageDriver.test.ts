@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   clearClaimToken,
   clearSession,
+  forgetRemovedValues,
   loadClaimToken,
   loadSession,
   saveClaimToken,
@@ -139,5 +140,48 @@ describe('secrets outside the shell', () => {
     await saveClaimToken('claim-1');
     expect(storage.getItem(StorageKeys.claimToken)).toBe('claim-1');
     expect(bridge.calls).toEqual([]);
+  });
+});
+
+describe('forgetting removed values inside the shell', () => {
+  it('has the shell clear the emptied storage, then writes back exactly what it held', async () => {
+    storage.setItem(StorageKeys.deviceLocale, 'fr');
+    storage.setItem('op.barcode-keys', '{"playerId":"global","items":[]}');
+    await forgetRemovedValues();
+    expect(bridge.calls.filter((c) => c.command === 'clear_web_storage')).toEqual([{ command: 'clear_web_storage', args: {} }]);
+    // Nothing of the page's own copy was left for the shell's clearing to miss.
+    expect(bridge.storageAtClears).toEqual([{}]);
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.deviceLocale]: 'fr', 'op.barcode-keys': '{"playerId":"global","items":[]}' });
+  });
+
+  it.each([
+    ['refuses', () => {
+      bridge.failWith = 'Could not clear the web view\'s storage: no';
+    }],
+    ['does not know the command', () => {
+      bridge.failing = new Set(['clear_web_storage']);
+      bridge.failWith = 'Command clear_web_storage not found';
+    }],
+  ])('loses nothing when the shell %s', async (_, fail) => {
+    fail();
+    storage.setItem(StorageKeys.deviceLocale, 'de');
+    storage.setItem(StorageKeys.pendingLink, 'a'.repeat(24));
+    await forgetRemovedValues();
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.deviceLocale]: 'de', [StorageKeys.pendingLink]: 'a'.repeat(24) });
+  });
+
+  it('leaves a storage it cannot empty as it is, and does nothing in a browser', async () => {
+    storage.setItem(StorageKeys.deviceLocale, 'de');
+    storage.failWrites = true;
+    const clear = vi.spyOn(storage, 'clear').mockImplementation(() => {
+      throw new DOMException('storage is locked', 'SecurityError');
+    });
+    await forgetRemovedValues();
+    expect(bridge.calls).toEqual([]);
+    clear.mockRestore();
+    storage.failWrites = false;
+    vi.stubGlobal('__WEBVIEW_BRIDGE__', undefined);
+    await forgetRemovedValues();
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.deviceLocale]: 'de' });
   });
 });

@@ -204,6 +204,32 @@ export async function settleOwedRemovals(): Promise<void> {
   await Promise.all(owed.map((key) => serially(key, () => deleteFromStore(bridge, key))));
 }
 
+/**
+ * Inside the shell: has the web view's storage written anew with only what it holds now. The
+ * web view's files keep removed values (a database's log) until they happen to be overwritten,
+ * so the shell removes the files and the page writes back what it keeps. Never fails: whatever
+ * the shell answers, what the storage held is there again afterwards.
+ */
+export async function rewriteLocalStorage(): Promise<void> {
+  const bridge = desktopBridge();
+  const storage = webStorage();
+  if (bridge === null || storage === null) return;
+  const kept: Array<[string, string]> = [];
+  for (const key of localKeys()) {
+    const value = readLocal(key);
+    if (value !== null) kept.push([key, value]);
+  }
+  try {
+    // Emptied first, so the page's own copy agrees with the emptied files and every write
+    // below reaches them.
+    storage.clear();
+  } catch {
+    return;
+  }
+  await invokeSafely(bridge, 'clear_web_storage', {});
+  for (const [key, value] of kept) writeLocal(key, value);
+}
+
 /** The driver for one key, chosen per call because the bridge is a property of the page. */
 export function driverFor(key: string): KeyValueDriver {
   const bridge = SECRET_KEYS.has(key) ? desktopBridge() : null;

@@ -45,6 +45,8 @@ export const UNREACHABLE = "Couldn't access platform secure storage: Windows ERR
 export class FakeBridge implements DesktopBridge {
   readonly secrets = new Map<string, string>();
   readonly calls: Array<{ command: string; args: Record<string, unknown> }> = [];
+  /** What the page's storage held each time the shell was asked to clear it. */
+  readonly storageAtClears: Array<Record<string, string>> = [];
   failWith: string | null = null;
   failing: ReadonlySet<string> | null = null;
 
@@ -61,10 +63,26 @@ export class FakeBridge implements DesktopBridge {
       case 'secure_delete':
         this.secrets.delete(key);
         return null;
+      case 'clear_web_storage': {
+        // As the shell does: the web view's storage is gone, files and all.
+        const storage = globalThis.localStorage;
+        this.storageAtClears.push(Object.fromEntries(listed(storage)));
+        storage.clear();
+        return null;
+      }
       default:
         throw `Command ${command} not found`;
     }
   }
+}
+
+function listed(storage: Storage): Array<[string, string]> {
+  const entries: Array<[string, string]> = [];
+  for (let index = 0; index < storage.length; index += 1) {
+    const key = storage.key(index);
+    if (key !== null) entries.push([key, storage.getItem(key) ?? '']);
+  }
+  return entries;
 }
 
 export function installBridge(): FakeBridge {

@@ -1,12 +1,12 @@
 // What the real shell's window may show: only pages of its own origin. Every
 // way a page can send the window elsewhere is tried, and after each a link is
 // handed over: it must reach the application's own page, which is still there.
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { OutsideServer } from '../../support/outsideServer.js';
 import { CONTROLLER_ORIGIN, ShellController, type PageEvent } from '../../support/shellController.js';
-import { Desktop, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
+import { descendantProcesses, Desktop, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
 import { handOver, startShell, type RunningShell } from '../../support/shellTray.js';
 
 let desktop: Desktop;
@@ -149,33 +149,13 @@ describe('a navigation away from the application', () => {
 });
 
 describe('the allocator setting of the web view', () => {
-  /** The processes started under `root`, with their command names. */
-  function descendants(root: number): { pid: number; name: string }[] {
-    const parents = new Map<number, number>();
-    const names = new Map<number, string>();
-    for (const entry of readdirSync('/proc')) {
-      const pid = Number(entry);
-      if (!Number.isInteger(pid)) continue;
-      try {
-        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-        names.set(pid, stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
-        parents.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      } catch {
-        // gone meanwhile
-      }
-    }
-    const found = [root];
-    for (let i = 0; i < found.length; i += 1) for (const [pid, parent] of parents) if (parent === found[i]) found.push(pid);
-    return found.map((pid) => ({ pid, name: names.get(pid) ?? '' }));
-  }
-
   function tunablesOf(pid: number): string | null {
     const env = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
     return env.find((line) => line.startsWith('GLIBC_TUNABLES='))?.slice('GLIBC_TUNABLES='.length) ?? null;
   }
 
   it('reaches the web process, and the browser opened for an outside page starts without it', async () => {
-    const web = descendants(running.shell.child.pid!).filter((p) => p.name.startsWith('WebKitWebProces'));
+    const web = descendantProcesses(running.shell.child.pid!).filter((p) => p.name.startsWith('WebKitWebProces'));
     expect(web.length).toBeGreaterThan(0);
     for (const p of web) expect(tunablesOf(p.pid)).toBe('glibc.malloc.mmap_threshold=131072');
 

@@ -1,7 +1,11 @@
 // Start-up of the real shell under Xvfb: the window and its page from the
 // asset table, one instance per user session, and the failing start-ups.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createServer, type Server, type Socket } from 'node:net';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { BINARIES, sleep, TITLE } from '../../support/shellDesktop.js';
+import { BINARIES, IDENTIFIER, sleep, TITLE, waitUntil, type Exit } from '../../support/shellDesktop.js';
 import { useShellSuite } from '../../support/shellSuite.ts';
 import { handOver, startShell, trayQuit } from '../../support/shellTray.js';
 
@@ -99,6 +103,73 @@ describe('second launch', () => {
     expect(next.exit()).toBeNull();
     await suite.desktop.end(next);
   });
+});
+
+/**
+ * An X display on the loopback interface that takes connections and answers none until
+ * released, then drops them: a launch that opens it waits there, holding the instance lock,
+ * and then fails as a display that cannot be opened.
+ */
+async function silentDisplay(): Promise<{ display: string; connected: () => boolean; release: () => void; close: () => Promise<void> }> {
+  const sockets = new Set<Socket>();
+  let released = false;
+  for (let number = 60; number < 100; number += 1) {
+    const server: Server = createServer((socket) => {
+      if (released) socket.destroy();
+      else sockets.add(socket);
+    });
+    const listening = await new Promise<boolean>((resolve) => {
+      server.once('error', () => resolve(false));
+      server.listen(6000 + number, '127.0.0.1', () => resolve(true));
+    });
+    if (!listening) continue;
+    return {
+      display: `127.0.0.1:${number}`,
+      connected: () => sockets.size > 0,
+      release: () => {
+        released = true;
+        for (const socket of sockets) socket.destroy();
+      },
+      close: () => new Promise<void>((resolve) => server.close(() => resolve())),
+    };
+  }
+  throw new Error('no free display number on the loopback interface');
+}
+
+describe('a launch storm', () => {
+  it('whose first instance fails at start ends with one instance, to which the others hand over', async () => {
+    const home = suite.desktop.home();
+    const x = await silentDisplay();
+    const first = spawn(BINARIES.testPage, [], { env: { ...suite.desktop.env(home), DISPLAY: x.display }, detached: true, stdio: 'ignore' });
+    const firstExit = new Promise<Exit>((resolve) => first.once('exit', (code, signal) => resolve({ code, signal })));
+    const storm = 12;
+    try {
+      // It holds the lock and listens, and waits for its display.
+      await waitUntil(() => existsSync(join(home.XDG_RUNTIME_DIR, `${IDENTIFIER}-siw`)) && x.connected(), 'the first launch waiting for its display');
+      const waiting = Array.from({ length: storm }, () => suite.desktop.launch(BINARIES.testPage, [], home));
+      // Time for each of them to find the lock taken and to queue its hand-over.
+      await sleep(2_000);
+      expect(waiting.filter((launch) => launch.exit())).toEqual([]);
+      x.release();
+      expect(await firstExit).toEqual({ code: 101, signal: null });
+
+      const window = await suite.desktop.waitForWindow();
+      await waitUntil(() => waiting.filter((launch) => launch.exit()).length === storm - 1, 'all launches but one handing over', 45_000);
+      const running = waiting.filter((launch) => !launch.exit());
+      expect(running).toHaveLength(1);
+      expect(waiting.filter((launch) => launch.exit()).map((launch) => launch.exit())).toEqual(Array(storm - 1).fill({ code: 0, signal: null }));
+      expect(await suite.desktop.windowPid(window)).toBe(running[0]?.child.pid);
+      await sleep(1_000);
+      expect(await suite.desktop.windows()).toEqual([window]);
+    } finally {
+      try {
+        process.kill(-first.pid!, 'SIGKILL');
+      } catch {
+        // ended already
+      }
+      await x.close();
+    }
+  }, 90_000);
 });
 
 describe('failing start-up', () => {

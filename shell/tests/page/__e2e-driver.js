@@ -55,6 +55,10 @@
   window.addEventListener('error', function (e) {
     report({ type: 'console-error', text: String(e.message || e.error), path: location.pathname });
   });
+  // What the page's content security policy refused.
+  document.addEventListener('securitypolicyviolation', function (e) {
+    report({ type: 'console-error', text: 'content security policy: ' + e.effectiveDirective + ' refused ' + e.blockedURI, path: location.pathname });
+  });
   window.addEventListener('unhandledrejection', function (e) {
     report({ type: 'console-error', text: String(e.reason && e.reason.message !== undefined ? e.reason.message : e.reason), path: location.pathname });
   });

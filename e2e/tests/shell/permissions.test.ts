@@ -1,0 +1,39 @@
+// Camera and location in the real shell's window are for the application's own pages: a
+// frame of a listed origin is refused even when the page handed it the permissions, and so is
+// any document that frame makes. (This machine has no location service and no camera: a
+// request that was let through ends in "unavailable" or a missing device, a refused one in
+// the refusal.)
+import { describe, expect, it } from 'vitest';
+import { CONTROLLER_ORIGIN } from '../../support/shellController.js';
+import { useShellSuite } from '../../support/shellSuite.ts';
+import { startShell } from '../../support/shellTray.js';
+
+const suite = useShellSuite();
+
+describe('device permissions by the asking frame', () => {
+  it('keeps the own page’s grant and refuses frames of other origins, also those handed the permissions', async () => {
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
+    const own = await suite.controller.evaluate(
+      `new Promise((resolve) => navigator.geolocation.getCurrentPosition(() => resolve('position'), (e) => resolve(e.code === 1 ? 'refused' : 'asked'), { timeout: 5000 }))`,
+      running.page,
+    );
+    expect(own).toBe('asked');
+
+    for (const allow of [null, 'geolocation; camera; microphone']) {
+      const since = suite.controller.events.length;
+      await suite.controller.evaluate(
+        `(() => { const f = document.createElement('iframe'); ${allow ? `f.setAttribute('allow', ${JSON.stringify(allow)});` : ''}` +
+          ` f.src = ${JSON.stringify(`${CONTROLLER_ORIGIN}/permission-probe.html`)}; document.body.append(f); return true; })()`,
+        running.page,
+      );
+      const probe = await suite.controller.waitForType('permission-probe', 20_000, since);
+      expect(probe, `a frame with allow=${allow}`).toMatchObject({
+        origin: CONTROLLER_ORIGIN,
+        location: 'refused',
+        camera: 'refused',
+        madeLocation: 'refused',
+        madeCamera: 'refused',
+      });
+    }
+  });
+});

@@ -1,0 +1,113 @@
+// The real shell's window after its page is lost: the web process ends (killed as the
+// out-of-memory killer would, or ended by the engine), or a main-frame load fails or ends
+// off the application's origin. The window comes back to the application's start page, and
+// a link handed over meanwhile reaches that page; a page that keeps dying gives a plain
+// message with a way to quit instead of a loop.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { CONTROLLER_ORIGIN, type PageEvent } from '../../support/shellController.js';
+import { descendantProcesses, REPO_ROOT, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
+import { useShellSuite } from '../../support/shellSuite.ts';
+import { handOver, startShell, type RunningShell } from '../../support/shellTray.js';
+
+const suite = useShellSuite();
+const json = JSON.stringify;
+
+/** The web processes started under the shell. */
+function webProcesses(shellPid: number): number[] {
+  return descendantProcesses(shellPid)
+    .filter((p) => p.name.startsWith('WebKitWebProces'))
+    .map((p) => p.pid);
+}
+
+function killWebProcesses(shellPid: number): number[] {
+  const pids = webProcesses(shellPid);
+  expect(pids.length).toBeGreaterThan(0);
+  for (const pid of pids) process.kill(pid, 'SIGKILL');
+  return pids;
+}
+
+/** Hands `link` over and waits for it in a page other than `gone`: the one the window shows now. */
+async function linkReachesANewPage(home: Home, link: string, gone: string): Promise<PageEvent> {
+  expect(await handOver(suite.desktop, home, [link])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+  const event = await suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === link, `the link ${link} in a page`, 30_000);
+  expect(event.page).not.toBe(gone);
+  expect(await suite.controller.evaluate('location.href', event.page)).toBe('app://localhost/index.html');
+  return event;
+}
+
+describe('a web process that ends', () => {
+  it('is replaced by a new page, and a link handed over while it was gone reaches that page', async () => {
+    const home = suite.desktop.home();
+    const running = await startShell(suite.desktop, suite.controller, home);
+    const killed = killWebProcesses(running.shell.child.pid!);
+    // At once, before anything could have been loaded again: the link waits for the new page.
+    const event = await linkReachesANewPage(home, 'orvantancepellit://join/after-the-crash', running.page);
+    expect(webProcesses(running.shell.child.pid!).some((pid) => killed.includes(pid))).toBe(false);
+    // The next link goes straight to the new page.
+    const next = await linkReachesANewPage(home, 'orvantancepellit://join/next', running.page);
+    expect(next.page).toBe(event.page);
+    expect(running.shell.exit()).toBeNull();
+  });
+
+  it('is replaced when a frame of a listed origin is redirected to a file address', async () => {
+    const home = suite.desktop.home();
+    const running = await startShell(suite.desktop, suite.controller, home);
+    const to = encodeURIComponent('file:///etc/hostname');
+    await suite.controller.evaluate(
+      `(() => { const f = document.createElement('iframe'); f.src = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${to}`)}; document.body.append(f); return true; })()`,
+      running.page,
+    );
+    await sleep(1_500);
+    await linkReachesANewPage(home, 'orvantancepellit://join/after-the-frame', running.page);
+  });
+
+  it('gives a plain message with a way to quit once it has ended three times within a minute', async () => {
+    const home = suite.desktop.home();
+    let running: RunningShell = await startShell(suite.desktop, suite.controller, home);
+    const pid = running.shell.child.pid!;
+    for (let death = 1; death <= 2; death += 1) {
+      const since = suite.controller.events.length;
+      killWebProcesses(pid);
+      const load = await suite.controller.waitForType('load', 30_000, since);
+      running = { ...running, page: load.page };
+    }
+    const since = suite.controller.events.length;
+    killWebProcesses(pid);
+    // No fourth page: the window says what happened instead.
+    await sleep(3_000);
+    expect(suite.controller.events.slice(since).filter((e) => e.type === 'script')).toEqual([]);
+    expect(webProcesses(pid)).toEqual([]);
+    expect(running.shell.exit()).toBeNull();
+    await suite.desktop.waitForMapState(running.window, 'IsViewable');
+    mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
+    await suite.desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-page-lost.png')]);
+    // The message's one button has the keyboard focus: Return quits.
+    await suite.desktop.tool('xdotool', ['windowfocus', '--sync', running.window]);
+    await suite.desktop.tool('xdotool', ['key', '--window', running.window, 'Return']);
+    expect(await running.shell.exited).toEqual({ code: 0, signal: null });
+  });
+});
+
+describe('a main-frame load that fails or ends off the own origin', () => {
+  // A main-frame navigation to a listed frame origin is let through (the view does not say
+  // which frame it is for); the redirect it answers with then fails the load.
+  it.each([
+    ['the own origin', 'app://localhost/index.html?redirected'],
+    ['a data address', 'data:text/html,<p>data page</p>'],
+    ['a file address', 'file:///etc/hostname'],
+  ])('returns the window to the start page when a listed origin redirects it to %s', async (_, target) => {
+    const home = suite.desktop.home();
+    const running = await startShell(suite.desktop, suite.controller, home);
+    await suite.controller.evaluate(
+      `(() => { setTimeout(() => { location.href = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${encodeURIComponent(target)}`)}; }, 200); return true; })()`,
+      running.page,
+    );
+    await sleep(1_500);
+    const event = await linkReachesANewPage(home, 'orvantancepellit://join/after-the-redirect', running.page);
+    // The start page, on the window's dark ground, and not the engine's error page.
+    expect(await suite.controller.evaluate('document.title', event.page)).toBe('shell test page');
+    await waitUntil(async () => (await suite.desktop.pixel(running.window, 590, 700)) === '8,4,16', 'the dark ground');
+  });
+});
