@@ -12,6 +12,7 @@ import {
   confirmedByMe,
   EncounterCard,
   encounterConfirmed,
+  MEET_ACTIONS,
   PlaceCard,
   RealLifeCard,
   type MeetAction,
@@ -53,14 +54,22 @@ function MeetView({ id }: { id: string | null }) {
   const meet = useMeetRecord(id, token);
   const actions = useKeyedActions((error) => errorText(error, t));
   const position = useMeetPosition(meet.record, token, meet, actions.isBusy('end'));
-  const [offering, setOffering] = useState<'Precise' | 'Coarse' | null>(null);
+  // Of the buttons that share an action, the one pressed last: only it shows progress.
+  const [pressed, setPressed] = useState<string | null>(null);
   const { record } = meet;
 
   const fallback = (record ? connectionHref(record.connectionId) : null) ?? '/nearby';
 
+  /** The screen has one action error: whatever the last action left goes when the next one starts. */
+  const startAction = (key: MeetAction, button: string) => {
+    for (const other of MEET_ACTIONS) if (other !== key) actions.clearError(other);
+    setPressed(button);
+  };
+
   /** Runs one action; a meet record in the answer is shown at once, anything else is fetched again. */
-  const act = (key: MeetAction, call: (token: string) => Promise<unknown>) => {
-    if (!token) return;
+  const act = (key: MeetAction, call: (token: string) => Promise<unknown>, button: string = key) => {
+    if (!token || actions.isBusy()) return;
+    startAction(key, button);
     const ticket = meet.guard.take();
     void actions.run(key, () => call(token), {
       followUp: (answer) => {
@@ -99,16 +108,16 @@ function MeetView({ id }: { id: string | null }) {
     if (!encounterId) return;
     const spot = position.last ?? record.mine;
     if (!spot) {
+      if (actions.isBusy()) return;
+      startAction('place', precision);
       actions.fail('place', t('app.meet.turnOnLocation'));
       return;
     }
-    setOffering(precision);
-    act('place', (held) => offerEncounterPlace(held, encounterId, { latitude: spot.latitude, longitude: spot.longitude, precision }));
+    act('place', (held) => offerEncounterPlace(held, encounterId, { latitude: spot.latitude, longitude: spot.longitude, precision }), precision);
   };
   const onRemovePlace = () => {
     if (!encounterId) return;
-    setOffering(null);
-    act('place', (held) => withdrawEncounterPlace(held, encounterId));
+    act('place', (held) => withdrawEncounterPlace(held, encounterId), 'remove');
   };
   const onEnd = () => act('end', (held) => endMeet({ token: held, id: record.id }));
 
@@ -116,7 +125,7 @@ function MeetView({ id }: { id: string | null }) {
   const encounterCard = <EncounterCard encounter={encounter} name={name} actions={actions} onRecord={onRecord} onConfirm={onConfirm} />;
   const placeCard =
     encounter && encounterConfirmed(encounter) ? (
-      <PlaceCard encounter={encounter} name={name} actions={actions} offering={offering} onOffer={onOffer} onRemove={onRemovePlace} />
+      <PlaceCard encounter={encounter} name={name} actions={actions} pressed={pressed} onOffer={onOffer} onRemove={onRemovePlace} />
     ) : null;
 
   let body;
@@ -124,8 +133,22 @@ function MeetView({ id }: { id: string | null }) {
     body = (
       <section style={column}>
         <OPText>{t('app.meet.targetPending', { name })}</OPText>
-        <ActionButton actions={actions} action="answer" variant="primary" label={t('app.meet.accept')} onPress={() => act('answer', (held) => acceptMeet({ token: held, id: record.id }))} />
-        <ActionButton actions={actions} action="answer" variant="secondary" label={t('app.meet.notNow')} onPress={() => act('answer', (held) => declineMeet({ token: held, id: record.id }))} />
+        <ActionButton
+          actions={actions}
+          action="answer"
+          variant="primary"
+          label={t('app.meet.accept')}
+          pressed={pressed === 'accept'}
+          onPress={() => act('answer', (held) => acceptMeet({ token: held, id: record.id }), 'accept')}
+        />
+        <ActionButton
+          actions={actions}
+          action="answer"
+          variant="secondary"
+          label={t('app.meet.notNow')}
+          pressed={pressed === 'decline'}
+          onPress={() => act('answer', (held) => declineMeet({ token: held, id: record.id }), 'decline')}
+        />
         <ActionErrors actions={actions} keys={['answer']} />
       </section>
     );
