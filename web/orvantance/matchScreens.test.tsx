@@ -240,4 +240,32 @@ describe('a match between two members', () => {
     fireEvent.click(screen.getAllByRole('button').find((b) => b.textContent?.includes('Bo')) as HTMLElement);
     await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m2'));
   });
+
+  it('keeps the pages shown when the member comes back to the list, for that member alone', async () => {
+    const person = (id: string, nickname: string) => ({ id, state: 'Open', other: { id, nickname }, otherPlayerId: `p-${id}`, strength: 60, contextKind: 'Nearby' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', 'Cy')], nextCursor: 'c1' }, times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m2', 'Dee')] }, times: 1 });
+    const lists = async () => (await backend.requests()).filter((r) => r.method === 'GET' && r.path === '/api/mobile/orvantance');
+    const { router, view } = showAt('/orvantance/open', ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'Show more' }));
+    fireEvent.click(await screen.findByRole('button', { name: /Dee/ }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m2'));
+    await act(() => router.navigate(-1));
+    expect(screen.getByRole('button', { name: /Cy/ })).toBeTruthy();
+    expect(screen.getByRole('button', { name: /Dee/ })).toBeTruthy();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(await lists()).toHaveLength(2);
+
+    // The desktop's pull to refresh loads the first page again, in place of the list.
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m3', 'Eve')] }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    expect(await screen.findByRole('button', { name: /Eve/ })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /Cy/ })).toBeNull();
+    view.unmount();
+
+    // Another member on the same device gets a list of their own.
+    showAt('/orvantance/open', bo);
+    expect(await screen.findByText('Nothing open right now.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /Eve/ })).toBeNull();
+  });
 });

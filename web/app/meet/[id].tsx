@@ -31,6 +31,12 @@ import { useWindowSize } from '../onboarding/welcomeLayout.ts';
 const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
 const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
 
+/** The two answers of the one asked, each its own button of the one action. */
+const ANSWERS = [
+  { button: 'accept', variant: 'primary', label: 'app.meet.accept', call: acceptMeet },
+  { button: 'decline', variant: 'secondary', label: 'app.meet.notNow', call: declineMeet },
+] as const;
+
 function closedLine(record: MeetRecord, name: string, t: (key: string, params?: Record<string, string>) => string): string {
   if (encounterConfirmed(record.encounter)) return t('app.meet.confirmedByBoth');
   if (confirmedByMe(record.encounter)) return t('app.meet.recordedAsk', { name });
@@ -133,22 +139,17 @@ function MeetView({ id }: { id: string | null }) {
     body = (
       <section style={column}>
         <OPText>{t('app.meet.targetPending', { name })}</OPText>
-        <ActionButton
-          actions={actions}
-          action="answer"
-          variant="primary"
-          label={t('app.meet.accept')}
-          pressed={pressed === 'accept'}
-          onPress={() => act('answer', (held) => acceptMeet({ token: held, id: record.id }), 'accept')}
-        />
-        <ActionButton
-          actions={actions}
-          action="answer"
-          variant="secondary"
-          label={t('app.meet.notNow')}
-          pressed={pressed === 'decline'}
-          onPress={() => act('answer', (held) => declineMeet({ token: held, id: record.id }), 'decline')}
-        />
+        {ANSWERS.map(({ button, variant, label, call }) => (
+          <ActionButton
+            key={button}
+            actions={actions}
+            action="answer"
+            variant={variant}
+            label={t(label)}
+            pressed={pressed === button}
+            onPress={() => act('answer', (held) => call({ token: held, id: record.id }), button)}
+          />
+        ))}
         <ActionErrors actions={actions} keys={['answer']} />
       </section>
     );
