@@ -48,8 +48,8 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
     const kept = shownPages.get(playerId, PAGES);
     return kept ? { ...kept, error: null, loading: false } : { items: null, nextCursor: null, error: null, loading: false };
   });
-  // A list shown again as it was left is not loaded again: only a refresh does that.
-  const restored = useRef(list.items !== null);
+  // A list shown again as it was left is not loaded again for the same session: only a refresh does that.
+  const restoredFor = useRef(list.items !== null ? token : undefined);
 
   // A second press of "Show more" while its page is on the way would append that page twice.
   const pageInFlight = useRef<string | null>(null);
@@ -80,10 +80,7 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
   };
 
   useEffect(() => {
-    if (restored.current) {
-      restored.current = false;
-      return undefined;
-    }
+    if (token === restoredFor.current) return undefined;
     const timer = setTimeout(() => void load(null), 0);
     return () => clearTimeout(timer);
     // Loaded when first shown and when the session changes, never on coming back.
