@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { useHarness } from '../support/harness.ts';
-import { freshPage, startSignedIn, waitForPath } from '../support/onboarding.ts';
+import { freshPage, requestsTo, startSignedIn, waitForPath } from '../support/onboarding.ts';
 
 const harness = useHarness();
 
@@ -132,6 +132,44 @@ describe('a match on a shared skill', () => {
     expect(await cards(a)).toEqual(await cards(b));
     expect([...annPage.errors, ...bob.errors]).toEqual([]);
   }, 90_000);
+});
+
+describe('coming back to the matching screens', () => {
+  it('shows the pages of open matches and the tab as they were left, and loads the tab again in place', async () => {
+    const ann = await member('Ann', ['Ann']);
+    const bo = await member('Bo', ['Bo']);
+    for (let i = 0; i < 51; i += 1) {
+      await harness.backend.control('POST', '/orvantance/matches', { playerIds: [ann.playerId, bo.playerId], strength: 60, contextKind: 'Circle', contextName: `Circle ${i}` });
+    }
+    const { page, errors } = await signedIn(ann);
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await page.getByRole('button', { name: /Open orvantances/ }).click();
+    await waitForPath(page, '/orvantance/open');
+    const rows = page.getByRole('button', { name: /^Bo/ });
+    await expect.poll(() => rows.count()).toBe(50);
+    await button(page, 'Show more').click();
+    await expect.poll(() => rows.count()).toBe(51);
+    await page.getByRole('button', { name: /Circle 0 ·/ }).click();
+    await page.getByRole('heading', { name: 'Bo' }).waitFor();
+    const lists = async () => (await requestsTo(harness, 'GET', '/api/mobile/orvantance')).length;
+    const listed = await lists();
+
+    await button(page, 'Back').click();
+    await waitForPath(page, '/orvantance/open');
+    expect(await rows.count()).toBe(51);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(await lists()).toBe(listed);
+
+    // Back on the tab, its rows stand while their settings load again.
+    await harness.backend.control('POST', '/orvantance/delays', { call: 'load', ms: 1_000, times: 1 });
+    const loads = async () => (await requestsTo(harness, 'GET', '/api/mobile/orvantance/settings')).length;
+    const before = await loads();
+    await button(page, 'Back').click();
+    await waitForPath(page, '/orvantance');
+    await page.getByRole('button', { name: /Open orvantances/ }).waitFor({ timeout: 500 });
+    await expect.poll(loads).toBe(before + 1);
+    expect(errors).toEqual([]);
+  }, 60_000);
 });
 
 describe('skills and interests', () => {

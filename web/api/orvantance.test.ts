@@ -15,6 +15,7 @@ import {
   normaliseSettings,
   revealOrvantance,
   saveOrvantanceSettings,
+  saveScopeTerms,
 } from './orvantance.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -206,7 +207,7 @@ describe('the matching calls', () => {
     ['a text', 'saved'],
     ['null', null],
     ['an empty body', undefined],
-  ])('takes %s for no settings and no match, instead of showing an empty record', async (_case, body) => {
+  ])('takes %s for no settings, no match and no terms list, instead of showing an empty record', async (_case, body) => {
     const player = await backend.createPlayer({ nickname: 'Ines' });
     const token = player.token;
     const scope = { scopeKind: 'Member' as const, scopeId: player.playerId };
@@ -217,6 +218,8 @@ describe('the matching calls', () => {
       ['POST', '/api/mobile/orvantance/m-1/answer'],
       ['POST', '/api/mobile/orvantance/m-1/reveal'],
       ['POST', '/api/mobile/connections/c-1/compare'],
+      ['GET', '/api/mobile/orvantance/terms'],
+      ['PUT', '/api/mobile/orvantance/terms'],
     ]) {
       await backend.canned({ method, path, ...(body === undefined ? {} : { body }) });
     }
@@ -227,6 +230,9 @@ describe('the matching calls', () => {
     await expect(answerOrvantance({ token, id: 'm-1', yes: true })).rejects.toMatchObject(unreadable);
     await expect(revealOrvantance({ token, id: 'm-1' })).rejects.toMatchObject(unreadable);
     await expect(compareConnection({ token, connectionId: 'c-1' })).rejects.toMatchObject(unreadable);
+    const terms = { token, scope, kind: 'Skill' as const, locale: 'en' };
+    await expect(fetchScopeTerms(terms)).rejects.toMatchObject(unreadable);
+    await expect(saveScopeTerms({ ...terms, entries: [{ termId: 't-1', mode: 'Remove' }] })).rejects.toMatchObject(unreadable);
   });
 
   it('makes absent term lists empty', async () => {

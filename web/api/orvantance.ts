@@ -131,7 +131,7 @@ export interface ScopeTermsQuery {
 
 export async function fetchScopeTerms({ token, scope, kind, locale }: Authorised & ScopeTermsQuery): Promise<ScopeTerms> {
   const path = withQuery(`${BASE}/terms`, { scopeKind: scope.scopeKind, scopeId: scope.scopeId, kind, locale });
-  return normaliseScopeTerms(await request(path, { token }));
+  return normaliseScopeTerms(recordOf(await request(path, { token }), 'a terms list'));
 }
 
 export async function saveScopeTerms({
@@ -142,5 +142,5 @@ export async function saveScopeTerms({
   entries,
 }: Authorised & ScopeTermsQuery & { entries: ScopeTermEntry[] }): Promise<ScopeTerms> {
   const body = { scopeKind: scope.scopeKind, scopeId: scope.scopeId, kind, locale, entries };
-  return normaliseScopeTerms(await request(`${BASE}/terms`, { method: 'PUT', token, body }));
+  return normaliseScopeTerms(recordOf(await request(`${BASE}/terms`, { method: 'PUT', token, body }), 'a terms list'));
 }

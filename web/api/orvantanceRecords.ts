@@ -298,12 +298,18 @@ export function normaliseMatch(raw: unknown): OrvantanceMatch {
   if (typeof f.computedUtc === 'string') match.computedUtc = utcInstant(f.computedUtc);
   if (typeof f.expiresUtc === 'string') match.expiresUtc = utcInstant(f.expiresUtc);
   // The screens read these without further checks: anything of another shape is left out.
+  match.id = textOr(f.id, '');
+  match.otherPlayerId = textOr(f.otherPlayerId, '');
+  match.contextName = textOrNull(f.contextName);
+  match.connectionId = textOrNull(f.connectionId);
+  match.revealed = f.revealed === true;
+  match.revealedByMe = f.revealedByMe === true;
   match.strength = typeof f.strength === 'number' && Number.isFinite(f.strength) ? f.strength : 0;
   match.other = isRecord(f.other) ? normalisePerson(f.other) : null;
   if (f.myIdentities !== undefined) match.myIdentities = listOf(f.myIdentities).filter(isRecord).map(normalisePerson);
   match.engines = Array.isArray(f.engines) ? f.engines.filter(isRecord).map(normaliseMatchEngine) : null;
   match.reveal = Array.isArray(f.reveal) ? f.reveal.map(normaliseRevealEntry) : null;
-  if (f.history !== undefined) match.history = Array.isArray(f.history) ? f.history.map(normaliseMatch) : null;
+  if (f.history !== undefined) match.history = Array.isArray(f.history) ? f.history.filter(isRecord).map(normaliseMatch) : null;
   return match;
 }
 

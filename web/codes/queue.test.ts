@@ -11,7 +11,7 @@ describe('the code queue', () => {
   it('resolves only the acceptance that was sent, and never keeps an answer that reads as still waiting', () => {
     const sent = [newScanEntry(code('a'), 'me', at(1)), newScanEntry(code('b'), 'me', at(2))];
     let queue: ScanEntry[] = [...sent].reverse();
-    const batch = queuedBatch(queue, 'identity', new Set());
+    const batch = queuedBatch(queue, 'identity');
     // While the batch is out, code a is accepted again, as another identity.
     queue = withAccepted(queue, newScanEntry(code('a'), 'me-too', at(3)));
     queue = withResults(queue, batch, [{ ...ok, status: 'queued' }, ok], '2026-01-01T00:00:09.000Z');

@@ -39,10 +39,6 @@ export function isQueued(entry: ScanEntry): boolean {
   return entry.status === QUEUED;
 }
 
-export function pendingCount(queue: readonly ScanEntry[]): number {
-  return queue.filter(isQueued).length;
-}
-
 /** One acceptance of one code: a code accepted again is a new acceptance with its own key. */
 export function acceptanceKey(entry: Pick<ScanEntry, 'id' | 'acceptedAt'>): string {
   return `${entry.id}@${entry.acceptedAt}`;
@@ -78,9 +74,9 @@ export function withDismissed(queue: readonly ScanEntry[], id: string): readonly
   return entry === undefined || isQueued(entry) ? queue : queue.filter((e) => e.id !== id);
 }
 
-/** Up to BATCH_SIZE queued entries of one target, in queue order, leaving out those held back. */
-export function queuedBatch(queue: readonly ScanEntry[], target: BarcodeTarget, heldBack: ReadonlySet<string>): ScanEntry[] {
-  return queue.filter((e) => e.target === target && isQueued(e) && !heldBack.has(acceptanceKey(e))).slice(0, BATCH_SIZE);
+/** Up to BATCH_SIZE queued entries of one target, in queue order. */
+export function queuedBatch(queue: readonly ScanEntry[], target: BarcodeTarget): ScanEntry[] {
+  return queue.filter((e) => e.target === target && isQueued(e)).slice(0, BATCH_SIZE);
 }
 
 function resolve(queue: readonly ScanEntry[], batch: readonly ScanEntry[], outcome: (index: number) => Partial<ScanEntry> | null): ScanEntry[] {

@@ -6,7 +6,8 @@ import type { KeyedActions } from '../state/keyedActions.ts';
 import { colorVar, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
 import { minutesOf } from './format.ts';
 
-export type MeetAction = 'answer' | 'end' | 'record' | 'confirm' | 'meeting' | 'place';
+export const MEET_ACTIONS = ['answer', 'end', 'record', 'confirm', 'meeting', 'place'] as const;
+export type MeetAction = (typeof MEET_ACTIONS)[number];
 
 const cardStyle = (highlight: boolean): CSSProperties => ({
   display: 'flex',
@@ -127,17 +128,17 @@ export interface PlaceCardProps {
   encounter: Encounter;
   name: string;
   actions: KeyedActions;
-  /** Which of the two offer buttons was pressed last, for its progress. */
-  offering: 'Precise' | 'Coarse' | null;
+  /** The place button pressed last (`Precise`, `Coarse` or `remove`), for its progress. */
+  pressed: string | null;
   onOffer: (precision: 'Precise' | 'Coarse') => void;
   onRemove: () => void;
 }
 
-export function PlaceCard({ encounter, name, actions, offering, onOffer, onRemove }: PlaceCardProps) {
+export function PlaceCard({ encounter, name, actions, pressed, onOffer, onRemove }: PlaceCardProps) {
   const { t } = useTranslation();
   const mine = typeof encounter.myPlaceOffer === 'string' ? encounter.myPlaceOffer : null;
   const theirs = typeof encounter.theirPlaceOffer === 'string' ? encounter.theirPlaceOffer : null;
-  const remove = <ActionButton actions={actions} action="place" variant="ghost" label={t('app.meet.removePlace')} onPress={onRemove} pressed={offering === null} />;
+  const remove = <ActionButton actions={actions} action="place" variant="ghost" label={t('app.meet.removePlace')} onPress={onRemove} pressed={pressed === 'remove'} />;
   let body: ReactNode;
   if (encounter.place) {
     body = (
@@ -161,8 +162,8 @@ export function PlaceCard({ encounter, name, actions, offering, onOffer, onRemov
           {theirs !== null ? t('app.meet.theyOffer', { name }) : t('app.meet.bothDecide')}
         </OPText>
         <div style={{ display: 'flex', gap: Spacing.two }}>
-          <ActionButton actions={actions} action="place" variant="secondary" label={t('app.meet.exactSpot')} onPress={() => onOffer('Precise')} pressed={offering === 'Precise'} />
-          <ActionButton actions={actions} action="place" variant="secondary" label={t('app.meet.justArea')} onPress={() => onOffer('Coarse')} pressed={offering === 'Coarse'} />
+          <ActionButton actions={actions} action="place" variant="secondary" label={t('app.meet.exactSpot')} onPress={() => onOffer('Precise')} pressed={pressed === 'Precise'} />
+          <ActionButton actions={actions} action="place" variant="secondary" label={t('app.meet.justArea')} onPress={() => onOffer('Coarse')} pressed={pressed === 'Coarse'} />
         </div>
       </>
     );

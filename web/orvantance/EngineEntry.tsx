@@ -7,7 +7,7 @@ import { inheritKey, scopeKey, type AccountLevel, type CircleLevel } from './sco
 import { CircleScopeChips, ExtraChip, ScopeChips } from './ScopeChips.tsx';
 import { SettingsPending } from './SettingsPending.tsx';
 import { engineFieldsChange, entryBody, type EngineFields } from './settingsRules.ts';
-import { useOrvantanceSettings } from './useOrvantanceSettings.ts';
+import { useOpeningScope, useOrvantanceSettings } from './useOrvantanceSettings.ts';
 import { useRouteParams } from './useRouteParams.ts';
 import { useScreenScope } from './useScopeChoosers.ts';
 import { engineName } from './words.ts';
@@ -32,6 +32,7 @@ export function EngineEntry({ engineKey, helpTopic, caption, hideScope = false, 
   const params = useRouteParams();
   const { setup: route, scope, circleChooser, accountChooser } = useScreenScope(params);
   const [browsing, setBrowsing] = useState(false);
+  const restore = useOpeningScope(scope);
 
   const chooseCircle = (level: CircleLevel) => {
     setBrowsing(false);
@@ -73,7 +74,7 @@ export function EngineEntry({ engineKey, helpTopic, caption, hideScope = false, 
         {browsing && browse ? (
           <div className={styles.body}>{browse(scope)}</div>
         ) : (
-          <EngineBody key={scopeKey(scope)} scope={scope} engineKey={engineKey} setup={setup}>
+          <EngineBody key={scopeKey(scope)} scope={scope} engineKey={engineKey} setup={setup} restore={restore}>
             {children}
           </EngineBody>
         )}
@@ -87,11 +88,12 @@ interface EngineBodyProps {
   engineKey: string;
   children: (context: EngineContext) => ReactNode;
   setup?: (context: EngineContext) => ReactNode;
+  restore: boolean;
 }
 
-function EngineBody({ scope, engineKey, children, setup }: EngineBodyProps) {
+function EngineBody({ scope, engineKey, children, setup, restore }: EngineBodyProps) {
   const { t } = useTranslation();
-  const hook = useOrvantanceSettings(scope);
+  const hook = useOrvantanceSettings(scope, { restore });
   const { settings, loadError } = hook;
 
   if (settings === null) return <SettingsPending loadError={loadError} sessionMissing={hook.sessionMissing} />;

@@ -5,6 +5,7 @@ import { fetchOrvantances } from '../api/orvantance.ts';
 import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
+import { createPlayerCache } from '../state/playerCache.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, otherName, otherSeed } from './matchRules.ts';
@@ -20,16 +21,42 @@ interface ListState {
   loading: boolean;
 }
 
+type ShownPages = Pick<ListState, 'items' | 'nextCursor'>;
+
+// The pages the list showed last: coming back to it shows them again, "Show more" pages included.
+const shownPages = createPlayerCache<ShownPages>();
+const PAGES = 'open';
+
+/** Drops the pages kept for coming back; for tests, which share one page between cases. */
+export function clearOpenMatchPages(): void {
+  shownPages.clear();
+}
+
 /** The member's open matches, a page at a time. */
 export function OpenMatchList() {
+  const { playerId } = useSocialSession();
+  // Each member's list starts from what that member was shown, never from the last member's.
+  return <MemberMatchList key={playerId ?? ''} playerId={playerId} />;
+}
+
+function MemberMatchList({ playerId }: { playerId: string | null }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { token } = useSocialSession();
   const guard = useAnswerGuard(token);
-  const [list, setList] = useState<ListState>({ items: null, nextCursor: null, error: null, loading: false });
+  const [list, setList] = useState<ListState>(() => {
+    const kept = shownPages.get(playerId, PAGES);
+    return kept ? { ...kept, error: null, loading: false } : { items: null, nextCursor: null, error: null, loading: false };
+  });
+  // A list shown again as it was left is not loaded again for the same session: only a refresh does that.
+  const restoredFor = useRef(list.items !== null ? token : undefined);
 
   // A second press of "Show more" while its page is on the way would append that page twice.
   const pageInFlight = useRef<string | null>(null);
+
+  useEffect(() => {
+    if (list.items !== null) shownPages.set(playerId, PAGES, { items: list.items, nextCursor: list.nextCursor });
+  }, [playerId, list.items, list.nextCursor]);
 
   const load = async (after: string | null) => {
     if (!token || (after !== null && pageInFlight.current === after)) return;
@@ -53,9 +80,10 @@ export function OpenMatchList() {
   };
 
   useEffect(() => {
+    if (token === restoredFor.current) return undefined;
     const timer = setTimeout(() => void load(null), 0);
     return () => clearTimeout(timer);
-    // Loaded when shown and when the session changes, never on coming back.
+    // Loaded when first shown and when the session changes, never on coming back.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [token]);
 
@@ -98,10 +126,13 @@ export function OpenMatchList() {
     );
   }
 
+  // The desktop's pull to refresh: the first page again, in place of the list.
+  const refresh = token ? <OPButton variant="ghost" compact label={t('app.orvantance.openRefresh')} loading={list.loading} onPress={() => void load(null)} /> : undefined;
+
   return (
     <GroundScreen edges={['top', 'left', 'right']}>
       <div className={frame.screen}>
-        <ScreenHeader title={t('app.orvantance.open')} fallbackHref="/orvantance" />
+        <ScreenHeader title={t('app.orvantance.open')} fallbackHref="/orvantance" action={refresh} />
         {body}
       </div>
     </GroundScreen>

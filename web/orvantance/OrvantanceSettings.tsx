@@ -29,7 +29,7 @@ import {
   selectedLevel,
   thresholdChange,
 } from './settingsRules.ts';
-import { useOrvantanceSettings, type OrvantanceSettingsHook } from './useOrvantanceSettings.ts';
+import { useOpeningScope, useOrvantanceSettings, type OrvantanceSettingsHook } from './useOrvantanceSettings.ts';
 import { engineName, notifyLabel, thresholdLabel, type TextOf } from './words.ts';
 import styles from './Orvantance.module.css';
 
@@ -48,17 +48,25 @@ export interface OrvantanceSettingsProps {
  * keeps the focus.
  */
 export function OrvantanceSettings({ scope, header, view = 'all', circle = null }: OrvantanceSettingsProps) {
+  const restore = useOpeningScope(scope);
   return (
     <div className={styles.view}>
       {header}
-      <ScopeSettingsRows key={scopeKey(scope)} scope={scope} view={view} circle={circle} />
+      <ScopeSettingsRows key={scopeKey(scope)} scope={scope} view={view} circle={circle} restore={restore} />
     </div>
   );
 }
 
-function ScopeSettingsRows({ scope, view, circle }: { scope: OrvantanceScope; view: SettingsView; circle: CircleContext | null }) {
+interface ScopeSettingsRowsProps {
+  scope: OrvantanceScope;
+  view: SettingsView;
+  circle: CircleContext | null;
+  restore: boolean;
+}
+
+function ScopeSettingsRows({ scope, view, circle, restore }: ScopeSettingsRowsProps) {
   const { t } = useTranslation();
-  const hook = useOrvantanceSettings(scope);
+  const hook = useOrvantanceSettings(scope, { restore });
   const { settings, loadError } = hook;
   const inheritTextKey = inheritKey(scope.scopeKind);
   const inheritLabel = inheritTextKey === null ? null : t(inheritTextKey);

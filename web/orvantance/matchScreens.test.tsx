@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
@@ -155,7 +155,7 @@ describe('a match between two members', () => {
     expect(await screen.findByText('This orvantance is no longer open.')).toBeTruthy();
   });
 
-  it('shows a match whose engines, people and reveal come with the wrong types', async () => {
+  it('shows a match whose engines, people, context and reveal come with the wrong types', async () => {
     const id = await openMatch();
     const odd = {
       id,
@@ -164,6 +164,7 @@ describe('a match between two members', () => {
       other: 'Bo',
       strength: 'high',
       contextKind: 'Circle',
+      contextName: { name: 'Choir' },
       engines: [null, 7, { key: 'Skills', direction: 'mine' }],
       myIdentities: 'all of them',
       revealed: false,
@@ -171,9 +172,32 @@ describe('a match between two members', () => {
       reveal: null,
     };
     await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: odd, times: 1 });
-    showAt(`/orvantance/open/${id}`, ann);
+    const first = showAt(`/orvantance/open/${id}`, ann);
     expect(await screen.findByRole('button', { name: 'Yes, connect' })).toBeTruthy();
     expect(screen.getByText('Skills · you need what they offer')).toBeTruthy();
+    first.view.unmount();
+
+    // Connected, with a connection id and reveal flags that are no text and no booleans.
+    const connected = { ...odd, state: 'Connected', contextKind: 'NearbyInCircle', connectionId: { id: 'c-1' }, revealed: 'yes', revealedByMe: 1 };
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: connected, times: 1 });
+    showAt(`/orvantance/open/${id}`, ann);
+    expect(await screen.findByText('You are connected.')).toBeTruthy();
+    expect(screen.getByText('nearby')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Open the connection' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'See why you orvantate' }).getAttribute('aria-busy')).toBe('false');
+  });
+
+  it('leaves out of the history entries that are no match record', async () => {
+    const id = await openMatch();
+    const base = { id, state: 'Open', otherPlayerId: bo.player.playerId, strength: 96, contextKind: 'Circle', contextName: 'Choir', revealed: false, revealedByMe: false };
+    const earlier = { id: 'm-earlier', state: 'Closed', strength: 40, contextKind: 'Circle', contextName: 'Band', computedUtc: '2026-03-04T10:00:00Z', revealed: false };
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: { ...base, history: ['m-old', null, 7, [earlier], earlier] }, times: 1 });
+    const { router } = showAt(`/orvantance/reveal/${id}`, ann);
+    const earlierSection = (await screen.findByText('Earlier')).parentElement as HTMLElement;
+    const rows = within(earlierSection).getAllByRole('button');
+    expect(rows).toHaveLength(1);
+    fireEvent.click(rows[0] as HTMLElement);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m-earlier'));
   });
 
   it('leaves out of the history an earlier match between two other members', async () => {
@@ -215,5 +239,33 @@ describe('a match between two members', () => {
     expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
     fireEvent.click(screen.getAllByRole('button').find((b) => b.textContent?.includes('Bo')) as HTMLElement);
     await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m2'));
+  });
+
+  it('keeps the pages shown when the member comes back to the list, for that member alone', async () => {
+    const person = (id: string, nickname: string) => ({ id, state: 'Open', other: { id, nickname }, otherPlayerId: `p-${id}`, strength: 60, contextKind: 'Nearby' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', 'Cy')], nextCursor: 'c1' }, times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m2', 'Dee')] }, times: 1 });
+    const lists = async () => (await backend.requests()).filter((r) => r.method === 'GET' && r.path === '/api/mobile/orvantance');
+    const { router, view } = showAt('/orvantance/open', ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'Show more' }));
+    fireEvent.click(await screen.findByRole('button', { name: /Dee/ }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m2'));
+    await act(() => router.navigate(-1));
+    expect(screen.getByRole('button', { name: /Cy/ })).toBeTruthy();
+    expect(screen.getByRole('button', { name: /Dee/ })).toBeTruthy();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(await lists()).toHaveLength(2);
+
+    // The desktop's pull to refresh loads the first page again, in place of the list.
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m3', 'Eve')] }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    expect(await screen.findByRole('button', { name: /Eve/ })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /Cy/ })).toBeNull();
+    view.unmount();
+
+    // Another member on the same device gets a list of their own.
+    showAt('/orvantance/open', bo);
+    expect(await screen.findByText('Nothing open right now.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /Eve/ })).toBeNull();
   });
 });

@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import OrvantanceTabScreen from '../app/(tabs)/orvantance.tsx';
 import OrvantanceSettingsScreen from '../app/orvantance/settings.tsx';
@@ -100,6 +100,31 @@ describe('the matching tab', () => {
     await backend.control('PUT', `/players/${player.playerId}/orvantance`, { openCount: 120 });
     fireEvent.click(screen.getByRole('button', { name: 'account defaults' }));
     expect(await screen.findByTestId('open-count', {}, { timeout: 3000 })).toHaveProperty('textContent', '99');
+  });
+});
+
+describe('coming back to a settings view', () => {
+  it('shows the last settings at once and reloads them in place, and a new scope loads afresh', async () => {
+    const { player } = await member();
+    const router = renderAt('/orvantance');
+    await waitFor(() => expect(pressed('Rosa')).toBe('true'), { timeout: 3000 });
+    await screen.findByRole('button', { name: 'Degrees of separation' }, { timeout: 3000 });
+    await backend.control('PUT', `/players/${player.playerId}/orvantance`, { openCount: 3 });
+    fireEvent.click(screen.getByRole('button', { name: 'Degrees of separation' }));
+    await screen.findByText('elsewhere');
+    await backend.control('POST', '/orvantance/delays', { call: 'load', ms: 300, times: 1 });
+    const before = (await settingsLoads()).length;
+    await act(() => router.navigate(-1));
+    // The last settings stand while the reload is on its way; its answer shows the new count.
+    expect(screen.getByRole('button', { name: 'Degrees of separation' })).toBeTruthy();
+    expect(await screen.findByTestId('open-count', {}, { timeout: 3000 })).toHaveProperty('textContent', '3');
+    expect((await settingsLoads()).length).toBe(before + 1);
+
+    // Another scope is no return: it waits for its own settings.
+    await backend.control('POST', '/orvantance/delays', { call: 'load', ms: 300, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'account defaults' }));
+    expect(screen.queryByRole('button', { name: 'Degrees of separation' })).toBeNull();
+    expect(await screen.findByRole('button', { name: 'Degrees of separation' }, { timeout: 3000 })).toBeTruthy();
   });
 });
 

@@ -170,10 +170,14 @@ describe('useOrvantanceSettings', () => {
     await new Promise((resolve) => setTimeout(resolve, 50));
     // Another member signs in on this device while the first one's load is on its way.
     const second = await member();
+    const before = shown.length;
     rerender({ scope: second.account });
     await act(settle);
     expect(result.current.settings).toMatchObject({ threshold: 'Medium', thresholdOwn: null });
-    expect(shown.filter((s) => s?.threshold === 'Perfect')).toEqual([]);
+    expect(shown.slice(before).filter((s) => s?.threshold === 'Perfect')).toEqual([]);
+    // Nor what the first one was shown last, when the next one opens that scope.
+    const again = renderSettings(first.account);
+    expect(again.shown[0]).toBeNull();
   });
 
   it('shows a failed load in place of the settings, and a failed reload keeps them', async () => {

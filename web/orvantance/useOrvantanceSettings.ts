@@ -3,6 +3,7 @@ import { errorText as screenErrorText } from '../api/errorText.ts';
 import { fetchOrvantanceSettings, saveOrvantanceSettings, type SettingsChange } from '../api/orvantance.ts';
 import type { OrvantanceScope, ScopeSettings } from '../api/orvantanceRecords.ts';
 import { KeyedAnswerGuard } from '../state/answerGuard.ts';
+import { createPlayerCache } from '../state/playerCache.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { isCompleteScope, scopeKey } from './scope.ts';
 
@@ -45,6 +46,23 @@ interface Failure {
 
 const NOTHING: Shown = { view: '', settings: null, loadError: null };
 
+// The settings each scope showed last: a screen the member comes back to shows them while it
+// loads them again, instead of clearing and waiting.
+const lastSettings = createPlayerCache<ScopeSettings>();
+
+/** Drops the settings kept for coming back; for tests, which share one page between cases. */
+export function clearLastSettings(): void {
+  lastSettings.clear();
+}
+
+export interface SettingsOptions {
+  /**
+   * Whether a screen that opens shows the settings its scope showed last (the default). A view
+   * rebuilt for another scope chosen on the screen passes false: that one loads afresh.
+   */
+  restore?: boolean;
+}
+
 // The token goes into the key only in memory, so that values of one sign-in are never shown to the next.
 function viewOf(token: string | null, scope: OrvantanceScope | null): string {
   return `${token ?? ''}\u0000${scopeKey(scope) ?? ''}`;
@@ -52,29 +70,39 @@ function viewOf(token: string | null, scope: OrvantanceScope | null): string {
 
 /**
  * The matching settings of one scope: loaded one tick after the hook is first used and
- * whenever the token or the scope changes (what was shown is cleared at once), saved one
+ * whenever the token or the scope changes (what was shown is cleared at once; a screen that
+ * opens starts from what its scope showed last, see `SettingsOptions`), saved one
  * change at a time per control. An answer replaces what is shown only while the hook still
  * shows its scope, and only when no save or load of that scope sent after it has answered
  * already: answers that overtake each other never turn the screen back to an older state.
  */
-export function useOrvantanceSettings(scope: OrvantanceScope | null): OrvantanceSettingsHook {
-  const { token } = useSocialSession();
+export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore = true }: SettingsOptions = {}): OrvantanceSettingsHook {
+  const { token, playerId } = useSocialSession();
   const view = viewOf(token, scope);
-  const [shown, setShown] = useState<Shown>(NOTHING);
+  const [shown, setShown] = useState<Shown>(() => {
+    const kept = restore && token && isCompleteScope(scope) ? lastSettings.get(playerId, scopeKey(scope) as string) : undefined;
+    return kept ? { view, settings: kept, loadError: null } : NOTHING;
+  });
   const [flights, setFlights] = useState<readonly Flight[]>([]);
   const [failure, setFailure] = useState<Failure | null>(null);
 
   const guard = useRef<KeyedAnswerGuard<string> | null>(null);
   guard.current ??= new KeyedAnswerGuard<string>();
-  const current = useRef({ view, token, scope });
+  const current = useRef({ view, token, scope, playerId });
   if (current.current.token !== token) guard.current.reset();
-  current.current = { view, token, scope };
+  current.current = { view, token, scope, playerId };
   // Answers a second press in the same tick, before the busy mark has rendered.
   const inFlight = useRef(new Set<string>());
 
   useEffect(() => {
     const held = guard.current;
     return () => held?.reset();
+  }, []);
+
+  /** Shows an answer of the scope asked for, and keeps it for a return to the screen. */
+  const show = useCallback((asked: string, target: OrvantanceScope, settings: ScopeSettings) => {
+    setShown({ view: asked, settings, loadError: null });
+    lastSettings.set(current.current.playerId, scopeKey(target) as string, settings);
   }, []);
 
   /** Loads for the session and scope of a render (by default the latest one). */
@@ -85,13 +113,13 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
     try {
       const settings = await fetchOrvantanceSettings({ token: usedToken, scope: target });
       if (current.current.view !== asked || !ticket.apply()) return;
-      setShown({ view: asked, settings, loadError: null });
+      show(asked, target, settings);
     } catch (error) {
       if (current.current.view !== asked || !ticket.live) return;
       const loadError = screenErrorText(error);
       setShown((previous) => (previous.view === asked ? { ...previous, loadError } : { view: asked, settings: null, loadError }));
     }
-  }, []);
+  }, [show]);
 
   useEffect(() => {
     // What this render shows, not what a later render may have moved on to by the next tick.
@@ -113,7 +141,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
     const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeKey(target) as string);
     try {
       const settings = await saveOrvantanceSettings({ token: usedToken, scope: target, change });
-      if (current.current.view === asked && ticket.apply()) setShown({ view: asked, settings, loadError: null });
+      if (current.current.view === asked && ticket.apply()) show(asked, target, settings);
       return true;
     } catch (error) {
       if (current.current.view === asked && ticket.live) setFailure({ view: asked, key, text: screenErrorText(error) });
@@ -122,7 +150,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
       inFlight.current.delete(slot);
       setFlights((previous) => previous.filter((f) => f !== flight));
     }
-  }, []);
+  }, [show]);
 
   return useMemo(() => {
     const mine = shown.view === view ? shown : NOTHING;
@@ -141,4 +169,19 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null): Orvantance
       errorText: (...keys: string[]) => (failed !== null && keys.includes(failed.key) ? failed.text : null),
     };
   }, [shown, view, token, flights, failure, save, load]);
+}
+
+/**
+ * For a screen that rebuilds its settings view for every scope chosen on it: true while it
+ * still shows the scope it opened with (the only one that comes back as it was left), false
+ * from the first change of scope on.
+ */
+export function useOpeningScope(scope: OrvantanceScope | null): boolean {
+  const key = scopeKey(scope);
+  const opening = useRef(key);
+  const moved = useRef(false);
+  // A scope that appears once the session is known is still the one the screen opened with.
+  if (opening.current === null) opening.current = key;
+  else if (key !== opening.current) moved.current = true;
+  return !moved.current;
 }

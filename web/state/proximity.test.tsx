@@ -142,6 +142,9 @@ describe('a proximity session', { timeout: 20_000 }, () => {
 });
 
 describe('the confirmation queue', { timeout: 20_000 }, () => {
+  /** Bo's beacon as the session saw it. */
+  const theirsOf = (result: { current: { peers: readonly { beacon: { wire: string } }[] } }) => result.current.peers[0]?.beacon.wire ?? '';
+
   async function queuedOffline() {
     const hook = await startedSession();
     const theirs = await beaconOf(bo, 'id-Bo');
@@ -170,14 +173,16 @@ describe('the confirmation queue', { timeout: 20_000 }, () => {
     expect(stored.items).toEqual([expect.objectContaining({ result: expect.objectContaining({ status: 'waiting' }) })]);
   });
 
-  it('sends a confirmation the backend refuses once, and keeps the refusal as its result', async () => {
+  it('shows a confirmation the backend refuses once, sends it no more, and leaves the person free for a new one', async () => {
     const { result, rerender } = await queuedOffline();
     target.origin = backend.origin;
-    await backend.canned({ method: 'POST', path: '/api/mobile/encounters/proximity', status: 410, body: { error: 'That beacon has expired.', code: 'beacon_expired' } });
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters/proximity', status: 410, body: { error: 'That beacon has expired.', code: 'beacon_expired' }, times: 1 });
     act(() => {
       window.dispatchEvent(new Event('online'));
     });
-    await waitFor(() => expect(result.current.queue[0]?.result).toEqual({ status: 'failed', code: 'beacon_expired', error: 'That beacon has expired.' }));
+    await waitFor(() => expect(result.current.error).toBe('That beacon has expired.'));
+    expect(result.current.queue).toEqual([]);
+    expect(JSON.parse(localStorage.getItem(`op.proximity-queue.${ann.playerId}`) ?? 'null').items).toEqual([]);
     // Every later change of the stores used to send it again.
     for (let i = 0; i < 3; i += 1) {
       session.connections = { items: [] };
@@ -188,6 +193,43 @@ describe('the confirmation queue', { timeout: 20_000 }, () => {
       await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
     }
     expect(await calls('POST', '/api/mobile/encounters/proximity')).toHaveLength(1);
+
+    // A later session: the person is there to orvantate with again.
+    const theirs = theirsOf(result);
+    act(() => result.current.stop());
+    await act(() => result.current.start());
+    await act(() => result.current.addPeer(theirs, 'ProximityCode'));
+    await act(async () => expect(await result.current.orvantate(result.current.peers[0]!)).toMatchObject({ status: 'waiting' }));
+  });
+
+  it.each([
+    ['401', 401, 'session_ended'],
+    ['403 account_suspended', 403, 'account_suspended'],
+    ['408', 408, 'timeout'],
+    ['429', 429, 'slow_down'],
+    ['503', 503, 'down'],
+  ])('keeps a confirmation queued through a %s and sends it once the page is back', async (_case, status, code) => {
+    const { result } = await queuedOffline();
+    target.origin = backend.origin;
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters/proximity', status, body: { error: 'Not now.', code }, times: 1 });
+    act(() => {
+      window.dispatchEvent(new Event('online'));
+    });
+    await waitFor(async () => expect(await calls('POST', '/api/mobile/encounters/proximity')).toHaveLength(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect([result.current.queue.map((e) => e.result), result.current.error]).toEqual([[null], null]);
+    act(() => {
+      window.dispatchEvent(new Event('online'));
+    });
+    await waitFor(() => expect(result.current.queue[0]?.result).toMatchObject({ status: 'waiting' }));
+  });
+
+  it('leaves out of a stored queue a refusal an earlier version kept as the person’s result', async () => {
+    const refused = { id: 'b:1', mine: 'OPP1.a.b', theirs: 'OPP1.c.d', source: 'ProximityCode', name: 'Bo', otherPlayerId: bo.playerId, queuedAt: '2026-01-01T00:00:00.000Z', result: { status: 'failed', code: 'beacon_expired' } };
+    const waiting = { ...refused, id: 'b:2', result: { status: 'waiting' } };
+    localStorage.setItem(`op.proximity-queue.${ann.playerId}`, JSON.stringify({ playerId: ann.playerId, savedAt: Date.now(), items: [refused, waiting] }));
+    const { result } = renderHook(() => useProximity(), { wrapper });
+    await waitFor(() => expect(result.current.queue.map((e) => e.id)).toEqual(['b:2']));
   });
 
   it('keeps a confirmation answered after the member changed out of the next member’s queue', async () => {

@@ -7,19 +7,19 @@ import {
   type HandshakeResult,
   type SightingSource,
 } from '../api/proximity.ts';
-import { ApiError, storeErrorText } from '../api/request.ts';
+import { storeErrorText } from '../api/request.ts';
 import { verifyBeacon, type BarcodeProblem } from '../codes/verify.ts';
 import { peerList, withSighting, type Peer, type PeerRecord, type Sighting } from '../proximity/peers.ts';
-import { readQueue, withResult, type QueuedHandshake } from '../proximity/queue.ts';
+import { readQueue, withoutEntries, withResults, type QueuedHandshake } from '../proximity/queue.ts';
 import { createTransports, setTransportToken, type TransportSighting } from '../proximity/transports.ts';
 import { AnswerGuard } from './answerGuard.ts';
-import { onAppActive } from './appState.ts';
 import { useAuth } from './auth.tsx';
 import { useBarcodes } from './barcodes.tsx';
 import { useConnections } from './connections.tsx';
 import { useIdentity } from './identity.tsx';
 import { isLocalIdentityId } from './identityState.ts';
-import { bumpSyncNow, createMemberCache } from './storage.ts';
+import { classifySendFailure, useOfflineQueue, type OfflineQueueOptions } from './offlineQueue.ts';
+import { bumpSyncNow } from './storage.ts';
 
 export type { QueuedHandshake } from '../proximity/queue.ts';
 
@@ -46,27 +46,6 @@ export interface ProximityStore {
   refreshHandshakes(): Promise<void>;
 }
 
-/** Each member's unsent confirmations under a key of their own, like the scanned codes. */
-function queueCacheOf(playerId: string) {
-  return createMemberCache<unknown>(`proximity-queue.${playerId}`);
-}
-
-/** Failures that say nothing about the handshake itself: it goes again later. */
-function isPassing(error: unknown): boolean {
-  if (!(error instanceof ApiError)) return true;
-  return error.kind === 'network' || error.kind === 'timeout' || error.kind === 'server';
-}
-
-function isOffline(error: unknown): boolean {
-  return error instanceof ApiError && (error.kind === 'network' || error.kind === 'timeout');
-}
-
-/** A refusal kept as the entry's result, so it is shown and never sent again. */
-function refusalResult(error: unknown): HandshakeResult {
-  const fields = error instanceof ApiError ? { code: error.code ?? null, error: error.serverMessage ?? null } : {};
-  return { status: 'failed', ...fields };
-}
-
 /**
  * A beacon as the screen shows it: one too long for any QR code would show as an empty box,
  * so it counts as a failed issue (a start fails, a renewal keeps the last beacon).
@@ -78,6 +57,23 @@ async function issueShownBeacon(input: Parameters<typeof issueBeacon>[0]): Promi
   if (qrMatrix(beacon) === null) throw new Error('The beacon is too long for a QR code');
   return beacon;
 }
+
+/** Unsent confirmations, each member's under a key of their own, like the scanned codes; one at a time. */
+const HANDSHAKE_QUEUE = {
+  cacheName: 'proximity-queue',
+  read: readQueue,
+  keyOf: (entry: QueuedHandshake) => entry.id,
+  isWaiting: (entry: QueuedHandshake) => entry.result === null,
+  batches: [
+    {
+      take: (waiting: readonly QueuedHandshake[]) => waiting.slice(0, 1),
+      send: async (token: string, [entry]: QueuedHandshake[]) =>
+        entry ? [await submitHandshake({ token, mine: entry.mine, theirs: entry.theirs, source: entry.source })] : [],
+    },
+  ],
+  answered: withResults,
+  refused: withoutEntries,
+} satisfies Omit<OfflineQueueOptions<QueuedHandshake, HandshakeResult>, 'triggers'>;
 
 const ProximityContext = createContext<ProximityStore | null>(null);
 
@@ -95,52 +91,22 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
   const [records, setRecords] = useState<readonly PeerRecord[]>([]);
   const [tick, setTick] = useState(() => Date.now());
   const [handshakes, setHandshakes] = useState<readonly Handshake[]>([]);
-  const [queue, setQueueState] = useState<{ forPlayer: string | null; items: readonly QueuedHandshake[] }>({ forPlayer: null, items: [] });
   const [error, setError] = useState<string | null>(null);
 
-  const live = useRef({ token, playerId, selected, keys, beacon, queue, status });
-  live.current = { token, playerId, selected, keys, beacon, queue, status };
+  const live = useRef({ token, playerId, selected, keys, beacon, status });
+  live.current = { token, playerId, selected, keys, beacon, status };
   const timers = useRef<{ end: ReturnType<typeof setTimeout> | null; renew: ReturnType<typeof setInterval> | null }>({ end: null, renew: null });
   const session = useRef<{ identityId: string; circleId: string | null; era: number } | null>(null);
   const sessionEra = useRef(0);
-  const flushing = useRef(false);
-  // A flush that met no connection waits for a sign of one (a new token, the app or the
-  // network coming back, a new entry) instead of going again at every change of the stores.
-  const [heldBack, setHeldBack] = useState(false);
-  const guards = useRef({ handshakes: new AnswerGuard(), queue: new AnswerGuard() }).current;
+  const guards = useRef({ handshakes: new AnswerGuard() }).current;
 
   useEffect(() => {
     setTransportToken(token);
   }, [token]);
 
-  // ---- the queue, per member, saved after every change
-  const setQueue = useCallback((update: (items: readonly QueuedHandshake[]) => readonly QueuedHandshake[], owner = live.current.playerId) => {
-    if (owner !== null && owner !== live.current.playerId) {
-      // Answered after the member changed: it is theirs, kept in their own cache, never in the next member's list.
-      const cache = queueCacheOf(owner);
-      void cache.load(owner).then((stored) => cache.save(owner, [...update(readQueue(stored))]));
-      return;
-    }
-    setQueueState((current) => {
-      if (current.forPlayer !== owner || owner === null) return current;
-      const items = update(current.items);
-      if (items !== current.items) void queueCacheOf(owner).save(owner, [...items]);
-      return { forPlayer: owner, items };
-    });
-  }, []);
-
   useEffect(() => {
-    guards.queue.reset();
     guards.handshakes.reset();
-    setQueueState({ forPlayer: null, items: [] });
     setHandshakes([]);
-    if (playerId === null) return;
-    const ticket = guards.queue.take();
-    void queueCacheOf(playerId)
-      .load(playerId)
-      .then((stored) => {
-        if (ticket.live) setQueueState({ forPlayer: playerId, items: readQueue(stored) });
-      });
   }, [playerId, guards]);
 
   // ---- handshakes: the backend's list
@@ -261,11 +227,23 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
 
   const addPeer = useCallback((wire: string, source: SightingSource) => sight(wire, { source }), [sight]);
 
-  // ---- confirmations
+  // ---- confirmations: those given offline wait in the member's queue
+  const queue = useOfflineQueue<QueuedHandshake, HandshakeResult>(playerId, token, {
+    ...HANDSHAKE_QUEUE,
+    // A refusal is shown once, and the person is free to be confirmed again.
+    onRefused: (_sent, failure) => setError(storeErrorText(failure)),
+    flushed: () => {
+      bumpSyncNow('connections');
+      void refreshHandshakes();
+    },
+    triggers: [connections.items],
+  });
+  const { change: changeQueue, holdBack } = queue;
+
   const orvantate = useCallback(
     async (peer: Peer): Promise<HandshakeResult | null> => {
       const { beacon: mine, token: held, playerId: owner } = live.current;
-      if (mine === null) return null;
+      if (mine === null || owner === null) return null;
       const entry: QueuedHandshake = {
         id: `${peer.beacon.id}:${Date.now()}`,
         mine,
@@ -277,88 +255,33 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
         result: null,
       };
       if (!held) {
-        setQueue((items) => [entry, ...items]);
-        setHeldBack(false);
+        changeQueue(owner, (items) => [entry, ...items]);
         return null;
       }
       try {
         const result = await submitHandshake({ token: held, mine, theirs: entry.theirs, source: entry.source });
-        setQueue((items) => [{ ...entry, result }, ...items], owner);
+        changeQueue(owner, (items) => [{ ...entry, result }, ...items]);
         if (live.current.playerId !== owner) return null;
         bumpSyncNow('connections');
         void refreshHandshakes();
         return result;
       } catch (failure) {
-        if (isOffline(failure)) {
-          setQueue((items) => [entry, ...items], owner);
-          setHeldBack(true);
-        } else if (live.current.playerId === owner) {
-          setError(storeErrorText(failure));
+        const kind = classifySendFailure(failure);
+        if (kind === 'refused') {
+          if (live.current.playerId === owner) setError(storeErrorText(failure));
+          return null;
         }
+        // It did not get through: it waits with the others, and is not sent again at once.
+        changeQueue(owner, (items) => [entry, ...items]);
+        if (live.current.playerId === owner) holdBack([entry.id], kind);
         return null;
       }
     },
-    [setQueue, refreshHandshakes],
+    [changeQueue, holdBack, refreshHandshakes],
   );
-
-  const flush = useCallback(async (): Promise<void> => {
-    const held = live.current.token;
-    const owner = live.current.playerId;
-    const { queue: current } = live.current;
-    if (!held || flushing.current || current.forPlayer !== owner) return;
-    const waiting = current.items.filter((e) => e.result === null);
-    if (waiting.length === 0) return;
-    flushing.current = true;
-    const ticket = guards.queue.take();
-    let sent = false;
-    try {
-      for (const entry of waiting) {
-        let result: HandshakeResult;
-        try {
-          result = await submitHandshake({ token: held, mine: entry.mine, theirs: entry.theirs, source: entry.source });
-          sent = true;
-        } catch (failure) {
-          if (isPassing(failure)) {
-            if (ticket.live) setHeldBack(true);
-            break;
-          }
-          result = refusalResult(failure);
-        }
-        if (!ticket.live) return;
-        setQueue((items) => withResult(items, entry.id, result));
-      }
-    } finally {
-      flushing.current = false;
-    }
-    if (!ticket.live) return;
-    if (sent) bumpSyncNow('connections');
-    void refreshHandshakes();
-  }, [guards, setQueue, refreshHandshakes]);
-
-  const waitingCount = queue.items.filter((e) => e.result === null).length;
-  useEffect(() => {
-    if (status !== 'signedIn' || !token || waitingCount === 0 || heldBack) return;
-    const timer = setTimeout(() => void flush(), 0);
-    return () => clearTimeout(timer);
-  }, [status, token, waitingCount, queue, connections.items, heldBack, flush]);
-
-  // Signs that the network may be back let a held-back queue go again.
-  useEffect(() => {
-    setHeldBack(false);
-  }, [token, status]);
-  useEffect(() => {
-    const letGo = () => setHeldBack(false);
-    const stopActive = onAppActive(letGo);
-    window.addEventListener('online', letGo);
-    return () => {
-      stopActive();
-      window.removeEventListener('online', letGo);
-    };
-  }, []);
 
   const peers = useMemo(() => peerList(records, tick), [records, tick]);
   const transportNames = useMemo(() => available.map((t) => t.name), [available]);
-  const items = queue.forPlayer === playerId ? queue.items : [];
 
   const value = useMemo<ProximityStore>(
     () => ({
@@ -368,7 +291,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       transports: transportNames,
       peers,
       handshakes,
-      queue: items,
+      queue: queue.items,
       error,
       start,
       stop,
@@ -376,7 +299,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       orvantate,
       refreshHandshakes,
     }),
-    [active, until, beacon, transportNames, peers, handshakes, items, error, start, stop, addPeer, orvantate, refreshHandshakes],
+    [active, until, beacon, transportNames, peers, handshakes, queue.items, error, start, stop, addPeer, orvantate, refreshHandshakes],
   );
   return <ProximityContext.Provider value={value}>{children}</ProximityContext.Provider>;
 }

@@ -171,6 +171,20 @@ describe('the list editor', () => {
     expect((field() as HTMLInputElement).value).toBe('guitar');
   });
 
+  it.each([
+    ['an empty body', undefined],
+    ['a list', [{ termId: 'x' }]],
+  ])('keeps the list and shows a failure at the card when a save is answered with %s', async (_case, body) => {
+    const guitar = await seed('Skill', 'Guitar');
+    await list('Skill', [guitar]);
+    await backend.canned({ method: 'PUT', path: '/api/mobile/orvantance/terms', status: 200, ...(body === undefined ? {} : { body }), times: 1 });
+    show();
+    await waitFor(() => expect(card(guitar)).toBeTruthy());
+    fireEvent.click(within(card(guitar)).getByRole('radio', { name: 'Need' }));
+    expect(await within(card(guitar)).findByText('Something went wrong. Please try again.')).toBeTruthy();
+    expect(within(card(guitar)).getByRole('radio', { name: 'Both' }).getAttribute('aria-checked')).toBe('true');
+  });
+
   it('shows inherited entries with a note and a dashed border, next to the scope own ones', async () => {
     const [identity] = (await backend.control('PUT', `/players/${member.player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
     const cooking = await seed('Skill', 'Cooking');

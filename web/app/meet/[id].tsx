@@ -12,6 +12,7 @@ import {
   confirmedByMe,
   EncounterCard,
   encounterConfirmed,
+  MEET_ACTIONS,
   PlaceCard,
   RealLifeCard,
   type MeetAction,
@@ -29,6 +30,12 @@ import { useWindowSize } from '../onboarding/welcomeLayout.ts';
 
 const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
 const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
+
+/** The two answers of the one asked, each its own button of the one action. */
+const ANSWERS = [
+  { button: 'accept', variant: 'primary', label: 'app.meet.accept', call: acceptMeet },
+  { button: 'decline', variant: 'secondary', label: 'app.meet.notNow', call: declineMeet },
+] as const;
 
 function closedLine(record: MeetRecord, name: string, t: (key: string, params?: Record<string, string>) => string): string {
   if (encounterConfirmed(record.encounter)) return t('app.meet.confirmedByBoth');
@@ -53,14 +60,22 @@ function MeetView({ id }: { id: string | null }) {
   const meet = useMeetRecord(id, token);
   const actions = useKeyedActions((error) => errorText(error, t));
   const position = useMeetPosition(meet.record, token, meet, actions.isBusy('end'));
-  const [offering, setOffering] = useState<'Precise' | 'Coarse' | null>(null);
+  // Of the buttons that share an action, the one pressed last: only it shows progress.
+  const [pressed, setPressed] = useState<string | null>(null);
   const { record } = meet;
 
   const fallback = (record ? connectionHref(record.connectionId) : null) ?? '/nearby';
 
+  /** The screen has one action error: whatever the last action left goes when the next one starts. */
+  const startAction = (key: MeetAction, button: string) => {
+    for (const other of MEET_ACTIONS) if (other !== key) actions.clearError(other);
+    setPressed(button);
+  };
+
   /** Runs one action; a meet record in the answer is shown at once, anything else is fetched again. */
-  const act = (key: MeetAction, call: (token: string) => Promise<unknown>) => {
-    if (!token) return;
+  const act = (key: MeetAction, call: (token: string) => Promise<unknown>, button: string = key) => {
+    if (!token || actions.isBusy()) return;
+    startAction(key, button);
     const ticket = meet.guard.take();
     void actions.run(key, () => call(token), {
       followUp: (answer) => {
@@ -99,16 +114,16 @@ function MeetView({ id }: { id: string | null }) {
     if (!encounterId) return;
     const spot = position.last ?? record.mine;
     if (!spot) {
+      if (actions.isBusy()) return;
+      startAction('place', precision);
       actions.fail('place', t('app.meet.turnOnLocation'));
       return;
     }
-    setOffering(precision);
-    act('place', (held) => offerEncounterPlace(held, encounterId, { latitude: spot.latitude, longitude: spot.longitude, precision }));
+    act('place', (held) => offerEncounterPlace(held, encounterId, { latitude: spot.latitude, longitude: spot.longitude, precision }), precision);
   };
   const onRemovePlace = () => {
     if (!encounterId) return;
-    setOffering(null);
-    act('place', (held) => withdrawEncounterPlace(held, encounterId));
+    act('place', (held) => withdrawEncounterPlace(held, encounterId), 'remove');
   };
   const onEnd = () => act('end', (held) => endMeet({ token: held, id: record.id }));
 
@@ -116,7 +131,7 @@ function MeetView({ id }: { id: string | null }) {
   const encounterCard = <EncounterCard encounter={encounter} name={name} actions={actions} onRecord={onRecord} onConfirm={onConfirm} />;
   const placeCard =
     encounter && encounterConfirmed(encounter) ? (
-      <PlaceCard encounter={encounter} name={name} actions={actions} offering={offering} onOffer={onOffer} onRemove={onRemovePlace} />
+      <PlaceCard encounter={encounter} name={name} actions={actions} pressed={pressed} onOffer={onOffer} onRemove={onRemovePlace} />
     ) : null;
 
   let body;
@@ -124,8 +139,17 @@ function MeetView({ id }: { id: string | null }) {
     body = (
       <section style={column}>
         <OPText>{t('app.meet.targetPending', { name })}</OPText>
-        <ActionButton actions={actions} action="answer" variant="primary" label={t('app.meet.accept')} onPress={() => act('answer', (held) => acceptMeet({ token: held, id: record.id }))} />
-        <ActionButton actions={actions} action="answer" variant="secondary" label={t('app.meet.notNow')} onPress={() => act('answer', (held) => declineMeet({ token: held, id: record.id }))} />
+        {ANSWERS.map(({ button, variant, label, call }) => (
+          <ActionButton
+            key={button}
+            actions={actions}
+            action="answer"
+            variant={variant}
+            label={t(label)}
+            pressed={pressed === button}
+            onPress={() => act('answer', (held) => call({ token: held, id: record.id }), button)}
+          />
+        ))}
         <ActionErrors actions={actions} keys={['answer']} />
       </section>
     );

@@ -176,6 +176,26 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     expect((await calls('GET', `/api/mobile/meet/requests/${id}`)).length).toBeGreaterThan(before);
   });
 
+  it('shows progress on the pressed answer alone, and clears the last action\'s failure when another starts', async () => {
+    const { id } = await meet();
+    showAs(bo, id);
+    await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${id}/decline`, status: 500, delay: 300, body: { error: 'Cannot answer now' }, times: 1 });
+    fireEvent.click(await screen.findByRole('button', { name: 'Not now' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Not now' }).getAttribute('aria-busy')).toBe('true'));
+    expect(screen.getByRole('button', { name: 'Yes, let us meet' }).getAttribute('aria-busy')).toBe('false');
+    await screen.findByText('Cannot answer now');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, let us meet' }));
+    await screen.findByText('Stop sharing');
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters', status: 500, body: { error: 'Cannot record now' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'We met in real life' }));
+    await screen.findByText('Cannot record now');
+    await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${id}/end`, status: 200, delay: 300, body: { ok: true }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Stop sharing' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Stop sharing' }).getAttribute('aria-busy')).toBe('true'));
+    expect(screen.queryByText('Cannot record now')).toBeNull();
+  });
+
   /** Ann's accepted meet with Bo on screen, and a pending one with Cy to switch to. */
   async function twoMeetsAtFirst() {
     const { id: first } = await meet('Accepted');
