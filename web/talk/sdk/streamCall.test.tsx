@@ -6,7 +6,7 @@ import { act, configure, fireEvent, render, screen, waitFor } from '@testing-lib
 import { createServer, type Server } from 'node:http';
 import { useState } from 'react';
 import { MemoryRouter } from 'react-router';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../../api/talk.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import type { Talk } from '../../state/talk.tsx';
@@ -59,6 +59,12 @@ beforeEach(() => {
 });
 
 let seq = 0;
+// Every client made here stops trying to reach the service once its test is over.
+const made: StreamVideoClient[] = [];
+afterEach(async () => {
+  await Promise.all(made.splice(0).map((client) => client.disconnectUser(100).catch(() => undefined)));
+});
+
 interface Fixture {
   sdk: TalkSdk;
   video: VideoClient;
@@ -70,6 +76,7 @@ function fixture(): Fixture {
   const tokenProvider = async () => 'header.payload.signature';
   const video = sdk.createVideoClient('call-key', user, tokenProvider);
   const raw = StreamVideoClient.getOrCreateInstance({ apiKey: 'call-key', user: { ...user, type: 'authenticated' }, tokenProvider });
+  made.push(raw);
   talk.current = { status: 'connected', error: null, chatClient: null, videoClient: video, userId: user.id, videoSupported: true, sdk, eligible: true, settling: false, connect: () => undefined, retry: () => undefined };
   return { sdk, video, raw };
 }
