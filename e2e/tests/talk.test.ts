@@ -62,6 +62,23 @@ describe('talk in the browser', () => {
     await page.getByRole('radio', { name: 'Voice' }).click();
     await page.getByText('You are the only one here so far.').waitFor();
     await page.getByRole('button', { name: 'Hang up' }).waitFor();
+    // Someone else joins, with sound: the voice room plays it, and the keyboard opens their sheet.
+    await page.evaluate(() => {
+      type Fakes = { video: Array<{ list: { get(): Array<{ state: { get(): { callingState: string; participants: unknown[] } }; patch(change: unknown): void }> } }> };
+      const fakes = (window as unknown as { __opTalkFakes: Fakes }).__opTalkFakes;
+      const call = fakes.video[0]?.list.get().find((c) => c.state.get().callingState === 'joined');
+      const mina = { userId: 'id-mina', sessionId: 's-mina', name: 'Mina', image: null, isLocal: false, isSpeaking: false, audioStream: new MediaStream() };
+      call?.patch({ participants: [...(call?.state.get().participants ?? []), mina] });
+    });
+    await page.locator('audio[data-user-id="id-mina"]').waitFor({ state: 'attached' });
+    const row = page.getByRole('button', { name: /Mina/ });
+    for (const key of ['Enter', ' ']) {
+      await row.focus();
+      await page.keyboard.press(key);
+      await page.getByRole('button', { name: 'Mute for me' }).waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Mute for me' }).waitFor({ state: 'detached' });
+    }
     await shot(page, 'voice');
     expect(await page.getByRole('radio', { name: 'Voice' }).getAttribute('aria-checked')).toBe('true');
     await page.getByRole('radio', { name: 'Chat' }).click();

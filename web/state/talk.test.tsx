@@ -4,11 +4,12 @@ import { MemoryRouter, useLocation } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
-import { createFakeTalkSdk, type FakeCall, type FakeTalkSdk } from '../talk/sdk/fakeSdk.tsx';
+import { createFakeTalkSdk, type FakeCall, type FakeChatClient, type FakeTalkSdk } from '../talk/sdk/fakeSdk.tsx';
 import { makeTokenProvider, SIGNED_OUT } from '../talk/tokenProvider.ts';
 import { endSessionEra } from './answerGuard.ts';
 import type { TalkAccess } from './talkAccess.ts';
 import { TalkProvider, useTalk } from './talk.tsx';
+import { ConnectTimeoutError } from '../talk/sdk/connectTimeout.ts';
 import { saveTalkCache } from './storage.ts';
 
 // These screens take several steps; a busy machine needs more than the default limits.
@@ -47,11 +48,11 @@ function Where() {
   return null;
 }
 
-function renderTalk() {
+function renderTalk(loadSdk: () => Promise<FakeTalkSdk> = async () => sdk) {
   const wrapper = ({ children }: { children?: ReactNode }) => (
     <MemoryRouter>
       <I18nProvider>
-        <TalkProvider loadSdk={async () => sdk}>{children}</TalkProvider>
+        <TalkProvider loadSdk={loadSdk}>{children}</TalkProvider>
         <Where />
       </I18nProvider>
     </MemoryRouter>
@@ -136,39 +137,57 @@ describe('TalkProvider', () => {
     await waitFor(() => expect(hook.result.current.status).toBe('failed'));
     expect(hook.result.current.error).toBeTruthy();
     // Asking again (the talk area opened once more) does not try again.
-    act(() => hook.result.current.connect({ again: true }));
+    act(() => hook.result.current.connect());
     await new Promise((r) => setTimeout(r, 50));
     expect(await tokenCalls()).toHaveLength(1);
     expect(hook.result.current.status).toBe('failed');
   });
 
   it.each([
-    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable', again: false },
-    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable', again: true },
+    { name: 'code talk_not_configured', canned: { status: 503, body: { error: 'x', code: 'talk_not_configured' } }, status: 'unavailable', error: 'x' },
+    { name: 'status 503 alone', canned: { status: 503, body: { error: 'maintenance' } }, status: 'unavailable', error: 'maintenance' },
     // The words of a message never decide it: an id may well hold "503".
-    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed', again: false },
-    { name: 'a 429', canned: { status: 429, body: { error: 'Slow down', code: 'rate_limited' } }, status: 'failed', again: true },
-    { name: 'a dropped connection', canned: { drop: true }, status: 'failed', again: true },
-    { name: 'an HTML page', canned: { status: 200, body: '<html>portal</html>', headers: { 'Content-Type': 'text/html' } }, status: 'failed', again: true },
-  ])('unavailable is decided by status and code, and only a failure that may pass is tried again: $name', async ({ canned, status, again }) => {
+    { name: 'a 404 whose message holds 503', canned: { status: 404, body: { error: 'no identity id-503', code: 'identity_not_found' } }, status: 'failed', error: 'no identity id-503' },
+    { name: 'a 429', canned: { status: 429, body: { error: 'Slow down', code: 'rate_limited' } }, status: 'failed', error: 'Slow down' },
+    // Without a message of the server's, the key for the screen to translate; never the diagnostic.
+    { name: 'a dropped connection', canned: { drop: true }, status: 'failed', error: 'errors.network' },
+    { name: 'an HTML page', canned: { status: 200, body: '<html>portal</html>', headers: { 'Content-Type': 'text/html' } }, status: 'failed', error: 'errors.generic' },
+  ])('unavailable is decided by status and code; the failure stays until the member tries again: $name', async ({ canned, status, error }) => {
     const player = await signIn();
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/token', ...canned, times: 1 });
     access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
     const hook = renderTalk();
     act(() => hook.result.current.connect());
     await waitFor(() => expect(hook.result.current.status).toBe(status));
-    // A screen of the area asking again does not try again; the area opened anew does.
+    expect(hook.result.current.error).toBe(error);
+    // The area opened again (or another of its screens) asks again: nothing is tried again.
     act(() => hook.result.current.connect());
     await new Promise((r) => setTimeout(r, 50));
     expect(hook.result.current.status).toBe(status);
-    act(() => hook.result.current.connect({ again: true }));
-    if (again) {
-      await waitFor(() => expect(hook.result.current.status).toBe('connected'));
-    } else {
-      await new Promise((r) => setTimeout(r, 50));
-      expect(hook.result.current.status).toBe(status);
-      expect(await tokenCalls()).toHaveLength(1);
-    }
+    expect(await tokenCalls()).toHaveLength(1);
+    // The member's "Try again" does, once (the chat connect asks for a token of its own).
+    act(() => hook.result.current.retry());
+    await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+    expect(hook.result.current.error).toBeNull();
+    const made = (await tokenCalls()).length;
+    act(() => hook.result.current.retry());
+    await new Promise((r) => setTimeout(r, 50));
+    expect(await tokenCalls()).toHaveLength(made);
+    expect(hook.result.current.status).toBe('connected');
+  });
+
+  it.each([
+    { name: "the chat library's JSON record", failure: new Error(JSON.stringify({ code: '', StatusCode: '', message: 'initial WS connection could not be established', isWSFailure: true })), error: 'initial WS connection could not be established' },
+    { name: 'plain words', failure: new Error('socket closed'), error: 'socket closed' },
+    { name: 'our own time-out, which says no more than the screen', failure: new ConnectTimeoutError(20_000), error: null },
+  ])('a chat connection that fails keeps as its detail $name', async ({ failure, error }) => {
+    const player = await signIn();
+    access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+    (sdk.chatClient('op-test-talk-key') as FakeChatClient).failConnect = failure;
+    const hook = renderTalk();
+    act(() => hook.result.current.connect());
+    await waitFor(() => expect(hook.result.current.status).toBe('failed'));
+    expect(hook.result.current.error).toBe(error);
   });
 
   it.each([
@@ -201,6 +220,26 @@ describe('TalkProvider', () => {
     expect(hook.result.current.status).toBe('idle');
   });
 
+  it('without WebRTC loads nothing at start for a stored connection (nothing could ring), and connects when asked', async () => {
+    vi.stubGlobal('RTCPeerConnection', undefined);
+    try {
+      const player = await signIn();
+      await saveTalkCache({ apiKey: 'k', userId: 'identity-a', identityId: 'identity-a', name: 'Me', image: null });
+      access.current = { status: 'signedIn', playerId: player.playerId, token: player.token, identity: identity('identity-a') };
+      const load = vi.fn(async () => sdk);
+      const hook = renderTalk(load);
+      await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+      expect(load).not.toHaveBeenCalled();
+      expect(await tokenCalls()).toHaveLength(0);
+      expect(hook.result.current.videoSupported).toBe(false);
+      act(() => hook.result.current.connect());
+      await waitFor(() => expect(hook.result.current.status).toBe('connected'));
+      expect(hook.result.current.videoClient).toBeNull();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('does not connect the next member on the same device because the one before had asked', async () => {
     const [alice, bob] = [await signIn('alice'), await signIn('bob')];
     // Asked while the sign-in is still being restored (a page opened on a talk screen).
@@ -219,16 +258,12 @@ describe('TalkProvider', () => {
     expect(localStorage.getItem('op.talk.cache')).toBeNull();
   });
 
-  it('shows a ringing call over everything and rejects a second ring as busy', async () => {
+  // The library's own rejection of a second ring as busy is tested against the library itself
+  // (talk/sdk/streamCall.test.tsx).
+  it('shows a ringing call over everything; answering joins it and opens its conversation', async () => {
     const { video } = await connectedTalk();
     act(() => void video.ring({ id: 'one', custom: { op_target_kind: 'Circle', op_target_id: 'c1' }, creator: { id: 'u1', name: 'Ann', image: null } }));
     await waitFor(() => expect(document.body.textContent).toContain('Incoming call - Voice'));
-    let second!: ReturnType<typeof video.ring>;
-    act(() => {
-      second = video.ring({ id: 'two', creator: { id: 'u2', name: 'Bob', image: null } });
-    });
-    expect(second.busyRejected).toBe(true);
-    expect(document.body.textContent).not.toContain('Bob');
 
     // Answering joins the call and opens its conversation; the overlay goes.
     fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
@@ -237,13 +272,21 @@ describe('TalkProvider', () => {
     expect(document.body.textContent).not.toContain('Incoming call');
   });
 
-  it('declines a ring on escape, and a ring without a conversation opens nothing when answered', async () => {
+  it('declines a ring on escape but not on a click beside the sheet, and a ring without a conversation opens nothing when answered', async () => {
     const { video } = await connectedTalk();
     let ring!: FakeCall;
     act(() => {
       ring = video.ring({ id: 'one' });
     });
-    await screen.findByText('Incoming call - Voice');
+    const sheet = (await screen.findByText('Incoming call - Voice')).closest('[role=dialog]') as HTMLElement;
+    // The backdrop around the sheet, pressed as a pointer would.
+    const backdrop = sheet.parentElement as HTMLElement;
+    fireEvent.pointerDown(backdrop);
+    fireEvent.mouseDown(backdrop);
+    fireEvent.click(backdrop);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(ring.declines).toBe(0);
+    screen.getByText('Incoming call - Voice');
     fireEvent.keyUp(window, { key: 'Escape' });
     await waitFor(() => expect(ring.declines).toBe(1));
     act(() => {
@@ -269,11 +312,16 @@ describe('token provider', () => {
   });
 
   it('asks for the identity of its own run, whatever is selected later', async () => {
-    const player = await signIn();
-    const provider = makeTokenProvider('identity-a', () => player.token);
-    await provider();
-    const asked = (await tokenCalls()).map((r) => r.query.identityId);
-    expect(asked).toEqual(['identity-a']);
-    render(<div />);
+    const { hook } = await connectedTalk();
+    // The provider the chat library was given for the connected run.
+    const provider = sdk.chat.get('op-test-talk-key')?.tokenProvider;
+    expect(provider).toBeTruthy();
+    const askedFor = async (id: string) => (await tokenCalls()).filter((r) => r.query.identityId === id).length;
+    const before = await askedFor('identity-a');
+    access.current = { ...access.current, identity: identity('identity-b', 'Work') };
+    hook.rerender();
+    await waitFor(() => expect(hook.result.current.status).not.toBe('connecting'));
+    await expect(provider?.()).resolves.toMatch(/^test-talk-/);
+    expect(await askedFor('identity-a')).toBe(before + 1);
   });
 });

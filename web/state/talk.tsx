@@ -1,7 +1,9 @@
 import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { isApiError } from '../api/apiError.ts';
+import { storeErrorText } from '../api/errorText.ts';
 import { fetchTalkToken } from '../api/talk.ts';
 import type { ChatClient, TalkSdk, VideoClient } from '../talk/sdk/types.ts';
+import { ConnectTimeoutError } from '../talk/sdk/connectTimeout.ts';
 import { loadTalkSdk } from '../talk/sdk/loadTalkSdk.ts';
 import { makeTokenProvider } from '../talk/tokenProvider.ts';
 import { hasWebRtc, VIDEO_SUPPORTED } from '../talk/webrtc.ts';
@@ -13,6 +15,11 @@ export type TalkStatus = 'idle' | 'connecting' | 'connected' | 'unavailable' | '
 
 export interface Talk {
   status: TalkStatus;
+  /**
+   * What the last failed attempt said, as a detail under the screen's own text: a backend
+   * refusal in the store form (the server's message or an untranslated `errors.` key), else
+   * the chat library's own words; null when there is nothing more to say.
+   */
   error: string | null;
   chatClient: ChatClient | null;
   videoClient: VideoClient | null;
@@ -28,11 +35,10 @@ export interface Talk {
    * placeholder identity is on its way to the backend (there is a token to take it there).
    */
   settling: boolean;
-  /**
-   * Asks for the connection. `again` (the talk area being opened anew) also tries once more
-   * after a failure that may have passed; moving between the area's screens does not.
-   */
-  connect(options?: { again?: boolean }): void;
+  /** Asks for the connection; once made or failed, asking again changes nothing. */
+  connect(): void;
+  /** The member's "Try again" after a failed or unavailable connection: one more run. */
+  retry(): void;
 }
 
 interface TalkState {
@@ -41,8 +47,6 @@ interface TalkState {
   chatClient: ChatClient | null;
   videoClient: VideoClient | null;
   userId: string | null;
-  /** The failure may pass (the backend or the service was down or unreachable): asking again tries again. */
-  passing?: boolean;
 }
 
 const IDLE: TalkState = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null };
@@ -59,24 +63,19 @@ interface Run {
   video: VideoClient | null;
 }
 
-/**
- * A refusal (the identity is not the member's, the service is not set up) stays a refusal;
- * anything else (no answer, a time-out, 5xx, 429, an answer that cannot be read, the
- * service unreachable) may be over by the next time the member opens the talk area.
- */
-function mayPass(error: unknown): boolean {
-  if (!isApiError(error)) return true;
-  if (error.code === 'talk_not_configured') return false;
-  return error.kind !== 'client' || error.status === 429;
-}
-
 /** "Not set up" is told by the answer's status or code, never by words inside a message. */
 function isUnavailable(error: unknown): boolean {
   return isApiError(error) && (error.status === 503 || error.code === 'talk_not_configured');
 }
 
-/** The failure's own words; the chat library sends a JSON record whose `message` says them. */
-function failureMessage(error: unknown): string {
+/**
+ * The detail of a failure. A backend failure's message is a diagnostic, never shown: it is
+ * kept in the store form. Our own time-out says no more than the screen's text does. The
+ * chat library sends a JSON record whose `message` holds its own words.
+ */
+function failureDetail(error: unknown): string | null {
+  if (isApiError(error)) return storeErrorText(error);
+  if (error instanceof ConnectTimeoutError) return null;
   const text = error instanceof Error ? error.message : String(error);
   try {
     const parsed: unknown = JSON.parse(text);
@@ -86,7 +85,7 @@ function failureMessage(error: unknown): string {
   } catch {
     // Not JSON: the text stands as it is.
   }
-  return text;
+  return text.trim() === '' ? null : text;
 }
 
 export interface TalkProviderProps {
@@ -129,8 +128,9 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
   const videoSupported = VIDEO_SUPPORTED && hasWebRtc();
 
   // A member who talked as this identity before is connected at start, so calls can ring.
+  // Without WebRTC nothing can ring: the libraries load only once the member opens talk.
   useEffect(() => {
-    if (!eligible || identityId === null) return undefined;
+    if (!eligible || identityId === null || !videoSupported) return undefined;
     let live = true;
     void loadTalkCache().then((cache) => {
       if (live && cache?.identityId === identityId) setWanted(true);
@@ -138,7 +138,7 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
     return () => {
       live = false;
     };
-  }, [eligible, identityId]);
+  }, [eligible, identityId, videoSupported]);
 
   useEffect(() => {
     if (authStatus === 'signedOut') void saveTalkCache(null).catch(() => undefined);
@@ -178,7 +178,7 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
         setState({ status: 'connected', error: null, chatClient: chat, videoClient: video, userId: answer.userId });
       } catch (error) {
         if (run.torn) return;
-        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureMessage(error), passing: mayPass(error) });
+        setState({ ...IDLE, status: isUnavailable(error) ? 'unavailable' : 'failed', error: failureDetail(error) });
       }
     });
 
@@ -195,9 +195,12 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
     };
   }, [wanted, eligible, identityId, append, videoSupported, attempt]);
 
-  const connect = useCallback((options?: { again?: boolean }) => {
-    setWanted(true);
-    if (options?.again && stateRef.current.passing) setAttempt((n) => n + 1);
+  // A failed connection stays failed however often the area is opened (each try can take many
+  // seconds against a service that cannot be reached); only the member's own retry runs again.
+  const connect = useCallback(() => setWanted(true), []);
+  const retry = useCallback(() => {
+    const { status } = stateRef.current;
+    if (status === 'failed' || status === 'unavailable') setAttempt((n) => n + 1);
   }, []);
 
   const value = useMemo<Talk>(
@@ -212,8 +215,9 @@ export function TalkProvider({ children, loadSdk = loadTalkSdk }: TalkProviderPr
       eligible,
       settling,
       connect,
+      retry,
     }),
-    [eligible, settling, state, videoSupported, sdk, connect],
+    [eligible, settling, state, videoSupported, sdk, connect, retry],
   );
 
   const { videoClient } = state;

@@ -1,5 +1,6 @@
-import { useMemo, useRef, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode } from 'react';
 import { useTalk } from '../state/talk.tsx';
+import { activatesSurface, pressedSurface } from './press.ts';
 import type { TileOverlayProps } from './sdk/types.ts';
 
 export interface CallStageProps {
@@ -8,26 +9,58 @@ export interface CallStageProps {
   onParticipantPress(userId: string): void;
 }
 
+type TileActions = Pick<CallStageProps, 'badgeFor' | 'onParticipantPress'>;
+
+// The widgets keep their tiles memoised: a tile hears a new badge through the context, which
+// reaches it past the memo, not through the props of a render that never comes.
+const TileActionsContext = createContext<TileActions>({ badgeFor: () => null, onParticipantPress: () => undefined });
+
+function TileUi({ userId, isLocal, Default, tile }: TileOverlayProps) {
+  const actions = useContext(TileActionsContext);
+  const latest = useRef(actions);
+  latest.current = actions;
+
+  // The whole tile opens the participant's sheet, not only the name bar the overlay draws.
+  useEffect(() => {
+    if (isLocal || !tile) return undefined;
+    const onClick = (event: MouseEvent) => {
+      if (pressedSurface(tile, event.target)) latest.current.onParticipantPress(userId);
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!activatesSurface(tile, event)) return;
+      event.preventDefault();
+      latest.current.onParticipantPress(userId);
+    };
+    const hadTabIndex = tile.getAttribute('tabindex');
+    tile.tabIndex = 0;
+    tile.addEventListener('click', onClick);
+    tile.addEventListener('keydown', onKeyDown);
+    return () => {
+      tile.removeEventListener('click', onClick);
+      tile.removeEventListener('keydown', onKeyDown);
+      if (hadTabIndex === null) tile.removeAttribute('tabindex');
+      else tile.setAttribute('tabindex', hadTabIndex);
+    };
+  }, [tile, userId, isLocal]);
+
+  const badge = isLocal ? null : actions.badgeFor(userId);
+  return (
+    <div className="op-tile-ui" data-user-id={userId}>
+      <Default />
+      {badge ? <div className="op-tile-badge">{badge}</div> : null}
+    </div>
+  );
+}
+
 /** The video call's stage: the speaker layout with its bar at the bottom and the controls. */
 export function CallStage({ onHangup, badgeFor, onParticipantPress }: CallStageProps) {
   const { sdk } = useTalk();
-  const latest = useRef({ badgeFor, onParticipantPress });
-  latest.current = { badgeFor, onParticipantPress };
-  // One overlay component for the life of the stage, so the tiles are not rebuilt per render.
-  const TileOverlay = useMemo(
-    () =>
-      function TileUi({ userId, isLocal, Default }: TileOverlayProps) {
-        const badge = isLocal ? null : latest.current.badgeFor(userId);
-        return (
-          <div className="op-tile-ui" onClick={isLocal ? undefined : () => latest.current.onParticipantPress(userId)}>
-            <Default />
-            {badge ? <div className="op-tile-badge">{badge}</div> : null}
-          </div>
-        );
-      },
-    [],
-  );
+  const actions = useMemo(() => ({ badgeFor, onParticipantPress }), [badgeFor, onParticipantPress]);
   if (!sdk) return null;
   const { SpeakerStage } = sdk.widgets;
-  return <SpeakerStage className="op-call-stage" onLeave={onHangup} TileOverlay={TileOverlay} />;
+  return (
+    <TileActionsContext.Provider value={actions}>
+      <SpeakerStage className="op-call-stage" onLeave={onHangup} TileOverlay={TileUi} />
+    </TileActionsContext.Provider>
+  );
 }

@@ -29,7 +29,7 @@ let video: FakeVideoClient;
 beforeEach(() => {
   sdk = createFakeTalkSdk();
   video = sdk.createVideoClient('key', { id: 'id-me', name: 'Me' }, async () => 't') as FakeVideoClient;
-  talk.current = { status: 'connected', error: null, chatClient: null, videoClient: video, userId: 'id-me', videoSupported: true, sdk, eligible: true, settling: false, connect: () => undefined };
+  talk.current = { status: 'connected', error: null, chatClient: null, videoClient: video, userId: 'id-me', videoSupported: true, sdk, eligible: true, settling: false, connect: () => undefined, retry: () => undefined };
 });
 
 const person = (playerId: string, identityId: string, name: string, isMe = false): TalkParticipant => ({
@@ -128,6 +128,30 @@ describe('CallView', () => {
     expect((screen.getByRole('button', { name: 'Mute' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it('opens a remote row\'s sheet with Return and Space as well as the mouse; the member\'s own row opens none', async () => {
+    const call = video.call('default', 'call-1') as FakeCall;
+    show({});
+    await screen.findByText('You are the only one here so far.');
+    act(() => call.patch({ participants: [...call.state.get().participants, remote('id-ann', 'Ann')] }));
+    const row = (await screen.findByText('Ann')).closest('[role=button]') as HTMLElement;
+    expect(row.tabIndex).toBe(0);
+    for (const key of ['Enter', ' ']) {
+      row.focus();
+      fireEvent.keyDown(row, { key });
+      await screen.findByRole('button', { name: 'Mute for me' });
+      fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+      await waitFor(() => expect(screen.queryByRole('button', { name: 'Mute for me' })).toBeNull());
+    }
+    // Other keys, and the member's own row, open nothing.
+    fireEvent.keyDown(row, { key: 'a' });
+    const mine = screen.getByText('you').parentElement as HTMLElement;
+    expect(mine.getAttribute('role')).toBeNull();
+    fireEvent.keyDown(mine, { key: 'Enter' });
+    fireEvent.click(mine);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    expect(screen.queryByRole('button', { name: 'Mute for me' })).toBeNull();
+  });
+
   it('silences a personally muted member for me only, nudges when they speak, and unmutes from the badge', async () => {
     const owner = await backend.createPlayer({ nickname: 'me' });
     const ann = await backend.createPlayer({ nickname: 'ann' });
@@ -158,6 +182,8 @@ describe('CallView', () => {
     await screen.findByText('Currently muted by you. Unmute?', undefined, { timeout: 2_000 });
     fireEvent.click(screen.getByRole('button', { name: 'Unmute' }));
     await waitFor(() => expect(m.refresh).toHaveBeenCalled());
+    // The pill is the badge's own press: the row around it opens no sheet.
+    expect(screen.queryByRole('button', { name: 'Cancel' })).toBeNull();
     const left = await fetch(`${backend.origin}/api/mobile/circles/${circleId}/mutes`, { headers: { Authorization: `Bearer ${owner.token}` } }).then((r) => r.json() as Promise<{ items: unknown[] }>);
     expect(left.items).toEqual([]);
   });

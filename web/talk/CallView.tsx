@@ -108,6 +108,7 @@ interface CallRoomProps {
 }
 
 function CallRoom({ call, video, participants, onMode, onTalkSeconds, muting }: CallRoomProps) {
+  const { sdk } = useTalk();
   const snapshot = useObservable(call.state);
   const callMuting = useCallMuting(call, snapshot, muting);
   const [pressed, setPressed] = useState<string | null>(null);
@@ -115,8 +116,11 @@ function CallRoom({ call, video, participants, onMode, onTalkSeconds, muting }: 
   useTalkSeconds(snapshot.participants.some((p) => p.isLocal && p.isSpeaking), onTalkSeconds);
   const inCall = pressed ? snapshot.participants.find((p) => p.userId === pressed) : undefined;
 
+  const CallAudio = sdk?.widgets.CallAudio;
   return (
     <>
+      {/* The others' sound, in either mode and across a switch between them. */}
+      {CallAudio ? <CallAudio /> : null}
       {video ? (
         <CallStage
           onHangup={() => onMode('Text')}

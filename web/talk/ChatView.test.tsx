@@ -21,7 +21,7 @@ let chat: FakeChatClient;
 beforeEach(() => {
   sdk = createFakeTalkSdk();
   chat = sdk.chatClient('key') as FakeChatClient;
-  talk.current = { status: 'connected', error: null, chatClient: chat, videoClient: null, userId: 'id-me', videoSupported: false, sdk, eligible: true, settling: false, connect: () => undefined };
+  talk.current = { status: 'connected', error: null, chatClient: chat, videoClient: null, userId: 'id-me', videoSupported: false, sdk, eligible: true, settling: false, connect: () => undefined, retry: () => undefined };
   circles.unmuteInCircle.mockClear();
 });
 

@@ -62,12 +62,8 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
   };
 
   return (
-    <div
-      className={styles.layer}
-      onClick={(event) => {
-        if (event.target === event.currentTarget) void call.decline().catch(() => undefined);
-      }}
-    >
+    // A stray click beside the sheet declines nothing: only Decline, Back and Escape do.
+    <div className={styles.layer}>
       <div className={styles.sheet} role="dialog" aria-modal="true" aria-label={t('app.talk.incomingCall')}>
         <IdentityAvatar name={creator?.name || creator?.id || '?'} imageUrl={creator?.image ?? null} seed={creator?.id ?? null} size={88} />
         <OPText variant="title" center>

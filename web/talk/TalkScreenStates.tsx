@@ -1,6 +1,8 @@
 import type { ReactNode } from 'react';
+import { storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { BackButton, Colors, GroundScreen, OPText, Spinner } from '../ui/index.ts';
+import type { Talk } from '../state/talk.tsx';
+import { BackButton, Colors, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
 
 /** The chat widgets' messaging look, their dark theme and our own colours over them. */
 export const CHAT_THEME = 'messaging str-chat__theme-dark op-chat-theme';
@@ -36,4 +38,26 @@ export function TalkSignInAgain() {
 
 export function Centred({ children }: { children?: ReactNode }) {
   return <div style={centred}>{children}</div>;
+}
+
+/**
+ * The talk connection failed or the service is not set up: our own text in the member's
+ * language, what the backend or the chat library said only as a detail below it (the
+ * library speaks English whatever the locale), and a way to try once more.
+ */
+export function TalkConnectionFailure({ talk }: { talk: Pick<Talk, 'status' | 'error' | 'retry'> }) {
+  const { t } = useTranslation();
+  return (
+    <Centred>
+      <OPText variant="body" center role="alert">
+        {t(talk.status === 'unavailable' ? 'app.talk.notConfigured' : 'app.talk.connectFailed')}
+      </OPText>
+      {talk.error ? (
+        <OPText variant="caption" tone="secondary" center dir="auto">
+          {storedErrorText(talk.error, t)}
+        </OPText>
+      ) : null}
+      <OPButton variant="secondary" compact label={t('app.talk.retry')} onPress={talk.retry} />
+    </Centred>
+  );
 }

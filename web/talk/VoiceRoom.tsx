@@ -5,6 +5,7 @@ import { Colors, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
 import { MuteBadge, displayName } from './CallMuteParts.tsx';
 import { formatTalkSeconds } from './format.ts';
 import { isSilencedForMe, participantOfUser } from './muting.ts';
+import { activatesSurface, pressedSurface } from './press.ts';
 import type { CallSnapshot, VideoCall } from './sdk/types.ts';
 import type { CallMuting } from './useCallMuting.ts';
 
@@ -72,7 +73,22 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
             key={p.sessionId}
             role={p.isLocal ? undefined : 'button'}
             tabIndex={p.isLocal ? undefined : 0}
-            onClick={p.isLocal ? undefined : () => onParticipantPress(p.userId)}
+            onClick={
+              p.isLocal
+                ? undefined
+                : (event) => {
+                    if (pressedSurface(event.currentTarget, event.target)) onParticipantPress(p.userId);
+                  }
+            }
+            onKeyDown={
+              p.isLocal
+                ? undefined
+                : (event) => {
+                    if (!activatesSurface(event.currentTarget, event)) return;
+                    event.preventDefault();
+                    onParticipantPress(p.userId);
+                  }
+            }
             style={{ display: 'flex', alignItems: 'center', gap: 12, padding: 12, borderRadius: 12, border: `1px solid ${border}`, cursor: p.isLocal ? 'default' : 'pointer' }}
           >
             <IdentityAvatar name={name || '?'} imageUrl={p.image} seed={p.userId} size={44} />

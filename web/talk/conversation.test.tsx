@@ -29,7 +29,7 @@ const backend = useTestBackend(target);
 function connected(over: Partial<Talk> = {}): Talk {
   const sdk = createFakeTalkSdk();
   const chatClient = sdk.chatClient('key');
-  return { status: 'connected', error: null, chatClient, videoClient: null, userId: 'identity-a', videoSupported: false, sdk, eligible: true, settling: false, connect: vi.fn(), ...over };
+  return { status: 'connected', error: null, chatClient, videoClient: null, userId: 'identity-a', videoSupported: false, sdk, eligible: true, settling: false, connect: vi.fn(), retry: vi.fn(), ...over };
 }
 
 // The screen's own router, for a test that moves to another conversation as a link would.
@@ -71,18 +71,48 @@ beforeEach(() => {
 });
 
 describe('conversation screen', () => {
-  it('without calls in this window: voice and video are not offered, chat is', async () => {
+  it.each(['Voice', 'Video'])('without calls in this window, a conversation asked for in %s opens and starts as a chat', async (mode) => {
     const player = await backend.createPlayer({ nickname: 'alice' });
-    await open(player, 'Voice');
-    await waitFor(() => expect((screen.getByRole('radio', { name: 'Chat' }) as HTMLButtonElement).disabled).toBe(false));
+    await open(player, mode);
+    await waitFor(() => expect(document.querySelector('.op-fake-channel')).not.toBeNull());
+    expect(screen.getByRole('radio', { name: 'Chat' }).getAttribute('aria-checked')).toBe('true');
     expect((screen.getByRole('radio', { name: 'Voice' }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole('radio', { name: 'Video' }) as HTMLButtonElement).disabled).toBe(true);
-    expect(screen.getAllByText('Voice and video are not available in this window. Chat works as usual.').length).toBeGreaterThan(0);
-    fireEvent.click(screen.getByRole('radio', { name: 'Chat' }));
-    await waitFor(() => expect(document.querySelector('.op-fake-channel')).not.toBeNull());
-    // No record: the switch changed the mode and sent nothing.
+    // Told once, and that chat works only while it does.
+    expect(screen.getAllByText('Voice and video are not available in this window.')).toHaveLength(1);
+    expect(screen.getAllByText('Chat works as usual.')).toHaveLength(1);
+    expect((await calls('/api/mobile/talk/open')).map((r) => (r.body as { mode: string }).mode)).toEqual(['Text']);
+
+    fireEvent.click(screen.getByRole('button', { name: 'New conversation' }));
+    await screen.findByText(/in progress since/);
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ modesUsed: string[] }>;
+    expect(record?.modesUsed).toEqual(['Text']);
+    const started = (await calls('/api/mobile/talk/open')).at(-1)?.body as { mode: string; startIfNone?: boolean };
+    expect(started).toMatchObject({ mode: 'Text', startIfNone: true });
+    // A switch that cannot be pressed sends nothing either (a keyboard or a script).
+    fireEvent.click(screen.getByRole('radio', { name: 'Voice' }));
+    expect(screen.getByRole('radio', { name: 'Chat' }).getAttribute('aria-checked')).toBe('true');
     expect(await calls('/api/mobile/talk/heartbeat')).toHaveLength(0);
     expect(talk.current.connect).toHaveBeenCalled();
+  });
+
+  it.each([
+    { name: "a backend refusal's key, translated", error: 'errors.network', detail: 'We could not reach Orvantance Pellit. Check your connection and try again.' },
+    { name: "the chat library's own words", error: 'initial WS connection could not be established', detail: 'initial WS connection could not be established' },
+    { name: 'nothing more to say', error: null, detail: null },
+  ])('a failed chat connection says so in our words, with $name below, and offers to try again', async ({ error, detail }) => {
+    talk.current = connected({ status: 'failed', error, chatClient: null });
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    await open(player, 'Voice');
+    const title = await screen.findByText('Could not connect to the chat service.');
+    const body = title.parentElement as HTMLElement;
+    const lines = [...body.querySelectorAll('span')].map((el) => el.textContent);
+    expect(lines).toEqual(['Could not connect to the chat service.', ...(detail ? [detail] : []), 'Try again']);
+    // The notice next to the failure does not say that chat works.
+    screen.getByText('Voice and video are not available in this window.');
+    expect(screen.queryByText('Chat works as usual.')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(talk.current.retry).toHaveBeenCalledTimes(1);
   });
 
   it('says why the service is missing, with its message, and still opens and leaves the conversation', async () => {

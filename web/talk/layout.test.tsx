@@ -13,16 +13,18 @@ vi.setConfig({ testTimeout: 30_000 });
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
 vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
 
-function show(over: Partial<Talk>) {
+function show(over: Partial<Talk>, path = '/talk/pick') {
   const sdk = createFakeTalkSdk();
-  talk.current = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null, videoSupported: false, sdk: null, eligible: true, settling: false, connect: vi.fn(), ...over };
+  talk.current = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null, videoSupported: false, sdk: null, eligible: true, settling: false, connect: vi.fn(), retry: vi.fn(), ...over };
   if (over.chatClient === undefined && over.status === 'connected') talk.current = { ...talk.current, sdk, chatClient: sdk.chatClient('k') };
   return render(
     <I18nProvider>
-      <MemoryRouter initialEntries={['/talk/pick']}>
+      <MemoryRouter initialEntries={[path]}>
         <Routes>
           <Route path="/talk" element={<TalkLayout />}>
             <Route path="pick" element={<p>picker</p>} />
+            <Route path="sessions" element={<p>records</p>} />
+            <Route path="session/:id" element={<p>record</p>} />
           </Route>
         </Routes>
       </MemoryRouter>
@@ -49,5 +51,19 @@ describe('talk layout', () => {
     }
     // What stands in for the screens is no dead end: connecting can take many seconds.
     if (!picker) expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+  });
+
+  it.each([
+    { path: '/talk/sessions', screen: 'records' },
+    { path: '/talk/sessions?kind=Circle&id=c1', screen: 'records' },
+    { path: '/talk/session/r-1', screen: 'record' },
+  ])('the records ($path) need no chat connection: they show while it is made, and when it failed', ({ path, screen: name }) => {
+    for (const status of ['idle', 'connecting', 'failed'] as const) {
+      const view = show({ status }, path);
+      screen.getByText(name);
+      expect(screen.queryByRole('progressbar')).toBeNull();
+      expect(talk.current.connect).toHaveBeenCalled();
+      view.unmount();
+    }
   });
 });

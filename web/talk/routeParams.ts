@@ -14,3 +14,9 @@ export function conversationKind(value: string | null): TalkTargetKind {
 export function listKind(value: string | null): TalkTargetKind | null {
   return value === 'Connection' || value === 'Circle' || value === 'Introduction' ? value : null;
 }
+
+/** The records list and a record are read from the backend alone: they need no chat connection. */
+export function needsTalkConnection(pathname: string): boolean {
+  const path = pathname.replace(/\/+$/, '');
+  return !(path === '/talk/sessions' || path.startsWith('/talk/session/'));
+}

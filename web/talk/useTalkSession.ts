@@ -48,7 +48,7 @@ export interface TalkSessionHook {
  * while that record is still the current one: a late answer never brings an ended or
  * replaced record back on screen.
  */
-export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMode: TalkMode): TalkSessionHook {
+export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMode: TalkMode, callsAllowed = true): TalkSessionHook {
   const { t, locale } = useTranslation();
   const { token, identity } = useTalkAccess();
   const { sessionId: appSessionId } = useAppSession();
@@ -58,7 +58,9 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
   const [opened, setOpened] = useState<TalkOpening | null>(null);
   const [session, setSession] = useState<TalkSession | null>(null);
   const [call, setCall] = useState<TalkRef | null>(null);
-  const [mode, setModeState] = useState<TalkMode>(initialMode);
+  // Without calls in this window the conversation is a chat, opened and started as one.
+  const firstMode: TalkMode = callsAllowed ? initialMode : 'Text';
+  const [mode, setModeState] = useState<TalkMode>(firstMode);
   const [error, setError] = useState<string | null>(null);
   const [starting, setStarting] = useState(false);
   // What is on screen belongs to one identity and target: another one starts from nothing,
@@ -73,7 +75,7 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
     setError(null);
   }
 
-  const modeRef = useRef(initialMode);
+  const modeRef = useRef(firstMode);
   const recordId = useRef<string | null>(null);
   // Raised whenever the current record changes: answers about an earlier record are dropped.
   const recordEra = useRef(0);
@@ -195,6 +197,7 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
 
   const setMode = useCallback(
     async (next: TalkMode) => {
+      if (next !== 'Text' && !callsAllowed) return;
       modeRef.current = next;
       setModeState(next);
       const { token: tk, identityId: identity } = latest.current;
@@ -215,7 +218,7 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
         if (ticket.ok) setError(errorText(failure, t));
       }
     },
-    [heartbeat, openRequest, recordTicket, t],
+    [callsAllowed, heartbeat, openRequest, recordTicket, t],
   );
 
   const start = useCallback(async () => {

@@ -1,6 +1,7 @@
 // The talk area of the real web client in the real shell, under Xvfb. This web view has no
-// WebRTC: conversations open in text, voice and video say plainly that they are not there,
-// and nothing of it reaches the console as an error.
+// WebRTC and no chat service can be reached from it: conversations open as chats whatever mode
+// was asked, a failed connection stays failed until the member tries again, the records never
+// wait for it, and nothing of it reaches the console as an error.
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -18,7 +19,7 @@ function findFile(folder: string, name: string): string | undefined {
 }
 
 describe('talk in the shell', () => {
-  it('opens a circle conversation in text, with voice and video not offered in this window', async () => {
+  it('opens a circle conversation as a chat, keeps a failed connection failed, shows the records at once and loads no talk libraries at start', async () => {
     const { backend, controller, desktop, page } = suite;
     const home = desktop.home();
     const running = await suite.launch(home);
@@ -34,6 +35,17 @@ describe('talk in the shell', () => {
     await page.waitForText('Meet in real life');
 
     expect(await page.evaluate('typeof RTCPeerConnection')).toBe('undefined');
+    const requests = async (path: string) => ((await backend.control('GET', '/requests')) as Array<{ path: string; body: unknown }>).filter((r) => r.path === path);
+
+    // The records are the backend's alone: they show at once, while the chat connection that
+    // opening the area asks for is still being tried (no chat service is reachable from here).
+    await page.press('Your conversations');
+    await page.waitForPath('/talk/sessions');
+    await page.waitForText('No conversations yet.');
+    await waitUntil(async () => (await requests('/api/mobile/talk/token')).length > 0 || undefined, 'the talk connection to be asked for');
+    await page.press('Back');
+    await page.waitForText('Meet in real life');
+
     await page.press('Chat');
     await page.waitForPath('/talk/pick');
     // While the talk connection is made the member is not held there: a real click on the way
@@ -45,17 +57,21 @@ describe('talk in the shell', () => {
     expect(back).not.toBeNull();
     await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(back?.[0]), String(back?.[1]), 'click', '1']);
     await page.waitForText('Meet in real life');
-    await page.press('Chat');
+    await page.press('Voice');
     await page.waitForPath('/talk/pick');
-    // The talk area waits for the talk connection; no chat service is reachable from here, so
-    // it gives up (within our own limit) and the screens go on without it.
-    await controller.evaluate('window.__e2e.waitForText("Chat with...", 45000)', undefined, 50_000);
+    // The talk area waits for the talk connection, which gives up (within our own limit).
+    await controller.evaluate('window.__e2e.waitForText("Voice chat with...", 45000)', undefined, 50_000);
     await page.waitForText('Night Owls');
     await page.evaluate('[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Night Owls")).click()');
     await page.waitForPath('/talk/conversation');
+    // Asked for in voice, opened as a chat: no call can be made in this window.
     await page.waitForText('Could not connect to the chat service.');
-    await page.waitForText('Voice and video are not available in this window.');
     await page.waitForText('Night Owls');
+    expect((await requests('/api/mobile/talk/open')).map((r) => (r.body as { mode: string }).mode)).toEqual(['Text']);
+    const said = await page.text();
+    expect(said.split('Voice and video are not available in this window.')).toHaveLength(2);
+    expect(said).not.toContain('Chat works as usual.');
+    expect(await page.buttons()).toContain('Try again');
 
     const chips = await page.evaluate<Array<{ name: string; checked: string | null; disabled: boolean }>>(
       '[...document.querySelectorAll("[role=radio]")].map((b) => ({ name: b.textContent.trim(), checked: b.getAttribute("aria-checked"), disabled: b.disabled }))',
@@ -67,13 +83,30 @@ describe('talk in the shell', () => {
     ]);
     expect(new URL(`app://localhost${await page.evaluate<string>('location.pathname + location.search')}`).searchParams.get('kind')).toBe('Circle');
 
+    // Opened again, the area does not wait for a connection that failed: it stays failed.
+    await page.press('Back');
+    await page.waitForPath('/talk/pick');
+    await page.press('Back');
+    await page.waitForText('Meet in real life');
+    await page.press('Chat');
+    await page.waitForText('Chat with...');
+    await page.evaluate('[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Night Owls")).click()');
+    await page.waitForText('Could not connect to the chat service.');
+    // The one run's token, and the one the chat library asked for while it tried.
+    const tried = (await requests('/api/mobile/talk/token')).length;
+    expect(tried).toBeLessThanOrEqual(2);
+    // Opening talk loaded the libraries, with the style sheet the loader links into the page.
+    const sheets = '[...document.querySelectorAll("link, script")].map((e) => e.href || e.src || "").filter((href) => /streamSdk/.test(href))';
+    expect(await page.evaluate<string[]>(sheets)).not.toEqual([]);
+
     mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
     await desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-talk.png')]);
 
-    // The record of the conversation, down to its document, saved by the web view's download.
+    // The record of the conversation, started as a chat, down to its document.
     await page.press('New conversation');
     await page.waitForText('in progress since');
-    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string; modesUsed: string[] }>;
+    expect(record?.modesUsed).toEqual(['Text']);
     await backend.control('POST', `/talk/sessions/${record?.id}/transcript`, { name: 'Shell Talker', mode: 'Text', text: 'Hello from the shell' });
     await page.press('End');
     await page.fill('Name', 'Shell plans');
@@ -83,6 +116,24 @@ describe('talk in the shell', () => {
     await page.press('Save as a document');
     const saved = await waitUntil(async () => findFile(home.HOME, 'Shell plans.html'), 'the saved document');
     expect(readFileSync(saved, 'utf8')).toContain('Hello from the shell');
+
+    // Back in the conversation, the member's "Try again" runs the connection once more.
+    await page.press('Back');
+    await page.waitForPath('/talk/conversation');
+    await page.press('Try again');
+    await waitUntil(async () => (await requests('/api/mobile/talk/token')).length > tried || undefined, 'a token request of the new run');
     expect(controller.eventsOf('console-error').filter((e) => e.page === running.page || e.page === reloaded.page)).toEqual([]);
+
+    // Talk was opened as this identity before, but nothing can ring in this window: a new page
+    // life leaves the chat and video libraries unloaded until the member opens talk.
+    const before = controller.events.length;
+    await page.evaluate('setTimeout(() => location.assign("/"), 300)');
+    const third = await controller.waitForType('load', undefined, before);
+    await page.waitForText('Meet in real life');
+    expect(await page.evaluate<string | null>('localStorage.getItem("op.talk.cache")')).not.toBeNull();
+    await new Promise((resolve) => setTimeout(resolve, 3_000));
+    expect(await page.evaluate<string[]>(sheets)).toEqual([]);
+
+    expect(controller.eventsOf('console-error').filter((e) => e.page === third.page)).toEqual([]);
   }, 120_000);
 });

@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
-import { Outlet } from 'react-router';
+import { Outlet, useLocation } from 'react-router';
 import { useTalk } from '../../state/talk.tsx';
+import { needsTalkConnection } from '../../talk/routeParams.ts';
 import { CHAT_THEME, TalkConnecting, TalkSignInAgain } from '../../talk/TalkScreenStates.tsx';
 import { Colors } from '../../ui/index.ts';
 
@@ -9,20 +10,22 @@ const stackStyle = { display: 'flex', flex: 1, minWidth: 0, minHeight: 0, backgr
 /** The talk area: asks for the talk connection and puts its clients in scope of its screens. */
 export default function TalkLayout() {
   const { connect, eligible, settling, status, chatClient, videoClient, sdk } = useTalk();
+  const { pathname } = useLocation();
 
-  // Opening the area anew tries once more after a failure that may have passed.
   useEffect(() => {
-    connect({ again: true });
+    connect();
   }, [connect]);
 
   // Only once nothing is settling any more does an ineligible member need to sign in again.
   if (!eligible) return settling ? <TalkConnecting /> : <TalkSignInAgain />;
-  if (status === 'idle' || status === 'connecting') return <TalkConnecting />;
   const stack = (
     <div style={stackStyle}>
       <Outlet />
     </div>
   );
+  // The records are the backend's alone: they show at once, however the connection goes.
+  if (!needsTalkConnection(pathname)) return stack;
+  if (status === 'idle' || status === 'connecting') return <TalkConnecting />;
   // A failed or unavailable connection: the screens show their own failure text.
   if (!chatClient || !sdk) return stack;
   const { ChatRoot, VideoRoot } = sdk.widgets;

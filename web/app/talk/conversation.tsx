@@ -13,7 +13,7 @@ import { ChatView } from '../../talk/ChatView.tsx';
 import { clockTime, modeLabel } from '../../talk/format.ts';
 import type { TalkMuting } from '../../talk/muting.ts';
 import { conversationKind, pickerMode } from '../../talk/routeParams.ts';
-import { Centred } from '../../talk/TalkScreenStates.tsx';
+import { Centred, TalkConnectionFailure } from '../../talk/TalkScreenStates.tsx';
 import styles from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
 import { BackButton, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../../ui/index.ts';
@@ -29,7 +29,10 @@ export default function Conversation() {
   const targetId = params.get('id') ?? '';
   const talk = useTalk();
   const { token, playerId, identity } = useTalkAccess();
-  const s = useTalkSession(kind, targetId, pickerMode(params.get('mode')));
+  // Without calls in this window a conversation opens, and starts, as a chat whatever was asked:
+  // a voice or video record at the backend would ring the others into a call nobody can join.
+  const callsHere = talk.videoSupported;
+  const s = useTalkSession(kind, targetId, pickerMode(params.get('mode')), callsHere);
   const [fullscreen, setFullscreen] = useState(false);
   const [transcribing, setTranscribing] = useState(false);
   const [recordingBusy, setRecordingBusy] = useState(false);
@@ -52,7 +55,6 @@ export default function Conversation() {
 
   const record = s.session;
   const live = record !== null && record.endedUtc === null;
-  const callsHere = talk.videoSupported;
 
   const hiddenUserIds = useMemo(() => {
     if (!record) return [];
@@ -90,18 +92,10 @@ export default function Conversation() {
   };
 
   const body = () => {
-    if (talk.status === 'unavailable' || talk.status === 'failed') {
-      return (
-        <Centred>
-          <OPText variant="body" center>{t(talk.status === 'unavailable' ? 'app.talk.notConfigured' : 'app.talk.connectFailed')}</OPText>
-          {talk.error ? <OPText variant="caption" tone="secondary" center>{talk.error}</OPText> : null}
-        </Centred>
-      );
-    }
+    if (talk.status === 'unavailable' || talk.status === 'failed') return <TalkConnectionFailure talk={talk} />;
     if (s.error) return <Centred><OPText variant="body" center role="alert">{s.error}</OPText></Centred>;
     if (talk.status === 'connected' && s.opened) {
-      if (s.mode === 'Text') return <ChatView type={s.opened.channel.type} id={s.opened.channel.id} hiddenUserIds={hiddenUserIds} muting={muting} />;
-      if (!callsHere) return <Centred><OPText variant="body" tone="secondary" center role="status">{t('app.talk.callsUnavailable')}</OPText></Centred>;
+      if (s.mode === 'Text' || !callsHere) return <ChatView type={s.opened.channel.type} id={s.opened.channel.id} hiddenUserIds={hiddenUserIds} muting={muting} />;
       if (s.call) {
         return (
           <CallView
@@ -207,7 +201,13 @@ export default function Conversation() {
                 </button>
               ))}
             </div>
-            {!callsHere ? <OPText variant="caption" tone="secondary">{t('app.talk.callsUnavailable')}</OPText> : null}
+            {/* Told once, here; that chat works is said only while it does. */}
+            {!callsHere ? (
+              <div role="note" style={{ display: 'flex', flexWrap: 'wrap', columnGap: 4 }}>
+                <OPText variant="caption" tone="secondary">{t('app.talk.callsUnavailable')}</OPText>
+                {talk.status === 'connected' ? <OPText variant="caption" tone="secondary">{t('app.talk.chatWorksAsUsual')}</OPText> : null}
+              </div>
+            ) : null}
           </>
         )}
         <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>{body()}</div>

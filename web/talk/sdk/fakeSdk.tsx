@@ -310,6 +310,15 @@ function FakeChannelView({ channel, renderMessage }: { channel: ChatChannel; ren
   );
 }
 
+function FakeTile({ participant: p, TileOverlay }: { participant: CallParticipant; TileOverlay: SpeakerStageProps['TileOverlay'] }) {
+  const [tile, setTile] = useState<HTMLDivElement | null>(null);
+  return (
+    <div ref={setTile} className="op-fake-tile" data-user={p.userId}>
+      <TileOverlay userId={p.userId} isLocal={p.isLocal} Default={() => <span>{p.name}</span>} tile={tile} />
+    </div>
+  );
+}
+
 function FakeSpeakerStage({ className, onLeave, TileOverlay }: SpeakerStageProps) {
   const call = useContext(CallContext);
   const snapshot = useObservable(call?.state ?? EMPTY_CALL_STATE);
@@ -317,15 +326,28 @@ function FakeSpeakerStage({ className, onLeave, TileOverlay }: SpeakerStageProps
     <div className={className}>
       <div className="op-fake-tiles">
         {snapshot.participants.map((p) => (
-          <div key={p.sessionId} className="op-fake-tile" data-user={p.userId}>
-            <TileOverlay userId={p.userId} isLocal={p.isLocal} Default={() => <span>{p.name}</span>} />
-          </div>
+          <FakeTile key={p.sessionId} participant={p} TileOverlay={TileOverlay} />
         ))}
       </div>
       <button type="button" onClick={onLeave}>
         Leave call
       </button>
     </div>
+  );
+}
+
+/** As the library does: one playing element per remote participant with sound. */
+function FakeCallAudio() {
+  const call = useContext(CallContext);
+  const snapshot = useObservable(call?.state ?? EMPTY_CALL_STATE);
+  return (
+    <>
+      {snapshot.participants
+        .filter((p) => !p.isLocal && p.audioStream)
+        .map((p) => (
+          <audio key={p.sessionId} data-user-id={p.userId} />
+        ))}
+    </>
   );
 }
 
@@ -361,6 +383,7 @@ export function createFakeTalkSdk(): FakeTalkSdk {
       ChannelView: FakeChannelView,
       VideoRoot: ({ children }) => <>{children}</>,
       CallScope: ({ call, children }) => <CallContext.Provider value={call}>{children}</CallContext.Provider>,
+      CallAudio: FakeCallAudio,
       SpeakerStage: FakeSpeakerStage,
     },
   };

@@ -8,11 +8,13 @@ import {
   CallingState as SdkCallingState,
   DefaultParticipantViewUI,
   OwnCapability,
+  ParticipantsAudio,
   SpeakerLayout,
   StreamCall,
   StreamTheme,
   StreamVideo,
   StreamVideoClient,
+  useCallStateHooks,
   useParticipantViewContext,
   type Call,
   type StreamVideoParticipant,
@@ -297,6 +299,7 @@ export function createStreamSdk(options: StreamSdkOptions = {}): TalkSdk {
       ChannelView: ({ channel, renderMessage }) => <StreamChannelView channel={channel} renderMessage={renderMessage} />,
       VideoRoot: ({ client, children }) => <StreamVideo client={required(rawVideoClients, client, 'video client')}>{children}</StreamVideo>,
       CallScope: ({ call, children }) => <StreamCall call={required(rawCalls, call, 'call')}>{children}</StreamCall>,
+      CallAudio: StreamCallAudio,
       SpeakerStage: ({ className, onLeave, TileOverlay }) => <StreamStage className={className} onLeave={onLeave} TileOverlay={TileOverlay} />,
     },
   };
@@ -330,17 +333,30 @@ function StreamChannelView({
   );
 }
 
+function StreamCallAudio() {
+  const { useRemoteParticipants } = useCallStateHooks();
+  return <ParticipantsAudio participants={useRemoteParticipants()} />;
+}
+
 function StreamStage({ className, onLeave, TileOverlay }: { className: string; onLeave: () => void; TileOverlay: ComponentType<TileOverlayProps> }) {
   const Tile = useMemo(() => {
     function TileUI() {
-      const { participant } = useParticipantViewContext();
-      return <TileOverlay userId={participant.userId} isLocal={participant.isLocalParticipant === true} Default={DefaultParticipantViewUI} />;
+      const { participant, participantViewElement } = useParticipantViewContext();
+      return (
+        <TileOverlay
+          userId={participant.userId}
+          isLocal={participant.isLocalParticipant === true}
+          Default={DefaultParticipantViewUI}
+          tile={participantViewElement ?? null}
+        />
+      );
     }
     return TileUI;
   }, [TileOverlay]);
   return (
     <StreamTheme className={className}>
-      <SpeakerLayout participantsBarPosition="bottom" ParticipantViewUISpotlight={Tile} ParticipantViewUIBar={Tile} />
+      {/* Muted: the call's sound plays through CallAudio, for the tiles off the page as well. */}
+      <SpeakerLayout participantsBarPosition="bottom" ParticipantViewUISpotlight={Tile} ParticipantViewUIBar={Tile} muted />
       <CallControls onLeave={onLeave} />
     </StreamTheme>
   );

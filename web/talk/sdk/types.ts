@@ -123,6 +123,8 @@ export interface TileOverlayProps {
   isLocal: boolean;
   /** The widgets' own overlay of the tile (name, microphone state). */
   Default: ComponentType;
+  /** The whole tile's element, once it is on the page: a press anywhere on it counts. */
+  tile: HTMLElement | null;
 }
 
 export interface SpeakerStageProps {
@@ -141,6 +143,11 @@ export interface TalkWidgets {
   }>;
   VideoRoot: ComponentType<{ client: VideoClient; children?: ReactNode }>;
   CallScope: ComponentType<{ call: VideoCall; children?: ReactNode }>;
+  /**
+   * Plays every remote participant's sound, inside the call scope. The stage's tiles play
+   * none of their own, so the sound neither depends on the mode nor doubles in video.
+   */
+  CallAudio: ComponentType;
   /** The themed speaker layout (participant bar at the bottom) with the call controls. */
   SpeakerStage: ComponentType<SpeakerStageProps>;
 }
