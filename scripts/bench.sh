@@ -28,13 +28,19 @@ bounded() {  # seconds, command...
 }
 
 # One cold start: a fresh profile and runtime folder each time. Prints the milliseconds,
-# then "uss=", "anon=" and "cpu=" figures when asked for with --uss-at and --cpu-for.
-measure() {
-  local home
+# then "uss=", "anon=" and "cpu=" figures when asked for with --uss-at and --cpu-for. The
+# time runs have WebKit's compositing off, as the bench always had them (comparable figures,
+# no GL driver in the way of the screen grabs); `measure_as_shipped` leaves the choice to
+# WebKit, as the shipped program does (under Xvfb it composites with Mesa's software GL).
+measure() { run_cold WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
+measure_as_shipped() { run_cold OP_BENCH_AS_SHIPPED=1 "$@"; }
+run_cold() {
+  local home mode=$1
+  shift
   home=$(mktemp -d "$work/run.XXXX")
   mkdir -m 700 "$home/run"
   bounded 90 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" NO_AT_BRIDGE=1 \
-    WEBKIT_DISABLE_COMPOSITING_MODE=1 dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
+    "$mode" dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
     "$bench/first_paint" "$@" 2>/dev/null | tail -n 1 || true
   rm -rf "$home"
 }
@@ -43,21 +49,28 @@ measure() {
 figure() { tr ' ' '\n' <<<"$2" | sed -n "s/^$1=//p"; }
 
 # The three programs alternate, so a busy spell on the machine weighs on all of them alike.
-# Memory (10 s after the start) and processor time (10 s on the first screen, from a second
-# after it showed) are read in the first few runs only: each such run keeps its program that long.
-uss_runs=${BENCH_USS_RUNS:-3}
 declare -A times uss anon cpu
 for run in $(seq "$runs"); do
-  idle_arg=()
-  if [ "$run" -le "$uss_runs" ]; then idle_arg=(--uss-at 10000 --cpu-for 10000); fi
   for program in shell bare real; do
     case $program in
-      shell) result=$(measure "${idle_arg[@]}" 20000 "$bench/bench_shell") ;;
-      bare) result=$(measure "${idle_arg[@]}" 20000 "$bench/bare_webview") ;;
-      real) result=$(measure "${idle_arg[@]}" --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
+      shell) result=$(measure 20000 "$bench/bench_shell") ;;
+      bare) result=$(measure 20000 "$bench/bare_webview") ;;
+      real) result=$(measure --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
     esac
     read -r ms _ <<<"${result:-x}"
     times[$program]+="${ms:-x} "
+  done
+done
+# Memory (10 s after the start) and processor time (10 s on the first screen, from a second
+# after it showed) in rounds of their own, as shipped: each such run keeps its program 12 s.
+uss_runs=${BENCH_USS_RUNS:-3}
+for run in $(seq "$uss_runs"); do
+  for program in shell bare real; do
+    case $program in
+      shell) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 20000 "$bench/bench_shell") ;;
+      bare) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 20000 "$bench/bare_webview") ;;
+      real) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
+    esac
     uss[$program]+="$(figure uss "$result") "
     anon[$program]+="$(figure anon "$result") "
     cpu[$program]+="$(figure cpu "$result") "
