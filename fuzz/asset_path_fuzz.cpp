@@ -52,7 +52,8 @@ struct Table {
     FUZZ_CHECK(built.ok());
     phf = std::move(built.value());
     for (size_t k : phf.slot_to_key)
-      entries.push_back({keys[k], {reinterpret_cast<const uint8_t*>(streams[k].data()), streams[k].size()}});
+      entries.push_back({keys[k], {reinterpret_cast<const uint8_t*>(streams[k].data()), streams[k].size()},
+                         files.at(keys[k]).size()});
     table.seed = phf.seed;
     table.displacements = phf.displacements;
     table.entries = entries;
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(served.has_value());
   const auto file = t.files.find(served->key);
   FUZZ_CHECK(file != t.files.end());
-  FUZZ_CHECK(std::string(served->body.begin(), served->body.end()) == file->second);
+  FUZZ_CHECK(std::string(served->body.data(), served->body.data() + served->body.size()) == file->second);
   FUZZ_CHECK(!served->content_type.empty());
   return 0;
 }

@@ -19,38 +19,64 @@ xvfb_pid=$!
 read -r -t 10 number <"$work/display" || { echo "bench: Xvfb did not start" >&2; exit 1; }
 display=":$number"
 
+# Every step is bounded: a run that hangs (a program that never draws, an X server that does
+# not answer) is ended and counts as failed instead of holding the bench.
+bounded() {  # seconds, command...
+  local seconds=$1
+  shift
+  timeout --kill-after=5 "$seconds" "$@"
+}
+
 # One cold start: a fresh profile and runtime folder each time. Prints the milliseconds,
-# then the private memory in KiB when asked for with --uss-at.
-measure() {
-  local home
+# then "uss=", "anon=" and "cpu=" figures when asked for with --uss-at and --cpu-for. The
+# time runs have WebKit's compositing off, as the bench always had them (comparable figures,
+# no GL driver in the way of the screen grabs); `measure_as_shipped` leaves the choice to
+# WebKit, as the shipped program does (under Xvfb it composites with Mesa's software GL).
+measure() { run_cold WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
+measure_as_shipped() { run_cold OP_BENCH_AS_SHIPPED=1 "$@"; }
+run_cold() {
+  local home mode=$1
+  shift
   home=$(mktemp -d "$work/run.XXXX")
   mkdir -m 700 "$home/run"
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" NO_AT_BRIDGE=1 \
-    WEBKIT_DISABLE_COMPOSITING_MODE=1 dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
-    "$bench/first_paint" "$@" 2>/dev/null | tail -n 1
+  bounded 90 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" NO_AT_BRIDGE=1 \
+    "$mode" dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
+    "$bench/first_paint" "$@" 2>/dev/null | tail -n 1 || true
   rm -rf "$home"
 }
 
+# The figure named `name=` in a measured line, or nothing.
+figure() { tr ' ' '\n' <<<"$2" | sed -n "s/^$1=//p"; }
+
 # The three programs alternate, so a busy spell on the machine weighs on all of them alike.
-# Memory is read 10 s after the start (idle) in the first few runs only: each such run
-# keeps its program that long.
-uss_runs=${BENCH_USS_RUNS:-3}
-declare -A times uss
+declare -A times uss anon cpu
 for run in $(seq "$runs"); do
-  uss_arg=()
-  if [ "$run" -le "$uss_runs" ]; then uss_arg=(--uss-at 10000); fi
   for program in shell bare real; do
     case $program in
-      shell) result=$(measure "${uss_arg[@]}" 20000 "$bench/bench_shell") ;;
-      bare) result=$(measure "${uss_arg[@]}" 20000 "$bench/bare_webview") ;;
-      real) result=$(measure "${uss_arg[@]}" --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
+      shell) result=$(measure 20000 "$bench/bench_shell") ;;
+      bare) result=$(measure 20000 "$bench/bare_webview") ;;
+      real) result=$(measure --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
     esac
-    read -r ms kib <<<"${result:-x}"
+    read -r ms _ <<<"${result:-x}"
     times[$program]+="${ms:-x} "
-    if [ -n "${kib:-}" ]; then uss[$program]+="$kib "; fi
   done
 done
-median() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+# Memory (10 s after the start) and processor time (10 s on the first screen, from a second
+# after it showed) in rounds of their own, as shipped: each such run keeps its program 12 s.
+uss_runs=${BENCH_USS_RUNS:-3}
+for run in $(seq "$uss_runs"); do
+  for program in shell bare real; do
+    case $program in
+      shell) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 20000 "$bench/bench_shell") ;;
+      bare) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 20000 "$bench/bare_webview") ;;
+      real) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
+    esac
+    uss[$program]+="$(figure uss "$result") "
+    anon[$program]+="$(figure anon "$result") "
+    cpu[$program]+="$(figure cpu "$result") "
+  done
+done
+median() { printf '%s\n' "$@" | grep -E '^[0-9]+(\.[0-9]+)?$' | sort -g | awk '{a[NR]=$1} END {if (NR) print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 # shellcheck disable=SC2086 # the lists are space-separated numbers
 {
   failures=$(printf '%s\n' ${times[shell]} ${times[bare]} ${times[real]} | grep -cvE '^[0-9]+$' || true)
@@ -60,10 +86,15 @@ median() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | sort -n | awk '{a[NR]=$1} E
   shell_kib=$(median ${uss[shell]:-})
   bare_kib=$(median ${uss[bare]:-})
   real_kib=$(median ${uss[real]:-})
+  bare_anon=$(median ${anon[bare]:-})
+  real_anon=$(median ${anon[real]:-})
+  bare_cpu=$(median ${cpu[bare]:-})
+  real_cpu=$(median ${cpu[real]:-})
 }
 [ "$failures" -eq 0 ] || echo "first-paint-failed-runs: $failures" >&2
 # "n/a" when either side has no figure (every run failed, or memory was not read).
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "" || b == 0) printf "n/a"; else printf "%.3f", a / b}'; }
+difference() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "" || b == "") printf "n/a"; else printf "%d", a - b}'; }
 echo "first-paint-ms: $shell_ms"
 echo "first-paint-bare-ms: $bare_ms"
 echo "first-paint-ratio: $(ratio "$shell_ms" "$bare_ms")"
@@ -74,8 +105,13 @@ echo "shell-uss-kib: $shell_kib"
 echo "bare-uss-kib: $bare_kib"
 echo "idle-uss-ratio: $(ratio "$real_kib" "$bare_kib")"
 echo "shell-uss-ratio: $(ratio "$shell_kib" "$bare_kib")"
+echo "idle-anon-kib: ${real_anon:-n/a}"
+echo "bare-anon-kib: ${bare_anon:-n/a}"
+echo "idle-anon-above-bare-kib: $(difference "$real_anon" "$bare_anon")"
+echo "welcome-idle-cpu-percent: ${real_cpu:-n/a}"
+echo "bare-idle-cpu-percent: ${bare_cpu:-n/a}"
 
 strip -o "$work/stripped" build/bin/orvantance-pellit-desktop
 echo "binary-bytes: $(stat -c %s "$work/stripped")"
-"$bench/asset_serve"
-npx --no-install tsx bench/bundle_sizes.ts
+bounded 120 "$bench/asset_serve"
+bounded 600 npx --no-install tsx bench/bundle_sizes.ts

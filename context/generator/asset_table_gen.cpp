@@ -2,7 +2,7 @@
 //
 // Packs an exported web folder into the C++ source of an fw::AssetTable that
 // defines op::embedded_assets(): every file Brotli-compressed (identical files
-// share one stream), entries in perfect-hash slot order, plus the CSP hashes
+// share one stream) with its decompressed size, entries in perfect-hash slot order, plus the CSP hashes
 // of the inline scripts of the HTML pages. The output is deterministic and the
 // file is only rewritten when its content changes.
 #include <brotli/encode.h>
@@ -404,7 +404,8 @@ int main(int argc, char** argv) {
     const std::string& key = files[f].key;
     const size_t s = stream_of[f];
     cpp += "    {std::string_view{" + literal(key) + ", " + std::to_string(key.size()) + "}, {kStream" +
-           std::to_string(s) + ", " + std::to_string(compressed[s].size()) + "}},\n";
+           std::to_string(s) + ", " + std::to_string(compressed[s].size()) + "}, " +
+           std::to_string(contents[s].size()) + "u},\n";
   }
   cpp += "};\n\n";
 

@@ -38,7 +38,7 @@ TEST(EmbeddedAssets, EveryFileAtItsSlotAndIntact) {
     EXPECT_TRUE(keys.insert(std::string(entry.key)).second);
     EXPECT_EQ(fw::phf_slot(table.seed, table.displacements, table.entries.size(), entry.key), slot);
     EXPECT_EQ(table.find(entry.key), &entry);
-    std::optional<std::vector<uint8_t>> bytes = table.get(entry.key);
+    std::optional<fw::AssetBytes> bytes = table.get(entry.key);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, read_file(fs::path(WEB_BUILD_DIR) / std::string(entry.key.substr(1))));
   }
@@ -80,7 +80,8 @@ TEST(EmbeddedAssets, HeartbeatSamplesArePcmWavesOfTheirLength) {
     EXPECT_GE(hash.size(), 8u);
     for (char c : hash) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << hash;
 
-    const std::vector<uint8_t> wav = table.get(keys[0]).value();
+    const fw::AssetBytes served = table.get(keys[0]).value();
+    const std::vector<uint8_t> wav(served.data(), served.data() + served.size());
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(u32_at(wav, 4), wav.size() - 8);

@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bakedApiBaseUrl, openBrowser, type TestBrowser } from '../support/browser.ts';
 import { serveExport, type StaticShellServer } from '../support/staticShellServer.ts';
+import { STRIP_FACES } from '../../web/ui/theme/stripFaces.ts';
 
 const ROOT = fileURLToPath(new URL('../../', import.meta.url));
 const GALLERY_OUT = `${ROOT}build/kit-gallery/`;
@@ -122,14 +123,19 @@ describe('page shell', () => {
       }));
       expect(facts.blank).toBe(VOID);
       // The Arabic-script faces (regular and bold) are the system's own font (local), never downloaded.
-      expect(facts.faces).toEqual(['OP Arabic Script', 'OP Arabic Script', 'Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold']);
-      expect(facts.preloads).toHaveLength(5);
+      // The language strip's faces are the page's own small files, one per script it cuts out.
+      const strip = Object.values(STRIP_FACES).map((face) => face.family);
+      expect(facts.faces).toEqual(
+        ['OP Arabic Script', 'OP Arabic Script', ...strip, 'Poppins-Bold', 'Poppins-ExtraBold', 'Poppins-Medium', 'Poppins-Regular', 'Poppins-SemiBold'].sort(),
+      );
+      expect(facts.preloads).toHaveLength(5 + strip.length);
       expect(facts.styles).toBeGreaterThan(0);
       await page.screenshot({ path: `${SCREENSHOTS}shell-first-paint.png` });
 
       for (const face of facts.preloads) {
         const response = await page.request.get(`${shell.origin}${face}`);
-        expect((await response.body()).subarray(0, 4)).toEqual(Buffer.from([0, 1, 0, 0]));
+        const signature = face.endsWith('.woff2') ? Buffer.from('wOF2') : Buffer.from([0, 1, 0, 0]);
+        expect((await response.body()).subarray(0, 4)).toEqual(signature);
       }
     } finally {
       await plain.close();

@@ -222,10 +222,10 @@ std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view
   for (const std::string& key : candidates) {
     // get() is empty for an absent key and for a corrupt stream alike; both
     // move on to the next candidate.
-    std::optional<std::vector<uint8_t>> body = table.get(key);
+    std::optional<AssetBytes> body = table.get(key);
     if (!body) continue;
     // 4. Typed from the bytes and from the requested path, not the fallback.
-    std::string type = content_type_for(*body, "/" + path);
+    std::string type = content_type_for(body->bytes(), "/" + path);
     return ServedAsset{key, std::move(*body), std::move(type)};
   }
   return std::nullopt;

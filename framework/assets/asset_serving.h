@@ -14,7 +14,7 @@ namespace fw {
 
 struct ServedAsset {
   std::string key;  // the table key that was served (after the fallback chain)
-  std::vector<uint8_t> body;
+  AssetBytes body;
   std::string content_type;
 };
 
@@ -24,7 +24,7 @@ std::string percent_decode_lossy(std::string_view text);
 
 // 1. drop one trailing "/", percent-decode; 2. empty -> "index.html", else drop
 // the leading "/"; 3. try the path, path + ".html", path + "/index.html",
-// "index.html"; 4. decompress and type from the bytes and from the extension
+// "index.html"; 4. decompress (once, into a buffer of the entry's size) and type from the bytes and from the extension
 // of the requested path. Nothing when not even index.html exists.
 std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path);
 

@@ -2,7 +2,8 @@
 
 #include <brotli/decode.h>
 
-#include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "framework/assets/siphash.h"
 
@@ -26,38 +27,42 @@ const AssetEntry* AssetTable::find(std::string_view key) const {
   return entry.key == key ? &entry : nullptr;
 }
 
-std::optional<std::vector<uint8_t>> AssetTable::get(std::string_view key) const {
+std::optional<AssetBytes> AssetTable::get(std::string_view key) const {
   const AssetEntry* entry = find(key);
   if (!entry) return std::nullopt;
-  return brotli_decompress(entry->compressed);
+  return brotli_decompress(entry->compressed, entry->size);
 }
 
-std::optional<std::vector<uint8_t>> brotli_decompress(std::span<const uint8_t> stream) {
+AssetBytes AssetBytes::allocate(size_t size) {
+  AssetBytes out;
+  // Default-initialised: no zeroing of bytes the decoder is about to write.
+  out.data_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+  if (out.data_) out.size_ = size;
+  return out;
+}
+
+bool operator==(const AssetBytes& a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+std::optional<AssetBytes> brotli_decompress(std::span<const uint8_t> stream, size_t size) {
+  AssetBytes out = AssetBytes::allocate(size);
+  if (!out.data()) return std::nullopt;  // a size no memory holds: a corrupt table
   BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (!state) return std::nullopt;
-
-  // The decoder writes into its own ring buffer and hands the output over in
-  // pieces (BrotliDecoderTakeOutput): one copy into the result and no zeroing
-  // of a guessed buffer, measurably faster than decoding into a resized vector.
-  std::vector<uint8_t> out;
-  out.reserve(std::max<size_t>(stream.size() * 4, 4096));  // text compresses about 4:1
+  // One call with all the input and all the room the stream may fill: the
+  // decoder writes straight into the result, never beyond `size` bytes.
   size_t avail_in = stream.size();
   const uint8_t* next_in = stream.data();
-  BrotliDecoderResult result;
-  for (;;) {
-    size_t avail_out = 0;
-    result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, nullptr, nullptr);
-    size_t size = 0;
-    while (const uint8_t* piece = BrotliDecoderTakeOutput(state, &size)) {
-      if (size == 0) break;
-      out.insert(out.end(), piece, piece + size);
-    }
-    if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) break;
-  }
+  size_t avail_out = size;
+  uint8_t* next_out = out.data();
+  const BrotliDecoderResult result =
+      BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
   BrotliDecoderDestroyInstance(state);
-  // Only a complete stream with nothing after it counts: a truncated stream
-  // ends in NEEDS_MORE_INPUT, a malformed one in ERROR.
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
+  // Only a complete stream of exactly `size` bytes with nothing after it
+  // counts: a longer one ends in NEEDS_MORE_OUTPUT, a truncated one in
+  // NEEDS_MORE_INPUT, a shorter one leaves room, a malformed one is ERROR.
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0 || avail_out != 0) return std::nullopt;
   return out;
 }
 

@@ -98,7 +98,11 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
     return;
   }
 
-  g_autoptr(GBytes) bytes = g_bytes_new(served->body.data(), served->body.size());
+  // The decoded buffer itself goes to the response, which frees it once sent.
+  const size_t size = served->body.size();
+  uint8_t* body = served->body.release();
+  g_autoptr(GBytes) bytes =
+      g_bytes_new_with_free_func(body, size, [](gpointer data) { delete[] static_cast<uint8_t*>(data); }, body);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -106,7 +110,7 @@ void WebContext::on_asset_request(WebKitURISchemeRequest* request, gpointer data
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, self->asset_headers(served->content_type));  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
-  if (start_traced()) trace_start("asset-served " + served->key + " " + std::to_string(served->body.size()));
+  if (start_traced()) trace_start("asset-served " + served->key + " " + std::to_string(size));
 }
 
 }  // namespace fw::linux

@@ -3,6 +3,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,21 +212,48 @@ TEST(AssetTable, DecompressionFailuresAreNothing) {
   const auto span = [](const std::string& s) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
   };
-  EXPECT_EQ(fw::brotli_decompress(span(good)), bytes(kShell));
-  EXPECT_EQ(fw::brotli_decompress(span(compress(""))), std::vector<uint8_t>{});
-  EXPECT_FALSE(fw::brotli_decompress(span(good.substr(0, good.size() / 2))).has_value());
-  EXPECT_FALSE(fw::brotli_decompress(span(good + "trailing")).has_value());
-  EXPECT_FALSE(fw::brotli_decompress({}).has_value());
-  // Larger than any first guess of the output size.
+  EXPECT_EQ(fw::brotli_decompress(span(good), kShell.size()), bytes(kShell));
+  EXPECT_EQ(fw::brotli_decompress(span(compress("")), 0), std::vector<uint8_t>{});
+  EXPECT_FALSE(fw::brotli_decompress(span(good.substr(0, good.size() / 2)), kShell.size()).has_value());
+  EXPECT_FALSE(fw::brotli_decompress(span(good + "trailing"), kShell.size()).has_value());
+  EXPECT_FALSE(fw::brotli_decompress({}, 0).has_value());
+  // Far larger than any stream the table holds, in one pass.
   std::string big;
   for (int i = 0; big.size() < 3'000'000; ++i) big += std::to_string(i * 7919) + ",";
-  EXPECT_EQ(fw::brotli_decompress(span(compress(big, 1))), bytes(big));
+  EXPECT_EQ(fw::brotli_decompress(span(compress(big, 1)), big.size()), bytes(big));
 
   const fw::AssetTable& table = web_table().table();
   EXPECT_FALSE(table.get("/broken.js").has_value());
   EXPECT_NE(table.find("/broken.js"), nullptr);
   EXPECT_FALSE(table.get("/index.htm").has_value());
   EXPECT_EQ(table.get("/join.html"), bytes(kShell));
+}
+
+// A stored size that disagrees with its stream (a corrupt table) is refused
+// whole: the decoder never writes past the buffer of the stored size, and no
+// part of the file is served as if it were all of it.
+TEST(AssetTable, StoredSizeThatDisagreesWithTheStreamIsRefused) {
+  const std::string stream = compress(kShell);
+  const auto span = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+  for (size_t size : {size_t{0}, size_t{1}, kShell.size() - 1, kShell.size() + 1, kShell.size() * 4,
+                      std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max() / 2}) {
+    SCOPED_TRACE(size);
+    EXPECT_FALSE(fw::brotli_decompress(span, size).has_value());
+  }
+
+  const TestTable corrupt({{"/index.html", kShell}},
+                          {{"/short.js", compress(kJs)}, {"/long.js", compress(kJs)}, {"/huge.js", compress(kJs)}},
+                          {{"/short.js", kJs.size() - 1}, {"/long.js", kJs.size() + 1},
+                           {"/huge.js", std::numeric_limits<size_t>::max()}});
+  for (const char* key : {"/short.js", "/long.js", "/huge.js"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(corrupt.table().get(key).has_value());
+    // Serving moves on to the next candidate, as for any stream that does not decode.
+    const auto served = fw::serve_asset(corrupt.table(), key);
+    ASSERT_TRUE(served.has_value());
+    EXPECT_EQ(served->key, "/index.html");
+    EXPECT_EQ(served->body, bytes(kShell));
+  }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(PerfectHash, EveryKeyAtItsOwnSlotAndForeignKeysAbsent) {
   EXPECT_EQ(std::set<size_t>(phf->slot_to_key.begin(), phf->slot_to_key.end()).size(), keys.size());
 
   std::vector<fw::AssetEntry> entries;
-  for (size_t k : phf->slot_to_key) entries.push_back({keys[k], {}});
+  for (size_t k : phf->slot_to_key) entries.push_back({keys[k], {}, 0});
   fw::AssetTable table;
   table.seed = phf->seed;
   table.displacements = phf->displacements;

@@ -25,28 +25,35 @@ inline std::string compress(const std::string& data, int quality = 9) {
 
 class TestTable {
  public:
-  // `raw_streams` are stored as they are (to plant corrupt streams).
+  // `raw_streams` are stored as they are (to plant corrupt streams), with the
+  // decompressed size that `raw_sizes` gives them (0 when it names none).
   explicit TestTable(const std::map<std::string, std::string>& files,
-                     const std::map<std::string, std::string>& raw_streams = {}) {
+                     const std::map<std::string, std::string>& raw_streams = {},
+                     const std::map<std::string, size_t>& raw_sizes = {}) {
     std::map<std::string, size_t> stream_of_content;
     std::vector<size_t> stream_of;
     for (const auto& [key, content] : files) {
       keys_.push_back(key);
       auto [it, fresh] = stream_of_content.try_emplace(content, streams_.size());
-      if (fresh) streams_.push_back(compress(content));
+      if (fresh) {
+        streams_.push_back(compress(content));
+        sizes_.push_back(content.size());
+      }
       stream_of.push_back(it->second);
     }
     for (const auto& [key, stream] : raw_streams) {
       keys_.push_back(key);
       stream_of.push_back(streams_.size());
       streams_.push_back(stream);
+      const auto size = raw_sizes.find(key);
+      sizes_.push_back(size == raw_sizes.end() ? 0 : size->second);
     }
     fw::Result<fw::PerfectHash> phf = fw::build_perfect_hash(keys_);
     EXPECT_TRUE(phf.ok());
     phf_ = std::move(phf.value());
     for (size_t k : phf_.slot_to_key) {
       const std::string& s = streams_[stream_of[k]];
-      entries_.push_back({keys_[k], {reinterpret_cast<const uint8_t*>(s.data()), s.size()}});
+      entries_.push_back({keys_[k], {reinterpret_cast<const uint8_t*>(s.data()), s.size()}, sizes_[stream_of[k]]});
     }
     table_.seed = phf_.seed;
     table_.displacements = phf_.displacements;
@@ -59,6 +66,7 @@ class TestTable {
  private:
   std::vector<std::string> keys_;
   std::vector<std::string> streams_;
+  std::vector<size_t> sizes_;
   fw::PerfectHash phf_;
   std::vector<fw::AssetEntry> entries_;
   fw::AssetTable table_;

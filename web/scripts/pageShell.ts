@@ -1,14 +1,17 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 import type { IndexHtmlTransformContext, Plugin, Rollup } from 'vite';
 import { START_FILES } from '../routing/startFiles.ts';
 import { baseStyleSheet } from '../ui/theme/cssVariables.ts';
+import { STRIP_FACES, stripFaceRules } from '../ui/theme/stripFaces.ts';
 import { FONT_DIR, FontAssets, weightOfFace, type FontFace } from '../ui/theme/tokens.ts';
 import { VOID_BACKGROUND } from '../ui/voidBackground.ts';
 
 // The page every route is served as. It paints the void colour before any script runs,
-// carries the kit's base styles, and registers and preloads the five font faces.
+// carries the kit's base styles, and registers and preloads the five font faces and the
+// language strip's faces.
 
 // The blank view keeps the window in the void colour until the client has rendered;
 // #root is a flex container, so `flex:1` makes it fill the window.
@@ -45,6 +48,7 @@ export function fontFiles(): { urlPath: string; source: string }[] {
       source: join(dir, PACKAGE_FILES[face as keyof typeof FontAssets]),
     })),
     { urlPath: LICENCE.to, source: join(dir, LICENCE.from) },
+    ...Object.values(STRIP_FACES).map((face) => ({ urlPath: face.url, source: fileURLToPath(new URL(`../${face.file}`, import.meta.url)) })),
   ];
 }
 
@@ -52,10 +56,11 @@ export function fontFaceBlock(): string {
   const faces = Object.entries(FontAssets)
     .map(([face, url]) => `@font-face{font-family:"${face}";src:url("${url}") format("truetype");font-weight:${weightOfFace(face as FontFace)};}`)
     .join('');
-  const preloads = Object.values(FontAssets)
-    .map((url) => `    <link rel="preload" href="${url}" as="font" type="font/ttf" crossorigin />`)
-    .join('\n');
-  return `<!--op-fonts:start-->\n    <style id="op-fonts">${faces}</style>\n${preloads}\n    <!--op-fonts:end-->\n`;
+  const preloads = [
+    ...Object.values(FontAssets).map((url) => `    <link rel="preload" href="${url}" as="font" type="font/ttf" crossorigin />`),
+    ...Object.values(STRIP_FACES).map((face) => `    <link rel="preload" href="${face.url}" as="font" type="font/woff2" crossorigin />`),
+  ].join('\n');
+  return `<!--op-fonts:start-->\n    <style id="op-fonts">${faces}${stripFaceRules()}</style>\n${preloads}\n    <!--op-fonts:end-->\n`;
 }
 
 /**
@@ -148,7 +153,7 @@ export function pageShellPlugin({ startScreens = false }: { startScreens?: boole
       server.middlewares.use((req, res, next) => {
         const source = files.get((req.url ?? '').split('?')[0] ?? '');
         if (!source) return next();
-        res.setHeader('Content-Type', source.endsWith('.ttf') ? 'font/ttf' : 'text/plain; charset=utf-8');
+        res.setHeader('Content-Type', source.endsWith('.ttf') ? 'font/ttf' : source.endsWith('.woff2') ? 'font/woff2' : 'text/plain; charset=utf-8');
         res.end(readFileSync(source));
       });
     },

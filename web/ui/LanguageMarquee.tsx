@@ -3,6 +3,7 @@ import { LOCALE_NAMES, PRODUCT_NAMES, useTranslation, type LocaleCode } from '..
 import { getArousal } from '../organism/arousal.ts';
 import { useReducedMotion } from '../organism/haptics.ts';
 import { PLATFORM_FONT_STACK } from './theme/cssVariables.ts';
+import { sharesStripLocale, stripFontFamily } from './theme/stripFaces.ts';
 import { fontFamilyFor, Palette } from './theme/tokens.ts';
 import {
   dragPhase,
@@ -40,11 +41,11 @@ interface EntriesProps {
 
 function Entries({ order, current, onPick, hidden = false, onEntryFocus }: EntriesProps) {
   return order.map((code, i) => {
-    const font = fontFamilyFor('semibold', code);
-    const style = { fontFamily: font ? `"${font}", ${PLATFORM_FONT_STACK}` : PLATFORM_FONT_STACK, color: code === current ? Palette.magenta : Palette.forest };
+    const style = { fontFamily: stripFontFamily(code, fontFamilyFor('semibold', code), PLATFORM_FONT_STACK), color: code === current ? Palette.magenta : Palette.forest };
+    const className = sharesStripLocale(code) ? `${styles.entry} ${styles.sharedLocale}` : styles.entry;
     if (code === current) {
       return (
-        <span key={`${code}-${i}`} className={styles.entry} style={style} lang={code} aria-label={LOCALE_NAMES[code]} aria-current="true" data-selected="true">
+        <span key={`${code}-${i}`} className={className} style={style} lang={code} aria-label={LOCALE_NAMES[code]} aria-current="true" data-selected="true">
           {PRODUCT_NAMES[code]}
         </span>
       );
@@ -53,7 +54,7 @@ function Entries({ order, current, onPick, hidden = false, onEntryFocus }: Entri
       <button
         key={`${code}-${i}`}
         type="button"
-        className={styles.entry}
+        className={className}
         style={style}
         lang={code}
         aria-label={LOCALE_NAMES[code]}
@@ -97,34 +98,60 @@ export function LanguageMarquee({ onPick }: LanguageMarqueeProps) {
   return <RunningRow order={order} current={locale} onPick={pick} />;
 }
 
+/** Where `node` starts along the reading direction, from the start of `copy`. */
+function startWithin(node: HTMLElement, copy: HTMLElement, rtl: boolean): number {
+  const a = node.getBoundingClientRect();
+  const b = copy.getBoundingClientRect();
+  return rtl ? b.right - a.right : a.left - b.left;
+}
+
 function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; current: LocaleCode; onPick: (code: LocaleCode) => void }) {
+  const viewport = useRef<HTMLDivElement>(null);
   const track = useRef<HTMLDivElement>(null);
+  const firstCopy = useRef<HTMLDivElement>(null);
   const secondCopy = useRef<HTMLDivElement>(null);
   const period = useRef(0);
+  // Right to left the copies run leftwards from the strip's right edge, so the track moves right.
+  const rtl = useRef(false);
   const motion = useRef<MarqueeMotion>({ phase: 0, velocity: 0 });
+  const shown = useRef<number | null>(null);
   const held = useRef(false);
   const focusHold = useRef(false);
   const drag = useRef<Drag | null>(null);
   const suppressClick = useRef(false);
   const [holding, setHolding] = useState(false);
 
+  // The track moves in whole device pixels and is written only when that changes: at the
+  // cruising speed most frames would move it by less than a pixel, and each write costs a
+  // frame of the compositor.
   const paint = () => {
-    if (track.current) track.current.style.transform = `translate3d(${-motion.current.phase * period.current}px, 0, 0)`;
+    const node = track.current;
+    if (!node) return;
+    const ratio = window.devicePixelRatio || 1;
+    const offset = Math.round(motion.current.phase * period.current * ratio) / ratio;
+    const x = rtl.current ? offset : -offset;
+    if (x === shown.current) return;
+    shown.current = x;
+    node.style.transform = `translate3d(${x}px, 0, 0)`;
   };
 
   useLayoutEffect(() => {
-    const node = secondCopy.current;
-    if (!node) return undefined;
+    const first = firstCopy.current;
+    const second = secondCopy.current;
+    if (!first || !second) return undefined;
     const measure = () => {
       const known = period.current > 0;
-      period.current = node.offsetLeft;
+      rtl.current = getComputedStyle(viewport.current ?? first).direction === 'rtl';
+      // The distance between the starts of the two copies, whichever side the second is on.
+      period.current = Math.abs(startWithin(second, first, rtl.current));
       if (!known && period.current > 0) motion.current.velocity = initialVelocity(period.current);
+      shown.current = null;
       paint();
     };
     measure();
     if (typeof ResizeObserver === 'undefined') return undefined;
     const observer = new ResizeObserver(measure);
-    observer.observe(node);
+    observer.observe(second);
     return () => observer.disconnect();
   }, [order]);
 
@@ -140,6 +167,9 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     });
     return () => cancelAnimationFrame(id);
   }, []);
+
+  /** Pointer movement along the reading direction: the row follows the finger either way. */
+  const along = (dx: number) => (rtl.current ? -dx : dx);
 
   const onPointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
     if (event.pointerType === 'mouse' && event.button !== 0) return;
@@ -157,7 +187,7 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
       event.currentTarget.setPointerCapture?.(event.pointerId);
     }
     if (!d.dragging) return;
-    motion.current = { ...motion.current, phase: dragPhase(motion.current.phase, event.clientX - d.lastX, period.current) };
+    motion.current = { ...motion.current, phase: dragPhase(motion.current.phase, along(event.clientX - d.lastX), period.current) };
     d.lastX = event.clientX;
     d.samples.push({ x: event.clientX, t: event.timeStamp });
     d.samples = d.samples.filter((s) => event.timeStamp - s.t <= SAMPLE_WINDOW_MS);
@@ -172,18 +202,19 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     if (!d.dragging) return;
     suppressClick.current = true;
     d.samples.push({ x: event.clientX, t: event.timeStamp });
-    motion.current = { ...motion.current, velocity: flingVelocity(releaseSpeed(d.samples, SAMPLE_WINDOW_MS), period.current) };
+    motion.current = { ...motion.current, velocity: flingVelocity(along(releaseSpeed(d.samples, SAMPLE_WINDOW_MS)), period.current) };
   };
 
   const bringIntoView = (node: HTMLElement) => {
     focusHold.current = true;
-    if (period.current > 0) motion.current = { ...motion.current, phase: wrapPhase((node.offsetLeft - FOCUS_INSET) / period.current) };
+    const copy = firstCopy.current;
+    if (period.current > 0 && copy) motion.current = { ...motion.current, phase: wrapPhase((startWithin(node, copy, rtl.current) - FOCUS_INSET) / period.current) };
     paint();
   };
 
   const copies = (
     <>
-      <div className={styles.copy}>
+      <div className={styles.copy} ref={firstCopy}>
         <Entries order={order} current={current} onPick={onPick} onEntryFocus={bringIntoView} />
       </div>
       <div className={styles.copy} ref={secondCopy} aria-hidden="true">
@@ -194,6 +225,7 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
 
   return (
     <div
+      ref={viewport}
       className={[styles.viewport, holding ? styles.holding : ''].filter(Boolean).join(' ')}
       role="group"
       aria-label={LOCALE_NAMES[current]}

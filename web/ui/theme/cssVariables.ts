@@ -20,7 +20,9 @@ const ARABIC_SCRIPT_FONTS = ['Noto Sans Arabic', 'NotoSansArabic-Regular', 'Noto
 const ARABIC_SCRIPT_BOLD_FONTS = ['Noto Sans Arabic Bold', 'NotoSansArabic-Bold', 'Noto Naskh Arabic Bold', 'NotoNaskhArabic-Bold'];
 
 // After the face, the platform's sans-serif: used while the faces load or when they fail.
-export const PLATFORM_FONT_STACK = `"${ARABIC_SCRIPT_FACE}", system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif`;
+// Only families this platform can have: each absent one is looked up again for every language
+// a page shows (the other systems' own fonts are what system-ui names there).
+export const PLATFORM_FONT_STACK = `"${ARABIC_SCRIPT_FACE}", system-ui, "Noto Sans", sans-serif`;
 
 export function cssVariables(): Record<string, string> {
   const vars: Record<string, string> = {};

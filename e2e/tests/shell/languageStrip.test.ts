@@ -1,0 +1,110 @@
+// The welcome screen's language strip in the real window (the web engine the member uses,
+// under Xvfb): each name is drawn from its own small face under one shared locale, and the
+// strip runs and follows the mouse in both text directions.
+import { describe, expect, it } from 'vitest';
+import { useWebClientSuite } from '../../support/shellWebClient.ts';
+
+const suite = useWebClientSuite('keyring');
+
+interface Entry {
+  lang: string;
+  family: string;
+  locale: string;
+}
+
+/** Every entry of the strip's first copy: its language, font family and locale as the engine computes them. */
+const entries = (): Promise<Entry[]> =>
+  suite.page.evaluate<Entry[]>(`(() => {
+    const copy = document.querySelector('[aria-current="true"]').parentElement;
+    return Array.from(copy.children).map((e) => {
+      const style = getComputedStyle(e);
+      return { lang: e.lang, family: style.fontFamily, locale: style.getPropertyValue('-webkit-locale') };
+    });
+  })()`);
+
+/** The strip track's horizontal offset as drawn. */
+const trackX = (): Promise<number> =>
+  suite.page.evaluate<number>(
+    `new DOMMatrix(getComputedStyle(document.querySelector('[aria-current="true"]').parentElement.parentElement).transform).m41`,
+  );
+
+const STRIP_FACES: Record<string, string> = {
+  bn: 'OP Strip Bengali',
+  th: 'OP Strip Thai',
+  ja: 'OP Strip Japanese',
+  ko: 'OP Strip Korean',
+  'zh-Hans': 'OP Strip Simplified Chinese',
+  'zh-Hant': 'OP Strip Traditional Chinese',
+};
+
+/** Holds the mouse down on the strip at the window's middle, then moves it by `dx` in steps. */
+async function press(window: string, y: number): Promise<(dx: number) => Promise<void>> {
+  const { desktop } = suite;
+  const move = (x: number) => desktop.tool('xdotool', ['mousemove', '--window', window, String(x), String(y)]);
+  await move(600);
+  await desktop.tool('xdotool', ['mousedown', '1']);
+  return async (dx) => {
+    for (let step = 1; step <= 6; step += 1) await move(600 + Math.round((dx * step) / 6));
+  };
+}
+
+describe('the language strip in the window', () => {
+  it('draws each script from its strip face under one locale, and keeps each name its language', async () => {
+    await suite.launch(suite.desktop.home());
+    await suite.page.waitForText('Find your people.');
+    const shown = await entries();
+    expect(shown.length).toBeGreaterThan(20);
+    for (const entry of shown) {
+      // The language stays on the element for assistive technology; only right-to-left names keep it for layout.
+      expect(entry.lang).not.toBe('');
+      expect(entry.locale.replaceAll('"', ''), entry.lang).toBe(['ar', 'ur'].includes(entry.lang) ? entry.lang : 'en');
+      const face = STRIP_FACES[entry.lang];
+      if (face) expect(entry.family, entry.lang).toMatch(new RegExp(`^"OP Arabic Script", "${face}", `));
+      else expect(entry.family, entry.lang).not.toContain('OP Strip');
+    }
+    expect(new Set(shown.map((e) => e.lang))).toEqual(expect.objectContaining({ size: 24 }));
+    // The faces came from the asset table and were loaded by the start.
+    const loaded = await suite.page.evaluate<string[]>(
+      `Array.from(document.fonts).filter((f) => f.family.startsWith('OP Strip') && f.status === 'loaded').map((f) => f.family)`,
+    );
+    expect(new Set(loaded)).toEqual(new Set(Object.values(STRIP_FACES)));
+  });
+
+  it.each([
+    ['left to right', null],
+    ['right to left', 'ar'],
+  ])('runs by itself and follows the mouse %s', async (_direction, locale) => {
+    const home = suite.desktop.home();
+    const running = await suite.launch(home);
+    await suite.page.waitForText('Find your people.');
+    if (locale) {
+      // Picking Arabic reloads the page into right-to-left.
+      const since = suite.controller.events.length;
+      await suite.page.evaluate(`document.querySelector('button[aria-label="العربية"]').click()`);
+      await suite.controller.waitForType('script', undefined, since);
+      await suite.page.waitForText('اعثر على ناسك.');
+      expect(await suite.page.evaluate('document.documentElement.dir')).toBe('rtl');
+    }
+    // It moves by itself: rightwards right to left, where the second copy stands on the left.
+    const first = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    const later = await trackX();
+    if (locale) expect(later).toBeGreaterThan(first);
+    else expect(later).toBeLessThan(first);
+
+    // Held and dragged, the row follows the pointer (away from the strip's wrap point).
+    const y = await suite.page.evaluate<number>(
+      `(() => { const r = document.querySelector('[aria-current="true"]').getBoundingClientRect(); return Math.round(r.y + r.height / 2); })()`,
+    );
+    const dx = locale ? 120 : -120;
+    const moveBy = await press(running.window, y);
+    const held = await trackX();
+    await moveBy(dx);
+    // The last moves may still be on their way to the page.
+    await expect.poll(async () => Math.abs((await trackX()) - held - dx)).toBeLessThan(30);
+    await suite.desktop.tool('xdotool', ['mouseup', '1']);
+    // A drag is no press: the screen and its direction stay.
+    await suite.page.waitForText(locale ? 'اعثر على ناسك.' : 'Find your people.');
+    expect(await suite.page.evaluate('document.documentElement.dir === "rtl"')).toBe(locale !== null);
+  });
+});
