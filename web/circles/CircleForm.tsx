@@ -70,7 +70,13 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
   const check = checkDraft(draft);
   const set = <K extends keyof CircleDraft>(field: K, value: CircleDraft[K]) => setDraft((d) => ({ ...d, [field]: value }));
   const setAddress = (field: (typeof ADDRESS_FIELDS)[number], value: string) => setDraft((d) => ({ ...d, address: { ...d.address, [field]: value } }));
-  const owners = identities.filter((identity) => !isLocalIdentityId(identity.id));
+  const ownIdentities = identities.filter((identity) => !isLocalIdentityId(identity.id));
+  // A circle that belongs to another member's identity still shows whose it is.
+  const foreignOwner =
+    existing?.ownedByIdentityId && !ownIdentities.some((identity) => identity.id === existing.ownedByIdentityId)
+      ? [{ id: existing.ownedByIdentityId, name: existing.ownedByIdentityName || t('app.circles.detail.member') }]
+      : [];
+  const owners = [...ownIdentities, ...foreignOwner];
   const showWindow = draft.type === 'Event' || draft.startsAt !== '' || draft.endsAt !== '';
   const dateError = t('app.circles.form.dateInvalid');
   const typeHint = TYPE_HINTS[draft.type];
@@ -158,7 +164,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
         </div>
       ) : null}
 
-      {owners.length > 0 ? (
+      {ownIdentities.length > 0 ? (
         <div style={column}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.circles.form.owner')}
