@@ -55,6 +55,15 @@ export function hasAddress(type: BackendCircleType | string): boolean {
   return type === 'Event' || type === 'Location';
 }
 
+/**
+ * Whether the member is in the circle: the backend names a role. Absent, null or empty is no
+ * membership, for the list and for every screen alike.
+ */
+export function isMember(circle: Pick<Circle, 'myRole'> | null | undefined): boolean {
+  const role: unknown = circle?.myRole;
+  return typeof role === 'string' && role !== '';
+}
+
 export function canManage(circle: Pick<Circle, 'canManage' | 'myRole'> | null | undefined): boolean {
   if (!circle) return false;
   return circle.canManage === true || circle.myRole === 'Organizer' || circle.myRole === 'Owner';
