@@ -64,6 +64,11 @@ describe('circles in the browser', () => {
     // Olga edits the circle: a picture and a new name.
     await olga.page.getByRole('button', { name: 'Edit' }).click();
     await waitForPath(olga.page, `${circlePath}/edit`);
+    // A picture bigger than the backend takes is refused in the member's words, and another goes up.
+    const tooLarge = olga.page.waitForEvent('filechooser');
+    await olga.page.getByRole('button', { name: 'Add a picture' }).click();
+    await (await tooLarge).setFiles({ name: 'huge.jpg', mimeType: 'image/jpeg', buffer: Buffer.concat([PICTURE, Buffer.alloc(1_200_000)]) });
+    await olga.page.getByText('That picture is too large. Pick a smaller one.').waitFor();
     const chooser = olga.page.waitForEvent('filechooser');
     await olga.page.getByRole('button', { name: 'Add a picture' }).click();
     await (await chooser).setFiles({ name: 'crew.jpg', mimeType: 'image/jpeg', buffer: PICTURE });

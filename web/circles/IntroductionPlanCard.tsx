@@ -59,7 +59,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         </OPText>
         <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howToMeet')}>
           {INTRODUCTION_CHANNELS.map((channel) => (
-            <Chip key={channel} label={channelLabel(channel, t)} on={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
+            <Chip key={channel} label={channelLabel(channel, t) ?? channel} on={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
           ))}
         </div>
         <ActionError text={actions.errorOf('save')} />
@@ -89,7 +89,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   return (
     <div className={styles.panel}>
       <OPText variant="bodyStrong">
-        {`${t('app.circles.introductions.everyDays', { days: plan.everyDays })} · ${channelLabel(plan.channel, t)}`}
+        {[t('app.circles.introductions.everyDays', { days: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
       </OPText>
       <OPText variant="caption" tone="secondary">
         {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: monthDay(plan.nextRunUtc, locale) })}

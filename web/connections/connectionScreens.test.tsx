@@ -432,4 +432,17 @@ describe('the identity history', { timeout: 20_000 }, () => {
     expect((await screen.findByRole('alert')).textContent).toBe('There is no such connection. (connection_not_found)');
     expect(socialSession.current.playerId).toBe(ann.playerId);
   });
+
+  it.each([
+    ['null', { tags: null }],
+    ['absent', {}],
+  ])('says there is nothing on record when the tags are %s, instead of waiting for ever', async (_case, tags) => {
+    const id = await connect(ann, bo);
+    const { tags: _tags, ...real } = await api(ann, 'GET', `connections/${id}`);
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: { ...real, ...tags } });
+    show(`/connection/${id}/history`);
+    expect(await screen.findByText('Nothing is on record for this connection yet.')).toBeTruthy();
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.queryByTestId('history-event')).toBeNull();
+  });
 });

@@ -118,6 +118,22 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     expect(screen.queryByText(/Introduced by/)).toBeNull();
   });
 
+  it('words a status and a channel this client does not know without showing a text key', async () => {
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/introductions/odd',
+      body: {
+        id: 'odd', circleId, circleName: 'Book club', status: 'Withdrawn', acceptedByMe: false, channel: 'Hologram', expiresUtc: '2026-03-01T00:00:00Z',
+        priorEncounters: 0, others: [{ playerId: 'p-Cy', identity: { id: 'i-Cy', nickname: 'Cy' }, accepted: false }],
+      },
+    });
+    show(ann, 'odd');
+    expect(await screen.findByRole('heading', { name: 'Meet Cy' })).toBeTruthy();
+    expect(screen.getByText('Status unknown')).toBeTruthy();
+    expect(screen.queryByText(/app\.|Withdrawn|Hologram/)).toBeNull();
+    expect(button("I'm in")).toBeNull();
+  });
+
   it('says so instead of spinning when the session has no token', async () => {
     // Signed in, but the token renewal at start failed.
     signIn({ ...bo, token: '' });
