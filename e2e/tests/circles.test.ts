@@ -31,12 +31,12 @@ describe('circles in the browser', () => {
     await olga.page.getByRole('heading', { name: 'Harbour crew' }).waitFor();
     await row(olga.page, 'Olga').getByText('Owner · you').waitFor();
 
-    // Share opens the code screen, which hands out an invitation link.
+    // Share opens the code screen, which has an invitation link ready to hand out.
+    const issued = olga.page.waitForResponse((r) => r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/mobile/links');
     await olga.page.getByRole('button', { name: 'Share' }).click();
     await waitForPath(olga.page, '/barcode/show');
-    const issued = olga.page.waitForResponse((r) => r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/mobile/links');
-    await olga.page.getByRole('button', { name: 'Share a link to this circle' }).click();
     const { token } = (await (await issued).json()) as { token: string };
+    await olga.page.getByRole('button', { name: 'Share a link to this circle' }).click();
     await olga.page.goBack();
     await waitForPath(olga.page, circlePath);
 
