@@ -25,6 +25,15 @@ describe('circles in the browser', () => {
     // Olga makes the circle and lands on its page.
     await olga.page.goto(`${harness.pageOrigin}/circle/create`);
     await olga.page.getByLabel('Name').fill('Harbour crew');
+    // The chosen kind stands out from the others: filled in the accent colour, its text dark on it.
+    const looks = await olga.page.getByRole('radiogroup', { name: 'What kind of circle' }).evaluate((group) =>
+      [...group.querySelectorAll('[role=radio]')].map((chip) => {
+        const text = chip.firstElementChild ?? chip;
+        return { checked: chip.getAttribute('aria-checked'), fill: getComputedStyle(chip).backgroundColor, ink: getComputedStyle(text).color };
+      }),
+    );
+    expect(looks.filter((chip) => chip.checked === 'true')).toEqual([{ checked: 'true', fill: 'rgb(240, 160, 32)', ink: 'rgb(8, 4, 16)' }]);
+    expect(looks.filter((chip) => chip.checked === 'false' && chip.fill === 'rgb(240, 160, 32)')).toEqual([]);
     await olga.page.getByRole('button', { name: 'Create circle' }).click();
     await olga.page.waitForFunction(() => /^\/circle\/[0-9a-f-]{36}$/.test(window.location.pathname));
     const circlePath = new URL(olga.page.url()).pathname;

@@ -118,7 +118,7 @@ describe('the edit screen', () => {
     const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
     await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
     // Whom it belongs to shows, although that identity is not the organizer's.
-    expect((await screen.findByRole('button', { name: 'Olga Crew' }, { timeout: 10_000 })).getAttribute('aria-pressed')).toBe('true');
+    expect((await screen.findByRole('radio', { name: 'Olga Crew' }, { timeout: 10_000 })).getAttribute('aria-checked')).toBe('true');
     fireEvent.change(field('Name'), { target: { value: 'River rowers' } });
     fireEvent.click(button('Save changes'));
     await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 10_000 });
@@ -201,19 +201,19 @@ describe('the create screen', () => {
     // The member's identity is there to create as.
     await screen.findByText('Who the circle belongs to', {}, { timeout: 10_000 });
     fireEvent.change(field('Name'), { target: { value: 'Rowers' } });
-    fireEvent.click(screen.getByRole('button', { name: 'Event' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Event' }));
     fireEvent.click(screen.getByText('Add a place'));
     fireEvent.change(field('Latitude'), { target: { value: '152.5' } });
     fireEvent.change(field('Longitude'), { target: { value: '13.4' } });
     fireEvent.change(field('Radius in meters'), { target: { value: '300' } });
     expect(isInactive(button('Create circle'))).toBe(true);
     // No hidden field keeps the button off, and none sends a place.
-    fireEvent.click(screen.getByRole('button', { name: 'Friends' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Friends' }));
     expect(screen.queryByLabelText('Latitude')).toBeNull();
     expect(isInactive(button('Create circle'))).toBe(false);
-    fireEvent.click(screen.getByRole('button', { name: 'Event' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Event' }));
     fireEvent.change(field('Latitude'), { target: { value: '52.5' } });
-    fireEvent.click(screen.getByRole('button', { name: 'Friends' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Friends' }));
     fireEvent.click(button('Create circle'));
     await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/circle\/[0-9a-f-]{36}$/), { timeout: 10_000 });
     const [created] = await calls('POST', '/api/mobile/circles');
@@ -224,10 +224,10 @@ describe('the create screen', () => {
     await signIn('Olga');
     const router = renderAt('/circle/create');
     await screen.findByText('A new circle');
-    fireEvent.click(await screen.findByRole('button', { name: 'Location' }));
+    fireEvent.click(await screen.findByRole('radio', { name: 'Location' }));
     expect(screen.getByText('Where it is')).toBeTruthy();
     expect(screen.queryByText('Add a place')).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Event' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Event' }));
     fireEvent.click(screen.getByText('Add a place'));
     fireEvent.change(field('Name'), { target: { value: 'Harvest fest' } });
     fireEvent.change(field('Latitude'), { target: { value: '52.5' } });
