@@ -27,7 +27,7 @@ describe('circles in the browser', () => {
     await olga.page.getByLabel('Name').fill('Harbour crew');
     // The chosen kind stands out from the others: filled in the accent colour, its text dark on it.
     const looks = await olga.page.getByRole('radiogroup', { name: 'What kind of circle' }).evaluate((group) =>
-      [...group.querySelectorAll('[role=radio]')].map((chip) => {
+      Array.from(group.querySelectorAll('[role=radio]')).map((chip) => {
         const text = chip.firstElementChild ?? chip;
         return { checked: chip.getAttribute('aria-checked'), fill: getComputedStyle(chip).backgroundColor, ink: getComputedStyle(text).color };
       }),

@@ -52,4 +52,19 @@ describe('a block', () => {
     }
     expect((await ann.call('GET', 'connections')).body.items[0]).toMatchObject({ status: 'Blocked', encounters: { pendingForMe: 0 } });
   });
+
+  it('introduces nobody in a circle to a member they blocked or were blocked by', async () => {
+    const [ann, bo, cy, di] = await Promise.all(['Ann', 'Bo', 'Cy', 'Di'].map((n) => harness.member(n)));
+    const members = [ann, bo, cy, di].map((m, i) => ({ playerId: m!.playerId, role: i === 0 ? 'Owner' : 'Member', identity: { id: `id-${m!.nickname}`, nickname: m!.nickname } }));
+    const { id: circle } = await harness.controlJson<{ id: string }>('POST', '/circles', { name: 'Rowers', members });
+    for (const m of [ann, bo, cy, di]) await m!.call('POST', `circles/${circle}/introductions/opt-in`, { optIn: true });
+    const id = await harness.connect(ann!, bo!);
+    await ann!.call('POST', `connections/${id}/block`);
+    await ann!.call('PUT', `circles/${circle}/introductions`, { identityId: 'id-Ann', everyDays: 14, channel: 'Chat' });
+    const state = (await ann!.call('POST', `circles/${circle}/introductions/run-now`)).body;
+    expect(state.currentRound).toMatchObject({ pairingCount: 2, participantCount: 4 });
+    const others = async (m: NonNullable<typeof ann>) => ((await m.call('GET', `circles/${circle}/introductions`)).body.mine.others as Array<{ playerId: string }>).map((o) => o.playerId);
+    expect(await others(ann!)).not.toContain(bo!.playerId);
+    expect(await others(bo!)).not.toContain(ann!.playerId);
+  });
 });
