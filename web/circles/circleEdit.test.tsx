@@ -224,6 +224,8 @@ describe('the create screen', () => {
     await signIn('Olga');
     const router = renderAt('/circle/create');
     await screen.findByText('A new circle');
+    // The member's identity is there to create as.
+    await screen.findByText('Who the circle belongs to', {}, { timeout: 10_000 });
     fireEvent.click(await screen.findByRole('radio', { name: 'Location' }));
     expect(screen.getByText('Where it is')).toBeTruthy();
     expect(screen.queryByText('Add a place')).toBeNull();

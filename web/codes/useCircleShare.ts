@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { issueLink } from '../api/links.ts';
-import { actionErrorText, ApiError } from '../api/request.ts';
+import { actionErrorText } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { isLocalIdentityId } from '../state/identityState.ts';
@@ -82,10 +82,9 @@ export function useCircleShare(token: string | null, identityId: string | null, 
       (result) => {
         if (ticket.live) setShared({ scope, copied: result === 'copied', error: null, unshared: null });
       },
-      (failure: unknown) => {
-        if (!ticket.live) return;
-        const error = failure instanceof ApiError ? actionErrorText(failure, t, false) : t('app.barcodes.shareUnavailable');
-        setShared({ scope, copied: false, error, unshared: link });
+      // Neither a share sheet nor the clipboard took it: the link stays on screen to copy by hand.
+      () => {
+        if (ticket.live) setShared({ scope, copied: false, error: t('app.barcodes.shareUnavailable'), unshared: link });
       },
     );
   }, [scope, busy, link, issue, guard, name, t]);
