@@ -11,7 +11,10 @@ packages=(
   libbrotli-dev nlohmann-json3-dev libgtest-dev
   libglib2.0-bin xvfb xauth dbus gnome-keyring libsecret-tools imagemagick x11-utils x11-apps xdotool libgl1-mesa-dri
   chromium fonts-liberation fonts-noto-core fonts-noto-cjk
+  # The strip faces are cut from the Noto faces with these (npm run fonts:strip -w web).
   fonttools python3-brotli
+  # The shell tests read what the window put on the clipboard.
+  xclip
 )
 # `make fuzz` alone needs clang and its libFuzzer and sanitizer runtimes.
 if [ "${BOOTSTRAP_FUZZ:-}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi

@@ -25,18 +25,27 @@ describe('circles in the browser', () => {
     // Olga makes the circle and lands on its page.
     await olga.page.goto(`${harness.pageOrigin}/circle/create`);
     await olga.page.getByLabel('Name').fill('Harbour crew');
+    // The chosen kind stands out from the others: filled in the accent colour, its text dark on it.
+    const looks = await olga.page.getByRole('radiogroup', { name: 'What kind of circle' }).evaluate((group) =>
+      Array.from(group.querySelectorAll('[role=radio]')).map((chip) => {
+        const text = chip.firstElementChild ?? chip;
+        return { checked: chip.getAttribute('aria-checked'), fill: getComputedStyle(chip).backgroundColor, ink: getComputedStyle(text).color };
+      }),
+    );
+    expect(looks.filter((chip) => chip.checked === 'true')).toEqual([{ checked: 'true', fill: 'rgb(240, 160, 32)', ink: 'rgb(8, 4, 16)' }]);
+    expect(looks.filter((chip) => chip.checked === 'false' && chip.fill === 'rgb(240, 160, 32)')).toEqual([]);
     await olga.page.getByRole('button', { name: 'Create circle' }).click();
     await olga.page.waitForFunction(() => /^\/circle\/[0-9a-f-]{36}$/.test(window.location.pathname));
     const circlePath = new URL(olga.page.url()).pathname;
     await olga.page.getByRole('heading', { name: 'Harbour crew' }).waitFor();
     await row(olga.page, 'Olga').getByText('Owner · you').waitFor();
 
-    // Share opens the code screen, which hands out an invitation link.
+    // Share opens the code screen, which has an invitation link ready to hand out.
+    const issued = olga.page.waitForResponse((r) => r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/mobile/links');
     await olga.page.getByRole('button', { name: 'Share' }).click();
     await waitForPath(olga.page, '/barcode/show');
-    const issued = olga.page.waitForResponse((r) => r.request().method() === 'POST' && new URL(r.url()).pathname === '/api/mobile/links');
-    await olga.page.getByRole('button', { name: 'Share a link to this circle' }).click();
     const { token } = (await (await issued).json()) as { token: string };
+    await olga.page.getByRole('button', { name: 'Share a link to this circle' }).click();
     await olga.page.goBack();
     await waitForPath(olga.page, circlePath);
 
@@ -64,6 +73,11 @@ describe('circles in the browser', () => {
     // Olga edits the circle: a picture and a new name.
     await olga.page.getByRole('button', { name: 'Edit' }).click();
     await waitForPath(olga.page, `${circlePath}/edit`);
+    // A picture bigger than the backend takes is refused in the member's words, and another goes up.
+    const tooLarge = olga.page.waitForEvent('filechooser');
+    await olga.page.getByRole('button', { name: 'Add a picture' }).click();
+    await (await tooLarge).setFiles({ name: 'huge.jpg', mimeType: 'image/jpeg', buffer: Buffer.concat([PICTURE, Buffer.alloc(1_200_000)]) });
+    await olga.page.getByText('That picture is too large. Pick a smaller one.').waitFor();
     const chooser = olga.page.waitForEvent('filechooser');
     await olga.page.getByRole('button', { name: 'Add a picture' }).click();
     await (await chooser).setFiles({ name: 'crew.jpg', mimeType: 'image/jpeg', buffer: PICTURE });

@@ -8,7 +8,7 @@ import { ConnectionPicker } from '../connections/ConnectionPicker.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
-import { canManage } from '../state/circleModel.ts';
+import { canManage, isMember } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';
@@ -38,7 +38,7 @@ export function CircleDetail({ id }: { id: string }) {
   const { token, playerId } = useAuth();
   const record = useCircleRecord(id);
   const circle = record.circle;
-  const member = circle?.myRole !== undefined && circle !== null;
+  const member = isMember(circle);
   const members = useCircleMembers(id, member);
   const actions = useKeyedActions();
   const [failedMember, setFailedMember] = useState<string | null>(null);

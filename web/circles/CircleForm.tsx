@@ -1,7 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import type { Circle, CircleType } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Chip } from '../orvantance/Chip.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from '../state/circleModel.ts';
@@ -18,6 +17,7 @@ import {
   type CircleDraft,
   type CircleFormFields,
 } from './circleFormRules.ts';
+import { ChoiceChip } from './ChoiceChip.tsx';
 
 export interface CircleFormProps {
   /** The circle being edited; absent when a new one is made. */
@@ -70,7 +70,13 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
   const check = checkDraft(draft);
   const set = <K extends keyof CircleDraft>(field: K, value: CircleDraft[K]) => setDraft((d) => ({ ...d, [field]: value }));
   const setAddress = (field: (typeof ADDRESS_FIELDS)[number], value: string) => setDraft((d) => ({ ...d, address: { ...d.address, [field]: value } }));
-  const owners = identities.filter((identity) => !isLocalIdentityId(identity.id));
+  const ownIdentities = identities.filter((identity) => !isLocalIdentityId(identity.id));
+  // A circle that belongs to another member's identity still shows whose it is.
+  const foreignOwner =
+    existing?.ownedByIdentityId && !ownIdentities.some((identity) => identity.id === existing.ownedByIdentityId)
+      ? [{ id: existing.ownedByIdentityId, name: existing.ownedByIdentityName || t('app.circles.detail.member') }]
+      : [];
+  const owners = [...ownIdentities, ...foreignOwner];
   const showWindow = draft.type === 'Event' || draft.startsAt !== '' || draft.endsAt !== '';
   const dateError = t('app.circles.form.dateInvalid');
   const typeHint = TYPE_HINTS[draft.type];
@@ -110,9 +116,9 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
           <OPText variant="eyebrow" tone="secondary">
             {t('app.circles.form.type')}
           </OPText>
-          <div style={chips} role="group" aria-label={t('app.circles.form.type')}>
+          <div style={chips} role="radiogroup" aria-label={t('app.circles.form.type')}>
             {CIRCLE_TYPES.map((type: CircleType) => (
-              <Chip key={type} label={t(typeKey(type))} selected={draft.type === type} disabled={busy} onPress={() => set('type', type)} />
+              <ChoiceChip key={type} label={t(typeKey(type))} selected={draft.type === type} disabled={busy} onPress={() => set('type', type)} />
             ))}
           </div>
           {typeHint ? (
@@ -158,15 +164,15 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
         </div>
       ) : null}
 
-      {owners.length > 0 ? (
+      {ownIdentities.length > 0 ? (
         <div style={column}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.circles.form.owner')}
           </OPText>
-          <div style={chips} role="group" aria-label={t('app.circles.form.owner')}>
-            <Chip label={t('app.circles.form.ownerMe')} selected={draft.ownedByIdentityId === null} disabled={busy} onPress={() => set('ownedByIdentityId', null)} />
+          <div style={chips} role="radiogroup" aria-label={t('app.circles.form.owner')}>
+            <ChoiceChip label={t('app.circles.form.ownerMe')} selected={draft.ownedByIdentityId === null} disabled={busy} onPress={() => set('ownedByIdentityId', null)} />
             {owners.map((identity) => (
-              <Chip
+              <ChoiceChip
                 key={identity.id}
                 label={identity.name}
                 selected={draft.ownedByIdentityId === identity.id}
@@ -185,9 +191,9 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
         <OPText variant="eyebrow" tone="secondary">
           {t('app.circles.form.visibility')}
         </OPText>
-        <div style={chips} role="group" aria-label={t('app.circles.form.visibility')}>
+        <div style={chips} role="radiogroup" aria-label={t('app.circles.form.visibility')}>
           {CIRCLE_VISIBILITIES.map((visibility) => (
-            <Chip
+            <ChoiceChip
               key={visibility}
               label={t(visibilityKey(visibility))}
               selected={draft.visibility === visibility}

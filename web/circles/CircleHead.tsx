@@ -1,7 +1,7 @@
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { IdentityAvatar, OPText } from '../ui/index.ts';
-import { addressLine, circleDetailCaption, windowText } from './circleTexts.ts';
+import { addressLine, circleDetailCaption, placeText, windowText } from './circleTexts.ts';
 import { section } from './layout.ts';
 
 /** What the circle is, where and when, and who runs it. */
@@ -9,6 +9,7 @@ export function CircleHead({ circle }: { circle: Circle }) {
   const { t, locale } = useTranslation();
   const address = addressLine(circle.address);
   const window = windowText(circle, locale, t);
+  const place = placeText(circle.geo, t);
   const happening = circle.type === 'Event' && circle.isActive;
   return (
     <section style={{ ...section, alignItems: 'flex-start' }}>
@@ -31,9 +32,9 @@ export function CircleHead({ circle }: { circle: Circle }) {
           {t('app.circles.detail.runBy', { name: circle.ownedByIdentityName })}
         </OPText>
       ) : null}
-      {circle.geo ? (
+      {place ? (
         <OPText variant="caption" tone="secondary">
-          {t('app.circles.detail.hasPlace', { radius: Math.round(circle.geo.radiusMeters) })}
+          {place}
         </OPText>
       ) : null}
     </section>

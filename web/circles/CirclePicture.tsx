@@ -1,3 +1,4 @@
+import { ApiError } from '../api/apiError.ts';
 import type { Circle } from '../api/circles.ts';
 import { deleteCircleImage, uploadCircleImage } from '../api/circles.ts';
 import { actionErrorText } from '../api/errorText.ts';
@@ -23,7 +24,10 @@ export function CirclePicture({ circle, blocked, onChanged }: CirclePictureProps
   const { t } = useTranslation();
   const { token } = useAuth();
   const { refresh } = useCircles();
-  const actions = useKeyedActions((error) => actionErrorText(error, undefined, false));
+  // A refusal for size carries the server's own words, which are neither the member's language nor a way out.
+  const actions = useKeyedActions((error) =>
+    error instanceof ApiError && error.status === 413 ? t('app.circles.edit.pictureTooLarge') : actionErrorText(error, undefined, false),
+  );
   const busy = actions.isBusy();
 
   const run = (key: string, call: (bearer: string) => Promise<Circle | null>) =>

@@ -17,8 +17,16 @@ export interface CombinedGroupCardProps {
   highlighted?: boolean;
 }
 
+const COMBINED_TYPES: readonly string[] = ['Family', 'FriendGroup', 'Network'];
+
+/** A group's title key; a kind newer than this client gets the title every kind could have. */
 export function combinedTitleKey(group: Pick<CombinedGroup, 'type'>): string {
-  return `app.circles.combined.title.${group.type}`;
+  return COMBINED_TYPES.includes(group.type) ? `app.circles.combined.title.${group.type}` : 'app.circles.combined.titleOther';
+}
+
+/** The screen's line on what the group is, with the same fallback as the title. */
+export function combinedAboutKey(group: Pick<CombinedGroup, 'type'>): string {
+  return COMBINED_TYPES.includes(group.type) ? `app.circles.combined.about.${group.type}` : 'app.circles.combined.aboutOther';
 }
 
 export function combinedHref(group: Pick<CombinedGroup, 'key'>): string {

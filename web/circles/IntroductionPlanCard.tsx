@@ -10,6 +10,7 @@ import { OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 import { monthDay } from './circleTexts.ts';
 import { ActionError } from './ActionError.tsx';
+import { ChoiceChip } from './ChoiceChip.tsx';
 import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
 
 export interface PlanChoices {
@@ -46,10 +47,10 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         </OPText>
         <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howOften')}>
           {INTRODUCTION_INTERVALS.map((days) => (
-            <Chip
+            <ChoiceChip
               key={days}
               label={t('app.circles.introductions.everyDays', { days })}
-              on={choices.everyDays === days}
+              selected={choices.everyDays === days}
               onPress={() => onChoices({ ...choices, everyDays: days })}
             />
           ))}
@@ -59,7 +60,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         </OPText>
         <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howToMeet')}>
           {INTRODUCTION_CHANNELS.map((channel) => (
-            <Chip key={channel} label={channelLabel(channel, t)} on={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
+            <ChoiceChip key={channel} label={channelLabel(channel, t) ?? channel} selected={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
           ))}
         </div>
         <ActionError text={actions.errorOf('save')} />
@@ -89,7 +90,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   return (
     <div className={styles.panel}>
       <OPText variant="bodyStrong">
-        {`${t('app.circles.introductions.everyDays', { days: plan.everyDays })} · ${channelLabel(plan.channel, t)}`}
+        {[t('app.circles.introductions.everyDays', { days: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
       </OPText>
       <OPText variant="caption" tone="secondary">
         {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: monthDay(plan.nextRunUtc, locale) })}
@@ -123,15 +124,5 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         <OPButton compact variant="ghost" label={t('app.circles.introductions.remove')} disabled={busy && !actions.isBusy('remove')} loading={actions.isBusy('remove')} onPress={onRemove} />
       </div>
     </div>
-  );
-}
-
-function Chip({ label, on, onPress }: { label: string; on: boolean; onPress(): void }) {
-  return (
-    <button type="button" role="radio" aria-checked={on} className={`${styles.chip} ${on ? styles.chipOn : ''}`} onClick={onPress}>
-      <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
-        {label}
-      </OPText>
-    </button>
   );
 }

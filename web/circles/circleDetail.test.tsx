@@ -198,6 +198,42 @@ describe('circle detail: odd addresses', () => {
   });
 });
 
+describe('circle detail: records the backend words oddly', () => {
+  /** A visitor opening a public circle that the backend answers with these fields. */
+  async function visitorSees(fields: Record<string, unknown>) {
+    const cast = await castOf('Public');
+    await signIn(await backend.createPlayer({ nickname: 'Vera' }));
+    const body = { id: cast.circleId, name: 'Rowers', type: 'Event', visibility: 'Public', memberCount: 3, createdUtc: '2026-01-01T00:00:00Z', canManage: false, ...fields };
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${cast.circleId}`, body });
+    renderAt(`/circle/${cast.circleId}`);
+    await screen.findByText('Rowers', {}, { timeout: 10_000 });
+    return cast;
+  }
+
+  it('shows a date that does not read as one as missing', async () => {
+    await visitorSees({ startsAt: 'next spring', endsAt: '2026-09-14T04:00:00Z' });
+    expect(screen.getByText(/^Until .*2026/)).toBeTruthy();
+    expect(screen.queryByText(/next spring|Invalid/)).toBeNull();
+  });
+
+  it('takes a role of null for no membership: a way in, and nothing only members see', async () => {
+    await visitorSees({ myRole: null });
+    expect(await screen.findByRole('button', { name: 'Join' })).toBeTruthy();
+    expect(has('Leave circle')).toBe(false);
+    expect(screen.queryByText('Who is here')).toBeNull();
+    expect(screen.queryByText('You appear here as')).toBeNull();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect((await backend.requests()).filter((r) => r.path.endsWith('/members'))).toEqual([]);
+  });
+
+  it('says a place without its radius has a place, without a number', async () => {
+    await visitorSees({ geo: { latitude: 52.5, longitude: 13.4 } });
+    expect(screen.getByText('Has a place: being there counts as being here.')).toBeTruthy();
+    expect(screen.queryByText(/NaN/)).toBeNull();
+  });
+});
+
 describe('circle detail: loading', () => {
   it('shows a failed load with its code and a way to try again', async () => {
     const cast = await castOf('Public');

@@ -102,6 +102,52 @@ describe('the edit screen', () => {
     expect(patches[0]?.body).not.toHaveProperty('type');
   });
 
+  it("lets an organizer save a circle that belongs to the owner's identity, and leaves it the owner's", async () => {
+    const owner = await backend.createPlayer({ nickname: 'Olga' });
+    const [crew] = (await backend.control('PUT', `/players/${owner.playerId}/identities`, [{ nickname: 'Olga Crew', isDefault: true }])) as Array<{ id: string }>;
+    const me = await signIn('Oren');
+    const id = await circleOf({
+      type: 'Community',
+      members: [
+        { playerId: owner.playerId, role: 'Owner' },
+        { playerId: me.playerId, role: 'Organizer' },
+      ],
+      ownedByIdentityId: crew?.id,
+      ownedByIdentityName: 'Olga Crew',
+    });
+    const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
+    // Whom it belongs to shows, although that identity is not the organizer's.
+    expect((await screen.findByRole('radio', { name: 'Olga Crew' }, { timeout: 10_000 })).getAttribute('aria-checked')).toBe('true');
+    fireEvent.change(field('Name'), { target: { value: 'River rowers' } });
+    fireEvent.click(button('Save changes'));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 10_000 });
+    const [patch] = await calls('PATCH', `/circles/${id}`);
+    expect(patch?.body).not.toHaveProperty('ownedByIdentityId');
+    expect(patch?.body).toMatchObject({ name: 'River rowers', clearOwnedByIdentity: false });
+    expect(await callAs(backend, me, 'GET', `circles/${id}`)).toMatchObject({ name: 'River rowers', ownedByIdentityId: crew?.id, ownedByIdentityName: 'Olga Crew' });
+  });
+
+  it.each([
+    ['an event', 'Event'],
+    // A circle of another kind that came by a place anyway: its hidden fields must not keep it.
+    ['a friends circle', 'FriendGroup'],
+  ])('lets the place of %s be removed', async (_name, type) => {
+    const me = await signIn('Olga');
+    const id = await circleOf({ type, members: [{ playerId: me.playerId, role: 'Owner' }], geo: { latitude: 52.5, longitude: 13.4, radiusMeters: 300 } });
+    const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
+    if (type === 'Event') {
+      for (const label of ['Latitude', 'Longitude', 'Radius in meters']) fireEvent.change(field(label), { target: { value: '' } });
+    } else {
+      expect(screen.queryByLabelText('Latitude')).toBeNull();
+    }
+    fireEvent.click(button('Save changes'));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 10_000 });
+    expect((await calls('PATCH', `/circles/${id}`))[0]?.body).toMatchObject({ geo: null, clearGeo: true });
+    expect(await callAs(backend, me, 'GET', `circles/${id}`)).toMatchObject({ geo: null });
+  });
+
   it('shows the offer-notifications failure without its code', async () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });
@@ -149,14 +195,41 @@ describe('the edit screen', () => {
 });
 
 describe('the create screen', () => {
+  it('forgets the place of an event once the kind changes to one without a place', async () => {
+    await signIn('Olga');
+    const router = renderAt('/circle/create');
+    // The member's identity is there to create as.
+    await screen.findByText('Who the circle belongs to', {}, { timeout: 10_000 });
+    fireEvent.change(field('Name'), { target: { value: 'Rowers' } });
+    fireEvent.click(screen.getByRole('radio', { name: 'Event' }));
+    fireEvent.click(screen.getByText('Add a place'));
+    fireEvent.change(field('Latitude'), { target: { value: '152.5' } });
+    fireEvent.change(field('Longitude'), { target: { value: '13.4' } });
+    fireEvent.change(field('Radius in meters'), { target: { value: '300' } });
+    expect(isInactive(button('Create circle'))).toBe(true);
+    // No hidden field keeps the button off, and none sends a place.
+    fireEvent.click(screen.getByRole('radio', { name: 'Friends' }));
+    expect(screen.queryByLabelText('Latitude')).toBeNull();
+    expect(isInactive(button('Create circle'))).toBe(false);
+    fireEvent.click(screen.getByRole('radio', { name: 'Event' }));
+    fireEvent.change(field('Latitude'), { target: { value: '52.5' } });
+    fireEvent.click(screen.getByRole('radio', { name: 'Friends' }));
+    fireEvent.click(button('Create circle'));
+    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/circle\/[0-9a-f-]{36}$/), { timeout: 10_000 });
+    const [created] = await calls('POST', '/api/mobile/circles');
+    expect(created?.body).toMatchObject({ type: 'FriendGroup', geo: null, locationJoinThreshold: 3 });
+  });
+
   it('offers the fields of each kind, states the place rule, and opens the new circle', async () => {
     await signIn('Olga');
     const router = renderAt('/circle/create');
     await screen.findByText('A new circle');
-    fireEvent.click(await screen.findByRole('button', { name: 'Location' }));
+    // The member's identity is there to create as.
+    await screen.findByText('Who the circle belongs to', {}, { timeout: 10_000 });
+    fireEvent.click(await screen.findByRole('radio', { name: 'Location' }));
     expect(screen.getByText('Where it is')).toBeTruthy();
     expect(screen.queryByText('Add a place')).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Event' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Event' }));
     fireEvent.click(screen.getByText('Add a place'));
     fireEvent.change(field('Name'), { target: { value: 'Harvest fest' } });
     fireEvent.change(field('Latitude'), { target: { value: '52.5' } });

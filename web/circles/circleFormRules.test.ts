@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { checkDraft, draftOf, editChanges, fieldsOf, type CircleDraft } from './circleFormRules.ts';
 
 const draft = (changes: Partial<CircleDraft> = {}): CircleDraft => ({ ...draftOf(), name: 'Rowers', ...changes });
-const place = { latitude: '52.52', longitude: '13.405', radius: '500' };
+const place = { type: 'Event', latitude: '52.52', longitude: '13.405', radius: '500' };
 
 describe('circle form rules', () => {
   it.each([
@@ -11,7 +11,9 @@ describe('circle form rules', () => {
     ['two characters', { name: 'ab' }, true],
     ['80 characters', { name: 'x'.repeat(80) }, true],
     ['81 characters', { name: 'x'.repeat(81) }, false],
-    ['two of three place fields', { latitude: '52.5', longitude: '13.4', radius: '' }, false],
+    ['two of three place fields', { type: 'Event', latitude: '52.5', longitude: '13.4', radius: '' }, false],
+    // Only an event has a place: fields left from before the kind changed count for nothing.
+    ['a broken place on a friends circle', { ...place, type: 'FriendGroup', latitude: '152' }, true],
     ['a place with text in it', { ...place, latitude: '52.5N' }, false],
     ['latitude 90.1', { ...place, latitude: '90.1' }, false],
     ['longitude -180', { ...place, longitude: '-180' }, true],
@@ -47,6 +49,7 @@ describe('circle form rules', () => {
   it('sends no place and the default threshold when the place is empty, and the place as numbers when given', () => {
     expect(fieldsOf(draft({ threshold: '7' }))).toMatchObject({ geo: null, locationJoinThreshold: 3, description: null, typeDescription: null });
     expect(fieldsOf(draft({ ...place, threshold: ' 7 ' }))).toMatchObject({ geo: { latitude: 52.52, longitude: 13.405, radiusMeters: 500 }, locationJoinThreshold: 7 });
+    expect(fieldsOf(draft({ ...place, type: 'Location', threshold: '7' }))).toMatchObject({ geo: null, locationJoinThreshold: 3 });
   });
 
   it('clears what an edit emptied, and the owning identity when "Me" is chosen', () => {
@@ -63,5 +66,9 @@ describe('circle form rules', () => {
     expect(changes).not.toHaveProperty('type');
     const owned = editChanges(fieldsOf(draft({ ownedByIdentityId: 'identity-7', startsAt: '2026-09-12' }))!, { ownedByIdentityId: null });
     expect(owned).toMatchObject({ ownedByIdentityId: 'identity-7', clearOwnedByIdentity: false, clearWindow: false });
+    // Kept as it was: nothing about the owner is sent.
+    const kept = editChanges(fieldsOf(draft({ ownedByIdentityId: 'identity-7' }))!, { ownedByIdentityId: 'identity-7' });
+    expect(kept).not.toHaveProperty('ownedByIdentityId');
+    expect(kept.clearOwnedByIdentity).toBe(false);
   });
 });

@@ -129,7 +129,8 @@ export function checkDraft(draft: CircleDraft): DraftCheck {
   const starts = parseLocalDate(draft.startsAt);
   const ends = parseLocalDate(draft.endsAt);
   const endBeforeStart = starts.valid && ends.valid && starts.utc !== null && ends.utc !== null && ends.utc < starts.utc;
-  const place = checkPlace(draft);
+  // Only an event has a place: what was typed into its fields before the kind changed is hidden and counts for nothing.
+  const place: PlaceCheck = draft.type === 'Event' ? checkPlace(draft) : { state: 'none' };
   const thresholdOk = place.state !== 'valid' || checkThreshold(draft.threshold) !== null;
   const typeDescriptionOk = draft.type !== 'Other' || draft.typeDescription.trim().length >= 2;
   const country = draft.address.countryCode.trim();
@@ -169,8 +170,13 @@ export function fieldsOf(draft: CircleDraft): CircleFormFields | null {
   return fields;
 }
 
-/** What an edit sends for the form's fields: the type stays, and emptied parts are cleared. */
+/**
+ * What an edit sends for the form's fields: the type stays, and emptied parts are cleared. The
+ * owning identity goes only when the member chose another: an organizer may run a circle that
+ * belongs to somebody else's identity, which the backend would refuse as theirs to give.
+ */
 export function editChanges(fields: CircleFormFields, circle: Pick<Circle, 'ownedByIdentityId'>): Record<string, unknown> {
+  const newOwner = fields.ownedByIdentityId !== null && fields.ownedByIdentityId !== circle.ownedByIdentityId;
   return {
     name: fields.name,
     description: fields.description ?? '',
@@ -183,7 +189,7 @@ export function editChanges(fields: CircleFormFields, circle: Pick<Circle, 'owne
     locationJoinThreshold: fields.locationJoinThreshold,
     typeDescription: fields.typeDescription,
     ...(fields.address === undefined ? {} : { address: fields.address }),
-    ...(fields.ownedByIdentityId === null ? {} : { ownedByIdentityId: fields.ownedByIdentityId }),
+    ...(newOwner ? { ownedByIdentityId: fields.ownedByIdentityId } : {}),
     clearOwnedByIdentity: fields.ownedByIdentityId === null && !!circle.ownedByIdentityId,
   };
 }

@@ -35,19 +35,35 @@ export function addressLine(address: Circle['address']): string | null {
   return [address.line1, address.line2, town, address.region, address.countryCode].filter((part) => !!part).join(', ');
 }
 
-/** The time window in the locale's medium date and short time, or null without start and end. */
+/** The instant in the locale's medium date and short time; null for one that does not read as a date. */
+function windowDate(iso: string | null, locale: string): string | null {
+  if (!iso) return null;
+  const when = new Date(iso);
+  if (Number.isNaN(when.getTime())) return null;
+  try {
+    return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(when);
+  } catch {
+    return new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' }).format(when);
+  }
+}
+
+/** The time window, or null without start and end; a broken date counts as none. */
 export function windowText(circle: Pick<Circle, 'startsAt' | 'endsAt'>, locale: string, t: Translate): string | null {
-  const format = (iso: string) => {
-    try {
-      return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(new Date(iso));
-    } catch {
-      return new Date(iso).toISOString();
-    }
-  };
-  if (circle.startsAt && circle.endsAt) return t('app.circles.detail.window', { from: format(circle.startsAt), to: format(circle.endsAt) });
-  if (circle.startsAt) return t('app.circles.detail.windowFrom', { from: format(circle.startsAt) });
-  if (circle.endsAt) return t('app.circles.detail.windowUntil', { to: format(circle.endsAt) });
+  const from = windowDate(circle.startsAt, locale);
+  const to = windowDate(circle.endsAt, locale);
+  if (from !== null && to !== null) return t('app.circles.detail.window', { from, to });
+  if (from !== null) return t('app.circles.detail.windowFrom', { from });
+  if (to !== null) return t('app.circles.detail.windowUntil', { to });
   return null;
+}
+
+/** "Has a place: within 300 m ..."; a place the backend sent without a usable radius names none. */
+export function placeText(geo: Circle['geo'], t: Translate): string | null {
+  if (!geo) return null;
+  const radius = geo.radiusMeters;
+  return typeof radius === 'number' && Number.isFinite(radius)
+    ? t('app.circles.detail.hasPlace', { radius: Math.round(radius) })
+    : t('app.circles.detail.hasPlaceNoRadius');
 }
 
 /** "since 12 Mar 2026": the joining date, year numeric, month short, day numeric. */

@@ -77,6 +77,18 @@ describe('the combined circles screen', { timeout: 20_000 }, () => {
     expect(screen.getByText('These circles are no longer shown together. Find them on the Circles tab.')).toBeTruthy();
   });
 
+  it('titles a group of a kind this client does not know without showing a text key', async () => {
+    await backend.canned({
+      method: 'GET',
+      path: '/api/mobile/circles/combined',
+      body: { items: [{ key: 'clan', type: 'Clan', anchor: null, circles: [], circleCount: 2, memberCount: 5 }] },
+    });
+    showCombined('clan');
+    expect(await screen.findByText('Circles seen together')).toBeTruthy();
+    expect(screen.getByText('Circles other people run, seen together. Anything you do here goes through one of the real circles.')).toBeTruthy();
+    expect(screen.queryByText(/app\.circles/)).toBeNull();
+  });
+
   it('waits for the groups before it says a group is gone', async () => {
     await backend.canned({ method: 'GET', path: '/api/mobile/circles/combined', delay: 400, times: 1, body: { items: [] } });
     showCombined('family');

@@ -1,13 +1,16 @@
-import type { IntroducedPerson, PastIntroductionRound } from '../api/introductions.ts';
+import { INTRODUCTION_CHANNELS, type IntroducedPerson, type IntroductionStatus, type PastIntroductionRound } from '../api/introductions.ts';
 import type { Translate } from '../state/circleModel.ts';
 import { monthDay } from './circleTexts.ts';
 
-export function channelLabel(channel: string, t: Translate): string {
-  return t(`app.circles.introductions.channel.${channel}`);
+const STATUSES: readonly IntroductionStatus[] = ['Pending', 'Accepted', 'Met', 'Declined', 'Expired'];
+
+/** The label of a way to meet; null for one newer than this client, which is then left unsaid. */
+export function channelLabel(channel: string, t: Translate): string | null {
+  return (INTRODUCTION_CHANNELS as readonly string[]).includes(channel) ? t(`app.circles.introductions.channel.${channel}`) : null;
 }
 
 export function statusLabel(status: string, t: Translate): string {
-  return t(`app.introduction.status.${status}`);
+  return (STATUSES as readonly string[]).includes(status) ? t(`app.introduction.status.${status}`) : t('app.introduction.statusUnknown');
 }
 
 /** "Sam, Alex": the other people's nicknames. */

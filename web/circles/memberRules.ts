@@ -1,5 +1,5 @@
 import type { Circle, CircleMember, CircleRole } from '../api/circles.ts';
-import { canManage, type Translate } from '../state/circleModel.ts';
+import { canManage, isMember, type Translate } from '../state/circleModel.ts';
 
 export type MemberAction = { kind: 'role'; role: CircleRole; label: string } | { kind: 'remove'; label: string };
 
@@ -22,13 +22,13 @@ export type CircleAccess = 'member' | 'join' | 'inviteOnly';
 
 /** How the membership block reads for the viewer: in it, free to join it, or waiting for an invitation. */
 export function accessOf(circle: Pick<Circle, 'myRole' | 'visibility'>): CircleAccess {
-  if (circle.myRole) return 'member';
+  if (isMember(circle)) return 'member';
   return circle.visibility === 'Public' ? 'join' : 'inviteOnly';
 }
 
 /** Members share a public circle; only whoever runs it shares one that is not. */
 export function canShareCircle(circle: Pick<Circle, 'myRole' | 'visibility' | 'canManage'>): boolean {
-  return !!circle.myRole && (circle.visibility === 'Public' || canManage(circle));
+  return isMember(circle) && (circle.visibility === 'Public' || canManage(circle));
 }
 
 const ROLE_KEYS: Readonly<Record<CircleRole, string>> = {

@@ -70,7 +70,8 @@ export function ConnectionDetail({ id }: { id: string }) {
   const accepted = connection.status === 'Accepted';
   const incoming = connection.status === 'Pending' && !connection.initiatedByMe;
   const busy = actions.isBusy();
-  const prompts = (detail.encounters?.items ?? []).filter(isPromptFor);
+  // Only connected members answer a meeting: a pending request or a block leaves nothing to confirm.
+  const prompts = accepted ? (detail.encounters?.items ?? []).filter(isPromptFor) : [];
   const nearby = presence.nearby.some((person) => person.connectionId === id);
   const circles = connection.sharedCircles ?? [];
   const chosenCircle = circles.some((circle) => circle.id === circleId) ? circleId : null;

@@ -111,7 +111,7 @@ async function api(player: TestPlayer, method: string, path: string, body?: unkn
     headers: { Authorization: `Bearer ${player.token}`, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
     ...(body === undefined ? {} : { body: JSON.stringify(body) }),
   });
-  return (await res.json()) as Record<string, any>;
+  return res.status === 204 ? {} : ((await res.json()) as Record<string, any>);
 }
 
 async function calls(method: string, path: string) {
@@ -355,6 +355,26 @@ describe('blocking and reporting', { timeout: 20_000 }, () => {
     await screen.findByRole('heading', { name: 'Connections' });
   });
 
+  it('asks about no meeting once the connection is blocked, on either side', async () => {
+    const id = await connect(ann, bo);
+    await api(bo, 'POST', 'encounters', { connectionId: id, type: 'RealWorld' });
+    await api(ann, 'POST', `connections/${id}/block`);
+    const blocker = show(`/connection/${id}`);
+    // The meeting stays on record for the blocker, but is nothing to answer any more.
+    expect((await screen.findByTestId('meeting')).textContent).toContain('waiting for you');
+    expect(screen.queryByTestId('encounter-prompt')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Yes, we met' })).toBeNull();
+    blocker.view.unmount();
+
+    as(bo);
+    show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Ann' });
+    await waitFor(async () => expect((await calls('GET', `/api/mobile/connections/${id}/encounters`)).length).toBeGreaterThan(1));
+    expect(screen.queryByTestId('meeting')).toBeNull();
+    expect(screen.queryByTestId('encounter-prompt')).toBeNull();
+    expect(screen.getByTestId('connection-status').textContent).toBe('');
+  });
+
   it('blocks once however often it is pressed, and shows a failure with its code', async () => {
     const id = await connect(ann, bo);
     await backend.canned({ method: 'POST', path: `/api/mobile/connections/${id}/block`, status: 500, delay: 200, body: { error: 'Try later', code: 'busy' }, times: 1 });
@@ -431,5 +451,18 @@ describe('the identity history', { timeout: 20_000 }, () => {
     show(`/connection/${id}/history`);
     expect((await screen.findByRole('alert')).textContent).toBe('There is no such connection. (connection_not_found)');
     expect(socialSession.current.playerId).toBe(ann.playerId);
+  });
+
+  it.each([
+    ['null', { tags: null }],
+    ['absent', {}],
+  ])('says there is nothing on record when the tags are %s, instead of waiting for ever', async (_case, tags) => {
+    const id = await connect(ann, bo);
+    const { tags: _tags, ...real } = await api(ann, 'GET', `connections/${id}`);
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: { ...real, ...tags } });
+    show(`/connection/${id}/history`);
+    expect(await screen.findByText('Nothing is on record for this connection yet.')).toBeTruthy();
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.queryByTestId('history-event')).toBeNull();
   });
 });

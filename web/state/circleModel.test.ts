@@ -48,6 +48,7 @@ describe('shelves', () => {
     ['an active event with a start', { type: 'Event', isActive: true, startsAt: '2026-01-01T00:00:00Z' }, 'now'],
     ['an active event with only an end', { type: 'Event', isActive: true, endsAt: '2026-01-01T00:00:00Z' }, 'now'],
     ['an active event without a window', { type: 'Event', isActive: true }, 'events'],
+    ['an active event whose only date does not read as one', { type: 'Event', isActive: true, startsAt: 'soonZ' }, 'events'],
     ['an event that is not active', { type: 'Event', startsAt: '2026-01-01T00:00:00Z' }, 'events'],
     ['a location', { type: 'Location', isActive: true }, 'events'],
     ['a faith community', { type: 'ReligiousGroup' }, 'communities'],

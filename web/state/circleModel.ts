@@ -38,11 +38,16 @@ export function shelfKey(shelf: Shelf): string {
 
 const COMMUNITY_TYPES = new Set(['Company', 'Community', 'ReligiousGroup', 'Network', 'Other']);
 
+/** A timestamp that reads as an instant; one that does not counts as missing. */
+function readable(instant: string | null | undefined): boolean {
+  return !!instant && !Number.isNaN(Date.parse(instant));
+}
+
 export function shelfOf(circle: Pick<Circle, 'type' | 'isActive' | 'startsAt' | 'endsAt'>): Shelf {
   switch (circle.type) {
     case 'Event':
       // Only an event with a time window can be happening now; a bare active flag is not enough.
-      return circle.isActive && (circle.startsAt || circle.endsAt) ? 'now' : 'events';
+      return circle.isActive && (readable(circle.startsAt) || readable(circle.endsAt)) ? 'now' : 'events';
     case 'Location':
       return 'events';
     default:
@@ -53,6 +58,15 @@ export function shelfOf(circle: Pick<Circle, 'type' | 'isActive' | 'startsAt' | 
 /** Types whose circles have a street address. */
 export function hasAddress(type: BackendCircleType | string): boolean {
   return type === 'Event' || type === 'Location';
+}
+
+/**
+ * Whether the member is in the circle: the backend names a role. Absent, null or empty is no
+ * membership, for the list and for every screen alike.
+ */
+export function isMember(circle: Pick<Circle, 'myRole'> | null | undefined): boolean {
+  const role: unknown = circle?.myRole;
+  return typeof role === 'string' && role !== '';
 }
 
 export function canManage(circle: Pick<Circle, 'canManage' | 'myRole'> | null | undefined): boolean {

@@ -40,6 +40,7 @@ import {
   usePlayerList,
   type ListOwner,
 } from './playerList.ts';
+import { isMember } from './circleModel.ts';
 import { useSocialSession } from './socialSession.ts';
 import { useStableFields } from './stableFields.ts';
 
@@ -98,7 +99,7 @@ function fetchPage(token: string, after: string | undefined) {
 
 /** The returned circle replaces its old copy; one the member is no longer in leaves the list. */
 export function upsertCircle(items: Circle[], circle: Circle): Circle[] {
-  return circle.myRole ? putFirst(items, circle) : items.filter((c) => c.id !== circle.id);
+  return isMember(circle) ? putFirst(items, circle) : items.filter((c) => c.id !== circle.id);
 }
 
 function withoutCircle(items: Circle[], id: string): Circle[] {

@@ -204,6 +204,8 @@ export const circleRecords: Resource = (router, store, control) => {
 
   const find = (id: string) => state().circles.find((c) => c.id === id);
   const membersOf = (circleId: string) => state().memberships.filter((m) => m.circleId === circleId);
+  // A member who blocked the viewer is not there for them, however they look.
+  const seenBy = (viewer: string) => (m: Membership) => !connections.hasBlocked(m.playerId, viewer);
   const membershipOf = (circleId: string, playerId: string) =>
     state().memberships.find((m) => m.circleId === circleId && m.playerId === playerId);
 
@@ -367,7 +369,7 @@ export const circleRecords: Resource = (router, store, control) => {
   function groupsOf(player: Player) {
     return (state().combined.get(player.playerId) ?? []).map((g) => {
       const circles = g.circleIds.map(find).filter((c): c is StoredCircle => c !== undefined);
-      const people = new Set(circles.flatMap((c) => membersOf(c.id).map((m) => m.playerId)));
+      const people = new Set(circles.flatMap((c) => membersOf(c.id).filter(seenBy(player.playerId)).map((m) => m.playerId)));
       people.delete(player.playerId);
       const anchor = g.anchorId ? find(g.anchorId) : undefined;
       return {
@@ -407,7 +409,7 @@ export const circleRecords: Resource = (router, store, control) => {
       for (const circleId of group?.circleIds ?? []) {
         const circle = find(circleId);
         if (!circle) continue;
-        for (const m of membersOf(circleId)) {
+        for (const m of membersOf(circleId).filter(seenBy(player.playerId))) {
           if (m.playerId === player.playerId) continue;
           const entry = byPlayer.get(m.playerId) ?? { id: m.playerId, playerId: m.playerId, ...(m.identity ? { identity: m.identity } : {}), joinedUtc: m.joinedUtc, circles: [] };
           entry.circles.push({ id: circle.id, name: circle.name, own: membershipOf(circle.id, player.playerId)?.role === 'Owner' });
@@ -545,7 +547,7 @@ export const circleRecords: Resource = (router, store, control) => {
     .add('GET', '/api/mobile/circles/:id/members', (ctx) => {
       const player = auth.requireToken(ctx);
       const { circle } = memberOf(player, ctx.params.id ?? '');
-      const page = pageBy(ctx, membersOf(circle.id));
+      const page = pageBy(ctx, membersOf(circle.id).filter(seenBy(player.playerId)));
       return { status: 200, body: { items: page.items.map((m) => memberEntry(m, player.playerId)), nextCursor: page.nextCursor } };
     })
     .add('POST', '/api/mobile/circles/:id/members', (ctx) => {
@@ -588,7 +590,9 @@ export const circleRecords: Resource = (router, store, control) => {
       const player = auth.requireToken(ctx);
       const { circle, mine } = memberOf(player, ctx.params.id ?? '');
       const other = membershipOf(circle.id, ctx.params.playerId ?? '');
-      if (!other || other.playerId === player.playerId) throw new HttpError(404, 'Not in this circle.', 'member_not_found');
+      // Blocked either way: the one blocked learns no more than that the member is not there.
+      const blocked = other !== undefined && (connections.hasBlocked(other.playerId, player.playerId) || connections.hasBlocked(player.playerId, other.playerId));
+      if (!other || other.playerId === player.playerId || blocked) throw new HttpError(404, 'Not in this circle.', 'member_not_found');
       if (other.sharing.allowChat === false) throw new HttpError(403, 'They do not take messages here.', 'chat_not_allowed');
       // A chat with one person is a one-to-one conversation: the connection's own when the two
       // are connected, else one kept for the pair, so that the conversation screen can open it.

@@ -95,6 +95,8 @@ export interface ConnectionGraph {
   between(playerId: string, otherPlayerId: string): string | null;
   /** The two sides of an accepted connection, or null for none (or one not accepted). */
   acceptedSides(connectionId: string): ReadonlyArray<{ playerId: string; nickname: string | null }> | null;
+  /** Whether `blockerId` has blocked `otherId`: the other must not see them anywhere. */
+  hasBlocked(blockerId: string, otherId: string): boolean;
   /** A connection as one of its members sees it; null when it is not theirs or not there. */
   seenBy(connectionId: string, playerId: string): { status: Status; otherPlayerId: string; other: SideIdentity | null } | null;
   /** The accepted connections of a member, as that member sees them. */
@@ -159,6 +161,9 @@ function graphOf(store: MemoryStore) {
       },
       between(playerId, otherPlayerId) {
         return state().connections.find((c) => isBetween(c, playerId, otherPlayerId))?.id ?? null;
+      },
+      hasBlocked(blockerId, otherId) {
+        return state().connections.some((c) => c.status === 'Blocked' && c.blockedBy === blockerId && isBetween(c, blockerId, otherId));
       },
       acceptedSides(connectionId) {
         const found = state().connections.find((c) => c.id === connectionId);
@@ -278,10 +283,16 @@ export const connections: Resource = (router, store, control) => {
     return identities.actingAs(player, identityId);
   }
 
+  /** The side that was blocked sees none of the connection's meetings. */
+  function hiddenFrom(c: StoredConnection, viewer: string): boolean {
+    return c.status === 'Blocked' && c.blockedBy !== viewer;
+  }
+
   function encounterCounts(c: StoredConnection, viewer: string) {
-    const list = state().encounters.filter((e) => e.connectionId === c.id);
+    const list = hiddenFrom(c, viewer) ? [] : state().encounters.filter((e) => e.connectionId === c.id);
     return {
-      pendingForMe: list.filter((e) => e.status === 'Pending' && !e.confirmed.has(viewer)).length,
+      // Only between connected members is a meeting still there to answer.
+      pendingForMe: c.status === 'Accepted' ? list.filter((e) => e.status === 'Pending' && !e.confirmed.has(viewer)).length : 0,
       confirmedRealWorld: list.filter((e) => e.status === 'Confirmed' && e.type === 'RealWorld').length,
     };
   }
@@ -306,9 +317,15 @@ export const connections: Resource = (router, store, control) => {
 
   function encounterOf(player: Player, id: string): StoredEncounter {
     const found = state().encounters.find((e) => e.id === id);
-    if (!found) throw new HttpError(404, 'There is no such encounter.', 'encounter_not_found');
-    mine(player, found.connectionId);
+    if (!found || hiddenFrom(mine(player, found.connectionId), player.playerId)) throw new HttpError(404, 'There is no such encounter.', 'encounter_not_found');
     return found;
+  }
+
+  /** An encounter still to be answered or given a place: only while the two are connected. */
+  function answerableOf(player: Player, id: string): StoredEncounter {
+    const e = encounterOf(player, id);
+    if (mine(player, e.connectionId).status !== 'Accepted') throw new HttpError(409, 'Only connected members meet.', 'not_connected');
+    return e;
   }
 
   router
@@ -381,7 +398,7 @@ export const connections: Resource = (router, store, control) => {
     .add('GET', '/api/mobile/connections/:id/encounters', (ctx) => {
       const player = auth.requireToken(ctx);
       const c = mine(player, ctx.params.id ?? '');
-      const list = state().encounters.filter((e) => e.connectionId === c.id).reverse();
+      const list = hiddenFrom(c, player.playerId) ? [] : state().encounters.filter((e) => e.connectionId === c.id).reverse();
       const confirmed = list.filter((e) => e.status === 'Confirmed');
       const times = confirmed.map((e) => e.occurredUtc).sort();
       const page = pageBy(ctx, list);
@@ -430,7 +447,7 @@ export const connections: Resource = (router, store, control) => {
     })
     .add('POST', '/api/mobile/encounters/:id/confirm', (ctx) => {
       const player = auth.requireToken(ctx);
-      const e = encounterOf(player, ctx.params.id ?? '');
+      const e = answerableOf(player, ctx.params.id ?? '');
       if (e.status !== 'Pending') throw new HttpError(409, 'That meeting is settled.', 'encounter_settled');
       e.confirmed.set(player.playerId, utcNow());
       if (e.confirmed.size === 2) e.status = 'Confirmed';
@@ -438,14 +455,14 @@ export const connections: Resource = (router, store, control) => {
     })
     .add('POST', '/api/mobile/encounters/:id/reject', (ctx) => {
       const player = auth.requireToken(ctx);
-      const e = encounterOf(player, ctx.params.id ?? '');
+      const e = answerableOf(player, ctx.params.id ?? '');
       if (e.status !== 'Pending') throw new HttpError(409, 'That meeting is settled.', 'encounter_settled');
       e.status = 'Rejected';
       return { status: 200, body: encounterView(e, player.playerId) };
     })
     .add('POST', '/api/mobile/encounters/:id/place', (ctx) => {
       const player = auth.requireToken(ctx);
-      const e = encounterOf(player, ctx.params.id ?? '');
+      const e = answerableOf(player, ctx.params.id ?? '');
       const body = jsonBody(ctx);
       const latitude = numberField(body, 'latitude');
       const longitude = numberField(body, 'longitude');

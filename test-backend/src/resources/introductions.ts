@@ -3,6 +3,7 @@ import { authFor, type Player } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
 import { circleRecordsFor } from './circleRecords.ts';
+import { connectionsFor } from './connections.ts';
 import { booleanField, jsonBody, numberField, requiredText, textField, utcNow } from './fields.ts';
 import { identitiesFor } from './identities.ts';
 import type { Resource } from './resource.ts';
@@ -73,6 +74,7 @@ export const introductions: Resource = (router, store, control) => {
   const auth = authFor(store);
   const identities = identitiesFor(store);
   const circles = circleRecordsFor(store);
+  const connections = connectionsFor(store);
   const state = store.slice<IntroductionState>('introductions', () => ({ plans: new Map(), rounds: [], introductions: [] }));
 
   function member(player: Player, circleId: string): void {
@@ -146,11 +148,20 @@ export const introductions: Resource = (router, store, control) => {
     const current = openRound(circleId);
     if (current) closeRound(current);
     const people = circles.introductionsOptedIn(circleId);
+    // Two who are blocked either way are never introduced: the one blocked must not see the other.
+    const apart = (a: (typeof people)[number], b: (typeof people)[number]) =>
+      connections.hasBlocked(a.playerId, b.playerId) || connections.hasBlocked(b.playerId, a.playerId);
     const groups: Array<typeof people> = [];
-    for (let i = 0; i + 1 < people.length; i += 2) groups.push(people.slice(i, i + 2));
-    // Nobody is left out: the odd one joins the last pair.
-    const odd = people.length % 2 === 1 ? people.at(-1) : undefined;
-    if (odd && groups.length > 0) groups.at(-1)?.push(odd);
+    const waiting = [...people];
+    const left: typeof people = [];
+    while (waiting.length > 0) {
+      const first = waiting.shift() as (typeof people)[number];
+      const partner = waiting.findIndex((other) => !apart(first, other));
+      if (partner < 0) left.push(first);
+      else groups.push([first, ...waiting.splice(partner, 1)]);
+    }
+    // Nobody else is left out: one without a partner joins a group where nobody is apart from them.
+    for (const person of left) groups.find((group) => group.every((other) => !apart(person, other)))?.push(person);
     const now = Date.now();
     const round: Round = {
       id: randomUUID(),

@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { BarcodesProvider } from '../../state/barcodes.tsx';
 import { CirclesProvider } from '../../state/circles.tsx';
 import { ConnectionsProvider } from '../../state/connections.tsx';
@@ -238,12 +238,20 @@ describe('the show screen', () => {
     expect(await issueCallsNow()).toEqual([]);
   });
 
-  it('issues circle codes for a circle of the member and shares a link to it', async () => {
+  /** A clipboard that, like the desktop web view's, takes a write only while a press is handled. */
+  function pressOnlyClipboard(): string[] {
+    const writes: string[] = [];
+    const writeText = (text: string) =>
+      window.event?.type === 'click' ? Promise.resolve(void writes.push(text)) : Promise.reject(new DOMException('Not allowed now', 'NotAllowedError'));
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    return writes;
+  }
+
+  it('issues circle codes for a circle of the member and copies a link to it within the press', async () => {
     const guest = await backend.createPlayer({ nickname: 'Guest' });
     await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
     await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
-    const writes: string[] = [];
-    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: (text: string) => Promise.resolve(void writes.push(text)) } });
+    const writes = pressOnlyClipboard();
     renderAt('/barcode/show?circle=rowers');
 
     expect(await found('Code for Rowers')).toBeTruthy();
@@ -252,30 +260,65 @@ describe('the show screen', () => {
     const [issue] = await issueCalls();
     expect(issue?.body).toEqual({ target: 'circle', identityId: 'guest-home', circleId: 'rowers' });
 
+    await waitFor(() => expect(isInactive(button('Share a link to this circle'))).toBe(false));
     fireEvent.click(button('Share a link to this circle'));
     expect(await found('Link copied. Paste it wherever you like.')).toBeTruthy();
     expect(writes).toHaveLength(1);
     expect(writes[0]).toMatch(/\/join\/[A-Za-z0-9_-]{20,64}$/);
+    const links = (await backend.requests()).filter((c) => c.method === 'POST' && c.path === '/api/mobile/links');
+    expect(links.map((c) => c.body)).toEqual([{ target: 'circle', identityId: 'guest-home', circleId: 'rowers' }]);
   });
 
-  it('a link asked for as one identity that answers after picking another leaves sharing working for the new one', async () => {
+  it('shows the link to copy by hand, in the member language, when nothing can share or copy it', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: () => Promise.reject(new DOMException('No', 'NotAllowedError')) } });
+    const exec = document.execCommand;
+    document.execCommand = () => false;
+    onTestFinished(() => {
+      document.execCommand = exec;
+    });
+    renderAt('/barcode/show?circle=rowers');
+    await waitFor(() => expect(isInactive(button('Share a link to this circle'))).toBe(false), { timeout: 3000 });
+    fireEvent.click(button('Share a link to this circle'));
+    expect(await found('This platform has no way to share or copy a link.')).toBeTruthy();
+    expect(screen.getByText(/\/join\/[A-Za-z0-9_-]{20,64}$/)).toBeTruthy();
+  });
+
+  it('a link issued for one identity that answers after picking another leaves sharing working for the new one', async () => {
     const guest = await backend.createPlayer({ nickname: 'Guest' });
     await signIn(guest, [
       { id: 'guest-home', nickname: 'Guest', isDefault: true },
       { id: 'guest-work', nickname: 'Guest at work' },
     ]);
     await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
-    const writes: string[] = [];
-    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: (text: string) => Promise.resolve(void writes.push(text)) } });
+    const writes = pressOnlyClipboard();
+    await backend.canned({ method: 'POST', path: '/api/mobile/links', status: 500, body: { error: 'Slow links.' }, delay: 400, times: 1 });
     renderAt('/barcode/show?circle=rowers');
     await screen.findByTestId('qr-code', {}, { timeout: 3000 });
-
-    await backend.canned({ method: 'POST', path: '/api/mobile/links', status: 500, body: { error: 'Slow links.' }, delay: 400, times: 1 });
-    fireEvent.click(button('Share a link to this circle'));
     fireEvent.click(screen.getByRole('button', { name: /Guest at work/ }));
     await screen.findByTestId('qr-code', {}, { timeout: 3000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
     expect(screen.queryByText('Slow links.')).toBeNull();
+    await waitFor(() => expect(isInactive(button('Share a link to this circle'))).toBe(false));
+    fireEvent.click(button('Share a link to this circle'));
+    expect(await found('Link copied. Paste it wherever you like.')).toBeTruthy();
+    expect(writes).toHaveLength(1);
+    const links = (await backend.requests()).filter((c) => c.method === 'POST' && c.path === '/api/mobile/links');
+    expect(links.map((c) => (c.body as { identityId: string }).identityId)).toEqual(['guest-home', 'guest-work']);
+  });
+
+  it('tries a failed link again with the next press, then copies it with the one after', async () => {
+    const guest = await backend.createPlayer({ nickname: 'Guest' });
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
+    const writes = pressOnlyClipboard();
+    await backend.canned({ method: 'POST', path: '/api/mobile/links', status: 503, body: { error: 'Links are resting.', code: 'down' }, times: 1 });
+    renderAt('/barcode/show?circle=rowers');
+    expect(await found('Links are resting.')).toBeTruthy();
+    fireEvent.click(button('Share a link to this circle'));
+    await waitFor(() => expect(screen.queryByText('Links are resting.')).toBeNull(), { timeout: 3000 });
     await waitFor(() => expect(isInactive(button('Share a link to this circle'))).toBe(false));
     fireEvent.click(button('Share a link to this circle'));
     expect(await found('Link copied. Paste it wherever you like.')).toBeTruthy();

@@ -78,8 +78,13 @@ export default function ShowCodeScreen() {
               </OPText>
             ) : null}
             {share.error ? (
-              <OPText variant="caption" tone="accent" center>
+              <OPText variant="caption" tone="accent" center role="alert">
                 {share.error}
+              </OPText>
+            ) : null}
+            {share.unshared ? (
+              <OPText variant="caption" center dir="ltr">
+                {share.unshared}
               </OPText>
             ) : null}
           </>

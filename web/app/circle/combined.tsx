@@ -9,7 +9,7 @@ import { CircleListSheet, type CircleListRow } from '../../circles/CircleListShe
 import { CircleLoading } from '../../circles/CircleLoading.tsx';
 import styles from '../../circles/Circles.module.css';
 import { memberCountText } from '../../circles/circleTexts.ts';
-import { combinedTitleKey } from '../../circles/CombinedGroupCard.tsx';
+import { combinedAboutKey, combinedTitleKey } from '../../circles/CombinedGroupCard.tsx';
 import { CombinedPersonRow } from '../../circles/CombinedPersonRow.tsx';
 import { directCircleOf, reachChoices } from '../../circles/reachCircle.ts';
 import { personKey, useCombinedMembers } from '../../circles/useCombinedMembers.ts';
@@ -154,7 +154,7 @@ function CombinedGroupView({ group }: { group: CombinedGroup }) {
           fallbackHref="/circles"
           action={<IconButton icon={<CombinedIcon />} label={madeOf} onPress={() => setSheet({ kind: 'madeOf' })} />}
         />
-        <OPText tone="secondary">{t(`app.circles.combined.about.${group.type}`)}</OPText>
+        <OPText tone="secondary">{t(combinedAboutKey(group))}</OPText>
         <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
           {t('app.circles.combined.whoIsHere')}
         </OPText>

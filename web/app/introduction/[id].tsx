@@ -101,6 +101,7 @@ function IntroductionView({ id }: { id: string }) {
     );
   } else {
     const open = intro.status === 'Pending' || intro.status === 'Accepted';
+    const channel = channelLabel(intro.channel, t);
     const when = open ? t('app.introduction.answerBy', { date: monthDay(intro.expiresUtc, locale) }) : statusLabel(intro.status, t);
     const inNames = intro.others
       .filter((person) => person.accepted)
@@ -126,7 +127,7 @@ function IntroductionView({ id }: { id: string }) {
           {intro.priorEncounters === 0 ? t('app.introduction.neverMet') : t('app.introduction.metBefore', { count: intro.priorEncounters })}
         </OPText>
         <OPText variant="caption" tone="secondary">
-          {`${t('app.introduction.suggested', { channel: channelLabel(intro.channel, t) })} · ${when}`}
+          {[channel === null ? null : t('app.introduction.suggested', { channel }), when].filter((part) => part !== null).join(' · ')}
         </OPText>
 
         {intro.status === 'Pending' && !intro.acceptedByMe ? (

@@ -56,6 +56,17 @@ function show(player: TestPlayer, id = introId) {
 
 const button = (name: string) => screen.queryByRole('button', { name }) as HTMLButtonElement | null;
 
+const cy = { playerId: 'p-Cy', identity: { id: 'i-Cy', nickname: 'Cy' }, accepted: false };
+
+/** An introduction the backend answers for `id` as it stands in `fields`, with Cy to meet unless said otherwise. */
+function cannedIntroduction(id: string, fields: Record<string, unknown>) {
+  return backend.canned({
+    method: 'GET',
+    path: `/api/mobile/introductions/${id}`,
+    body: { id, circleId, circleName: 'Book club', acceptedByMe: false, priorEncounters: 0, others: [cy], ...fields },
+  });
+}
+
 describe('the introduction screen', { timeout: 20_000 }, () => {
   it('takes the answers through to meeting, and leads back to the circle', async () => {
     await as(bo, 'POST', `introductions/${introId}/accept`);
@@ -118,6 +129,15 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     expect(screen.queryByText(/Introduced by/)).toBeNull();
   });
 
+  it('words a status and a channel this client does not know without showing a text key', async () => {
+    await cannedIntroduction('odd', { status: 'Withdrawn', channel: 'Hologram', expiresUtc: '2026-03-01T00:00:00Z' });
+    show(ann, 'odd');
+    expect(await screen.findByRole('heading', { name: 'Meet Cy' })).toBeTruthy();
+    expect(screen.getByText('Status unknown')).toBeTruthy();
+    expect(screen.queryByText(/app\.|Withdrawn|Hologram/)).toBeNull();
+    expect(button("I'm in")).toBeNull();
+  });
+
   it('says so instead of spinning when the session has no token', async () => {
     // Signed in, but the token renewal at start failed.
     signIn({ ...bo, token: '' });
@@ -132,14 +152,7 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
   });
 
   it('shows no failure of the last introduction on the next, and leaves its answer free', async () => {
-    await backend.canned({
-      method: 'GET',
-      path: '/api/mobile/introductions/next',
-      body: {
-        id: 'next', circleId, circleName: 'Book club', status: 'Pending', acceptedByMe: false, channel: 'Chat', expiresUtc: '2031-01-02T12:00:00Z',
-        priorEncounters: 0, others: [{ playerId: 'p-Cy', identity: { id: 'i-Cy', nickname: 'Cy' }, accepted: false }],
-      },
-    });
+    await cannedIntroduction('next', { status: 'Pending', channel: 'Chat', expiresUtc: '2031-01-02T12:00:00Z' });
     await backend.canned({ method: 'POST', path: `/api/mobile/introductions/${introId}/accept`, status: 500, delay: 400, body: { error: 'Answers are resting' }, times: 1 });
     const router = show(ann);
     fireEvent.click(await screen.findByRole('button', { name: "I'm in" }));

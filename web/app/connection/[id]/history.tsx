@@ -20,7 +20,8 @@ function ConnectionHistory({ id }: { id: string }) {
   const { playerId } = useAuth();
   const { identities } = useIdentity();
   const { fetched, loadError } = useConnectionDetail(id, { withMeetings: false });
-  const tags = fetched?.tags;
+  // A record without tags has no steps on record: nothing more will come for it.
+  const events = fetched ? historyEvents(Array.isArray(fetched.tags) ? fetched.tags : [], playerId, identities, t) : null;
 
   return (
     <KeyboardScreen contentContainerStyle={content}>
@@ -30,10 +31,12 @@ function ConnectionHistory({ id }: { id: string }) {
         <OPText tone="accent" role="alert">
           {loadError}
         </OPText>
-      ) : !Array.isArray(tags) ? (
+      ) : events === null ? (
         <Spinner color={Colors.textSecondary} size="large" />
+      ) : events.length === 0 ? (
+        <OPText tone="secondary">{t('app.connections.historyEmpty')}</OPText>
       ) : (
-        historyEvents(tags, playerId, identities, t).map((entry) => (
+        events.map((entry) => (
           <div key={entry.id} style={event} data-testid="history-event">
             <OPText variant="bodyStrong">{t('app.connections.historyEvent', { theirs: entry.theirs, yours: entry.yours })}</OPText>
             <OPText variant="caption" tone="secondary">
