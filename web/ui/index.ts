@@ -34,6 +34,7 @@ export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
 export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';
 export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
 export { useModalLayer } from './modalLayer.ts';
+export { useShownWindow, type ShownWindow } from './shownWindow.ts';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
 export { IdentityChips, type IdentityChipsProps } from './IdentityChips.tsx';
 export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';
