@@ -31,12 +31,16 @@ function interpolate(text: string, params: TranslationParams, rtl: boolean): str
     const given = params[name];
     // Numbers and flags are ours; only texts can carry a member's words and their controls.
     if (typeof given !== 'string') return String(given);
-    const value = clampText(given, SENTENCE_VALUE_MAX);
     // A value with a full stop of its own (an abbreviated month: "16 дек.", "16. Dez.") right
     // before the text's stop would read "16 дек..": the two are one stop.
     const stopFollows = text[offset + written.length] === '.';
-    return isolateValue(stopFollows && value.endsWith('.') && !value.endsWith('..') ? value.slice(0, -1) : value, rtl);
+    return sentenceValue(stopFollows && given.endsWith('.') && !given.endsWith('..') ? given.slice(0, -1) : given, rtl);
   });
+}
+
+/** A text value as a sentence of that direction takes it: clamped, and isolated where that matters. */
+export function sentenceValue(value: string, rtl: boolean): string {
+  return isolateValue(clampText(value, SENTENCE_VALUE_MAX), rtl);
 }
 
 /**
@@ -72,4 +76,9 @@ export function getLocaleInForce(): LocaleCode {
 
 export function t(key: string, params?: TranslationParams): string {
   return translateIn(localeInForce, key, params);
+}
+
+/** A member's text put into a line that is built without `t` (pieces joined in code). */
+export function inSentence(value: string): string {
+  return sentenceValue(value, isRTL(localeInForce));
 }
