@@ -22,7 +22,7 @@ function lookup(table: Table | undefined, key: string): string | undefined {
  * The most characters of one value that a sentence takes. Far above any name, title or date;
  * a value the backend sent without bound must not make the sentence unbounded.
  */
-export const SENTENCE_VALUE_MAX = 1000;
+const SENTENCE_VALUE_MAX = 1000;
 
 function interpolate(text: string, params: TranslationParams, rtl: boolean): string {
   // One pass, so a value that itself looks like a placeholder is written as it stands.

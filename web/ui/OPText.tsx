@@ -23,7 +23,7 @@ export interface OPTextProps extends Omit<HTMLAttributes<HTMLSpanElement>, 'styl
  * The most characters a text shows, whatever it is: far above any text of ours. Texts that
  * the backend sends are clamped tighter where they are shown (`MemberText`).
  */
-export const SHOWN_TEXT_MAX = 10_000;
+const SHOWN_TEXT_MAX = 10_000;
 
 // A text reaches the screen clamped, and without direction controls that could reorder what
 // stands around it (members' texts arrive here inside our sentences and on their own).

@@ -19,7 +19,7 @@ export {
 } from './theme/tokens.ts';
 export { colorVar, paletteVar } from './theme/cssVariables.ts';
 export { AnimatedValue, useAnimatedValue } from './animation.ts';
-export { OPText, SHOWN_TEXT_MAX, type OPTextProps, type TextTone } from './OPText.tsx';
+export { OPText, type OPTextProps, type TextTone } from './OPText.tsx';
 export { MEMBER_TEXT_MAX, MemberText, memberText, type MemberTextKind, type MemberTextProps } from './MemberText.tsx';
 export { OPButton, type ButtonVariant, type OPButtonProps } from './OPButton.tsx';
 export { OPLink, type OPLinkProps } from './OPLink.tsx';
