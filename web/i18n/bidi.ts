@@ -42,6 +42,11 @@ export function balanceBidiControls(text: string): string {
   return out + PDI.repeat(open);
 }
 
+// A link in a message that is shared goes on to programs that find links in text; an isolate
+// mark beside it could be taken into the link. Left to right from end to end, it reads the
+// same in either direction without one.
+const PLAIN_LINK = /^[a-z][a-z0-9+.-]*:\/\/[\x21-\x7e]+[A-Za-z0-9/]$/i;
+
 /**
  * A value as it is put into a sentence of a locale of that direction. Isolated unless that
  * changes nothing: in a left-to-right sentence, a value without right-to-left letters or
@@ -49,6 +54,7 @@ export function balanceBidiControls(text: string): string {
  */
 export function isolateValue(value: string, rtl: boolean): string {
   const clean = balanceBidiControls(value);
-  if (!rtl && !RIGHT_TO_LEFT.test(clean) && !CONTROLS.test(clean)) return clean;
+  const plain = !RIGHT_TO_LEFT.test(clean) && !CONTROLS.test(clean);
+  if (plain && (!rtl || PLAIN_LINK.test(clean))) return clean;
   return `${FSI}${clean}${PDI}`;
 }

@@ -82,6 +82,8 @@ describe('translateWith: values from members', () => {
     ['a Hebrew name isolated', false, 'שרה!', `Invited by ${FSI}שרה!${PDI} to a club`],
     ['a stray close dropped, an open isolate closed', false, `A${PDI}b${FSI}c`, `Invited by ${FSI}Ab${FSI}c${PDI}${PDI} to a club`],
     ['a Latin name in a right-to-left sentence isolated', true, 'Ann', `Invited by ${FSI}Ann${PDI} to a club`],
+    ['a link in a right-to-left sentence as it is', true, 'https://example.test/join/abc_12', 'Invited by https://example.test/join/abc_12 to a club'],
+    ['a link that ends in a stop isolated', true, 'https://example.test/a.', `Invited by ${FSI}https://example.test/a.${PDI} to a club`],
   ])('puts %s', (_case, rtl, name, expected) => {
     expect(translateWith(SENTENCE, 'x', { name, type: 'club' }, rtl)).toBe(rtl ? expected.replace('club', `${FSI}club${PDI}`) : expected);
   });
