@@ -117,4 +117,36 @@ describe('notifications screen', () => {
     await rows(page).filter({ hasText: 'You orvantate with someone' }).click();
     await waitForPath(page, '/orvantance/open/orv-1');
   });
+
+  it('draws a page of a runaway list at a time, and refuses an answer too large to take', async () => {
+    const { page, errors } = await signedInPage();
+    const many = Array.from({ length: 20_000 }, (_, i) => ({
+      id: `flood-${i}`,
+      kind: 'ConnectionRequest',
+      category: 'connections',
+      title: `Flood ${i} wants to connect`,
+      createdUtc: '2025-01-01T00:00:00Z',
+      readUtc: null,
+    }));
+    let answer = JSON.stringify({ items: many, nextCursor: null, unread: many.length, unreadRealLife: 0 });
+    await page.route(
+      (url) => url.pathname === '/api/mobile/notifications',
+      (route) => route.fulfill({ status: 200, contentType: 'application/json', headers: { 'Access-Control-Allow-Origin': '*' }, body: answer }),
+    );
+    await openList(page);
+    await page.getByText('Flood 49 wants to connect').waitFor();
+    expect(await rows(page).count()).toBe(50);
+    await page.getByRole('button', { name: 'Show more' }).click();
+    await page.getByText('Flood 99 wants to connect').waitFor();
+    expect(await rows(page).count()).toBe(100);
+
+    // A title of 50 MB: the answer is refused whole, and the page goes on answering.
+    answer = JSON.stringify({ items: [{ ...many[0], id: 'huge', title: 'H'.repeat(50 * 1024 * 1024) }], nextCursor: null, unread: 1, unreadRealLife: 0 });
+    await page.reload();
+    await page.getByText('Notifications could not be loaded.').waitFor({ timeout: 30_000 });
+    expect(await page.evaluate(() => document.body.textContent?.includes('HHHH') ?? false)).toBe(false);
+    await page.getByRole('radio', { name: 'Talk' }).click();
+    await page.getByRole('radio', { name: 'Talk', checked: true }).waitFor();
+    expect(errors).toEqual([]);
+  }, 120_000);
 });

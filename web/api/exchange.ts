@@ -33,6 +33,46 @@ export function backendUrl(path: string): string {
   return `${API_BASE_URL}${path}`;
 }
 
+/**
+ * The largest answer body taken, in bytes. Well above any answer the backend gives; a body
+ * past it is not read on (a runaway or hostile answer would hold the page's memory and
+ * stall it while parsed and drawn).
+ */
+export const MAX_ANSWER_BYTES = 4 * 1024 * 1024;
+
+export function answerTooLargeError(path: string): ApiError {
+  return new ApiError('parse', `The answer from ${path} is larger than ${MAX_ANSWER_BYTES / (1024 * 1024)} MB`);
+}
+
+/**
+ * An answer's body as text, decoded as UTF-8 like `Response.text()`. A body larger than
+ * `MAX_ANSWER_BYTES` fails with a `parse` ApiError as soon as that shows (from its declared
+ * length, else while it streams in), and the rest of it is not fetched.
+ */
+export async function readAnswerText(response: Response, path: string): Promise<string> {
+  const declared = Number(response.headers.get('Content-Length') ?? '');
+  if (declared > MAX_ANSWER_BYTES) {
+    await response.body?.cancel().catch(() => undefined);
+    throw answerTooLargeError(path);
+  }
+  if (response.body === null) return '';
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  let size = 0;
+  let text = '';
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > MAX_ANSWER_BYTES) {
+      await reader.cancel().catch(() => undefined);
+      throw answerTooLargeError(path);
+    }
+    text += decoder.decode(value, { stream: true });
+  }
+  return text + decoder.decode();
+}
+
 export function timeoutError(path: string): ApiError {
   return new ApiError('timeout', `Request to ${path} timed out`);
 }

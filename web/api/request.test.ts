@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { ApiError, apiPath, errorText, request, shortErrorText, storeErrorText } from './request.ts';
 import { apiFailure } from '../test/apiFailure.ts';
+import { serveBigAnswer } from '../test/bigAnswer.ts';
 import { loggedBearer, startTestBackend, useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -82,6 +83,32 @@ describe('request answers', () => {
     expect(error.code).toBeUndefined();
     expect(error.details).toEqual(body);
     expect(errorText(error)).toBe('Something went wrong. Please try again.');
+  });
+});
+
+describe('request answers too large to take', () => {
+  const MB = 1024 * 1024;
+  it.each([
+    ['a declared length', true],
+    ['no declared length', false],
+  ])('refuses a 2xx body over the limit with %s as parse, without reading it to its end', async (_label, declareLength) => {
+    const server = await serveBigAnswer(target, 200, 40 * MB, declareLength);
+    const error = await apiFailure(request('/api/mobile/notifications?limit=50', { token: 'any' }));
+    expect(error).toMatchObject({ kind: 'parse', message: 'The answer from /api/mobile/notifications?limit=50 is larger than 4 MB' });
+    expect(errorText(error)).toBe('Something went wrong. Please try again.');
+    await server.done();
+    expect(server.written()).toBeLessThan(20 * MB);
+  });
+
+  it('takes a body just under the limit, and keeps the status of an error whose body is too large', async () => {
+    const near = await serveBigAnswer(target, 200, 4 * MB, false);
+    expect(((await request<string>('/api/mobile/big')) ?? '').length).toBe(4 * MB - 2);
+    await near.done();
+
+    const refused = await serveBigAnswer(target, 503, 40 * MB, false);
+    const error = await apiFailure(request('/api/mobile/big'));
+    expect(error).toMatchObject({ kind: 'server', status: 503, serverMessage: undefined });
+    await refused.done();
   });
 });
 

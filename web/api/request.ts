@@ -1,6 +1,6 @@
 import { noteAccepted, noteRefusal } from '../state/standing.ts';
 import { ApiError } from './apiError.ts';
-import { backendUrl, parseErrorBody, startDeadline, statusKind, timeoutError } from './exchange.ts';
+import { backendUrl, parseErrorBody, readAnswerText, startDeadline, statusKind, timeoutError } from './exchange.ts';
 
 export { ApiError, isApiError, type ApiErrorFields, type ApiErrorKey, type ApiErrorKind } from './apiError.ts';
 export { API_BASE_URL } from './config.ts';
@@ -50,8 +50,8 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       ...(body === undefined ? {} : { body: JSON.stringify(body) }),
     });
     if (response.status < 200 || response.status > 299) {
-      // An error body that cannot be read only loses the server's words, not the failure.
-      const text = await response.text().catch(() => '');
+      // An error body that cannot be read (or is too large to) only loses the server's words, not the failure.
+      const text = await readAnswerText(response, path).catch(() => '');
       const fields = parseErrorBody(text);
       if (withToken) noteRefusal(response.status, fields.code, fields.details);
       throw new ApiError(statusKind(response.status), `Vantory responded ${response.status} for ${method} ${path}`, {
@@ -60,7 +60,7 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       });
     }
     if (withToken && !keepStanding) noteAccepted();
-    const text = await response.text();
+    const text = await readAnswerText(response, path);
     if (text === '') return undefined;
     try {
       return JSON.parse(text) as T;

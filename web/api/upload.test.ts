@@ -3,6 +3,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteGone } from '../state/standing.ts';
 import { ApiError } from './apiError.ts';
+import { serveBigAnswer } from '../test/bigAnswer.ts';
 import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { uploadPart, uploadPicture } from './upload.ts';
 
@@ -48,6 +49,16 @@ describe('picture upload', () => {
     expect(error).toBeInstanceOf(ApiError);
     expect(error).toMatchObject({ kind, status, message, code });
     expect((error as ApiError).serverMessage).toBe(serverMessage);
+  });
+
+  it('refuses an answer too large to take, and keeps the status of a failure whose body is', async () => {
+    const big = await serveBigAnswer(target, 200, 40 * 1024 * 1024, false);
+    await expect(upload()).rejects.toMatchObject({ kind: 'parse', message: `The answer from ${PATH} is larger than 4 MB` });
+    await big.done();
+    expect(big.written()).toBeLessThan(20 * 1024 * 1024);
+    const refused = await serveBigAnswer(target, 500, 40 * 1024 * 1024, false);
+    await expect(upload()).rejects.toMatchObject({ kind: 'server', status: 500, code: 'image_upload_failed' });
+    await refused.done();
   });
 
   it('gives up on a stalled upload as a time-out', async () => {

@@ -1,5 +1,5 @@
 import { ApiError } from './apiError.ts';
-import { backendUrl, parseErrorBody, startDeadline, statusKind, timeoutError } from './exchange.ts';
+import { backendUrl, parseErrorBody, readAnswerText, startDeadline, statusKind, timeoutError } from './exchange.ts';
 
 /** Uploads get a longer time-out than ordinary calls, but never none: a stalled one must end. */
 export const UPLOAD_TIMEOUT_MS = 60_000;
@@ -44,7 +44,12 @@ export async function uploadPicture(path: string, upload: PictureUpload): Promis
       signal: deadline.signal,
     });
     status = response.status;
-    text = await response.text();
+    const ok = status >= 200 && status <= 299;
+    // A failure keeps its status even when its body is too large to read.
+    text = await readAnswerText(response, path).catch((error: unknown) => {
+      if (ok || !(error instanceof ApiError)) throw error;
+      return '';
+    });
   } catch (error) {
     if (deadline.signal.aborted) throw timeoutError(path);
     throw error;

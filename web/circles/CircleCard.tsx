@@ -2,7 +2,7 @@ import { useNavigate } from 'react-router';
 import type { Circle } from '../api/circles.ts';
 import { apiPath } from '../api/paths.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { IdentityAvatar, OPText } from '../ui/index.ts';
+import { IdentityAvatar, MemberText, OPText } from '../ui/index.ts';
 import { circleCaption } from './circleTexts.ts';
 import styles from './Circles.module.css';
 
@@ -24,7 +24,7 @@ export function CircleCard({ circle, highlighted = false }: CircleCardProps) {
       <IdentityAvatar size={40} name={circle.name} imageUrl={circle.imageUrl ?? null} seed={circle.id} />
       <span className={styles.cardText}>
         <OPText variant="bodyStrong" numberOfLines={1}>
-          {circle.name}
+          <MemberText text={circle.name} />
         </OPText>
         <OPText variant="caption" tone="secondary" numberOfLines={1}>
           {circleCaption(circle, t, locale)}

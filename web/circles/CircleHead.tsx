@@ -1,6 +1,6 @@
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { IdentityAvatar, OPText } from '../ui/index.ts';
+import { IdentityAvatar, MemberText, OPText } from '../ui/index.ts';
 import { addressLine, circleDetailCaption, placeText, windowText } from './circleTexts.ts';
 import { section } from './layout.ts';
 
@@ -15,7 +15,7 @@ export function CircleHead({ circle }: { circle: Circle }) {
     <section style={{ ...section, alignItems: 'flex-start' }}>
       <IdentityAvatar size={88} name={circle.name} imageUrl={circle.imageUrl ?? null} seed={circle.id} />
       <OPText variant="title" role="heading" aria-level={1}>
-        {circle.name}
+        <MemberText text={circle.name} />
       </OPText>
       <OPText variant="caption" tone="secondary">
         {circleDetailCaption(circle, t)}

@@ -1,6 +1,6 @@
 import type { CircleIdentity } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { IdentityAvatar, KeyboardSheet, OPButton, OPText, Spacing } from '../ui/index.ts';
+import { IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPText, Spacing } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 export interface CircleListRow {
@@ -42,7 +42,7 @@ export function CircleListSheet({ visible, title, circles, onPick, onClose }: Ci
               <IdentityAvatar size={40} name={row.name} imageUrl={row.imageUrl ?? null} seed={row.id} />
               <span className={styles.cardText}>
                 <OPText variant="bodyStrong" numberOfLines={1}>
-                  {row.name}
+                  <MemberText text={row.name} />
                 </OPText>
                 {caption !== '' ? (
                   <OPText variant="caption" tone="secondary" numberOfLines={1}>

@@ -1,7 +1,7 @@
 import type { CombinedMember } from '../api/circles.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { inSentence, useTranslation } from '../i18n/index.ts';
 import { LongPressButton } from '../terms/LongPressButton.tsx';
-import { Colors, IdentityAvatar, OPText, Spinner } from '../ui/index.ts';
+import { Colors, IdentityAvatar, MemberText, OPText, Spinner } from '../ui/index.ts';
 import { ActionError } from './ActionError.tsx';
 import styles from './Circles.module.css';
 
@@ -17,7 +17,7 @@ export interface CombinedPersonRowProps {
 
 /** "in Smiths (yours), Joneses": the person's circles, the member's own marked. */
 export function personCircles(person: Pick<CombinedMember, 'circles'>, yours: string): string {
-  return person.circles.map((circle) => (circle.own ? `${circle.name} (${yours})` : circle.name)).join(', ');
+  return person.circles.map((circle) => (circle.own ? `${inSentence(circle.name)} (${yours})` : inSentence(circle.name))).join(', ');
 }
 
 export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLongPress }: CombinedPersonRowProps) {
@@ -29,7 +29,7 @@ export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLo
         <IdentityAvatar size={40} name={person.identity?.nickname ?? ''} imageUrl={person.identity?.imageUrl ?? null} seed={person.identity?.id ?? person.playerId} />
         <span className={styles.cardText}>
           <OPText variant="bodyStrong" numberOfLines={1}>
-            {name}
+            <MemberText text={name} />
           </OPText>
           <OPText variant="caption" tone="secondary" numberOfLines={2}>
             {t('app.circles.combined.inCircles', { names: personCircles(person, t('app.circles.combined.yours')) })}

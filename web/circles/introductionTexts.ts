@@ -1,4 +1,5 @@
 import { INTRODUCTION_CHANNELS, type IntroducedPerson, type IntroductionStatus, type PastIntroductionRound } from '../api/introductions.ts';
+import { inSentence } from '../i18n/index.ts';
 import type { Translate } from '../state/circleModel.ts';
 import { monthDay } from './circleTexts.ts';
 
@@ -15,7 +16,7 @@ export function statusLabel(status: string, t: Translate): string {
 
 /** "Sam, Alex": the other people's nicknames. */
 export function otherNames(others: readonly IntroducedPerson[], t: Translate): string {
-  return others.map((person) => person.identity?.nickname || t('app.circles.introductions.member')).join(', ');
+  return others.map((person) => inSentence(person.identity?.nickname || t('app.circles.introductions.member'))).join(', ');
 }
 
 /** "Mar 4: 6 introductions among 13 people · 50% acted on". */

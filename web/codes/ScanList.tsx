@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
+import { Colors, MemberText, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
 import { CodeAvatar } from './CodeAvatar.tsx';
 import { isQueued, type ScanEntry } from './queue.ts';
 import { codeName, isFailedEntry, scanStatusText } from './scanTexts.ts';
@@ -37,7 +37,7 @@ export function ScanList({ entries, onDismiss }: ScanListProps) {
             <CodeAvatar thumbnailUri={entry.thumbnailUri} name={codeName(entry)} seed={entry.id} size={36} />
             <div style={text}>
               <OPText variant="bodyStrong" numberOfLines={1}>
-                {codeName(entry)}
+                <MemberText text={codeName(entry)} />
               </OPText>
               <OPText variant="caption" tone={queued ? 'hero' : 'secondary'}>
                 {scanStatusText(entry, t)}

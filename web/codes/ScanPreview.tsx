@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import { useTranslation } from '../i18n/index.ts';
 import type { Identity } from '../state/identity.tsx';
-import { Colors, IdentityChips, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
+import { Colors, IdentityChips, MemberText, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
 import { CodeAvatar } from './CodeAvatar.tsx';
 import { previewCaption, previewTitle } from './scanTexts.ts';
 import type { VerifiedBarcode } from './verify.ts';
@@ -38,7 +38,7 @@ export function ScanPreview({ barcode, identities, acceptingId, canAccept, error
         <CodeAvatar thumbnailUri={barcode.thumbnailUri} name={barcode.name} seed={barcode.identityId} size={64} />
       </div>
       <OPText variant="heading" center>
-        {previewTitle(barcode)}
+        <MemberText text={previewTitle(barcode)} />
       </OPText>
       <OPText tone="secondary" center>
         {previewCaption(barcode, locale, t)}

@@ -9,12 +9,21 @@ declare const __OP_PINNED_BARCODE_KEYS__: readonly BarcodeKeyEntry[];
 /** The built-in keys (a build setting), as a key set. */
 export const PINNED_BARCODE_KEYS: BarcodeKeySet = new Map(__OP_PINNED_BARCODE_KEYS__.map((entry) => [entry.kid, entry.publicKey]));
 
-/** Adds every entry to the set; for a key id already there, the entry wins. */
+/**
+ * Adds every entry to the set; for a key id already there, the entry wins, except over a
+ * built-in key. The key list is fetched without a token from whoever answers, and it is kept
+ * across sign-outs: were it able to replace a built-in key, one forged answer would make codes
+ * signed by anyone verify offline for good.
+ */
 export function mergeKeys(keys: BarcodeKeySet, entries: readonly BarcodeKeyEntry[]): BarcodeKeySet {
-  if (entries.length === 0) return keys;
   const merged = new Map(keys);
-  for (const { kid, publicKey } of entries) merged.set(kid, publicKey);
-  return merged;
+  let changed = false;
+  for (const { kid, publicKey } of entries) {
+    if (PINNED_BARCODE_KEYS.has(kid) || merged.get(kid) === publicKey) continue;
+    merged.set(kid, publicKey);
+    changed = true;
+  }
+  return changed ? merged : keys;
 }
 
 /**

@@ -13,7 +13,7 @@ import { useConnections } from '../state/connections.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../state/presence.tsx';
 import { usePush } from '../state/push.tsx';
-import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spacing, Spinner } from '../ui/index.ts';
 import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';
 import { CompareSection } from './CompareSection.tsx';
 import { ConnectionSharing } from './ConnectionSharing.tsx';
@@ -143,7 +143,7 @@ export function ConnectionDetail({ id }: { id: string }) {
       <div style={{ ...column, alignItems: 'center' }}>
         <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={96} />
         <OPText variant="heading" role="heading" aria-level={1}>
-          {name}
+          <MemberText text={name} />
         </OPText>
         <OPText variant="caption" tone="secondary" data-testid="connection-status">
           {statusLine(connection, t, locale)}

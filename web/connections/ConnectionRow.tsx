@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, colorVar, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, colorVar, IdentityAvatar, MemberText, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
 import { bucketOf, displayName, rowMeetings, sharedCircleNames, statusLine } from './connectionTexts.ts';
 
 export interface ConnectionRowProps {
@@ -53,7 +53,7 @@ export function ConnectionRow({ connection, onOpen, onAccept, onDecline, busy = 
         <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={44} />
         <span style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half, flex: 1, minWidth: 0 }}>
           <OPText variant="bodyStrong" numberOfLines={1}>
-            {name}
+            <MemberText text={name} />
           </OPText>
           <OPText variant="caption" tone="secondary">
             {statusLine(connection, t, locale)}

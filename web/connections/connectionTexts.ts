@@ -1,6 +1,6 @@
 import type { Connection, ConnectionTag, TrustSummary } from '../api/connections.ts';
 import type { Encounter } from '../api/encounters.ts';
-import type { TranslationParams } from '../i18n/index.ts';
+import { inSentence, type TranslationParams } from '../i18n/index.ts';
 
 export type Translate = (key: string, params?: TranslationParams) => string;
 
@@ -130,7 +130,7 @@ export function togetherMinutes(seconds: number): number {
 
 export function encounterTitle(e: Encounter, t: Translate): string {
   const kind = e.type === 'RealWorld' ? t('app.encounters.inRealLife') : t('app.encounters.virtually');
-  return e.circleName ? `${kind} · ${e.circleName}` : kind;
+  return e.circleName ? `${kind} · ${inSentence(e.circleName)}` : kind;
 }
 
 function statusWord(e: Encounter, t: Translate): string {

@@ -68,6 +68,42 @@ describe('translateWith: placeholders', () => {
   });
 });
 
+describe('translateWith: values from members', () => {
+  const SENTENCE = [{ x: 'Invited by {{name}} to a {{type}}' }];
+  const RLO = '\u202E';
+  const PDF = '\u202C';
+  const [FSI, PDI] = ['\u2068', '\u2069'];
+
+  it.each([
+    ['a Latin name in a left-to-right sentence as it is', false, 'Ann', 'Invited by Ann to a club'],
+    ['a name with an override without it', false, `Ann${RLO}gnp.exe${PDF}`, 'Invited by Anngnp.exe to a club'],
+    ['a name with an override left open without it', false, `${RLO}Ann`, 'Invited by Ann to a club'],
+    ['an override in a Hebrew name dropped, the name isolated', false, `${RLO}שרה`, `Invited by ${FSI}שרה${PDI} to a club`],
+    ['a Hebrew name isolated', false, 'שרה!', `Invited by ${FSI}שרה!${PDI} to a club`],
+    ['a stray close dropped, an open isolate closed', false, `A${PDI}b${FSI}c`, `Invited by ${FSI}Ab${FSI}c${PDI}${PDI} to a club`],
+    ['a Latin name in a right-to-left sentence isolated', true, 'Ann', `Invited by ${FSI}Ann${PDI} to a club`],
+    ['a link in a right-to-left sentence as it is', true, 'https://example.test/join/abc_12', 'Invited by https://example.test/join/abc_12 to a club'],
+    ['a link that ends in a stop isolated', true, 'https://example.test/a.', `Invited by ${FSI}https://example.test/a.${PDI} to a club`],
+  ])('puts %s', (_case, rtl, name, expected) => {
+    expect(translateWith(SENTENCE, 'x', { name, type: 'club' }, rtl)).toBe(rtl ? expected.replace('club', `${FSI}club${PDI}`) : expected);
+  });
+
+  it('keeps numbers as they are and a long value clamped', () => {
+    expect(translateWith([{ x: '{{count}} of {{name}}' }], 'x', { count: 3, name: 'x'.repeat(5000) }, true)).toBe(
+      `3 of ${FSI}${'x'.repeat(999)}\u2026${PDI}`,
+    );
+  });
+
+  it('isolates in Arabic and Urdu through t, and not in English', async () => {
+    await Promise.all([loadTable('ar'), loadTable('ur')]);
+    for (const [code, isolated] of [['ar', true], ['ur', true], ['en', false]] as const) {
+      setLocaleInForce(code);
+      expect(t('app.links.connected', { name: 'Ann' }).includes(`${FSI}Ann${PDI}`)).toBe(isolated);
+    }
+    setLocaleInForce('en');
+  });
+});
+
 describe('t outside React', () => {
   it('follows the locale in force and falls back to English for a table that lacks the key', async () => {
     await loadTable('de');

@@ -1,7 +1,7 @@
 import { useTranslation } from '../i18n/index.ts';
 import { tap } from '../organism/haptics.ts';
 import { isLocalIdentityId, type Identity } from '../state/identityState.ts';
-import { CheckCircleIcon, Colors, GearIcon, IconButton, IdentityAvatar, OPText, QrIcon, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { CheckCircleIcon, Colors, GearIcon, IconButton, IdentityAvatar, MemberText, OPText, QrIcon, Radius, Spacing, Spinner } from '../ui/index.ts';
 
 export interface IdentityRowProps {
   identity: Identity;
@@ -63,7 +63,7 @@ export function IdentityRow({ identity, selected, uploading, pictureBusy, onPict
       </button>
       <div style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
         <OPText variant="bodyStrong" numberOfLines={2}>
-          {name}
+          <MemberText text={name} />
         </OPText>
         {identity.shared ? (
           <OPText variant="caption" tone="secondary">

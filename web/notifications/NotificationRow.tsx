@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { AppNotification } from '../api/notifications.ts';
-import { Colors, OPText, Spinner } from '../ui/index.ts';
+import { Colors, MemberText, OPText, Spinner } from '../ui/index.ts';
 import styles from './NotificationRow.module.css';
 import { notificationTime } from './rowTime.ts';
 
@@ -42,10 +42,12 @@ export function NotificationRow({ item, locale, busy = false, onPress }: Notific
 export function RowTexts({ title, body, children }: { title: string; body: string | null; children?: ReactNode }) {
   return (
     <span className={styles.texts}>
-      <OPText variant="bodyStrong">{title}</OPText>
+      <OPText variant="bodyStrong">
+        <MemberText text={title} kind="title" />
+      </OPText>
       {body ? (
         <OPText variant="caption" tone="secondary">
-          {body}
+          <MemberText text={body} kind="body" />
         </OPText>
       ) : null}
       {children}

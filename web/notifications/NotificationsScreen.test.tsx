@@ -87,4 +87,28 @@ describe('notifications screen', () => {
     await screen.findByText('Second');
     expect(screen.getAllByRole('button', { name: /First|Second|Without id/ }).map((row) => row.textContent?.replace(/\s+/g, ' ').trim().split(' ')[0])).toEqual(['First', 'Second']);
   });
+
+  it('shows one page of rows at a time however many the backend sends, and cuts long texts', async () => {
+    await withNotification();
+    const items = Array.from({ length: 2000 }, (_, i) => ({ id: `n${i}`, kind: 'CircleAdded', title: `Row ${i}`, category: 'connections' }));
+    items[0] = { ...items[0], title: 'T'.repeat(200_000), body: 'B'.repeat(200_000) } as (typeof items)[number];
+    await backend.canned({ method: 'GET', path: '/api/mobile/notifications', body: { items, nextCursor: 'more', unread: 2000, unreadRealLife: 0 } });
+    show();
+    await screen.findByText('Row 1');
+    const rows = () => document.querySelectorAll('button[data-unread]');
+    expect(rows()).toHaveLength(50);
+    const [title, body] = Array.from(rows()[0]?.querySelectorAll('bdi') ?? []).map((el) => el.textContent ?? '');
+    expect([title?.length, body?.length]).toEqual([300, 4000]);
+
+    // The rows already here come first; only then is the backend asked for more.
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await screen.findByText('Row 99');
+    expect(rows()).toHaveLength(100);
+    const pages = () => backend.requests().then((calls) => calls.filter((c) => c.path === '/api/mobile/notifications' && c.query.after !== undefined));
+    expect(await pages()).toEqual([]);
+
+    fireEvent.click(screen.getByRole('radio', { name: 'Connections' }));
+    await screen.findByText('Row 1');
+    expect(rows()).toHaveLength(50);
+  });
 });

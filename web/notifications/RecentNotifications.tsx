@@ -1,6 +1,6 @@
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
-import { useNotifications } from '../state/notifications.tsx';
+import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../state/notifications.tsx';
 import { OPButton, OPText } from '../ui/index.ts';
 import { NotificationRow, RowTexts } from './NotificationRow.tsx';
 import styles from './NotificationRow.module.css';
@@ -28,7 +28,8 @@ export function RecentNotifications({ extra = [] }: RecentNotificationsProps) {
   const { items, markRead } = useNotifications();
   const { locale, t } = useTranslation();
   const router = useNotificationRouter();
-  const recent = (items ?? []).filter((item) => item.readUtc === null && item.category === 'realLife');
+  // At most a page: the full list is one press away.
+  const recent = (items ?? []).filter((item) => item.readUtc === null && item.category === 'realLife').slice(0, NOTIFICATIONS_PAGE_SIZE);
   if (recent.length === 0 && extra.length === 0) return null;
 
   return (

@@ -6,7 +6,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { connectionHref } from '../notifications/routing.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ErrorLine } from '../terms/ErrorLine.tsx';
-import { BackButton, GroundScreen, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
+import { BackButton, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
 import { Chip } from './Chip.tsx';
 import {
   ALL_PICK,
@@ -69,7 +69,7 @@ function MatchView({ id }: { id: string }) {
           </OPText>
           <IdentityAvatar name={name} imageUrl={match.other?.imageUrl ?? null} seed={otherSeed(match)} size={96} />
           <OPText variant="title" role="heading" aria-level={1}>
-            {name}
+            <MemberText text={name} />
           </OPText>
           <OPText variant="body" tone="secondary">
             {contextLine(match, t)}

@@ -1,5 +1,6 @@
 import type { MatchEngine, OrvantanceMatch, RevealEntry, RevealItem } from '../api/orvantanceRecords.ts';
 import { pathSegment } from '../api/paths.ts';
+import { inSentence } from '../i18n/index.ts';
 import { isBirthChartEngineKey } from './engines.ts';
 import { engineName, facetName, type TextOf } from './words.ts';
 
@@ -127,7 +128,7 @@ export function revealItemText(item: RevealItem, side: Side | null, termNames: R
       const id = itemTermId(item);
       const name = (id !== null ? termNames.get(id) : undefined) ?? argText(args, 'name') ?? t('app.orvantance.reveal.term');
       const direction = side === null ? null : argText(args, side === 'low' ? 'lowDirection' : 'highDirection');
-      return direction !== null && TERM_DIRECTIONS.includes(direction) ? `${name} · ${t(`app.orvantance.terms.${direction}`)}` : name;
+      return direction !== null && TERM_DIRECTIONS.includes(direction) ? `${inSentence(name)} · ${t(`app.orvantance.terms.${direction}`)}` : name;
     }
     case 'path':
       return throughText(args, t);

@@ -1,5 +1,5 @@
 import { FACETS, ORVANTANCE_NOTIFY_LEVELS, ORVANTANCE_THRESHOLDS, type OrvantanceMatch, type Threshold } from '../api/orvantanceRecords.ts';
-import type { TranslationParams } from '../i18n/index.ts';
+import { inSentence, type TranslationParams } from '../i18n/index.ts';
 import { isKnownEngineKey } from './engines.ts';
 
 /** The text function of the localisation. */
@@ -42,7 +42,7 @@ export function contextLine(match: Pick<OrvantanceMatch, 'contextKind' | 'contex
   const nearby = t('app.orvantance.context.nearby');
   switch (match.contextKind) {
     case 'NearbyInCircle':
-      return name === '' ? nearby : `${name} · ${nearby}`;
+      return name === '' ? nearby : `${inSentence(name)} · ${nearby}`;
     case 'Nearby':
       return nearby;
     case 'GameSession':

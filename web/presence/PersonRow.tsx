@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { colorVar, IdentityAvatar, OPText, Radius, Spacing } from '../ui/index.ts';
+import { colorVar, IdentityAvatar, MemberText, OPText, Radius, Spacing } from '../ui/index.ts';
 
 export interface PersonRowProps {
   name: string;
@@ -33,7 +33,7 @@ export function PersonRow({ name, imageUrl, seed, size, caption, onPress, traili
       <IdentityAvatar name={name} imageUrl={imageUrl} seed={seed} size={size} />
       <span style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half, flex: 1, minWidth: 0 }}>
         <OPText variant="bodyStrong" numberOfLines={1}>
-          {name}
+          <MemberText text={name} />
         </OPText>
         {caption}
       </span>

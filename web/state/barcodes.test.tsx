@@ -257,4 +257,36 @@ describe('BarcodesProvider', () => {
     const second = renderStore();
     await waitFor(async () => expect((await second.result.current.verify(payload)).ok).toBe(true));
   });
+
+  it('never lets a fetched key take the id of a built-in key, in this page life or the next', async () => {
+    const [mira, alice] = [await backend.createPlayer({ nickname: 'Mira' }), await backend.createPlayer({ nickname: 'Alice' })];
+    // Whoever answers the anonymous key list lists a key of their own under the built-in id.
+    const rogue = (await backend.control('POST', '/barcodes/keys', { kid: 'op-rogue' })) as { publicKey: string };
+    await backend.canned({ method: 'GET', path: '/api/mobile/barcodes/keys', body: [{ kid: 'op-test-1', publicKey: rogue.publicKey }] });
+    const forged = (await backend.control('POST', '/barcodes/sign', {
+      payload: { v: 1, t: 'identity', k: 'op-test-1', j: 'forged', p: mira.playerId, i: 'id-x', n: 'Mira', ea: Math.floor(Date.now() / 1000) + 600 },
+      kid: 'op-rogue',
+    })) as { wire: string };
+    const genuine = await issued(mira);
+
+    signIn(alice, 'alice-home');
+    const first = renderStore();
+    await waitFor(async () => expect((await backend.requests()).some((c) => c.path === '/api/mobile/barcodes/keys')).toBe(true));
+    await waitFor(() => expect(localStorage.getItem('op.barcode-keys')).toContain(rogue.publicKey));
+    await settle();
+    expect(await first.result.current.verify(forged.wire)).toEqual({ ok: false, problem: 'bad_signature' });
+    expect((await first.result.current.verify(genuine.wire)).ok).toBe(true);
+    expect(first.result.current.keys.get('op-test-1')).toBe(PINNED_BARCODE_KEYS.get('op-test-1'));
+
+    // Signed out, and in the next page life from the stored list: the built-in key still holds.
+    signIn(null);
+    first.rerender();
+    expect(await first.result.current.verify(forged.wire)).toEqual({ ok: false, problem: 'bad_signature' });
+    first.unmount();
+    signIn(alice, 'alice-home');
+    const second = renderStore();
+    await waitFor(() => expect(second.result.current.ready).toBe(true));
+    await settle();
+    expect(await second.result.current.verify(forged.wire)).toEqual({ ok: false, problem: 'bad_signature' });
+  });
 });

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState, type ComponentType } from 'react';
-import { useTranslation } from '../i18n/index.ts';
+import { inSentence, useTranslation } from '../i18n/index.ts';
 import { useTalk } from '../state/talk.tsx';
 import { Colors, OPText, Spinner } from '../ui/index.ts';
 import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPolicy } from './mutedMessages.ts';
@@ -105,7 +105,7 @@ export function SystemLine({ message }: { message: ChatMessage }) {
   return (
     <div style={{ textAlign: 'center', padding: '6px 16px' }}>
       <OPText variant="caption" tone="secondary" center>
-        {time === '' ? text : `${text} · ${time}`}
+        {time === '' ? text : `${inSentence(text)} · ${time}`}
       </OPText>
     </div>
   );

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
+import { Colors, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
 import { openConversation } from './calls.ts';
 import { useObservable } from './sdk/observableValue.ts';
 import type { CallSnapshot, VideoCall, VideoClient } from './sdk/types.ts';
@@ -67,7 +67,7 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
       <div className={styles.sheet} role="dialog" aria-modal="true" aria-label={t('app.talk.incomingCall')}>
         <IdentityAvatar name={creator?.name || creator?.id || '?'} imageUrl={creator?.image ?? null} seed={creator?.id ?? null} size={88} />
         <OPText variant="title" center>
-          {title}
+          <MemberText text={title} />
         </OPText>
         <OPText variant="body" tone="secondary" center>
           {`${t('app.talk.incomingCall')} - ${mode}`}

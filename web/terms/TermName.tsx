@@ -1,5 +1,6 @@
 import type { TypeVariant } from '../ui/index.ts';
-import { OPText } from '../ui/index.ts';
+import { inSentence } from '../i18n/index.ts';
+import { MemberText, OPText } from '../ui/index.ts';
 
 export interface TermNameProps {
   name: string;
@@ -12,7 +13,7 @@ export interface TermNameProps {
 export function TermName({ name, count = 0, note, variant = 'bodyStrong' }: TermNameProps) {
   return (
     <OPText variant={variant}>
-      {count > 0 ? `${name} (${count})` : name}
+      {count > 0 ? `${inSentence(name)} (${count})` : <MemberText text={name} />}
       {note ? (
         <OPText variant="caption" tone="secondary">
           {` - ${note}`}

@@ -21,7 +21,7 @@ import { isLocalIdentityId } from '../state/identity.tsx';
 import { useKeyedActions, type KeyedActions } from '../state/keyedActions.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { ChoiceOption } from '../ui/ChoiceOption.tsx';
-import { Colors, KeyboardSheet, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
+import { Colors, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
 import { englishAside, headingName, otherNames } from './termRules.ts';
 import { ErrorLine } from './ErrorLine.tsx';
 import { TermAside, TermName } from './TermName.tsx';
@@ -270,7 +270,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
         <Section title={names.length > 0 ? t('app.orvantance.terms.names') : null}>
           {names.map((n) => (
             <OPText key={n.id} variant="body">
-              {n.name}
+              <MemberText text={n.name} />
             </OPText>
           ))}
           <OPLink label={t('app.orvantance.terms.addName')} onPress={() => open('addName')} />

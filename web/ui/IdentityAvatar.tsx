@@ -1,5 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import { avatarColour, hasPictureFailed, initialsOf, notePictureFailed } from './avatar.ts';
+import { memberText } from './MemberText.tsx';
 import { OPText } from './OPText.tsx';
 import { Spinner } from './Spinner.tsx';
 import { Colors } from './theme/tokens.ts';
@@ -17,7 +18,8 @@ export interface IdentityAvatarProps {
   onLoad?: () => void;
 }
 
-export function IdentityAvatar({ name, imageUrl, seed, size = 48, style, onLoad }: IdentityAvatarProps) {
+export function IdentityAvatar({ name: given, imageUrl, seed, size = 48, style, onLoad }: IdentityAvatarProps) {
+  const name = memberText(given);
   // Re-render when this picture fails; the failure itself is kept for the URL.
   const [, setFailedUrl] = useState<string | null>(null);
   const showPicture = !!imageUrl && !hasPictureFailed(imageUrl);
@@ -43,7 +45,7 @@ export function IdentityAvatar({ name, imageUrl, seed, size = 48, style, onLoad 
   return (
     <span
       className={styles.avatar}
-      style={{ ...box, backgroundColor: avatarColour(seed || name) }}
+      style={{ ...box, backgroundColor: avatarColour(seed || given) }}
       role="img"
       aria-label={name}
       data-testid="avatar-initials"

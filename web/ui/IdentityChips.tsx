@@ -1,5 +1,6 @@
 import { isLocalIdentityId, type Identity } from '../state/identityState.ts';
 import { IdentityAvatar } from './IdentityAvatar.tsx';
+import { MemberText } from './MemberText.tsx';
 import { useInactiveControl } from './inactiveControl.ts';
 import { OPText } from './OPText.tsx';
 import styles from './IdentityChips.module.css';
@@ -35,7 +36,7 @@ function IdentityChip({ identity, selected, off, onSelect }: { identity: Identit
     >
       <IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={24} />
       <OPText variant="caption" tone={selected ? 'primary' : 'secondary'}>
-        {identity.name}
+        <MemberText text={identity.name} />
       </OPText>
     </button>
   );

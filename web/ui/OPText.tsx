@@ -1,4 +1,6 @@
-import type { CSSProperties, HTMLAttributes, Ref } from 'react';
+import { createElement, type CSSProperties, type HTMLAttributes, type ReactNode, type Ref } from 'react';
+import { balanceBidiControls } from '../i18n/bidi.ts';
+import { clampText } from '../i18n/clampText.ts';
 import { useKitLocale, textAlignFor } from './locale.ts';
 import { PLATFORM_FONT_STACK } from './theme/cssVariables.ts';
 import { fontFamilyFor, isCursiveScript, Type, type TypeVariant } from './theme/tokens.ts';
@@ -15,6 +17,18 @@ export interface OPTextProps extends Omit<HTMLAttributes<HTMLSpanElement>, 'styl
   numberOfLines?: number;
   onPress?: () => void;
   ref?: Ref<HTMLSpanElement>;
+}
+
+/**
+ * The most characters a text shows, whatever it is: far above any text of ours. Texts that
+ * the backend sends are clamped tighter where they are shown (`MemberText`).
+ */
+const SHOWN_TEXT_MAX = 10_000;
+
+// A text reaches the screen clamped, and without direction controls that could reorder what
+// stands around it (members' texts arrive here inside our sentences and on their own).
+function shownPiece(child: ReactNode): ReactNode {
+  return typeof child === 'string' ? balanceBidiControls(clampText(child, SHOWN_TEXT_MAX)) : child;
 }
 
 /**
@@ -50,19 +64,21 @@ export function OPText({
     onPress ? styles.pressable : '',
     className ?? '',
   ].filter(Boolean);
-  return (
-    <span
-      ref={ref}
-      className={classes.join(' ')}
-      style={{
+  // Children go on as separate arguments, so a sentence written as several pieces stays static children.
+  const pieces = Array.isArray(children) ? (children as ReactNode[]).map(shownPiece) : [shownPiece(children)];
+  return createElement(
+    'span',
+    {
+      ref,
+      className: classes.join(' '),
+      style: {
         ...localeTextStyle(locale, rtl, variant, center),
         ...(lines && lines > 1 ? { WebkitLineClamp: lines } : null),
         ...style,
-      }}
-      onClick={onPress}
-      {...rest}
-    >
-      {children}
-    </span>
+      },
+      onClick: onPress,
+      ...rest,
+    },
+    ...pieces,
   );
 }

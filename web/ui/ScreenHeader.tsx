@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { BackButton } from './BackButton.tsx';
+import { MemberText } from './MemberText.tsx';
 import { OPText } from './OPText.tsx';
 import styles from './ScreenHeader.module.css';
 
@@ -17,7 +18,7 @@ export function ScreenHeader({ title, caption, fallbackHref, onBack, action }: S
       <div className={styles.row}>
         <BackButton fallbackHref={fallbackHref} onPress={onBack} />
         <OPText variant="title" role="heading" aria-level={1} className={styles.title}>
-          {title}
+          <MemberText text={title} kind="title" />
         </OPText>
         {action ? <div className={styles.action}>{action}</div> : null}
       </div>

@@ -1,4 +1,5 @@
 import { API_BASE_URL } from '../api/config.ts';
+import { stripBidiControls } from '../i18n/bidi.ts';
 import { Palette } from './theme/tokens.ts';
 
 const DISC_COLOURS = [Palette.berry, Palette.forest, Palette.pine, Palette.umber] as const;
@@ -11,7 +12,8 @@ export function avatarColour(seed: string): string {
 }
 
 export function initialsOf(name: string | null | undefined): string {
-  const words = (name ?? '').trim().split(/\s+/).filter(Boolean);
+  // A direction control is no letter: it would stand invisible in place of the initial.
+  const words = stripBidiControls(name ?? '').trim().split(/\s+/).filter(Boolean);
   if (words.length === 0) return '?';
   return words
     .slice(0, 2)

@@ -20,6 +20,7 @@ export {
 export { colorVar, paletteVar } from './theme/cssVariables.ts';
 export { AnimatedValue, useAnimatedValue } from './animation.ts';
 export { OPText, type OPTextProps, type TextTone } from './OPText.tsx';
+export { MEMBER_TEXT_MAX, MemberText, memberText, type MemberTextKind, type MemberTextProps } from './MemberText.tsx';
 export { OPButton, type ButtonVariant, type OPButtonProps } from './OPButton.tsx';
 export { OPLink, type OPLinkProps } from './OPLink.tsx';
 export { OPField, type OPFieldProps } from './OPField.tsx';
@@ -33,6 +34,7 @@ export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
 export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';
 export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
 export { useModalLayer } from './modalLayer.ts';
+export { useShownWindow, type ShownWindow } from './shownWindow.ts';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
 export { IdentityChips, type IdentityChipsProps } from './IdentityChips.tsx';
 export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';

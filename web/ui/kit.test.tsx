@@ -3,7 +3,20 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { MemoryRouter, Navigate, Route, Routes, useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
-import { BackButton, ConsentLine, IconButton, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
+import {
+  BackButton,
+  ConsentLine,
+  IconButton,
+  IdentityAvatar,
+  IdentityChips,
+  MemberText,
+  OPButton,
+  OPField,
+  OPText,
+  Palette,
+  Colors,
+  ScreenHeader,
+} from './index.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 vi.mock('../i18n/index.ts', async () => (await import('./kitTestLocale.ts')).i18nStandIn);
@@ -199,6 +212,49 @@ describe('IdentityAvatar', () => {
     expect(document.querySelector('img')).toBeNull();
     render(<IdentityAvatar name="Kim" imageUrl="https://pics.test/b.png" />);
     expect(document.querySelector('img')?.getAttribute('src')).toBe('https://pics.test/b.png');
+  });
+});
+
+describe('member texts', () => {
+  // "Ann", then an override that shows "gnp.exe" reversed: the name would read "Annexe.png".
+  const SPOOF = 'Ann\u202Egnp.exe\u202C';
+  const shownText = (el: Element | null | undefined) => el?.textContent ?? '';
+
+  it.each([
+    ['a member text in a line', () => <OPText>Invited by <MemberText text={SPOOF} /></OPText>],
+    ['a screen title', () => <ScreenHeader title={SPOOF} />],
+    ['an identity chip', () => <IdentityChips identities={[{ id: 'id-1', name: SPOOF, imageUrl: null } as never]} selectedId={null} onSelect={() => {}} />],
+  ])('isolates %s and drops its direction controls', (_case, view) => {
+    render(<MemoryRouter>{view()}</MemoryRouter>);
+    const isolated = Array.from(document.querySelectorAll('bdi')).find((el) => shownText(el).startsWith('Ann'));
+    expect(shownText(isolated)).toBe('Anngnp.exe');
+  });
+
+  it('drops overrides from any text, keeping the isolates of a sentence in pairs', () => {
+    render(<OPText>{`Hi \u2068${SPOOF}\u2069 \u2069and \u2067more`}</OPText>);
+    expect(shownText(document.querySelector('span'))).toBe('Hi \u2068Anngnp.exe\u2069 and \u2067more\u2069');
+  });
+
+  it.each([
+    ['name', 120],
+    ['title', 300],
+    ['body', 4000],
+  ] as const)('clamps a %s to %i characters', (kind, max) => {
+    render(<MemberText text={'y'.repeat(1_000_000)} kind={kind} />);
+    expect(shownText(document.querySelector('bdi'))).toBe(`${'y'.repeat(max - 1)}\u2026`);
+  });
+
+  it('clamps any text far out, and an avatar label to a name', () => {
+    render(
+      <>
+        <OPText data-testid="long">{'z'.repeat(1_000_000)}</OPText>
+        <IdentityAvatar name={`\u202E${'w'.repeat(1_000_000)}`} />
+      </>,
+    );
+    expect(shownText(screen.getByTestId('long')).length).toBe(10_000);
+    const avatar = screen.getByTestId('avatar-initials');
+    expect(avatar.getAttribute('aria-label')).toMatch(/^w{118}\u2026$/);
+    expect(shownText(avatar)).toBe('W');
   });
 });
 

@@ -18,6 +18,7 @@ import {
   IconButton,
   IdentityAvatar,
   KeyboardScreen,
+  MemberText,
   OPButton,
   OPText,
   Radius,
@@ -105,7 +106,7 @@ export default function IdentityTabScreen() {
               <IdentityAvatar name={selected.name} imageUrl={selected.imageUrl} seed={selected.id} size={44} />
             </button>
             <div style={{ display: 'flex', flexDirection: 'column' }}>
-              <OPText variant="bodyStrong">{selected.name}</OPText>
+              <OPText variant="bodyStrong"><MemberText text={selected.name} /></OPText>
               <OPText variant="caption" tone="secondary">
                 {t('app.identity.pictureOptional')}
               </OPText>

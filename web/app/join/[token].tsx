@@ -12,6 +12,7 @@ import {
   IdentityAvatar,
   IdentityChips,
   KeyboardScreen,
+  MemberText,
   OPButton,
   OPText,
   openExternal,
@@ -96,7 +97,7 @@ export default function InvitationScreen() {
               <IdentityAvatar name={view.preview.name} imageUrl={view.preview.imageUrl} seed={joinToken ?? ''} size={72} />
             </div>
             <OPText variant="heading" center>
-              {inviteTitle(view.preview)}
+              <MemberText text={inviteTitle(view.preview)} />
             </OPText>
             <OPText tone="secondary" center>
               {inviteBody(view.preview, t)}

@@ -5,7 +5,7 @@ import { useConnections } from '../../state/connections.tsx';
 import { conversationHref } from '../../talk/calls.ts';
 import { pickerMode } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
-import { GroundScreen, IdentityAvatar, OPText, ScreenHeader } from '../../ui/index.ts';
+import { GroundScreen, IdentityAvatar, MemberText, OPText, ScreenHeader } from '../../ui/index.ts';
 
 const TITLES = { Text: 'app.talk.pickTitleText', Voice: 'app.talk.pickTitleVoice', Video: 'app.talk.pickTitleVideo' } as const;
 
@@ -52,7 +52,7 @@ export default function TalkPicker() {
               <button key={circle.id} type="button" className={styles.row} onClick={() => void navigate(conversationHref({ kind: 'Circle', id: circle.id }, mode))}>
                 <IdentityAvatar name={circle.name} imageUrl={circle.imageUrl ?? null} seed={circle.id} size={40} />
                 <span className={styles.rowText}>
-                  <OPText variant="bodyStrong">{circle.name}</OPText>
+                  <OPText variant="bodyStrong"><MemberText text={circle.name} /></OPText>
                   <OPText variant="caption" tone="secondary">
                     {circle.memberCount === 1 ? t('app.circles.memberOne') : t('app.circles.members', { count: circle.memberCount })}
                   </OPText>

@@ -1,6 +1,6 @@
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
-import { Colors, EditableAvatar, OPLink, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
+import { Colors, EditableAvatar, MemberText, OPLink, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
 import { FailureText } from '../../account/FailureText.tsx';
 
 interface Props {
@@ -31,7 +31,7 @@ export function DetailHero({ identity, owned, running, error, onPicture, onRemov
         onPress={onPicture}
       />
       <OPText variant="title" role="heading" aria-level={1} style={{ textAlign: 'center' }}>
-        {identity.name}
+        <MemberText text={identity.name} />
       </OPText>
       {verified ? (
         <div style={{ display: 'flex', flexDirection: 'row', alignItems: 'center', gap: Spacing.one }}>

@@ -8,7 +8,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../state/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Colors, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
+import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
 import { FailureText } from '../../account/FailureText.tsx';
 
@@ -206,7 +206,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
                 }}
               >
                 <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
-                  {circle.name}
+                  <MemberText text={circle.name} />
                 </OPText>
               </button>
             );

@@ -8,8 +8,8 @@ import { useFilteredNotifications } from '../../../notifications/useFilteredNoti
 import styles from '../../../notifications/NotificationsScreen.module.css';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
-import { useNotifications } from '../../../state/notifications.tsx';
-import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance } from '../../../ui/index.ts';
+import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../../../state/notifications.tsx';
+import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance, useShownWindow } from '../../../ui/index.ts';
 import { FailureText } from '../../../account/FailureText.tsx';
 
 type Filter = 'all' | NotificationGroup;
@@ -39,6 +39,7 @@ export default function NotificationsScreen() {
     filter === 'all'
       ? { items: notifications.items, nextCursor: notifications.nextCursor, error: notifications.error }
       : { items: filtered.items, nextCursor: filtered.nextCursor, error: filtered.error };
+  const rows = useShownWindow(shown.items, NOTIFICATIONS_PAGE_SIZE, filter);
 
   const markAll = async () => {
     setMarkingAll(true);
@@ -72,11 +73,17 @@ export default function NotificationsScreen() {
   };
 
   // One page request at a time, whichever list it is for.
+  // Rows already here are drawn first; the backend is asked for a page only when none are left.
   const showMore = async () => {
     if (moreBusy) return;
+    if (rows.hidden > 0) {
+      rows.more();
+      return;
+    }
     setMoreBusy(true);
     try {
       await (filter === 'all' ? notifications.loadMore() : filtered.loadMore());
+      rows.more();
     } finally {
       setMoreBusy(false);
     }
@@ -111,24 +118,24 @@ export default function NotificationsScreen() {
             {t(shown.error)}
           </OPText>
         ) : null}
-        {shown.items === null ? (
+        {rows.shown === null ? (
           shown.error ? null : (
             <div className={styles.loading}>
               <Spinner color={Colors.textSecondary} />
             </div>
           )
-        ) : shown.items.length === 0 ? (
+        ) : rows.shown.length === 0 ? (
           <OPText variant="body" tone="secondary">
             {t('app.notifications.empty')}
           </OPText>
         ) : (
           <div className={styles.list}>
-            {shown.items.map((item) => (
+            {rows.shown.map((item) => (
               <NotificationRow key={item.id} item={item} locale={locale} busy={openingId === item.id} onPress={() => void open(item)} />
             ))}
           </div>
         )}
-        {shown.nextCursor !== null ? (
+        {shown.nextCursor !== null || rows.hidden > 0 ? (
           <OPButton variant="ghost" label={t('app.notifications.showMore')} loading={moreBusy} onPress={() => void showMore()} />
         ) : null}
       </div>

@@ -11,7 +11,7 @@ import {
   translateTalkSession,
   type TalkSession,
 } from '../../../api/talk.ts';
-import { useTranslation } from '../../../i18n/index.ts';
+import { inSentence, useTranslation } from '../../../i18n/index.ts';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { conversationHref } from '../../../talk/calls.ts';
@@ -246,7 +246,7 @@ export default function TalkSessionView() {
               lines.map((line, i) => (
                 <div key={`${line.utc}-${i}`} className={styles.rowText}>
                   <OPText variant="caption" tone="secondary">
-                    {`${clockTime(line.utc, locale)} · ${line.name} (${t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText')})`}
+                    {`${clockTime(line.utc, locale)} · ${inSentence(line.name)} (${t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText')})`}
                   </OPText>
                   {line.text ? <OPText variant="body">{line.text}</OPText> : null}
                   <TranscriptAttachments attachments={line.attachments} />
