@@ -1,4 +1,5 @@
 import { fieldsOf, type Fields } from './answer.ts';
+import { withQuery } from './query.ts';
 import { apiPath, request, uploadPicture } from './request.ts';
 
 // The member's identities and the access lists of owned ones, under /api/mobile/identities.
@@ -154,6 +155,6 @@ export async function reactivateIdentityAccess(token: string, id: string, player
 
 export async function fetchIdentityAccessHistory(token: string, id: string, playerId?: string): Promise<AccessEntry[]> {
   const base = apiPath`/api/mobile/identities/${id}/access/history`;
-  const path = playerId ? `${base}?playerId=${encodeURIComponent(playerId)}` : base;
+  const path = withQuery(base, { playerId: playerId || undefined });
   return accessList(await request(path, { token }));
 }

@@ -1,6 +1,6 @@
 import type { AppNotification } from '../api/notifications.ts';
 import { withQuery } from '../api/query.ts';
-import { pathSegment } from '../api/request.ts';
+import { apiPath } from '../api/request.ts';
 
 export type NotificationGroup = 'connections' | 'realLife' | 'orvantance' | 'talk';
 
@@ -57,7 +57,7 @@ const CHANNEL_PREFIXES: ReadonlyArray<readonly [string, string]> = [
 // An id that can stand as one path segment (not empty, not a dot segment); others are absent.
 function usable(id: string): string | null {
   try {
-    pathSegment(id);
+    apiPath`${id}`;
     return id;
   } catch {
     return null;
@@ -68,7 +68,7 @@ function usable(id: string): string | null {
  * Ids come from the backend's or a push sender's data: spliced raw, a `/`, `?` or `..`
  * would open a different screen than the notification names, so each is one encoded segment.
  */
-const at = (base: string, id: string): string => `${base}/${pathSegment(id)}`;
+const at = (base: string, id: string): string => base + apiPath`/${id}`;
 
 // In-app data is the backend's own JSON, where an id may come as a number.
 const anyId: IdReader = (value) => {
