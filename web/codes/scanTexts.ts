@@ -17,9 +17,10 @@ export function scannedValidUntil(expiresAt: number, locale: string, t: Translat
   return t('app.barcodes.validUntil', { date: formatDate(expiresAt * 1000, locale, 'monthDay') });
 }
 
-/** "valid until 12 Mar 2027" for a shown code (an ISO instant). */
-export function shownValidUntil(expiresUtc: string, locale: string, t: Translate): string {
-  return t('app.barcodes.validUntil', { date: formatDate(expiresUtc, locale, 'shortDate') });
+/** "valid until 12 Mar 2027" for a shown code (an ISO instant); empty when it names no readable date. */
+export function shownValidUntil(expiresUtc: string | null | undefined, locale: string, t: Translate): string {
+  const date = formatDate(expiresUtc, locale, 'shortDate');
+  return date === '' ? '' : t('app.barcodes.validUntil', { date });
 }
 
 export function previewTitle(barcode: VerifiedBarcode): string {
