@@ -40,7 +40,7 @@ function toIssuedBarcode(answer: unknown): IssuedBarcode {
 function toRedeemResult(answer: unknown): RedeemResult {
   const fields = isRecord(answer) ? answer : {};
   return {
-    status: typeof fields.status === 'string' ? fields.status : '',
+    status: textOf(fields, 'status') ?? '',
     code: textOf(fields, 'code'),
     error: textOf(fields, 'error'),
     connectionId: textOf(fields, 'connectionId'),

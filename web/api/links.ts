@@ -63,7 +63,7 @@ export function toRedemptionResult(answer: unknown): RedemptionResult {
   // Without a record there is no status to read, and no answer to count as a success.
   const fields = recordOf(answer, 'a redemption');
   return {
-    status: typeof fields.status === 'string' ? fields.status : '',
+    status: textOf(fields, 'status') ?? '',
     code: textOf(fields, 'code'),
     error: textOf(fields, 'error'),
     name: textOf(fields, 'name'),

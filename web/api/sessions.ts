@@ -1,6 +1,6 @@
 import { fieldsOf, finiteOf, textOf, type Fields } from './answer.ts';
 import type { ClientReport } from './players.ts';
-import { ApiError, apiPath, isApiError, request, utcInstant, utcInstantOrNull } from './request.ts';
+import { ApiError, apiPath, isApiError, request, utcInstantOrNull } from './request.ts';
 
 export interface AppSessionRecord {
   id: string;
@@ -37,7 +37,7 @@ function sessionRecord(answer: unknown): AppSessionRecord {
   return {
     id: idOf(fields),
     bond: bondOf(fields),
-    startedUtc: typeof fields.startedUtc === 'string' ? utcInstant(fields.startedUtc) : null,
+    startedUtc: utcInstantOrNull(textOf(fields, 'startedUtc')),
     lastSeenUtc: utcInstantOrNull(textOf(fields, 'lastSeenUtc')),
     endedUtc: utcInstantOrNull(textOf(fields, 'endedUtc')),
   };

@@ -2,7 +2,7 @@ import { fieldsOf, finiteOf, recordOf, recordsOf, textOf } from './answer.ts';
 import type { TermKind } from './orvantanceRecords.ts';
 import { withQuery } from './query.ts';
 import type { ReportReason } from './reports.ts';
-import { apiPath, request } from './request.ts';
+import { apiPath, request, utcInstantOrNull } from './request.ts';
 
 export type { TermKind } from './orvantanceRecords.ts';
 
@@ -82,7 +82,7 @@ export function normaliseTermDetail(raw: unknown): TermDetail {
     parents: summaries(f.parents),
     children: summaries(f.children),
     memberCount: finiteOf(f.memberCount) ?? 0,
-    lastReviewedUtc: typeof f.lastReviewedUtc === 'string' ? f.lastReviewedUtc : null,
+    lastReviewedUtc: utcInstantOrNull(textOf(f, 'lastReviewedUtc')),
   };
 }
 
