@@ -1,3 +1,4 @@
+import { fieldsOf, type Fields } from '../api/answer.ts';
 import type { AppNotification } from '../api/notifications.ts';
 import { withQuery } from '../api/query.ts';
 import { apiPath } from '../api/request.ts';
@@ -44,7 +45,6 @@ export interface NotificationRouter {
   push(href: string): void;
 }
 
-type Fields = Record<string, unknown>;
 type IdReader = (value: unknown) => string | null;
 
 const TALK_TARGETS = new Set(['Connection', 'Circle', 'Introduction']);
@@ -86,9 +86,6 @@ function talkHref(kind: string, id: string, mode: unknown): string {
     mode: mode === 'Voice' || mode === 'Video' ? mode : 'Text',
   });
 }
-
-const fieldsOf = (value: unknown): Fields =>
-  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
 
 /** The connection screen of an id, or null when the value is no usable id. */
 export function connectionHref(id: unknown): string | null {
