@@ -56,4 +56,8 @@ describe('the stored birth data line', () => {
     expect(birthSummary('1990-12-10', null, 'de')).toBe('10. Dezember 1990');
     expect(birthSummary('1990-01-01', { ...stored, birthTimeLocal: '' }, 'en')).toBe('January 1, 1990 · Osaka, Japan');
   });
+
+  it('shows a stored date that is no day as it is stored, never as the day it would roll over to', () => {
+    expect(birthSummary('1990-02-31', null, 'en')).toBe('1990-02-31');
+  });
 });

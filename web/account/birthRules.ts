@@ -1,5 +1,6 @@
 import type { BirthChartUpdate } from '../api/account.ts';
 import type { PlaceSuggestion } from '../api/places.ts';
+import { calendarDay, formatDate } from '../api/time.ts';
 import type { StoredBirthChart } from './accountStatus.ts';
 
 // The time-and-place editor of the birth card as plain rules over what is typed.
@@ -65,13 +66,7 @@ export function chartToSave(draft: ChartDraft): BirthChartUpdate {
 
 /** A stored date as a long date of the locale (numeric year, month name, day), read as local midnight. */
 export function longDate(date: string, locale: string): string {
-  const [year, month, day] = date.split('-').map(Number);
-  if (!year || !month || !day) return date;
-  try {
-    return new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'long', day: 'numeric' }).format(new Date(year, month - 1, day));
-  } catch {
-    return date;
-  }
+  return formatDate(calendarDay(date), locale, 'longDate') || date;
 }
 
 /** The summary line of stored birth data: the date, the time and the place that are there. */

@@ -1,4 +1,4 @@
-import { fieldsOf, type Fields } from './answer.ts';
+import { fieldsOf, textOf, type Fields } from './answer.ts';
 import type { TwoFactorChannel } from './players.ts';
 import { request } from './request.ts';
 
@@ -27,10 +27,6 @@ export interface AccountUpdate {
 
 export type TwoFactorRemoval = 'authenticator' | 'phone';
 
-function textOrNull(value: unknown): string | null {
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
 /** Sends only the fields given; a cleared date or country goes as the empty text. */
 export async function updateAccount(token: string, changes: AccountUpdate): Promise<void> {
   const body: Fields = {};
@@ -52,7 +48,7 @@ export async function requestEmailChange(
   const body: Fields = { newEmail: change.newEmail, password: change.password };
   if (change.twoFactorCode !== undefined) body.twoFactorCode = change.twoFactorCode;
   const answer = fieldsOf(await request('/api/mobile/account/email/change', { method: 'POST', token, body }));
-  return { pendingEmail: textOrNull(answer.pendingEmail) };
+  return { pendingEmail: textOf(answer, 'pendingEmail') };
 }
 
 export async function resendConfirmationEmail(token: string): Promise<void> {
@@ -84,7 +80,7 @@ export async function sendTwoFactorCode(token: string, channel?: TwoFactorChanne
   const answer = fieldsOf(
     await request('/api/mobile/account/2fa/send', { method: 'POST', token, body: channel === undefined ? {} : { channel } }),
   );
-  return { sentTo: textOrNull(answer.sentTo) };
+  return { sentTo: textOf(answer, 'sentTo') };
 }
 
 export async function startPhoneTwoFactor(
@@ -92,7 +88,7 @@ export async function startPhoneTwoFactor(
   channel: TwoFactorChannel,
 ): Promise<{ channel: TwoFactorChannel; sentTo: string | null }> {
   const answer = fieldsOf(await request('/api/mobile/account/2fa/phone/start', { method: 'POST', token, body: { channel } }));
-  return { channel: answer.channel === 'sms' || answer.channel === 'whatsapp' ? answer.channel : channel, sentTo: textOrNull(answer.sentTo) };
+  return { channel: answer.channel === 'sms' || answer.channel === 'whatsapp' ? answer.channel : channel, sentTo: textOf(answer, 'sentTo') };
 }
 
 export async function enablePhoneTwoFactor(token: string, channel: TwoFactorChannel, code: string): Promise<{ recoveryCodes: string[] | null }> {

@@ -33,3 +33,29 @@ export function textOf(fields: Fields, name: string): string | null {
 export function finiteOf(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) ? value : null;
 }
+
+/** A count: a finite number rounded down, never below 0; null for anything that is no number. */
+export function countOf(value: unknown): number | null {
+  const number = finiteOf(value);
+  return number === null ? null : Math.max(0, Math.floor(number));
+}
+
+/** The entries of a list that are records; anything but a list reads as none. */
+export function recordsOf<T = Fields>(value: unknown): T[] {
+  return Array.isArray(value) ? (value.filter(isRecord) as T[]) : [];
+}
+
+/**
+ * The entries of a list whose rows are opened, marked and keyed by an id: records whose `key`
+ * field is a non-empty text, each id once (the first one kept). One odd entry is left out
+ * rather than taking the whole list down; anything but a list reads as none.
+ */
+export function recordsWithIds<T = Fields>(value: unknown, key = 'id'): T[] {
+  const seen = new Set<string>();
+  return recordsOf(value).filter((entry) => {
+    const id = textOf(entry, key);
+    if (id === null || seen.has(id)) return false;
+    seen.add(id);
+    return true;
+  }) as T[];
+}

@@ -1,5 +1,5 @@
 import { readKeyEntries, type BarcodeKeyEntry } from '../codes/keySet.ts';
-import { isRecord } from './answer.ts';
+import { isRecord, textOf } from './answer.ts';
 import { ApiError, apiPath, request, utcInstantOrNull } from './request.ts';
 
 // Signed codes: the backend issues them for an identity or a circle, lists the keys that
@@ -30,26 +30,21 @@ export interface RedeemResult {
   circleId: string | null;
 }
 
-function text(fields: Record<string, unknown>, name: string): string | null {
-  const value = fields[name];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
 function toIssuedBarcode(answer: unknown): IssuedBarcode {
-  const payload = isRecord(answer) ? text(answer, 'payload') : null;
+  const payload = isRecord(answer) ? textOf(answer, 'payload') : null;
   // A code without its text would be drawn as the QR code of nothing.
   if (!isRecord(answer) || payload === null) throw new ApiError('parse', 'The backend answered an issued code without its text');
-  return { id: text(answer, 'id'), payload, expiresUtc: utcInstantOrNull(text(answer, 'expiresUtc')) };
+  return { id: textOf(answer, 'id'), payload, expiresUtc: utcInstantOrNull(textOf(answer, 'expiresUtc')) };
 }
 
 function toRedeemResult(answer: unknown): RedeemResult {
   const fields = isRecord(answer) ? answer : {};
   return {
-    status: typeof fields.status === 'string' ? fields.status : '',
-    code: text(fields, 'code'),
-    error: text(fields, 'error'),
-    connectionId: text(fields, 'connectionId'),
-    circleId: text(fields, 'circleId'),
+    status: textOf(fields, 'status') ?? '',
+    code: textOf(fields, 'code'),
+    error: textOf(fields, 'error'),
+    connectionId: textOf(fields, 'connectionId'),
+    circleId: textOf(fields, 'circleId'),
   };
 }
 

@@ -1,4 +1,4 @@
-import { recordOf } from './answer.ts';
+import { fieldsOf, recordOf, recordsWithIds } from './answer.ts';
 import type { LocationSharing } from './connections.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, uploadPicture, utcInstant, utcInstantOrNull } from './request.ts';
@@ -220,7 +220,7 @@ export async function setCircleIntroductionsOptIn(token: string, id: string, opt
 
 export async function fetchCircleMembers(token: string, id: string, page: { after?: string; limit?: number } = {}): Promise<Page<CircleMember>> {
   const path = withQuery(apiPath`/api/mobile/circles/${id}/members`, { after: page.after, limit: page.limit });
-  return pageOf(await request<RawPage<CircleMember>>(path, { token }), mapMember);
+  return pageOf(await request<RawPage<CircleMember>>(path, { token }), mapMember, 'playerId');
 }
 
 export async function addCircleMember(token: string, id: string, playerId: string, role?: CircleRole | null): Promise<CircleMember> {
@@ -281,7 +281,7 @@ export async function fetchCombinedMembers(
     after: query.after,
     limit: query.limit,
   });
-  return pageOf(await request<RawPage<CombinedMember>>(path, { token }), mapCombinedMember);
+  return pageOf(await request<RawPage<CombinedMember>>(path, { token }), mapCombinedMember, 'playerId');
 }
 
 /** A circle mute as the talk area reads it (the record's `mutes` carry the same shape). */
@@ -294,8 +294,8 @@ export interface CircleMute {
 }
 
 export async function fetchCircleMutes(token: string, circleId: string): Promise<CircleMute[]> {
-  const answer = await request<CircleMute[] | { items?: CircleMute[] }>(apiPath`/api/mobile/circles/${circleId}/mutes`, { token });
-  return Array.isArray(answer) ? answer : (answer?.items ?? []);
+  const answer = await request(apiPath`/api/mobile/circles/${circleId}/mutes`, { token });
+  return recordsWithIds<CircleMute>(Array.isArray(answer) ? answer : fieldsOf(answer).items);
 }
 
 export async function muteInCircle(

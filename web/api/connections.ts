@@ -1,4 +1,4 @@
-import { isRecord, recordOf } from './answer.ts';
+import { countOf, fieldsOf, recordOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
 import { mapEncounter, type Encounter } from './encounters.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
@@ -64,9 +64,7 @@ export interface ConnectionQuery {
 // One odd entry in a list the screens walk (a circle, a tag) would otherwise take the whole screen down.
 function circlesOf(value: unknown): Array<{ id: string; name: string }> | undefined {
   if (!Array.isArray(value)) return undefined;
-  return value.filter(isRecord).flatMap((circle) =>
-    typeof circle.id === 'string' ? [{ id: circle.id, name: typeof circle.name === 'string' ? circle.name : '' }] : [],
-  );
+  return recordsWithIds(value).map((circle) => ({ id: textOf(circle, 'id') ?? '', name: textOf(circle, 'name') ?? '' }));
 }
 
 export function mapConnection(raw: Connection): Connection {
@@ -74,7 +72,7 @@ export function mapConnection(raw: Connection): Connection {
   const sharedCircles = circlesOf(raw.sharedCircles);
   const mapped: Connection = { ...rest, ...(sharedCircles ? { sharedCircles } : {}), createdUtc: utcInstant(raw.createdUtc), updatedUtc: utcInstant(raw.updatedUtc) };
   if (Array.isArray(raw.tags)) {
-    mapped.tags = (raw.tags as unknown[]).filter(isRecord).map((tag) => ({ ...(tag as unknown as ConnectionTag), taggedAt: utcInstant(String(tag.taggedAt ?? '')) }));
+    mapped.tags = recordsOf(raw.tags).map((tag) => ({ ...(tag as unknown as ConnectionTag), taggedAt: utcInstant(String(tag.taggedAt ?? '')) }));
   }
   return mapped;
 }
@@ -124,16 +122,16 @@ export async function fetchConnectionEncounters(token: string, id: string, after
     withQuery(apiPath`/api/mobile/connections/${id}/encounters`, { after }),
     { token },
   );
-  const trust = raw?.trust;
+  const trust = fieldsOf(raw?.trust);
   return {
     ...pageOf(raw, mapEncounter),
     trust: {
-      confirmedRealWorld: trust?.confirmedRealWorld ?? 0,
-      confirmedVirtual: trust?.confirmedVirtual ?? 0,
-      circles: trust?.circles ?? 0,
-      pendingForThem: trust?.pendingForThem ?? 0,
-      firstConfirmedUtc: utcInstantOrNull(trust?.firstConfirmedUtc),
-      lastConfirmedUtc: utcInstantOrNull(trust?.lastConfirmedUtc),
+      confirmedRealWorld: countOf(trust.confirmedRealWorld) ?? 0,
+      confirmedVirtual: countOf(trust.confirmedVirtual) ?? 0,
+      circles: countOf(trust.circles) ?? 0,
+      pendingForThem: countOf(trust.pendingForThem) ?? 0,
+      firstConfirmedUtc: utcInstantOrNull(textOf(trust, 'firstConfirmedUtc')),
+      lastConfirmedUtc: utcInstantOrNull(textOf(trust, 'lastConfirmedUtc')),
     },
   };
 }

@@ -1,5 +1,6 @@
-import { fieldsOf, type Fields } from './answer.ts';
-import { apiPath, request, uploadPicture } from './request.ts';
+import { fieldsOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
+import { withQuery } from './query.ts';
+import { apiPath, request, uploadPicture, utcInstantOrNull } from './request.ts';
 
 // The member's identities and the access lists of owned ones, under /api/mobile/identities.
 
@@ -39,23 +40,22 @@ export interface IdentityChanges {
   proximityEnabled?: boolean;
 }
 
-const text = (value: unknown): string | null => (typeof value === 'string' ? value : null);
 const flag = (value: unknown): boolean | undefined => (typeof value === 'boolean' ? value : undefined);
 
 /** One backend identity; null for an entry without an id, which nothing could address. */
 export function serverIdentity(value: unknown): ServerIdentity | null {
   const fields = fieldsOf(value);
-  const id = text(fields.id);
+  const id = textOf(fields, 'id');
   if (!id) return null;
   const proximityEnabled = flag(fields.proximityEnabled);
   const shared = flag(fields.shared);
   const isVerified = flag(fields.isVerified);
   return {
     id,
-    nickname: text(fields.nickname) ?? '',
-    imageUrl: text(fields.imageUrl),
+    nickname: textOf(fields, 'nickname') ?? '',
+    imageUrl: textOf(fields, 'imageUrl'),
     isDefault: fields.isDefault === true,
-    ownerPlayerId: text(fields.ownerPlayerId) ?? '',
+    ownerPlayerId: textOf(fields, 'ownerPlayerId') ?? '',
     ...(proximityEnabled === undefined ? {} : { proximityEnabled }),
     ...(shared === undefined ? {} : { shared }),
     ...(isVerified === undefined ? {} : { isVerified }),
@@ -63,27 +63,24 @@ export function serverIdentity(value: unknown): ServerIdentity | null {
 }
 
 function identityList(answer: unknown): ServerIdentity[] {
-  if (!Array.isArray(answer)) return [];
-  return answer.map(serverIdentity).filter((identity): identity is ServerIdentity => identity !== null);
+  return recordsWithIds(answer).flatMap((entry) => serverIdentity(entry) ?? []);
 }
 
 function accessList(answer: unknown): AccessEntry[] {
-  if (!Array.isArray(answer)) return [];
-  return answer.flatMap((entry) => {
-    const fields = fieldsOf(entry);
-    const playerId = text(fields.playerId);
+  return recordsOf(answer).flatMap((fields) => {
+    const playerId = textOf(fields, 'playerId');
     if (!playerId) return [];
     const member = fieldsOf(fields.member);
-    const memberId = text(member.id);
+    const memberId = textOf(member, 'id');
     return [
       {
         ...fields,
         playerId,
         kind: fields.kind === 'Employment' ? 'Employment' : 'Shared',
         active: fields.active === true,
-        grantedUtc: text(fields.grantedUtc),
-        inactiveUtc: text(fields.inactiveUtc),
-        ...(memberId ? { member: { id: memberId, nickname: text(member.nickname), imageUrl: text(member.imageUrl) } } : {}),
+        grantedUtc: utcInstantOrNull(textOf(fields, 'grantedUtc')),
+        inactiveUtc: utcInstantOrNull(textOf(fields, 'inactiveUtc')),
+        ...(memberId ? { member: { id: memberId, nickname: textOf(member, 'nickname'), imageUrl: textOf(member, 'imageUrl') } } : {}),
       } satisfies AccessEntry,
     ];
   });
@@ -105,7 +102,7 @@ export async function updateIdentity(
 ): Promise<{ nickname: string | null; proximityEnabled: boolean | null }> {
   const body = Object.fromEntries(Object.entries(changes).filter(([, value]) => value !== undefined));
   const answer = fieldsOf(await request(apiPath`/api/mobile/identities/${id}`, { method: 'PATCH', token, body }));
-  return { nickname: text(answer.nickname), proximityEnabled: flag(answer.proximityEnabled) ?? null };
+  return { nickname: textOf(answer, 'nickname'), proximityEnabled: flag(answer.proximityEnabled) ?? null };
 }
 
 export async function deleteIdentity(token: string, id: string): Promise<void> {
@@ -120,12 +117,12 @@ export async function uploadIdentityImage(
 ): Promise<{ imageUrl: string | null; nickname: string | null }> {
   const path = apiPath`/api/mobile/identities/${id}/image`;
   const answer = fieldsOf(await uploadPicture(path, { token, uri, fileName: 'profile.jpg' }));
-  return { imageUrl: text(answer.imageUrl), nickname: text(answer.nickname) };
+  return { imageUrl: textOf(answer, 'imageUrl'), nickname: textOf(answer, 'nickname') };
 }
 
 export async function deleteIdentityImage(token: string, id: string): Promise<{ imageUrl: string | null }> {
   const answer = fieldsOf(await request(apiPath`/api/mobile/identities/${id}/image`, { method: 'DELETE', token }));
-  return { imageUrl: text(answer.imageUrl) };
+  return { imageUrl: textOf(answer, 'imageUrl') };
 }
 
 export async function fetchIdentityAccess(token: string, id: string): Promise<AccessEntry[]> {
@@ -154,6 +151,6 @@ export async function reactivateIdentityAccess(token: string, id: string, player
 
 export async function fetchIdentityAccessHistory(token: string, id: string, playerId?: string): Promise<AccessEntry[]> {
   const base = apiPath`/api/mobile/identities/${id}/access/history`;
-  const path = playerId ? `${base}?playerId=${encodeURIComponent(playerId)}` : base;
+  const path = withQuery(base, { playerId: playerId || undefined });
   return accessList(await request(path, { token }));
 }

@@ -1,4 +1,4 @@
-import { isRecord, recordOf } from './answer.ts';
+import { isRecord, recordOf, recordsOf, recordsWithIds } from './answer.ts';
 import { apiPath, request } from './request.ts';
 
 export type IntroductionChannel = 'Any' | 'Chat' | 'Voice' | 'Video' | 'VR' | 'RealLife';
@@ -74,11 +74,6 @@ export function isIntroductionsState(answer: unknown): answer is CircleIntroduct
   return isRecord(answer) && typeof answer.optedInCount === 'number';
 }
 
-// Lists the screens walk: anything but a list of records reads as none.
-function recordsOf<T>(value: unknown): T[] {
-  return Array.isArray(value) ? (value.filter(isRecord) as T[]) : [];
-}
-
 const recordOrNull = <T>(value: unknown): T | null => (isRecord(value) ? (value as T) : null);
 
 function stateOf(answer: unknown): CircleIntroductions {
@@ -128,7 +123,7 @@ export async function runIntroductionsNow(token: string, circleId: string): Prom
 
 export async function fetchMyIntroductions(token: string): Promise<Introduction[]> {
   const answer = await request<{ items?: unknown }>('/api/mobile/introductions', { token });
-  return recordsOf(answer?.items).map(introductionOf);
+  return recordsWithIds(answer?.items).map(introductionOf);
 }
 
 export async function fetchIntroduction(token: string, id: string): Promise<Introduction> {

@@ -1,5 +1,5 @@
 import { ApiError, apiPath, request } from './request.ts';
-import { isRecord, recordOf, type Fields } from './answer.ts';
+import { countOf, isRecord, recordOf, textOf } from './answer.ts';
 
 // Invitation links: a member issues one for an identity or a circle; whoever opens it sees
 // a preview without signing in and redeems it as one of their own identities.
@@ -47,21 +47,15 @@ export interface ClaimedLink {
   [field: string]: unknown;
 }
 
-function text(fields: Fields, name: string): string | null {
-  const value = fields[name];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
 export function toLinkPreview(answer: unknown): LinkPreview {
   const fields = recordOf(answer, 'a link preview');
-  const count = fields.circleMemberCount;
   return {
     target: fields.target === 'circle' ? 'circle' : 'identity',
-    name: text(fields, 'name') ?? '',
-    imageUrl: text(fields, 'imageUrl'),
-    circleName: text(fields, 'circleName'),
-    circleType: text(fields, 'circleType'),
-    circleMemberCount: typeof count === 'number' && Number.isFinite(count) && count >= 0 ? Math.floor(count) : 0,
+    name: textOf(fields, 'name') ?? '',
+    imageUrl: textOf(fields, 'imageUrl'),
+    circleName: textOf(fields, 'circleName'),
+    circleType: textOf(fields, 'circleType'),
+    circleMemberCount: countOf(fields.circleMemberCount) ?? 0,
   };
 }
 
@@ -69,25 +63,25 @@ export function toRedemptionResult(answer: unknown): RedemptionResult {
   // Without a record there is no status to read, and no answer to count as a success.
   const fields = recordOf(answer, 'a redemption');
   return {
-    status: typeof fields.status === 'string' ? fields.status : '',
-    code: text(fields, 'code'),
-    error: text(fields, 'error'),
-    name: text(fields, 'name'),
-    circleId: text(fields, 'circleId'),
-    connectionId: text(fields, 'connectionId'),
+    status: textOf(fields, 'status') ?? '',
+    code: textOf(fields, 'code'),
+    error: textOf(fields, 'error'),
+    name: textOf(fields, 'name'),
+    circleId: textOf(fields, 'circleId'),
+    connectionId: textOf(fields, 'connectionId'),
   };
 }
 
 function toIssuedLink(answer: unknown): IssuedLink {
   const fields = recordOf(answer, 'an issued link');
-  const url = text(fields, 'url');
+  const url = textOf(fields, 'url');
   // A link without an address would be shared as the word "undefined".
   if (url === null) throw new ApiError('parse', 'The backend answered an issued link without its address');
-  return { url, id: text(fields, 'id'), token: text(fields, 'token') };
+  return { url, id: textOf(fields, 'id'), token: textOf(fields, 'token') };
 }
 
 function claimed(answer: unknown): ClaimedLink | null {
-  return isRecord(answer) && text(answer, 'token') !== null ? (answer as ClaimedLink) : null;
+  return isRecord(answer) && textOf(answer, 'token') !== null ? (answer as ClaimedLink) : null;
 }
 
 export async function issueLink(token: string, link: IssueLinkRequest): Promise<IssuedLink> {

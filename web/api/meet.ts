@@ -1,4 +1,4 @@
-import { finiteOf, isRecord, textOf, type Fields } from './answer.ts';
+import { fieldsOf, finiteOf, isRecord, recordsWithIds, textOf, type Fields } from './answer.ts';
 import { mapEncounter, type Encounter } from './encounters.ts';
 import { personIdentity, type PersonIdentity } from './presence.ts';
 import { ApiError, apiPath, request } from './request.ts';
@@ -87,8 +87,7 @@ export async function fetchMeet({ token, id }: { token: string; id: string }): P
 
 export async function fetchActiveMeets({ token }: { token: string }): Promise<MeetRecord[]> {
   const answer = await request('/api/mobile/meet/active', { token });
-  const items = isRecord(answer) && Array.isArray(answer.items) ? answer.items : [];
-  return items.filter(isMeetAnswer).map(mapMeet);
+  return recordsWithIds(fieldsOf(answer).items).filter(isMeetAnswer).map(mapMeet);
 }
 
 /** The record the backend answered, or null when it answered something else (fetch it again then). */

@@ -1,6 +1,6 @@
-import { withQuery } from './query.ts';
-import { request, utcInstant, utcInstantOrNull } from './request.ts';
-import { fieldsOf, type Fields } from './answer.ts';
+import { pageOf, withQuery } from './query.ts';
+import { request, utcInstantOrNull } from './request.ts';
+import { countOf, fieldsOf, textOf } from './answer.ts';
 
 export interface NotificationCounts {
   unread: number;
@@ -44,30 +44,22 @@ export interface NotificationQuery {
 
 
 
-function countOf(value: unknown): number {
-  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? Math.floor(value) : 0;
-}
-
-const textOr = (value: unknown, fallback: string): string => (typeof value === 'string' ? value : fallback);
-
 export function normaliseCounts(answer: unknown): NotificationCounts {
   const record = fieldsOf(answer);
-  return { unread: countOf(record.unread), unreadRealLife: countOf(record.unreadRealLife) };
+  return { unread: countOf(record.unread) ?? 0, unreadRealLife: countOf(record.unreadRealLife) ?? 0 };
 }
 
 export function normaliseNotification(raw: unknown): AppNotification {
   const record = fieldsOf(raw);
-  const body = typeof record.body === 'string' && record.body !== '' ? record.body : null;
-  const created = textOr(record.createdUtc, '');
   return {
-    id: textOr(record.id, ''),
-    kind: textOr(record.kind, ''),
-    category: textOr(record.category, ''),
-    title: textOr(record.title, ''),
-    body,
+    id: textOf(record, 'id') ?? '',
+    kind: textOf(record, 'kind') ?? '',
+    category: textOf(record, 'category') ?? '',
+    title: textOf(record, 'title') ?? '',
+    body: textOf(record, 'body'),
     data: fieldsOf(record.data),
-    createdUtc: created === '' ? '' : utcInstant(created),
-    readUtc: utcInstantOrNull(typeof record.readUtc === 'string' ? record.readUtc : null),
+    createdUtc: utcInstantOrNull(textOf(record, 'createdUtc')) ?? '',
+    readUtc: utcInstantOrNull(textOf(record, 'readUtc')),
   };
 }
 
@@ -80,17 +72,8 @@ export async function fetchNotifications(token: string | null, query: Notificati
     unread: unreadOnly ? 'true' : undefined,
     kinds: kinds && kinds.length > 0 ? kinds.join(',') : undefined,
   });
-  const answer = fieldsOf(await request(path, { token }));
-  // A notification is opened, marked and listed by its id: one without is no notification, and
-  // one listed twice is shown once.
-  const seen = new Set<string>();
-  const items = (Array.isArray(answer.items) ? answer.items.map(normaliseNotification) : []).filter((item) => {
-    if (item.id === '' || seen.has(item.id)) return false;
-    seen.add(item.id);
-    return true;
-  });
-  const nextCursor = typeof answer.nextCursor === 'string' && answer.nextCursor !== '' ? answer.nextCursor : null;
-  return { items, nextCursor, ...normaliseCounts(answer) };
+  const answer = await request(path, { token });
+  return { ...pageOf(answer, normaliseNotification), ...normaliseCounts(answer) };
 }
 
 export async function fetchNotificationCounts(token: string | null): Promise<NotificationCounts> {

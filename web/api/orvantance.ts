@@ -13,9 +13,9 @@ import {
   type SeparationStats,
   type TermKind,
 } from './orvantanceRecords.ts';
-import { fieldsOf, isRecord, recordOf } from './answer.ts';
+import { recordOf } from './answer.ts';
 import type { Page } from './query.ts';
-import { withQuery } from './query.ts';
+import { pageOf, withQuery } from './query.ts';
 import { apiPath, request } from './request.ts';
 
 export * from './orvantanceRecords.ts';
@@ -84,9 +84,7 @@ export async function fetchOrvantances({
   after,
   limit,
 }: Authorised & { engine?: string; after?: string; limit?: number }): Promise<Page<OrvantanceMatch>> {
-  const answer = fieldsOf(await request(withQuery(BASE, { engine, after, limit }), { token }));
-  const items = Array.isArray(answer.items) ? answer.items.filter(isRecord).map(normaliseMatch) : [];
-  return { items, nextCursor: typeof answer.nextCursor === 'string' ? answer.nextCursor : null };
+  return pageOf(await request(withQuery(BASE, { engine, after, limit }), { token }), normaliseMatch);
 }
 
 export async function fetchOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {

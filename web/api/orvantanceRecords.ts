@@ -1,4 +1,4 @@
-import { fieldsOf, isRecord, type Fields } from './answer.ts';
+import { countOf, fieldsOf, finiteOf, isRecord, recordsOf, recordsWithIds, type Fields } from './answer.ts';
 import { utcInstant } from './time.ts';
 
 // The records of the matching resource and how its answers are made safe to read. Settings and
@@ -195,10 +195,6 @@ function listOf(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
 }
 
-function count(value: unknown): number {
-  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? Math.floor(value) : 0;
-}
-
 function texts(value: unknown): string[] {
   return listOf(value).filter((entry): entry is string => typeof entry === 'string');
 }
@@ -243,22 +239,13 @@ export function normaliseSettings(raw: unknown): ScopeSettings {
     thresholdOwn: textOrNull(f.thresholdOwn),
     notifyLevel: textOr(f.notifyLevel, ''),
     notifyOwn: textOrNull(f.notifyOwn),
-    openCount: count(f.openCount),
-    skillCount: count(f.skillCount),
-    interestCount: count(f.interestCount),
+    openCount: countOf(f.openCount) ?? 0,
+    skillCount: countOf(f.skillCount) ?? 0,
+    interestCount: countOf(f.interestCount) ?? 0,
     nearbyStrangers: f.nearbyStrangers === true,
-    engines: oneEachByKey(listOf(f.engines).filter(isRecord).map(normaliseEngineSetting)),
+    // Rows, routes and save keys all go by the key: engines without one are left out.
+    engines: recordsWithIds(f.engines, 'key').map(normaliseEngineSetting),
   };
-}
-
-/** Engines with a key, the first of each key: rows, routes and save keys all go by the key. */
-function oneEachByKey(engines: EngineSetting[]): EngineSetting[] {
-  const seen = new Set<string>();
-  return engines.filter((engine) => {
-    if (engine.key === '' || seen.has(engine.key)) return false;
-    seen.add(engine.key);
-    return true;
-  });
 }
 
 // ---- matches and reveals ----
@@ -304,12 +291,12 @@ export function normaliseMatch(raw: unknown): OrvantanceMatch {
   match.connectionId = textOrNull(f.connectionId);
   match.revealed = f.revealed === true;
   match.revealedByMe = f.revealedByMe === true;
-  match.strength = typeof f.strength === 'number' && Number.isFinite(f.strength) ? f.strength : 0;
+  match.strength = finiteOf(f.strength) ?? 0;
   match.other = isRecord(f.other) ? normalisePerson(f.other) : null;
-  if (f.myIdentities !== undefined) match.myIdentities = listOf(f.myIdentities).filter(isRecord).map(normalisePerson);
-  match.engines = Array.isArray(f.engines) ? f.engines.filter(isRecord).map(normaliseMatchEngine) : null;
+  if (f.myIdentities !== undefined) match.myIdentities = recordsOf(f.myIdentities).map(normalisePerson);
+  match.engines = Array.isArray(f.engines) ? recordsOf(f.engines).map(normaliseMatchEngine) : null;
   match.reveal = Array.isArray(f.reveal) ? f.reveal.map(normaliseRevealEntry) : null;
-  if (f.history !== undefined) match.history = Array.isArray(f.history) ? f.history.filter(isRecord).map(normaliseMatch) : null;
+  if (f.history !== undefined) match.history = Array.isArray(f.history) ? recordsWithIds(f.history).map(normaliseMatch) : null;
   return match;
 }
 
@@ -347,20 +334,16 @@ export function normaliseReading(raw: unknown): EngineReading {
 
 // ---- separation statistics ----
 
-/** A count, or null when the backend does not count that step (or the answer is no count). */
-function countOrNull(value: unknown): number | null {
-  return typeof value === 'number' && Number.isFinite(value) ? count(value) : null;
-}
-
+/** A count is null when the backend does not count that step (or the answer is no count). */
 export function normaliseSeparationStats(raw: unknown): SeparationStats {
   const f = fieldsOf(raw);
   return {
-    first: count(f.first),
-    second: count(f.second),
-    third: countOrNull(f.third),
-    fourth: countOrNull(f.fourth),
-    inCircleFirst: countOrNull(f.inCircleFirst),
-    inCircleSecond: countOrNull(f.inCircleSecond),
+    first: countOf(f.first) ?? 0,
+    second: countOf(f.second) ?? 0,
+    third: countOf(f.third),
+    fourth: countOf(f.fourth),
+    inCircleFirst: countOf(f.inCircleFirst),
+    inCircleSecond: countOf(f.inCircleSecond),
     on: f.on === true,
   };
 }
@@ -377,7 +360,7 @@ function normaliseScopeTerm(raw: unknown): ScopeTerm {
     englishName: textOr(f.englishName, ''),
     ancestors: texts(f.ancestors),
     inherited: f.inherited === true,
-    sharedCount: count(f.sharedCount),
+    sharedCount: countOf(f.sharedCount) ?? 0,
   };
   const direction = DIRECTIONS.find((d) => d === f.direction);
   if (direction) term.direction = direction;
@@ -388,6 +371,6 @@ function normaliseScopeTerm(raw: unknown): ScopeTerm {
 /** A direction or weight outside the known values is left out, so it reads as the default. */
 export function normaliseScopeTerms(raw: unknown): ScopeTerms {
   const f = fieldsOf(raw);
-  const entries = (value: unknown) => listOf(value).filter(isRecord).map(normaliseScopeTerm);
+  const entries = (value: unknown) => recordsOf(value).map(normaliseScopeTerm);
   return { resolved: entries(f.resolved), own: entries(f.own) };
 }

@@ -9,13 +9,9 @@ function refusedSegment(): ApiError {
   });
 }
 
-/**
- * Percent-encodes one value for a single path segment. Ids arrive from page addresses and
- * notifications; spliced in raw, one holding `/`, `?`, `#` or `..` would carry the member's
- * token to another endpoint. Empty and dot segments have no safe encoding and throw an
- * ApiError of kind `client`.
- */
-export function pathSegment(value: string | number): string {
+// Percent-encodes one value for a single path segment. Empty and dot segments have no safe
+// encoding and throw an ApiError of kind `client`.
+function pathSegment(value: string | number): string {
   const text = String(value);
   if (text === '' || DOT_SEGMENT.test(text)) throw refusedSegment();
   try {
@@ -27,9 +23,12 @@ export function pathSegment(value: string | number): string {
 }
 
 /**
- * Builds a path from a template, encoding every interpolated value as one segment:
- * apiPath`/api/mobile/circles/${id}/members`. Use it inside async functions so that a
- * refused value becomes a rejection.
+ * The one way to put ids into an address, the backend's or the app's own: every interpolated
+ * value becomes one encoded segment, apiPath`/api/mobile/circles/${id}/members`. Ids arrive
+ * from page addresses, notifications and answers; spliced in raw, one holding `/`, `?`, `#`
+ * or `..` would carry the member's token to another endpoint or open another screen. A value
+ * that is empty or a dot segment throws an ApiError of kind `client` (code
+ * `invalid_path_segment`); use it inside async functions so that a refusal becomes a rejection.
  */
 export function apiPath(strings: TemplateStringsArray, ...values: Array<string | number>): string {
   return strings.reduce((path, part, i) => path + part + (i < values.length ? pathSegment(values[i] as string | number) : ''), '');

@@ -1,4 +1,4 @@
-import { isRecord } from './answer.ts';
+import { finiteOf, isRecord, textOf } from './answer.ts';
 import { request } from './request.ts';
 import { withQuery } from './query.ts';
 
@@ -12,9 +12,8 @@ export interface PlaceSuggestion {
 
 function suggestionOf(value: unknown): PlaceSuggestion | null {
   if (!isRecord(value)) return null;
-  const { name, latitude, longitude, timeZoneId } = value;
-  if (typeof name !== 'string' || name.trim() === '' || typeof timeZoneId !== 'string' || timeZoneId === '') return null;
-  if (typeof latitude !== 'number' || !Number.isFinite(latitude) || typeof longitude !== 'number' || !Number.isFinite(longitude)) return null;
+  const [name, timeZoneId, latitude, longitude] = [textOf(value, 'name'), textOf(value, 'timeZoneId'), finiteOf(value.latitude), finiteOf(value.longitude)];
+  if (name === null || name.trim() === '' || timeZoneId === null || latitude === null || longitude === null) return null;
   return { name, latitude, longitude, timeZoneId };
 }
 

@@ -1,4 +1,4 @@
-import { fieldsOf, isRecord, recordOf, type Fields } from './answer.ts';
+import { fieldsOf, isRecord, recordOf, textOf, type Fields } from './answer.ts';
 import { ApiError, apiPath, EMPTY_GUID, request } from './request.ts';
 
 // The player record and the sign-in endpoints. Answers are normalised here: a field of
@@ -8,10 +8,6 @@ export type TwoFactorMethod = 'authenticator' | 'sms' | 'whatsapp';
 export type TwoFactorChannel = 'sms' | 'whatsapp';
 
 export const TWO_FACTOR_METHODS: readonly TwoFactorMethod[] = ['authenticator', 'sms', 'whatsapp'];
-
-function textOrNull(value: unknown): string | null {
-  return typeof value === 'string' && value !== '' ? value : null;
-}
 
 function isTwoFactorMethod(value: unknown): value is TwoFactorMethod {
   return TWO_FACTOR_METHODS.includes(value as TwoFactorMethod);
@@ -32,7 +28,7 @@ export async function requestToken(uniquePlayerId: string, proof: string | null)
   const answer = fieldsOf(
     await request('/api/auth', { method: 'POST', token: proof, keepStanding: true, body: { uniquePlayerId, steamID: 0 } }),
   );
-  const token = textOrNull(answer.token);
+  const token = textOf(answer, 'token');
   if (token === null) throw new ApiError('parse', 'Token renewal answered no token');
   return token;
 }
@@ -78,11 +74,11 @@ export async function registerWithNickname(registration: Registration): Promise<
     }),
   );
   return {
-    uniquePlayerId: textOrNull(answer.uniquePlayerId),
-    token: textOrNull(answer.token),
-    nickname: textOrNull(answer.nickname),
-    claimToken: textOrNull(answer.claimToken),
-    gameSessionId: textOrNull(answer.gameSessionId),
+    uniquePlayerId: textOf(answer, 'uniquePlayerId'),
+    token: textOf(answer, 'token'),
+    nickname: textOf(answer, 'nickname'),
+    claimToken: textOf(answer, 'claimToken'),
+    gameSessionId: textOf(answer, 'gameSessionId'),
   };
 }
 
@@ -124,11 +120,11 @@ export async function logInWithPassword(logIn: PasswordLogIn): Promise<LogInAnsw
     requiresTwoFactor: answer.requiresTwoFactor === true,
     twoFactorMethod: isTwoFactorMethod(answer.twoFactorMethod) ? answer.twoFactorMethod : null,
     twoFactorMethods: methods !== null && methods.length > 0 ? methods : null,
-    twoFactorSentTo: textOrNull(answer.twoFactorSentTo),
-    twoFactorPhone: textOrNull(answer.twoFactorPhone),
-    uniquePlayerId: textOrNull(answer.uniquePlayerId),
-    token: textOrNull(answer.token),
-    nickname: textOrNull(answer.nickname),
+    twoFactorSentTo: textOf(answer, 'twoFactorSentTo'),
+    twoFactorPhone: textOf(answer, 'twoFactorPhone'),
+    uniquePlayerId: textOf(answer, 'uniquePlayerId'),
+    token: textOf(answer, 'token'),
+    nickname: textOf(answer, 'nickname'),
   };
 }
 
@@ -194,7 +190,7 @@ export async function updatePlayer(
 ): Promise<{ nickname: string | null; imageUrl: string | null }> {
   const path = apiPath`/api/players/${update.uniquePlayerId}`;
   const answer = fieldsOf(await request(path, { method: 'PUT', token, body: defined({ ...update }) }));
-  return { nickname: textOrNull(answer.nickname), imageUrl: textOrNull(answer.imageUrl) };
+  return { nickname: textOf(answer, 'nickname'), imageUrl: textOf(answer, 'imageUrl') };
 }
 
 export interface PlayerRecord {
@@ -225,9 +221,9 @@ export async function createOrMatchPlayer(player: NewPlayer): Promise<PlayerReco
       }),
     }),
   );
-  const uniquePlayerId = textOrNull(answer.uniquePlayerId);
+  const uniquePlayerId = textOf(answer, 'uniquePlayerId');
   if (uniquePlayerId === null) throw new ApiError('parse', 'The player record has no id');
-  return { uniquePlayerId, nickname: textOrNull(answer.nickname), imageUrl: textOrNull(answer.imageUrl) };
+  return { uniquePlayerId, nickname: textOf(answer, 'nickname'), imageUrl: textOf(answer, 'imageUrl') };
 }
 
 /**

@@ -1,4 +1,4 @@
-import { fieldsOf, finiteOf, isRecord, textOf, type Fields } from './answer.ts';
+import { fieldsOf, finiteOf, isRecord, recordsOf, textOf, type Fields } from './answer.ts';
 import { request } from './request.ts';
 
 // The member's position for "findable nearby", the people around, and the locations others
@@ -60,8 +60,7 @@ export function personIdentity(value: unknown): PersonIdentity | null {
 }
 
 function itemsOf(answer: unknown): Fields[] {
-  const items = fieldsOf(answer).items;
-  return Array.isArray(items) ? items.filter(isRecord) : [];
+  return recordsOf(fieldsOf(answer).items);
 }
 
 function nearbyPerson(fields: Fields): NearbyPerson {

@@ -1,4 +1,4 @@
-import { recordOf } from './answer.ts';
+import { fieldsOf, recordsWithIds, textOf } from './answer.ts';
 
 export type QueryValue = string | number | boolean | null | undefined;
 
@@ -27,9 +27,10 @@ export interface RawPage<T> {
 }
 
 /**
- * Normalises a page answer: absent items are none, an absent cursor means the last page.
- * An entry that is no record is an unreadable answer.
+ * Normalises a page answer: its entries are the records with an id, each once (`key` names
+ * the id field); absent items are none, and a cursor that is no text means the last page.
  */
-export function pageOf<R, T>(raw: RawPage<R> | undefined, map: (item: R) => T): Page<T> {
-  return { items: (raw?.items ?? []).map((item) => map(recordOf<R>(item, 'a list entry'))), nextCursor: raw?.nextCursor ?? null };
+export function pageOf<R, T>(raw: unknown, map: (item: R) => T, key = 'id'): Page<T> {
+  const fields = fieldsOf(raw);
+  return { items: recordsWithIds<R>(fields.items, key).map(map), nextCursor: textOf(fields, 'nextCursor') };
 }

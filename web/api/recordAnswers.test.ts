@@ -1,11 +1,29 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
-import { addCircleMember, fetchCircle, fetchCirclePreview, fetchSuggestedCircles, joinCircle, startCircleChat } from './circles.ts';
-import { acceptConnection, fetchConnection, setConnectionSharing } from './connections.ts';
+import {
+  addCircleMember,
+  fetchCircle,
+  fetchCircleMembers,
+  fetchCircleMutes,
+  fetchCirclePreview,
+  fetchCircles,
+  fetchCombinedMembers,
+  fetchSuggestedCircles,
+  joinCircle,
+  startCircleChat,
+} from './circles.ts';
+import { acceptConnection, fetchConnection, fetchConnectionEncounters, fetchConnections, setConnectionSharing } from './connections.ts';
 import { createEncounter } from './encounters.ts';
+import { fetchIdentities } from './identities.ts';
+import { fetchMyIntroductions } from './introductions.ts';
+import { fetchActiveMeets } from './meet.ts';
+import { fetchNotifications } from './notifications.ts';
+import { fetchOrvantances } from './orvantance.ts';
+import { fetchTalkSessions } from './talk.ts';
 import { redeemLink, resolveLink } from './links.ts';
 import { fetchAccountStatus } from './players.ts';
 import { fileReport } from './reports.ts';
+import { pageOf } from './query.ts';
 import { ApiError } from './request.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -52,5 +70,46 @@ describe('an answer without the record a call expects', () => {
   it('fails a list whose entry is no record as unreadable', async () => {
     await backend.canned({ method: 'GET', path: '/api/mobile/circles/suggested', status: 200, body: [{ count: 2 }] });
     await expect(fetchSuggestedCircles(TOKEN)).rejects.toMatchObject({ kind: 'parse' });
+  });
+});
+
+// Every list whose rows are opened, marked or keyed by an id reads its entries the same way.
+type Listed = Array<Record<string, unknown>>;
+const LISTS: Array<[string, string, string, (items: unknown[]) => unknown, () => Promise<Listed>]> = [
+  ['notifications', '/api/mobile/notifications', 'id', (items) => ({ items }), async () => (await fetchNotifications(TOKEN, { locale: 'en' })).items as unknown as Listed],
+  ['conversations', '/api/mobile/talk/sessions', 'id', (items) => ({ items }), async () => (await fetchTalkSessions(TOKEN)).items as unknown as Listed],
+  ['matches', '/api/mobile/orvantance', 'id', (items) => ({ items }), async () => (await fetchOrvantances({ token: TOKEN })).items as unknown as Listed],
+  ['circle members', '/api/mobile/circles/c1/members', 'playerId', (items) => ({ items }), async () => (await fetchCircleMembers(TOKEN, 'c1')).items as unknown as Listed],
+  ['combined members', '/api/mobile/circles/combined/members', 'playerId', (items) => ({ items }), async () => (await fetchCombinedMembers(TOKEN, { type: 'Family' })).items as unknown as Listed],
+  ['connections', '/api/mobile/connections', 'id', (items) => ({ items }), async () => (await fetchConnections(TOKEN)).items as unknown as Listed],
+  ['circles', '/api/mobile/circles', 'id', (items) => ({ items }), async () => (await fetchCircles(TOKEN)).items as unknown as Listed],
+  ['meetings of a connection', '/api/mobile/connections/k1/encounters', 'id', (items) => ({ items }), async () => (await fetchConnectionEncounters(TOKEN, 'k1')).items as unknown as Listed],
+  ['introductions', '/api/mobile/introductions', 'id', (items) => ({ items }), async () => (await fetchMyIntroductions(TOKEN)) as unknown as Listed],
+  ['identities', '/api/mobile/identities', 'id', (items) => items, async () => (await fetchIdentities(TOKEN)) as unknown as Listed],
+  ['circle mutes', '/api/mobile/circles/c1/mutes', 'id', (items) => items, async () => (await fetchCircleMutes(TOKEN, 'c1')) as unknown as Listed],
+  ['active meet requests', '/api/mobile/meet/active', 'id', (items) => ({ items }), async () => (await fetchActiveMeets({ token: TOKEN })) as unknown as Listed],
+];
+
+describe('a list of records with an id', () => {
+  it.each(LISTS)('lists %s by id, each once, leaving out entries without one', async (_name, path, key, wrap, call) => {
+    const entry = (id: unknown, extra: Record<string, unknown> = {}) => ({ [key]: id, role: 'requester', nickname: 'N', ...extra });
+    const items = [entry('a', { title: 'first' }), 'a', null, [entry('x')], 7, entry(''), entry(3), { title: 'no id' }, entry('a', { title: 'again' }), entry('b')];
+    await backend.canned({ method: 'GET', path, status: 200, body: wrap(items), times: 1 });
+    const listed = await call();
+    expect(listed.map((item) => item[key])).toEqual(['a', 'b']);
+    // The first of a repeated id is the one kept.
+    if (key === 'id' && 'title' in (listed[0] ?? {})) expect(listed[0]?.title).toBe('first');
+  });
+
+  it.each(LISTS)('reads an answer without a list as %s without entries', async (_name, path, _key, wrap, call) => {
+    for (const body of [wrap({ 0: { id: 'a' } } as unknown as unknown[]), { items: 'a' }, null]) {
+      await backend.canned({ method: 'GET', path, status: 200, body, times: 1 });
+      expect(await call()).toEqual([]);
+    }
+  });
+
+  it('takes a cursor only when it is a text', () => {
+    const page = (nextCursor: unknown) => pageOf({ items: [], nextCursor }, (item) => item).nextCursor;
+    expect([page('c-2'), page(''), page(5), page({ after: 'x' }), page(null)]).toEqual(['c-2', null, null, null, null]);
   });
 });

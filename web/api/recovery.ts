@@ -1,4 +1,4 @@
-import { fieldsOf } from './answer.ts';
+import { fieldsOf, textOf } from './answer.ts';
 import { ApiError, request } from './request.ts';
 
 // Getting back in without the password. None of these calls carries a token.
@@ -14,8 +14,8 @@ export async function checkRecoveryCode(phoneNumber: string, code: string): Prom
   const answer = fieldsOf(
     await request('/api/mobile/recover/phone/check', { method: 'POST', body: { phoneNumber: phoneNumber.trim(), code: code.trim() } }),
   );
-  const { email, resetToken } = answer;
-  if (typeof email !== 'string' || email === '' || typeof resetToken !== 'string' || resetToken === '') {
+  const [email, resetToken] = [textOf(answer, 'email'), textOf(answer, 'resetToken')];
+  if (email === null || resetToken === null) {
     throw new ApiError('parse', 'The code check answered no address or reset token');
   }
   return { email, resetToken };

@@ -7,7 +7,7 @@ export { API_BASE_URL } from './config.ts';
 export { APP_NAME, APP_VERSION, CHANGESET, EMPTY_GUID, MARKETING_VERSION, OFFLINE_DEMO, WebRoutes } from './buildInfo.ts';
 export { describeDevice, deviceFamilyOf, hardwareId, isDesktopShell, type DeviceDescription, type DeviceFamily } from './device.ts';
 export { actionErrorText, errorText, shortErrorText, storedErrorText, storeErrorText, type Translate } from './errorText.ts';
-export { apiPath, pathSegment } from './paths.ts';
+export { apiPath } from './paths.ts';
 export { utcInstant, utcInstantOrNull } from './time.ts';
 export { UPLOAD_TIMEOUT_MS, uploadPart, uploadPicture, type PictureUpload } from './upload.ts';
 

@@ -1,6 +1,6 @@
-import { fieldsOf, type Fields } from './answer.ts';
+import { fieldsOf, finiteOf, textOf, type Fields } from './answer.ts';
 import type { ClientReport } from './players.ts';
-import { ApiError, apiPath, isApiError, request, utcInstant, utcInstantOrNull } from './request.ts';
+import { ApiError, apiPath, isApiError, request, utcInstantOrNull } from './request.ts';
 
 export interface AppSessionRecord {
   id: string;
@@ -22,13 +22,14 @@ export interface JourneyEntry {
 }
 
 function idOf(fields: Fields): string {
-  if (typeof fields.id !== 'string' || fields.id === '') throw new ApiError('parse', 'The app session has no id');
-  return fields.id;
+  const id = textOf(fields, 'id');
+  if (id === null) throw new ApiError('parse', 'The app session has no id');
+  return id;
 }
 
 /** Only a finite number is a bond. */
 function bondOf(fields: Fields): number | null {
-  return typeof fields.bond === 'number' && Number.isFinite(fields.bond) ? fields.bond : null;
+  return finiteOf(fields.bond);
 }
 
 function sessionRecord(answer: unknown): AppSessionRecord {
@@ -36,9 +37,9 @@ function sessionRecord(answer: unknown): AppSessionRecord {
   return {
     id: idOf(fields),
     bond: bondOf(fields),
-    startedUtc: typeof fields.startedUtc === 'string' ? utcInstant(fields.startedUtc) : null,
-    lastSeenUtc: utcInstantOrNull(fields.lastSeenUtc as string | null | undefined),
-    endedUtc: utcInstantOrNull(fields.endedUtc as string | null | undefined),
+    startedUtc: utcInstantOrNull(textOf(fields, 'startedUtc')),
+    lastSeenUtc: utcInstantOrNull(textOf(fields, 'lastSeenUtc')),
+    endedUtc: utcInstantOrNull(textOf(fields, 'endedUtc')),
   };
 }
 
@@ -77,8 +78,8 @@ export async function myJourney(token: string): Promise<JourneyEntry[]> {
     const fields = fieldsOf(entry);
     return {
       ...fields,
-      firstSeenUtc: utcInstantOrNull(fields.firstSeenUtc as string | null | undefined),
-      lastSeenUtc: utcInstantOrNull(fields.lastSeenUtc as string | null | undefined),
+      firstSeenUtc: utcInstantOrNull(textOf(fields, 'firstSeenUtc')),
+      lastSeenUtc: utcInstantOrNull(textOf(fields, 'lastSeenUtc')),
     };
   });
 }

@@ -1,4 +1,5 @@
 import { normaliseBan, type Ban } from '../state/standing.ts';
+import { fieldsOf, textOf } from './answer.ts';
 import { apiPath, request } from './request.ts';
 
 export interface StandingAnswer {
@@ -29,10 +30,10 @@ export async function withdrawAppeal(token: string | null, banId: string): Promi
 
 /** Not called in this build: the standing arrives with the refusals of other calls. */
 export async function fetchStanding(token: string | null): Promise<StandingAnswer> {
-  const answer = (await request<Record<string, unknown>>('/api/mobile/standing', { ...STANDING_CALL, token })) ?? {};
+  const answer = fieldsOf(await request('/api/mobile/standing', { ...STANDING_CALL, token }));
   return {
-    standing: typeof answer.standing === 'string' ? answer.standing : null,
+    standing: textOf(answer, 'standing'),
     ban: normaliseBan(answer.ban),
-    supportEmail: typeof answer.supportEmail === 'string' ? answer.supportEmail : null,
+    supportEmail: textOf(answer, 'supportEmail'),
   };
 }

@@ -1,6 +1,6 @@
-import { fieldsOf, isRecord, type Fields } from './answer.ts';
+import { fieldsOf, isRecord, recordsOf, textOf, type Fields } from './answer.ts';
 import { ApiError } from './apiError.ts';
-import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
+import { pageOf, withQuery, type Page } from './query.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
 
 export type TalkTargetKind = 'Connection' | 'Circle' | 'Introduction';
@@ -108,9 +108,6 @@ export interface TalkToken {
   userId: string;
 }
 
-const textOrNull = (value: unknown): string | null => (typeof value === 'string' ? utcInstant(value) : null);
-const list = <T,>(value: unknown, map: (item: Fields) => T): T[] => (Array.isArray(value) ? value.filter(isRecord).map(map) : []);
-
 /** The one mapping every record from the backend passes: its times read as UTC. */
 export function mapTalkSession(answer: unknown): TalkSession {
   const raw = fieldsOf(answer) as Fields & Partial<TalkSession>;
@@ -118,36 +115,36 @@ export function mapTalkSession(answer: unknown): TalkSession {
   const session: TalkSession = {
     ...(raw as TalkSession),
     startedUtc: utcInstant(String(raw.startedUtc ?? '')),
-    endedUtc: textOrNull(raw.endedUtc),
-    transcriptionStoppedUtc: textOrNull(raw.transcriptionStoppedUtc),
-    summaryUtc: textOrNull(raw.summaryUtc),
-    deletedUtc: textOrNull(raw.deletedUtc),
-    participants: list(raw.participants, (p) => ({
+    endedUtc: utcInstantOrNull(textOf(raw, 'endedUtc')),
+    transcriptionStoppedUtc: utcInstantOrNull(textOf(raw, 'transcriptionStoppedUtc')),
+    summaryUtc: utcInstantOrNull(textOf(raw, 'summaryUtc')),
+    deletedUtc: utcInstantOrNull(textOf(raw, 'deletedUtc')),
+    participants: recordsOf(raw.participants).map((p) => ({
       ...(p as unknown as TalkParticipant),
       joinedUtc: utcInstant(String(p.joinedUtc ?? '')),
-      leftUtc: utcInstantOrNull(p.leftUtc as string | null | undefined),
+      leftUtc: utcInstantOrNull(textOf(p, 'leftUtc')),
       modesUsed: Array.isArray(p.modesUsed) ? p.modesUsed : [],
     })),
-    mutes: list(raw.mutes, (m) => m as unknown as TalkMute),
+    mutes: recordsOf<TalkMute>(raw.mutes),
     modesUsed: Array.isArray(raw.modesUsed) ? raw.modesUsed : [],
     realLife: realLife
       ? {
           ...(realLife as TalkRealLife),
           startedUtc: utcInstant(String(realLife.startedUtc ?? '')),
-          endedUtc: textOrNull(realLife.endedUtc),
-          lastEvidenceUtc: textOrNull(realLife.lastEvidenceUtc),
+          endedUtc: utcInstantOrNull(textOf(realLife, 'endedUtc')),
+          lastEvidenceUtc: utcInstantOrNull(textOf(realLife, 'lastEvidenceUtc')),
         }
       : null,
   };
   // Lists the screens walk through are lists of records, whatever the answer held there.
   if (raw.transcript !== undefined && raw.transcript !== null) {
-    session.transcript = list(raw.transcript, (line) => ({
+    session.transcript = recordsOf(raw.transcript).map((line) => ({
       ...(line as unknown as TalkTranscriptLine),
       utc: utcInstant(String(line.utc ?? '')),
-      attachments: list(line.attachments, (a) => a as unknown as TalkAttachment),
+      attachments: recordsOf<TalkAttachment>(line.attachments),
     }));
   }
-  if (raw.recordings !== undefined) session.recordings = list(raw.recordings, (r) => r as unknown as TalkRecording);
+  if (raw.recordings !== undefined) session.recordings = recordsOf<TalkRecording>(raw.recordings);
   return session;
 }
 
@@ -161,20 +158,16 @@ export function mapTalkOpening(answer: unknown): TalkOpening {
     channel: refOf(raw.channel) ?? { type: '', id: '' },
     call: refOf(raw.call),
     session: isRecord(raw.session) ? mapTalkSession(raw.session) : null,
-    targetName: typeof raw.targetName === 'string' ? raw.targetName : '',
+    targetName: textOf(raw, 'targetName') ?? '',
   };
 }
 
 export async function fetchTalkToken(token: string, identityId: string): Promise<TalkToken> {
   const answer = fieldsOf(await request(withQuery('/api/mobile/talk/token', { identityId }), { token }));
-  const { token: serviceToken, apiKey, userId } = answer;
+  const [serviceToken, apiKey, userId] = [textOf(answer, 'token'), textOf(answer, 'apiKey'), textOf(answer, 'userId')];
   // Connecting (and remembering) an empty key or user would only fail later, and less plainly.
-  if (!isText(serviceToken) || !isText(apiKey) || !isText(userId)) throw new ApiError('parse', 'The backend answered a talk token without its fields');
+  if (serviceToken === null || apiKey === null || userId === null) throw new ApiError('parse', 'The backend answered a talk token without its fields');
   return { token: serviceToken, apiKey, userId };
-}
-
-function isText(value: unknown): value is string {
-  return typeof value === 'string' && value !== '';
 }
 
 export interface OpenTalkInput {
@@ -235,11 +228,7 @@ export async function fetchTalkSessions(token: string, query: TalkSessionsQuery 
     after: query.after,
     limit: query.limit,
   });
-  const page = fieldsOf(await request(path, { token })) as RawPage<unknown>;
-  // A row opens its record by id: an entry that is no record, or has no id, is left out
-  // rather than failing the whole list.
-  const items = list(page.items, mapTalkSession).filter((session) => typeof session.id === 'string' && session.id !== '');
-  return pageOf({ ...page, items }, (session) => session);
+  return pageOf(await request(path, { token }), mapTalkSession);
 }
 
 export async function fetchTalkSession(token: string, id: string): Promise<TalkSession> {

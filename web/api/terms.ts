@@ -1,8 +1,8 @@
-import { fieldsOf, isRecord, recordOf } from './answer.ts';
+import { fieldsOf, finiteOf, recordOf, recordsOf, textOf } from './answer.ts';
 import type { TermKind } from './orvantanceRecords.ts';
 import { withQuery } from './query.ts';
 import type { ReportReason } from './reports.ts';
-import { apiPath, request } from './request.ts';
+import { apiPath, request, utcInstantOrNull } from './request.ts';
 
 export type { TermKind } from './orvantanceRecords.ts';
 
@@ -56,35 +56,33 @@ interface Authorised {
   token: string;
 }
 
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
-const number = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
 
 export function normaliseTermSummary(raw: unknown): TermSummary {
   const f = fieldsOf(raw);
-  return { id: text(f.id), name: text(f.name), englishName: text(f.englishName), memberCount: number(f.memberCount), childCount: number(f.childCount) };
+  return { id: textOf(f, 'id') ?? '', name: textOf(f, 'name') ?? '', englishName: textOf(f, 'englishName') ?? '', memberCount: finiteOf(f.memberCount) ?? 0, childCount: finiteOf(f.childCount) ?? 0 };
 }
 
 function summaries(raw: unknown): TermSummary[] {
-  return Array.isArray(raw) ? raw.filter(isRecord).map(normaliseTermSummary) : [];
+  return recordsOf(raw).map(normaliseTermSummary);
 }
 
 export function normaliseTermDetail(raw: unknown): TermDetail {
   const f = recordOf(raw, 'a term');
   const description = fieldsOf(f.description);
   return {
-    id: text(f.id),
-    kind: text(f.kind),
-    names: (Array.isArray(f.names) ? f.names.filter(isRecord) : []).map((n) => ({
-      id: text(n.id),
-      name: text(n.name),
-      locale: text(n.locale),
+    id: textOf(f, 'id') ?? '',
+    kind: textOf(f, 'kind') ?? '',
+    names: recordsOf(f.names).map((n) => ({
+      id: textOf(n, 'id') ?? '',
+      name: textOf(n, 'name') ?? '',
+      locale: textOf(n, 'locale') ?? '',
       isPrimary: n.isPrimary === true,
     })),
     description: typeof description.text === 'string' ? { text: description.text } : null,
     parents: summaries(f.parents),
     children: summaries(f.children),
-    memberCount: number(f.memberCount),
-    lastReviewedUtc: typeof f.lastReviewedUtc === 'string' ? f.lastReviewedUtc : null,
+    memberCount: finiteOf(f.memberCount) ?? 0,
+    lastReviewedUtc: utcInstantOrNull(textOf(f, 'lastReviewedUtc')),
   };
 }
 
@@ -146,10 +144,10 @@ export async function optimizeTerms({ token, kind }: Authorised & { kind: TermKi
   return {
     failed: f.failed === true,
     called: f.called === true,
-    reviewed: number(f.reviewed),
-    parentsCreated: number(f.parentsCreated),
-    linksAdded: number(f.linksAdded),
-    namesAdded: number(f.namesAdded),
+    reviewed: finiteOf(f.reviewed) ?? 0,
+    parentsCreated: finiteOf(f.parentsCreated) ?? 0,
+    linksAdded: finiteOf(f.linksAdded) ?? 0,
+    namesAdded: finiteOf(f.namesAdded) ?? 0,
   };
 }
 

@@ -10,3 +10,61 @@ export function utcInstant(text: string): string {
 export function utcInstantOrNull(text: string | null | undefined): string | null {
   return text ? utcInstant(text) : null;
 }
+
+/** A moment to show: a backend timestamp, milliseconds since 1970, or a date. */
+export type Instant = string | number | Date | null | undefined;
+
+/** The moment, or null when there is none or it does not read as a date; a text reads as UTC. */
+export function instantOf(value: Instant): Date | null {
+  if (value === null || value === undefined || value === '') return null;
+  const date = new Date(typeof value === 'string' ? utcInstant(value) : value instanceof Date ? value.getTime() : value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/**
+ * A calendar day `YYYY-MM-DD` (a birth date, a reading's day) as local midnight; null for a
+ * text of another form or a day that does not exist, which the platform would roll over.
+ */
+export function calendarDay(text: string | null | undefined): Date | null {
+  const match = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(text ?? '');
+  if (!match) return null;
+  const [year, month, day] = match.slice(1).map(Number) as [number, number, number];
+  // setFullYear, because the Date constructor reads years 0-99 as 1900-1999.
+  const date = new Date(2000, 0, 1);
+  date.setFullYear(year, month - 1, day);
+  return date.getFullYear() === year && date.getMonth() === month - 1 && date.getDate() === day ? date : null;
+}
+
+const DATE_STYLES = {
+  /** "Mar 4" */
+  monthDay: { month: 'short', day: 'numeric' },
+  /** "Mar 4, 2026" */
+  shortDate: { year: 'numeric', month: 'short', day: 'numeric' },
+  /** "3/4/2026" */
+  numericDate: { year: 'numeric', month: 'numeric', day: 'numeric' },
+  /** "March 4, 2026" */
+  longDate: { year: 'numeric', month: 'long', day: 'numeric' },
+  /** "Mar 4, 2026, 10:30 AM" */
+  mediumDateTime: { dateStyle: 'medium', timeStyle: 'short' },
+  /** "March 4, 2026 at 10:30 AM" */
+  longDateTime: { dateStyle: 'long', timeStyle: 'short' },
+  /** "10:30", two digits each */
+  clockTime: { hour: '2-digit', minute: '2-digit' },
+} as const satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+export type DateStyle = keyof typeof DATE_STYLES;
+
+/**
+ * The one way a screen writes a date or time: in the member's locale, with the web view's own
+ * formatting. A missing or unreadable moment, or a locale tag the platform cannot use, gives
+ * the empty text (never "Invalid Date", never a thrown RangeError).
+ */
+export function formatDate(value: Instant, locale: string, style: DateStyle): string {
+  const date = instantOf(value);
+  if (date === null) return '';
+  try {
+    return new Intl.DateTimeFormat(locale, DATE_STYLES[style]).format(date);
+  } catch {
+    return '';
+  }
+}

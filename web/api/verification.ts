@@ -1,4 +1,4 @@
-import { fieldsOf } from './answer.ts';
+import { countOf, fieldsOf, textOf } from './answer.ts';
 import { request } from './request.ts';
 
 // Identity verification: an outside provider checks a document, a liveness check and the
@@ -20,20 +20,15 @@ export interface VerificationRecord {
 const STATUSES: readonly VerificationStatus[] = ['verified', 'started', 'needs_review', 'failed'];
 const BLOCKS: readonly VerificationBlock[] = ['attempts_exhausted', 'not_configured'];
 
-function text(value: unknown): string | null {
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
 export function verificationRecordOf(answer: unknown): VerificationRecord {
   const fields = fieldsOf(answer);
-  const attempts = fields.attemptsLeft;
   return {
     status: STATUSES.includes(fields.status as VerificationStatus) ? (fields.status as VerificationStatus) : null,
-    identityId: text(fields.identityId),
-    verifiedIdentityId: text(fields.verifiedIdentityId),
-    failureReason: text(fields.failureReason),
+    identityId: textOf(fields, 'identityId'),
+    verifiedIdentityId: textOf(fields, 'verifiedIdentityId'),
+    failureReason: textOf(fields, 'failureReason'),
     blocked: BLOCKS.includes(fields.blocked as VerificationBlock) ? (fields.blocked as VerificationBlock) : null,
-    attemptsLeft: typeof attempts === 'number' && Number.isFinite(attempts) ? Math.max(0, Math.floor(attempts)) : null,
+    attemptsLeft: countOf(fields.attemptsLeft),
   };
 }
 
@@ -44,7 +39,7 @@ export async function fetchVerification(token: string): Promise<VerificationReco
 /** Answers the provider's page where the check happens, when the backend names one. */
 export async function startVerification(token: string, identityId: string, language: string | null): Promise<{ url: string | null }> {
   const body = language === null ? { identityId } : { identityId, language };
-  return { url: text(fieldsOf(await request('/api/mobile/verification/start', { method: 'POST', token, body })).url) };
+  return { url: textOf(fieldsOf(await request('/api/mobile/verification/start', { method: 'POST', token, body })), 'url') };
 }
 
 export async function refreshVerification(token: string): Promise<VerificationRecord> {

@@ -1,4 +1,5 @@
 import { useNavigate } from 'react-router';
+import { apiPath } from '../api/paths.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
@@ -24,7 +25,7 @@ export function CircleCreate() {
     void actions.run('create', () => create({ ...fields })).then(async (result) => {
       if (!result.ok || !ticket.live) return;
       await push.ask().catch(() => false);
-      if (ticket.live) void navigate(`/circle/${encodeURIComponent(result.value.id)}`, { replace: true });
+      if (ticket.live) void navigate(apiPath`/circle/${result.value.id}`, { replace: true });
     });
   };
 

@@ -2,6 +2,7 @@ import { useCallback, useState } from 'react';
 import { useNavigate } from 'react-router';
 import type { Circle, CircleMember } from '../api/circles.ts';
 import { startCircleChat } from '../api/circles.ts';
+import { apiPath } from '../api/paths.ts';
 import type { Connection } from '../api/connections.ts';
 import { useGoBack } from '../account/useGoBack.ts';
 import { ConnectionPicker } from '../connections/ConnectionPicker.tsx';
@@ -122,7 +123,7 @@ export function CircleDetail({ id }: { id: string }) {
         <BackButton fallbackHref="/circles" />
       </div>
       <CircleHead circle={circle} />
-      {manages ? <OPButton variant="secondary" label={t('app.circles.detail.edit')} onPress={() => void navigate(`/circle/${encodeURIComponent(circle.id)}/edit`)} /> : null}
+      {manages ? <OPButton variant="secondary" label={t('app.circles.detail.edit')} onPress={() => void navigate(apiPath`/circle/${circle.id}/edit`)} /> : null}
       {suggestion ? <LocationJoinCard suggestion={suggestion} /> : null}
       <CircleMembership circle={circle} actions={actions} errorOf={errorOf} onChanged={(next: Circle) => record.take(next)} reloadMembers={reload} />
       {member ? (

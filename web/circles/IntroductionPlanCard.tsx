@@ -8,7 +8,7 @@ import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
-import { monthDay } from './circleTexts.ts';
+import { formatDate } from '../api/time.ts';
 import { ActionError } from './ActionError.tsx';
 import { ChoiceChip } from './ChoiceChip.tsx';
 import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
@@ -93,12 +93,12 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         {[t('app.circles.introductions.everyDays', { days: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
       </OPText>
       <OPText variant="caption" tone="secondary">
-        {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: monthDay(plan.nextRunUtc, locale) })}
+        {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: formatDate(plan.nextRunUtc, locale, 'monthDay') })}
       </OPText>
       {round ? (
         <OPText variant="caption">
           {t('app.circles.introductions.roundOpen', {
-            date: monthDay(round.closesUtc, locale),
+            date: formatDate(round.closesUtc, locale, 'monthDay'),
             pairs: round.pairingCount,
             count: round.participantCount,
           })}

@@ -1,14 +1,7 @@
 import type { Circle } from '../api/circles.ts';
+import { formatDate } from '../api/time.ts';
 import { roleText } from './memberRules.ts';
 import { circleTypeLabel, visibilityKey, type Translate } from '../state/circleModel.ts';
-
-/** "Mar 4" in the locale: the short month and the day; empty for a missing or broken instant. */
-export function monthDay(instant: string | null | undefined, locale: string): string {
-  if (!instant) return '';
-  const when = new Date(instant);
-  if (Number.isNaN(when.getTime())) return '';
-  return new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric' }).format(when);
-}
 
 export function memberCountText(count: number, t: Translate): string {
   return count === 1 ? t('app.circles.memberOne') : t('app.circles.members', { count });
@@ -18,7 +11,7 @@ export function memberCountText(count: number, t: Translate): string {
 export function circleCaption(circle: Circle, t: Translate, locale: string): string {
   const parts = [circleTypeLabel(circle.type, t), memberCountText(circle.memberCount ?? 0, t)];
   if (circle.myRole && circle.myRole !== 'Member') parts.push(roleText(circle.myRole, t));
-  if (circle.type === 'Event' && circle.startsAt) parts.push(monthDay(circle.startsAt, locale));
+  if (circle.type === 'Event' && circle.startsAt) parts.push(formatDate(circle.startsAt, locale, 'monthDay'));
   return parts.filter((part) => part !== '').join(' · ');
 }
 
@@ -35,25 +28,13 @@ export function addressLine(address: Circle['address']): string | null {
   return [address.line1, address.line2, town, address.region, address.countryCode].filter((part) => !!part).join(', ');
 }
 
-/** The instant in the locale's medium date and short time; null for one that does not read as a date. */
-function windowDate(iso: string | null, locale: string): string | null {
-  if (!iso) return null;
-  const when = new Date(iso);
-  if (Number.isNaN(when.getTime())) return null;
-  try {
-    return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(when);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' }).format(when);
-  }
-}
-
 /** The time window, or null without start and end; a broken date counts as none. */
 export function windowText(circle: Pick<Circle, 'startsAt' | 'endsAt'>, locale: string, t: Translate): string | null {
-  const from = windowDate(circle.startsAt, locale);
-  const to = windowDate(circle.endsAt, locale);
-  if (from !== null && to !== null) return t('app.circles.detail.window', { from, to });
-  if (from !== null) return t('app.circles.detail.windowFrom', { from });
-  if (to !== null) return t('app.circles.detail.windowUntil', { to });
+  const from = formatDate(circle.startsAt, locale, 'mediumDateTime');
+  const to = formatDate(circle.endsAt, locale, 'mediumDateTime');
+  if (from !== '' && to !== '') return t('app.circles.detail.window', { from, to });
+  if (from !== '') return t('app.circles.detail.windowFrom', { from });
+  if (to !== '') return t('app.circles.detail.windowUntil', { to });
   return null;
 }
 
@@ -68,14 +49,6 @@ export function placeText(geo: Circle['geo'], t: Translate): string | null {
 
 /** "since 12 Mar 2026": the joining date, year numeric, month short, day numeric. */
 export function sinceText(joinedUtc: string | null, locale: string, t: Translate): string | null {
-  if (!joinedUtc) return null;
-  const date = new Date(joinedUtc);
-  if (Number.isNaN(date.getTime())) return null;
-  let text: string;
-  try {
-    text = new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }).format(date);
-  } catch {
-    text = date.toISOString().slice(0, 10);
-  }
-  return t('app.circles.detail.since', { date: text });
+  const date = formatDate(joinedUtc, locale, 'shortDate');
+  return date === '' ? null : t('app.circles.detail.since', { date });
 }

@@ -1,7 +1,7 @@
 import { INTRODUCTION_CHANNELS, type IntroducedPerson, type IntroductionStatus, type PastIntroductionRound } from '../api/introductions.ts';
 import { inSentence } from '../i18n/index.ts';
 import type { Translate } from '../state/circleModel.ts';
-import { monthDay } from './circleTexts.ts';
+import { formatDate } from '../api/time.ts';
 
 const STATUSES: readonly IntroductionStatus[] = ['Pending', 'Accepted', 'Met', 'Declined', 'Expired'];
 
@@ -22,7 +22,7 @@ export function otherNames(others: readonly IntroducedPerson[], t: Translate): s
 /** "Mar 4: 6 introductions among 13 people · 50% acted on". */
 export function pastRoundText(round: PastIntroductionRound, t: Translate, locale: string): string {
   const head = t('app.circles.introductions.pastRound', {
-    date: monthDay(round.openedUtc, locale),
+    date: formatDate(round.openedUtc, locale, 'monthDay'),
     pairs: round.pairingCount,
     count: round.participantCount,
   });

@@ -1,3 +1,4 @@
+import { formatDate } from '../api/time.ts';
 import { circleTypeLabel } from '../state/circleModel.ts';
 import { camelKey, failureText } from './failureText.ts';
 import { isQueued, type ScanEntry } from './queue.ts';
@@ -11,25 +12,15 @@ export function problemText(problem: BarcodeProblem, t: Translate): string {
   return t(`app.barcodes.problem.${camelKey(problem)}`);
 }
 
-function formatDate(instant: Date, locale: string, options: Intl.DateTimeFormatOptions): string {
-  if (Number.isNaN(instant.getTime())) return '';
-  try {
-    return new Intl.DateTimeFormat(locale, options).format(instant);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, options).format(instant);
-  }
-}
-
 /** "valid until 12 Mar" for a scanned code (seconds since 1970). */
 export function scannedValidUntil(expiresAt: number, locale: string, t: Translate): string {
-  return t('app.barcodes.validUntil', { date: formatDate(new Date(expiresAt * 1000), locale, { month: 'short', day: 'numeric' }) });
+  return t('app.barcodes.validUntil', { date: formatDate(expiresAt * 1000, locale, 'monthDay') });
 }
 
-/** "valid until 12 Mar 2027" for a shown code (an ISO instant). */
-export function shownValidUntil(expiresUtc: string, locale: string, t: Translate): string {
-  return t('app.barcodes.validUntil', {
-    date: formatDate(new Date(expiresUtc), locale, { year: 'numeric', month: 'short', day: 'numeric' }),
-  });
+/** "valid until 12 Mar 2027" for a shown code (an ISO instant); empty when it names no readable date. */
+export function shownValidUntil(expiresUtc: string | null | undefined, locale: string, t: Translate): string {
+  const date = formatDate(expiresUtc, locale, 'shortDate');
+  return date === '' ? '' : t('app.barcodes.validUntil', { date });
 }
 
 export function previewTitle(barcode: VerifiedBarcode): string {

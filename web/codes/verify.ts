@@ -1,3 +1,4 @@
+import { isRecord } from '../api/answer.ts';
 import { decodeBase64Url } from './base64url.ts';
 import { bytesToBigInt, CURVE_ORDER, uncompressedPoint } from './p256.ts';
 
@@ -73,7 +74,7 @@ function parsePayload(encoded: string): Payload | null {
   if (bytes === null) return null;
   try {
     const value: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Payload) : null;
+    return isRecord(value) ? (value as Payload) : null;
   } catch {
     return null;
   }

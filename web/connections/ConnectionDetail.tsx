@@ -4,7 +4,7 @@ import { confirmEncounter, createEncounter, rejectEncounter } from '../api/encou
 import { actionErrorText, errorText } from '../api/errorText.ts';
 import { requestMeet } from '../api/meet.ts';
 import { compareConnection, type OrvantanceMatch } from '../api/orvantance.ts';
-import { pathSegment } from '../api/paths.ts';
+import { apiPath } from '../api/paths.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { revealHref } from '../orvantance/matchRules.ts';
 import { conversationHref, sessionsHref } from '../talk/calls.ts';
@@ -114,7 +114,7 @@ export function ConnectionDetail({ id }: { id: string }) {
     void actions.run('meet', () => requestMeet({ token, connectionId: id })).then((result) => {
       if (!result.ok || !ticket.live) return;
       detail.setActiveMeet(result.value);
-      void navigate(`/meet/${pathSegment(result.value.id)}`);
+      void navigate(apiPath`/meet/${result.value.id}`);
     });
   };
 
@@ -163,7 +163,7 @@ export function ConnectionDetail({ id }: { id: string }) {
           recorderOpen={recorderOpen}
           requesting={actions.isBusy('meet')}
           requestError={actions.errorOf('meet')}
-          onOpenMeet={(meetId) => void navigate(`/meet/${pathSegment(meetId)}`)}
+          onOpenMeet={(meetId) => void navigate(apiPath`/meet/${meetId}`)}
           onRequestMeet={askToMeet}
           onOpenRecorder={() => setRecorderOpen(true)}
         />
@@ -251,7 +251,7 @@ export function ConnectionDetail({ id }: { id: string }) {
         <ConnectionSharing connectionId={id} sharing={connection.sharing} onChanged={detail.setSharing} />
       ) : null}
 
-      <OPButton variant="ghost" label={t('app.connections.identityHistory')} onPress={() => void navigate(`/connection/${pathSegment(id)}/history`)} />
+      <OPButton variant="ghost" label={t('app.connections.identityHistory')} onPress={() => void navigate(apiPath`/connection/${id}/history`)} />
 
       <div style={column}>
         {connection.status === 'Blocked' ? (

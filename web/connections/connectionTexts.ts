@@ -1,5 +1,6 @@
 import type { Connection, ConnectionTag, TrustSummary } from '../api/connections.ts';
 import type { Encounter } from '../api/encounters.ts';
+import { formatDate } from '../api/time.ts';
 import { inSentence, type TranslationParams } from '../i18n/index.ts';
 
 export type Translate = (key: string, params?: TranslationParams) => string;
@@ -38,30 +39,6 @@ export function sectionsOf(items: readonly Connection[]): Section[] {
   });
 }
 
-function formatted(iso: string | null | undefined, locale: string, options: Intl.DateTimeFormatOptions): string {
-  if (!iso) return '';
-  const instant = new Date(iso);
-  if (Number.isNaN(instant.getTime())) return '';
-  try {
-    return new Intl.DateTimeFormat(locale, options).format(instant);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, options).format(instant);
-  }
-}
-
-/** Year numeric, month short, day numeric. */
-export function shortDate(iso: string | null | undefined, locale: string): string {
-  return formatted(iso, locale, { year: 'numeric', month: 'short', day: 'numeric' });
-}
-
-export function monthDay(iso: string | null | undefined, locale: string): string {
-  return formatted(iso, locale, { month: 'short', day: 'numeric' });
-}
-
-export function mediumDateTime(iso: string | null | undefined, locale: string): string {
-  return formatted(iso, locale, { dateStyle: 'medium', timeStyle: 'short' });
-}
-
 export function displayName(c: Pick<Connection, 'other'> | null | undefined, t: Translate): string {
   const nickname = c?.other?.nickname;
   return nickname ? nickname : t('app.connections.unknownMember');
@@ -69,9 +46,9 @@ export function displayName(c: Pick<Connection, 'other'> | null | undefined, t: 
 
 /** The status line of the detail; the row caption of the tab is the same words by bucket. */
 export function statusLine(c: Connection, t: Translate, locale: string): string {
-  if (c.status === 'Accepted') return t('app.connections.connectedSince', { date: shortDate(c.updatedUtc, locale) });
+  if (c.status === 'Accepted') return t('app.connections.connectedSince', { date: formatDate(c.updatedUtc, locale, 'shortDate') });
   if (c.status === 'Pending') {
-    const date = shortDate(c.createdUtc, locale);
+    const date = formatDate(c.createdUtc, locale, 'shortDate');
     return c.initiatedByMe ? t('app.connections.sentOn', { date }) : t('app.connections.askedOn', { date });
   }
   // A block by the other side is theirs to know; this member is not told "blocked by you".
@@ -118,9 +95,9 @@ export function isPromptFor(e: Encounter): boolean {
 }
 
 export function promptCaption(e: Encounter, t: Translate, locale: string): string {
-  const date = shortDate(e.occurredUtc, locale);
+  const date = formatDate(e.occurredUtc, locale, 'shortDate');
   const on = e.circleName ? t('app.encounters.onAt', { date, circle: e.circleName }) : t('app.encounters.on', { date });
-  return `${on} · ${t('app.encounters.answerBy', { date: monthDay(e.expiresAt, locale) })}`;
+  return `${on} · ${t('app.encounters.answerBy', { date: formatDate(e.expiresAt, locale, 'monthDay') })}`;
 }
 
 /** Whole minutes together, never less than one. */
@@ -141,7 +118,7 @@ function statusWord(e: Encounter, t: Translate): string {
 }
 
 export function encounterCaption(e: Encounter, t: Translate, locale: string): string {
-  const parts = [shortDate(e.occurredUtc, locale), statusWord(e, t)];
+  const parts = [formatDate(e.occurredUtc, locale, 'shortDate'), statusWord(e, t)];
   if (typeof e.togetherSeconds === 'number' && Number.isFinite(e.togetherSeconds)) {
     parts.push(t('app.encounters.metFor', { minutes: togetherMinutes(e.togetherSeconds) }));
   }

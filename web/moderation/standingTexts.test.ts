@@ -32,6 +32,7 @@ describe('suspendedTexts', () => {
   it.each([
     ['temporary, appealable, with an end', { endsUtc: '2030-02-01T10:00:00', appealable: true }, `${ENDS} ${APPEAL_BELOW}`, 'form'],
     ['temporary, appealable, without an end', { appealable: true }, APPEAL_BELOW, 'form'],
+    ['temporary, with an end that is no time', { endsUtc: 'soon', appealable: true }, APPEAL_BELOW, 'form'],
     ['temporary, not appealable, with an end', { endsUtc: '2030-02-01T10:00:00' }, `${ENDS} ${WRITE_TO}`, null],
     ['temporary, appealed', { appealable: true, appeal: { filedUtc: '2030-01-02T09:00:00', text: 'Not me' } }, APPEAL_BELOW, 'filed'],
     [
@@ -73,7 +74,7 @@ describe('formatStandingDate', () => {
     expect(text).toContain(`${expected.getHours() % 12 || 12}:00`);
   });
 
-  it('leaves a text that is no time as it stands', () => {
-    expect(formatStandingDate('soon', 'en-US')).toBe('soon');
+  it('reads a text that is no time as no date', () => {
+    expect(formatStandingDate('soon', 'en-US')).toBe('');
   });
 });

@@ -1,4 +1,4 @@
-import { utcInstant } from '../api/request.ts';
+import { formatDate } from '../api/time.ts';
 import type { TranslationParams } from '../i18n/index.ts';
 import type { Ban } from '../state/standing.ts';
 import { reasonLabel } from './reasonLabel.ts';
@@ -8,15 +8,9 @@ export const DEFAULT_SUPPORT_EMAIL = 'support@orvantancepellit.com';
 
 export type Translate = (key: string, params?: TranslationParams) => string;
 
-/** A backend timestamp as a long date with a short time in the locale; unreadable text stands as it is. */
-export function formatStandingDate(utc: string, locale: string): string {
-  const instant = new Date(utcInstant(utc));
-  if (Number.isNaN(instant.getTime())) return utc;
-  try {
-    return new Intl.DateTimeFormat(locale, { dateStyle: 'long', timeStyle: 'short' }).format(instant);
-  } catch {
-    return instant.toISOString();
-  }
+/** A backend timestamp as a long date with a short time in the locale; empty for one that is no time. */
+export function formatStandingDate(utc: string | null | undefined, locale: string): string {
+  return formatDate(utc, locale, 'longDateTime');
 }
 
 export interface SuspendedTexts {
@@ -41,7 +35,8 @@ export function suspendedTexts(ban: Ban, t: Translate, locale: string, supportEm
     const rest = appealable
       ? t('app.moderation.suspendedTemporaryAppealBody')
       : t('app.moderation.suspendedTemporaryBody', { email: supportEmail });
-    body = ban.endsUtc ? `${t('app.moderation.suspendedUntil', { date: formatStandingDate(ban.endsUtc, locale) })} ${rest}` : rest;
+    const until = formatStandingDate(ban.endsUtc, locale);
+    body = until ? `${t('app.moderation.suspendedUntil', { date: until })} ${rest}` : rest;
   }
   return {
     title: t(ban.permanent ? 'app.moderation.suspendedPermanentTitle' : 'app.moderation.suspendedTitle'),

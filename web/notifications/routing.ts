@@ -1,6 +1,7 @@
+import { fieldsOf, type Fields } from '../api/answer.ts';
 import type { AppNotification } from '../api/notifications.ts';
 import { withQuery } from '../api/query.ts';
-import { pathSegment } from '../api/request.ts';
+import { apiPath } from '../api/request.ts';
 
 export type NotificationGroup = 'connections' | 'realLife' | 'orvantance' | 'talk';
 
@@ -44,7 +45,6 @@ export interface NotificationRouter {
   push(href: string): void;
 }
 
-type Fields = Record<string, unknown>;
 type IdReader = (value: unknown) => string | null;
 
 const TALK_TARGETS = new Set(['Connection', 'Circle', 'Introduction']);
@@ -57,7 +57,7 @@ const CHANNEL_PREFIXES: ReadonlyArray<readonly [string, string]> = [
 // An id that can stand as one path segment (not empty, not a dot segment); others are absent.
 function usable(id: string): string | null {
   try {
-    pathSegment(id);
+    apiPath`${id}`;
     return id;
   } catch {
     return null;
@@ -68,7 +68,7 @@ function usable(id: string): string | null {
  * Ids come from the backend's or a push sender's data: spliced raw, a `/`, `?` or `..`
  * would open a different screen than the notification names, so each is one encoded segment.
  */
-const at = (base: string, id: string): string => `${base}/${pathSegment(id)}`;
+const at = (base: string, id: string): string => base + apiPath`/${id}`;
 
 // In-app data is the backend's own JSON, where an id may come as a number.
 const anyId: IdReader = (value) => {
@@ -86,9 +86,6 @@ function talkHref(kind: string, id: string, mode: unknown): string {
     mode: mode === 'Voice' || mode === 'Video' ? mode : 'Text',
   });
 }
-
-const fieldsOf = (value: unknown): Fields =>
-  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {};
 
 /** The connection screen of an id, or null when the value is no usable id. */
 export function connectionHref(id: unknown): string | null {

@@ -1,11 +1,4 @@
-function format(date: Date, locale: string, options: Intl.DateTimeFormatOptions): string {
-  try {
-    return new Intl.DateTimeFormat(locale, options).format(date);
-  } catch {
-    // A locale tag the platform cannot read still gets a time, in its own default.
-    return new Intl.DateTimeFormat(undefined, options).format(date);
-  }
-}
+import { formatDate, instantOf } from '../api/time.ts';
 
 const sameLocalDay = (a: Date, b: Date): boolean =>
   a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
@@ -16,9 +9,9 @@ const sameLocalDay = (a: Date, b: Date): boolean =>
  * cannot be read.
  */
 export function notificationTime(createdUtc: string, locale: string, now: Date = new Date()): string {
-  const created = new Date(createdUtc);
-  if (createdUtc === '' || Number.isNaN(created.getTime())) return '';
-  const time = format(created, locale, { hour: '2-digit', minute: '2-digit' });
+  const created = instantOf(createdUtc);
+  if (created === null) return '';
+  const time = formatDate(created, locale, 'clockTime');
   if (sameLocalDay(created, now)) return time;
-  return `${format(created, locale, { month: 'short', day: 'numeric' })} ${time}`;
+  return `${formatDate(created, locale, 'monthDay')} ${time}`;
 }

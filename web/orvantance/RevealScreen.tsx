@@ -1,5 +1,6 @@
 import { useNavigate, useParams } from 'react-router';
 import { textValues, type OrvantanceMatch, type RevealEntry } from '../api/orvantanceRecords.ts';
+import { formatDate } from '../api/time.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { GroundScreen, IdentityAvatar, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, memberSide, otherName, otherSeed, readsAsChart, revealHref, revealItemText, type Side } from './matchRules.ts';
@@ -91,7 +92,7 @@ function History({ match }: { match: OrvantanceMatch }) {
         return (
           <button key={entry.id} type="button" className={styles.row} disabled={href === null} onClick={() => href && void navigate(href)}>
             <span className={styles.rowText}>
-              <OPText variant="body">{t('app.orvantance.reveal.historyRow', { date: historyDay(entry.computedUtc, locale), context: contextLine(entry, t) })}</OPText>
+              <OPText variant="body">{t('app.orvantance.reveal.historyRow', { date: formatDate(entry.computedUtc, locale, 'shortDate'), context: contextLine(entry, t) })}</OPText>
               <OPText variant="caption" tone="secondary">
                 {strengthWord(entry.strength, t)}
               </OPText>
@@ -101,15 +102,4 @@ function History({ match }: { match: OrvantanceMatch }) {
       })}
     </div>
   );
-}
-
-/** The day of an earlier match: day, abbreviated month and year in the member's locale. */
-export function historyDay(utc: string, locale: string): string {
-  const when = new Date(utc);
-  if (Number.isNaN(when.getTime())) return '';
-  try {
-    return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short', year: 'numeric' }).format(when);
-  } catch {
-    return when.toISOString().slice(0, 10);
-  }
 }

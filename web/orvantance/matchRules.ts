@@ -1,5 +1,5 @@
 import type { MatchEngine, OrvantanceMatch, RevealEntry, RevealItem } from '../api/orvantanceRecords.ts';
-import { pathSegment } from '../api/paths.ts';
+import { apiPath } from '../api/paths.ts';
 import { inSentence } from '../i18n/index.ts';
 import { isBirthChartEngineKey } from './engines.ts';
 import { engineName, facetName, type TextOf } from './words.ts';
@@ -159,7 +159,7 @@ export function readsAsChart(entry: Pick<RevealEntry, 'engine'>): boolean {
 
 function at(base: string, id: string): string | null {
   try {
-    return `${base}/${pathSegment(id)}`;
+    return base + apiPath`/${id}`;
   } catch {
     return null;
   }

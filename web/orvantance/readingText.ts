@@ -1,4 +1,5 @@
 import type { ReadingItem } from '../api/orvantanceRecords.ts';
+import { calendarDay, formatDate } from '../api/time.ts';
 import { PLACEHOLDER } from '../i18n/translate.ts';
 import { readingKeyOf } from './engines.ts';
 import type { TextOf } from './words.ts';
@@ -31,19 +32,10 @@ export function readableCode(code: string): string {
 
 /** A YYYY-MM-DD day as abbreviated month and day, with the year only when it is not this year. */
 export function formatReadingDate(text: string, locale: string, now: Date = new Date()): string {
-  const parts = text.split('-');
-  const [year, month, day] = parts.map((part) => (/^\d+$/.test(part) ? Number(part) : 0));
-  if (parts.length !== 3 || !year || !month || !day) return text;
-  const date = new Date(year, month - 1, day);
-  // 2026-02-31 would roll over into March: a day that does not exist is shown as sent.
-  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return text;
-  try {
-    const options: Intl.DateTimeFormatOptions = { month: 'short', day: 'numeric' };
-    if (year !== now.getFullYear()) options.year = 'numeric';
-    return new Intl.DateTimeFormat(locale, options).format(date);
-  } catch {
-    return text;
-  }
+  // A text that is no day (2026-02-31 among them) is shown as sent.
+  const date = calendarDay(text);
+  if (date === null) return text;
+  return formatDate(date, locale, date.getFullYear() === now.getFullYear() ? 'monthDay' : 'shortDate') || text;
 }
 
 /** One argument value as words: a chart code through the chart words, a day as a date. */

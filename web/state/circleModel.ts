@@ -1,4 +1,5 @@
 import type { BackendCircleType, Circle, CircleType, CircleVisibility, CombinedGroup } from '../api/circles.ts';
+import { calendarDay, instantOf } from '../api/time.ts';
 import type { TranslationParams } from '../i18n/index.ts';
 
 /** The types a member can give a circle, in the order the form offers them. */
@@ -40,7 +41,7 @@ const COMMUNITY_TYPES = new Set(['Company', 'Community', 'ReligiousGroup', 'Netw
 
 /** A timestamp that reads as an instant; one that does not counts as missing. */
 function readable(instant: string | null | undefined): boolean {
-  return !!instant && !Number.isNaN(Date.parse(instant));
+  return instantOf(instant) !== null;
 }
 
 export function shelfOf(circle: Pick<Circle, 'type' | 'isActive' | 'startsAt' | 'endsAt'>): Shelf {
@@ -97,7 +98,7 @@ export function combinedCaption(
 /** A typed date: `utc` is null for an empty text. */
 export type LocalDate = { valid: true; utc: string | null } | { valid: false };
 
-const LOCAL_DATE = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2}))?$/;
+const LOCAL_DATE = /^(\d{4}-\d{2}-\d{2})(?:[ T](\d{2}):(\d{2}))?$/;
 
 /**
  * Reads `YYYY-MM-DD` with an optional ` HH:mm` (or `THH:mm`) as a time of the device's zone.
@@ -109,13 +110,10 @@ export function parseLocalDate(text: string): LocalDate {
   if (trimmed === '') return { valid: true, utc: null };
   const match = LOCAL_DATE.exec(trimmed);
   if (!match) return { valid: false };
-  const [year, month, day, hour, minute] = match.slice(1, 6).map((part) => Number(part ?? 0)) as [number, number, number, number, number];
-  if (hour > 23 || minute > 59) return { valid: false };
-  // setFullYear, because the Date constructor reads years 0-99 as 1900-1999.
-  const date = new Date(2000, 0, 1);
-  date.setFullYear(year, month - 1, day);
+  const date = calendarDay(match[1]);
+  const [hour, minute] = [Number(match[2] ?? 0), Number(match[3] ?? 0)];
+  if (date === null || hour > 23 || minute > 59) return { valid: false };
   date.setHours(hour, minute, 0, 0);
-  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return { valid: false };
   return { valid: true, utc: date.toISOString() };
 }
 
@@ -123,9 +121,8 @@ const two = (n: number) => String(n).padStart(2, '0');
 
 /** The instant as `YYYY-MM-DD HH:mm` in the device's zone; empty for none. */
 export function formatLocalDate(timestamp: string | null | undefined): string {
-  if (!timestamp) return '';
-  const date = new Date(timestamp);
-  if (Number.isNaN(date.getTime())) return '';
+  const date = instantOf(timestamp);
+  if (date === null) return '';
   const year = String(date.getFullYear()).padStart(4, '0');
   return `${year}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`;
 }

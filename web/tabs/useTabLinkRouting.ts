@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
-import { pathSegment } from '../api/request.ts';
+import { apiPath } from '../api/request.ts';
 import { pageLinkMemory, type LinkMemory } from '../links/linkMemory.ts';
 import { loadPendingLink } from '../links/pendingLink.ts';
 import { useJoinUrlToken, useJoiningCircle } from '../links/useJoinLinks.ts';
@@ -22,7 +22,7 @@ export function useTabLinkRouting(memory: LinkMemory = pageLinkMemory): void {
     if (circle === null || circle.id === memory.last) return;
     let address: string;
     try {
-      address = `/circle/${pathSegment(circle.id)}`;
+      address = apiPath`/circle/${circle.id}`;
     } catch {
       return; // an id such as ".." names no circle screen
     }
@@ -37,7 +37,7 @@ export function useTabLinkRouting(memory: LinkMemory = pageLinkMemory): void {
       // A run overtaken by a newer one opens nothing.
       if (!live || token === null || token === memory.last) return;
       memory.last = token;
-      await navigate(`/join/${token}`);
+      await navigate(apiPath`/join/${token}`);
     })().catch(() => undefined);
     return () => {
       live = false;

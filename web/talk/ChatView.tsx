@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState, type ComponentType } from 'react';
+import { formatDate } from '../api/time.ts';
 import { inSentence, useTranslation } from '../i18n/index.ts';
 import { useTalk } from '../state/talk.tsx';
 import { Colors, OPText, Spinner } from '../ui/index.ts';
@@ -100,7 +101,7 @@ export function SystemLine({ message }: { message: ChatMessage }) {
   const { t, locale } = useTranslation();
   const text = systemLineText(message, t) ?? message.text ?? '';
   const when = systemLineWhen(message);
-  const time = when ? when.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' }) : '';
+  const time = formatDate(when, locale, 'clockTime');
   if (text === '' && time === '') return null;
   return (
     <div style={{ textAlign: 'center', padding: '6px 16px' }}>

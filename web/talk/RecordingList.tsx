@@ -1,7 +1,8 @@
 import type { TalkRecording } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { OPText } from '../ui/index.ts';
-import { clockTime, dotted, formatTalkSeconds } from './format.ts';
+import { formatDate } from '../api/time.ts';
+import { dotted, formatTalkSeconds } from './format.ts';
 import styles from './TalkList.module.css';
 
 export function RecordingList({ recordings, locale }: { recordings: readonly TalkRecording[]; locale: string }) {
@@ -16,7 +17,7 @@ export function RecordingList({ recordings, locale }: { recordings: readonly Tal
         <div key={recording.id} className={styles.section}>
           <OPText variant="caption" tone="secondary">
             {dotted([
-              clockTime(recording.startedUtc, locale),
+              formatDate(recording.startedUtc, locale, 'clockTime'),
               recording.mode === 'Video' ? t('app.talk.modeVideo') : t('app.talk.modeVoice'),
               recording.durationSeconds > 0 ? formatTalkSeconds(recording.durationSeconds) : null,
             ])}

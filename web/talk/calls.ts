@@ -1,4 +1,4 @@
-import { pathSegment } from '../api/paths.ts';
+import { apiPath } from '../api/paths.ts';
 import type { TalkTargetKind } from '../api/talk.ts';
 import { TALK_TARGET_KINDS } from '../api/talk.ts';
 import type { CallSnapshot } from './sdk/types.ts';
@@ -32,7 +32,7 @@ export function openConversation(snapshot: Pick<CallSnapshot, 'custom' | 'camera
 
 /** A record's screen; the id is one encoded path segment. */
 export function sessionHref(id: string): string {
-  return `/talk/session/${pathSegment(id)}`;
+  return apiPath`/talk/session/${id}`;
 }
 
 export function sessionsHref(target: TalkTarget): string {

@@ -1,4 +1,5 @@
 import { TALK_RECORD_MODES, type TalkRecordMode, type TalkSession } from '../api/talk.ts';
+import { formatDate } from '../api/time.ts';
 
 type Translate = (key: string, params?: Record<string, string | number>) => string;
 
@@ -8,18 +9,10 @@ export function sessionTitle(session: Pick<TalkSession, 'name' | 'endedUtc'>, t:
   return session.endedUtc ? t('app.talk.sessionUntitled') : t('app.talk.sessionUntitledLive');
 }
 
-/** Hours and minutes, two digits each, in the locale's form. */
-export function clockTime(iso: string, locale: string): string {
-  const date = new Date(iso);
-  if (Number.isNaN(date.getTime())) return '';
-  return date.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
-}
-
 /** The start as the locale's date (numeric year, short month, numeric day) and its time. */
 export function sessionWhen(session: Pick<TalkSession, 'startedUtc'>, locale: string): string {
-  const date = new Date(session.startedUtc);
-  if (Number.isNaN(date.getTime())) return '';
-  return `${date.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' })} ${clockTime(session.startedUtc, locale)}`;
+  const date = formatDate(session.startedUtc, locale, 'shortDate');
+  return date === '' ? '' : `${date} ${formatDate(session.startedUtc, locale, 'clockTime')}`;
 }
 
 /** Whole seconds from start to end of an ended record; null while it runs or when not positive. */

@@ -175,6 +175,32 @@ describe('records list', () => {
     fireEvent.click(screen.getByText('Untitled conversation'));
     await screen.findByText('Hello');
   });
+
+  it('shows a conversation listed twice once, a broken start as no date, and opens an id with /, ?, # and %', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    await endedRecord(player);
+    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+    const odd = { ...answer.items[0], id: 'a/b?c#d%', name: 'Odd', startedUtc: 'not a time' };
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [odd, { ...odd, name: 'Again' }], nextCursor: 7 } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/a%2Fb%3Fc%23d%25', body: odd });
+    render(
+      <I18nProvider>
+        <MemoryRouter initialEntries={['/talk/sessions']}>
+          <Routes>
+            <Route path="/talk/sessions" element={<SessionsList />} />
+            <Route path="/talk/session/:id" element={<SessionView />} />
+          </Routes>
+        </MemoryRouter>
+      </I18nProvider>,
+    );
+    await screen.findByText('Odd');
+    expect(screen.queryByText('Again')).toBeNull();
+    expect(document.body.textContent).not.toMatch(/Invalid Date|NaN/);
+    fireEvent.click(screen.getByText('Odd'));
+    await screen.findByText('Hello');
+    expect(document.body.textContent).not.toMatch(/Invalid Date|NaN/);
+  });
 });
 
 describe('document download', () => {

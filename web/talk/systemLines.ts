@@ -1,3 +1,4 @@
+import { instantOf } from '../api/time.ts';
 import type { ChatMessage } from './sdk/types.ts';
 
 type Translate = (key: string, params?: Record<string, string | number>) => string;
@@ -56,9 +57,8 @@ export function systemLineText(message: ChatMessage, t: Translate): string | nul
 /** When the line's event happened: its own time when valid, else the message's creation. */
 export function systemLineWhen(message: ChatMessage): Date | null {
   for (const candidate of [message.fields.op_utc, message.createdAt]) {
-    if (typeof candidate !== 'string' || candidate === '') continue;
-    const date = new Date(candidate);
-    if (!Number.isNaN(date.getTime())) return date;
+    const date = typeof candidate === 'string' ? instantOf(candidate) : null;
+    if (date !== null) return date;
   }
   return null;
 }

@@ -225,8 +225,11 @@ describe('the show screen', () => {
     renderAt('/barcode/show');
     expect(await found('Something went wrong. Please try again.')).toBeTruthy();
     expect(screen.queryByText(/^valid until /)).toBeNull();
+    // A code whose end does not read as a date says nothing of its end.
+    await backend.canned({ method: 'POST', path: '/api/mobile/barcodes', times: 1, body: { id: 'odd', payload: 'OP1.e30.sig', expiresUtc: 'next week' } });
     fireEvent.click(button('New code'));
     await screen.findByTestId('qr-code', {}, { timeout: 3000 });
+    expect(screen.queryByText(/valid until/)).toBeNull();
     expect(screen.queryByText('Something went wrong. Please try again.')).toBeNull();
   });
 

@@ -39,6 +39,7 @@ export default function ShowCodeScreen() {
   // Nobody to show a code for: say so rather than wait for ever.
   const error = shown.error ?? (identity === null && token === null ? t('app.barcodes.signInToShow') : null);
   const waiting = shown.issuing || (shown.code === null && error === null);
+  const validUntil = shownValidUntil(shown.code?.expiresUtc, locale, t);
 
   return (
     <KeyboardScreen contentContainerStyle={content}>
@@ -51,9 +52,9 @@ export default function ShowCodeScreen() {
       </div>
       <div style={{ ...column, alignItems: 'center' }}>
         <QrBox value={shown.code?.payload ?? null} size={QR_SIZE} loading={waiting} label={t('app.barcodes.codeLabel')} />
-        {shown.code?.expiresUtc ? (
+        {validUntil ? (
           <OPText variant="caption" tone="secondary" center>
-            {shownValidUntil(shown.code.expiresUtc, locale, t)}
+            {validUntil}
           </OPText>
         ) : null}
         {error ? (

@@ -12,7 +12,7 @@ import { apiPath } from '../../api/paths.ts';
 import { withQuery } from '../../api/query.ts';
 import { ActionError } from '../../circles/ActionError.tsx';
 import styles from '../../circles/Circles.module.css';
-import { monthDay } from '../../circles/circleTexts.ts';
+import { formatDate } from '../../api/time.ts';
 import { channelLabel, meetTitle, statusLabel } from '../../circles/introductionTexts.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
@@ -102,7 +102,7 @@ function IntroductionView({ id }: { id: string }) {
   } else {
     const open = intro.status === 'Pending' || intro.status === 'Accepted';
     const channel = channelLabel(intro.channel, t);
-    const when = open ? t('app.introduction.answerBy', { date: monthDay(intro.expiresUtc, locale) }) : statusLabel(intro.status, t);
+    const when = open ? t('app.introduction.answerBy', { date: formatDate(intro.expiresUtc, locale, 'monthDay') }) : statusLabel(intro.status, t);
     const inNames = intro.others
       .filter((person) => person.accepted)
       .map((person) => t('app.introduction.isIn', { name: person.identity?.nickname || t('app.introduction.member') }));

@@ -89,6 +89,8 @@ describe('after a redemption', () => {
     ['a connection made', result({ connectionId: 'k1' }), preview(), 'Connected with Mira', '/connection/k1'],
     ['a connection already there', result({ status: 'already', connectionId: 'k1' }), preview(), 'Already connected', '/connection/k1'],
     ['no id: home', result({ circleId: 'c1' }), preview(), 'Connected with Mira', '/'],
+    ['a dot-segment id: home', result({ circleId: '..', name: 'Rowers' }), preview({ target: 'circle' }), 'You are in Rowers', '/'],
+    ['an id with a slash, one segment', result({ connectionId: 'k/1?x#y' }), preview(), 'Connected with Mira', '/connection/k%2F1%3Fx%23y'],
   ])('%s', (_label, answer, shown, title, path) => {
     const joined = joinedOf(answer, shown);
     expect(joinedTitle(joined, t)).toBe(title);

@@ -1,4 +1,5 @@
 import type { LinkPlatform, LinkPreview, LinkTarget, RedemptionResult } from '../../api/links.ts';
+import { apiPath } from '../../api/paths.ts';
 import { isJoinToken } from '../../links/joinLinks.ts';
 import { failureText } from '../../codes/failureText.ts';
 import { circleTypeLabel } from '../../state/circleModel.ts';
@@ -46,7 +47,11 @@ export function joinedTitle(joined: Joined, t: Translate): string {
 /** Where "Open the circle" or "Open the connection" goes: its screen, or home without an id. */
 export function joinedPath(joined: Joined, home: string): string {
   if (joined.id === null) return home;
-  return `/${joined.target === 'circle' ? 'circle' : 'connection'}/${encodeURIComponent(joined.id)}`;
+  try {
+    return joined.target === 'circle' ? apiPath`/circle/${joined.id}` : apiPath`/connection/${joined.id}`;
+  } catch {
+    return home; // an id such as ".." names no screen
+  }
 }
 
 export function inviteTitle(preview: LinkPreview): string {

@@ -10,7 +10,8 @@ import { useTalkAccess } from '../../state/talkAccess.ts';
 import { sessionHref, sessionsHref } from '../../talk/calls.ts';
 import { CallView } from '../../talk/CallView.tsx';
 import { ChatView } from '../../talk/ChatView.tsx';
-import { clockTime, modeLabel } from '../../talk/format.ts';
+import { formatDate } from '../../api/time.ts';
+import { modeLabel } from '../../talk/format.ts';
 import type { TalkMuting } from '../../talk/muting.ts';
 import { conversationKind, pickerMode } from '../../talk/routeParams.ts';
 import { Centred, TalkConnectionFailure } from '../../talk/TalkScreenStates.tsx';
@@ -130,7 +131,7 @@ export default function Conversation() {
               <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
                 <OPText variant="heading" numberOfLines={1}>{title}</OPText>
                 <OPText variant="caption" tone="secondary" numberOfLines={1}>
-                  {live ? t('app.talk.inProgressSince', { time: clockTime(record.startedUtc, locale) }) : t('app.talk.noConversation')}
+                  {live ? t('app.talk.inProgressSince', { time: formatDate(record.startedUtc, locale, 'clockTime') }) : t('app.talk.noConversation')}
                 </OPText>
               </div>
               <IconButton icon={<FullscreenIcon />} label={t('app.talk.fullscreen')} onPress={() => setFullscreen(true)} />

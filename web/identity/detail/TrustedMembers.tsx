@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { AccessEntry, AccessKind } from '../../api/identities.ts';
 import type { CircleMember } from '../../api/circles.ts';
-import { utcInstant } from '../../api/time.ts';
+import { formatDate } from '../../api/time.ts';
 import { Card } from '../../account/Card.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
@@ -110,7 +110,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
     if (entry.active) parts.push(t('app.identity.canUse'));
     else {
       const since = entry.inactiveUtc ?? entry.grantedUtc;
-      const date = since ? new Date(utcInstant(since)).toLocaleDateString(locale) : '';
+      const date = formatDate(since, locale, 'numericDate');
       parts.push(t('app.identity.noLongerSince', { date }));
     }
     const count = trusted.periods.get(entry.playerId) ?? 0;

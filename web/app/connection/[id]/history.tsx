@@ -1,6 +1,7 @@
 import type { CSSProperties } from 'react';
 import { useParams } from 'react-router';
-import { historyEvents, mediumDateTime } from '../../../connections/connectionTexts.ts';
+import { formatDate } from '../../../api/time.ts';
+import { historyEvents } from '../../../connections/connectionTexts.ts';
 import { useConnectionDetail } from '../../../connections/useConnectionDetail.ts';
 import { useTranslation } from '../../../i18n/index.ts';
 import { useAuth } from '../../../state/auth.tsx';
@@ -40,7 +41,7 @@ function ConnectionHistory({ id }: { id: string }) {
           <div key={entry.id} style={event} data-testid="history-event">
             <OPText variant="bodyStrong">{t('app.connections.historyEvent', { theirs: entry.theirs, yours: entry.yours })}</OPText>
             <OPText variant="caption" tone="secondary">
-              {mediumDateTime(entry.at, locale)}
+              {formatDate(entry.at, locale, 'mediumDateTime')}
             </OPText>
           </div>
         ))

@@ -16,7 +16,8 @@ import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { conversationHref } from '../../../talk/calls.ts';
 import { downloadConversationDocument } from '../../../talk/downloadDocument.ts';
-import { clockTime, dotted, formatTalkDuration, formatTalkSeconds, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
+import { formatDate } from '../../../api/time.ts';
+import { dotted, formatTalkDuration, formatTalkSeconds, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
 import { RecordingList } from '../../../talk/RecordingList.tsx';
 import { conversationKind } from '../../../talk/routeParams.ts';
 import { TranscriptAttachments } from '../../../talk/TranscriptAttachments.tsx';
@@ -237,7 +238,7 @@ export default function TalkSessionView() {
             <OPText variant="eyebrow" tone="secondary">{t('app.talk.transcript')}</OPText>
             {record.transcriptionStopped ? (
               <OPText variant="caption" tone="secondary">
-                {t('app.talk.transcriptionStoppedAt', { time: clockTime(record.transcriptionStoppedUtc ?? record.startedUtc, locale) })}
+                {t('app.talk.transcriptionStoppedAt', { time: formatDate(record.transcriptionStoppedUtc ?? record.startedUtc, locale, 'clockTime') })}
               </OPText>
             ) : null}
             {lines.length === 0 ? (
@@ -246,7 +247,7 @@ export default function TalkSessionView() {
               lines.map((line, i) => (
                 <div key={`${line.utc}-${i}`} className={styles.rowText}>
                   <OPText variant="caption" tone="secondary">
-                    {`${clockTime(line.utc, locale)} · ${inSentence(line.name)} (${t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText')})`}
+                    {`${formatDate(line.utc, locale, 'clockTime')} · ${inSentence(line.name)} (${t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText')})`}
                   </OPText>
                   {line.text ? <OPText variant="body">{line.text}</OPText> : null}
                   <TranscriptAttachments attachments={line.attachments} />
