@@ -54,7 +54,7 @@ describe('layerFaults', () => {
         ['state/session.tsx', 'organism/index.ts'],
         ['proximity/peers.ts', 'codes/verify.ts'],
         ['app/nearby.tsx', 'presence/presence.tsx'],
-        ['state/auth.tsx', 'state/storage.ts'],
+        ['state/auth.tsx', 'platform/storage.ts'],
         ['scripts/pageShell.ts', 'routing/startFiles.ts'],
       ],
       [],

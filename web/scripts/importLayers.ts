@@ -6,7 +6,7 @@ import ts from 'typescript';
 // layers its row names; anything else points up and means a piece sits in the wrong
 // room (move it down, or hand the lower layer a callback that the higher one installs).
 //
-//   base    storage, i18n, organism, assets  nothing of ours above
+//   base    platform, i18n, organism, assets nothing of ours above
 //   api     api                              base
 //   kit     ui                               base
 //   state   state                            api, base
@@ -28,7 +28,7 @@ import ts from 'typescript';
 export type Layer = 'base' | 'api' | 'kit' | 'state' | 'area' | 'routes' | 'tools';
 
 const FOLDER_LAYERS: Readonly<Record<string, Layer>> = {
-  storage: 'base',
+  platform: 'base',
   i18n: 'base',
   organism: 'base',
   assets: 'base',

@@ -9,7 +9,7 @@ import { socialSession, signIn } from '../test/testSocialSession.ts';
 import { BarcodesProvider, useBarcodes } from './barcodes.tsx';
 import { CirclesProvider } from './circles.tsx';
 import { ConnectionsProvider } from './connections.tsx';
-import { bumpSyncNow } from './storage.ts';
+import { bumpSyncNow } from '../platform/storage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

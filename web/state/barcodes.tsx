@@ -31,7 +31,7 @@ import { useCircles } from './circles.tsx';
 import { useConnections } from './connections.tsx';
 import { useOfflineQueue, type OfflineQueueOptions, type QueueBatch } from './offlineQueue.ts';
 import { useSocialSession } from './socialSession.ts';
-import { bumpSyncNow, createMemberCache } from './storage.ts';
+import { bumpSyncNow, createMemberCache } from '../platform/storage.ts';
 
 export type { ScanEntry } from '../codes/queue.ts';
 

@@ -10,7 +10,7 @@ import { IdentityProvider, useIdentity } from './identity.tsx';
 import { claimFailure, IDENTITY_STATE_KEY } from './identityState.ts';
 import { reloadPage } from './reloadPage.ts';
 import { clearStanding } from './standing.ts';
-import { StorageKeys } from './storage.ts';
+import { StorageKeys } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import { isInactive } from '../test/inactive.ts';

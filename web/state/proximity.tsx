@@ -19,7 +19,7 @@ import { useConnections } from './connections.tsx';
 import { useIdentity } from './identity.tsx';
 import { isLocalIdentityId } from './identityState.ts';
 import { classifySendFailure, useOfflineQueue, type OfflineQueueOptions } from './offlineQueue.ts';
-import { bumpSyncNow } from './storage.ts';
+import { bumpSyncNow } from '../platform/storage.ts';
 
 export type { QueuedHandshake } from '../proximity/queue.ts';
 

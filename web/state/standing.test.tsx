@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { StorageKeys } from './storage.ts';
+import { StorageKeys } from '../platform/storage.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 type StandingModule = typeof import('./standing.ts');

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { loadAccountStanding, saveAccountStanding } from './storage.ts';
+import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
 import { isRecord } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
 import { normaliseBan, type Ban } from '../api/standing.ts';
