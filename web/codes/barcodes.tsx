@@ -138,7 +138,7 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
   useEffect(() => {
     if (playerId === null) return undefined;
     let live = true;
-    fetchBarcodeKeys().then(
+    fetchBarcodeKeys().then(readKeyEntries).then(
       (entries) => {
         if (!live || entries.length === 0) return;
         void keysCache.save(KEYS_OWNER, entries).catch(() => undefined);

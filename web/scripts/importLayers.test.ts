@@ -15,8 +15,6 @@ const PENDING: readonly string[] = [
   'state/talk.tsx -> talk/sdk/types.ts',
   'state/talk.tsx -> talk/tokenProvider.ts',
   'state/talk.tsx -> talk/webrtc.ts',
-  // The kit's failure line replaces the terms area's own (terms builds on orvantance, not back).
-  'orvantance/MatchScreen.tsx -> terms/ErrorLine.tsx',
 ];
 
 const told = (arrow: Arrow) => `${arrow.from} -> ${arrow.to}`;

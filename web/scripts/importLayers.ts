@@ -11,7 +11,7 @@ import ts from 'typescript';
 //   kit     ui                               base
 //   state   state                            api, base
 //   areas   talk, circles, codes, ...        state, kit, api, base, and other areas (below)
-//   routes  app, routing, tabs, main.tsx     everything above
+//   routes  app, routing, main.tsx           everything above
 //   tools   scripts, gallery, vite.config.ts everything; nothing of the client imports them
 //
 // Areas may use each other where one really builds on the other (proximity reads codes,
@@ -49,11 +49,11 @@ const FOLDER_LAYERS: Readonly<Record<string, Layer>> = {
   presence: 'area',
   proximity: 'area',
   recovery: 'area',
+  tabs: 'area',
   talk: 'area',
   terms: 'area',
   app: 'routes',
   routing: 'routes',
-  tabs: 'routes',
   'main.tsx': 'routes',
   scripts: 'tools',
   gallery: 'tools',
