@@ -1,11 +1,11 @@
 import { useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
-import { FailureText } from '../account/FailureText.tsx';
 import { answerOrvantance, revealOrvantance } from '../api/orvantance.ts';
 import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { connectionHref } from '../notifications/routing.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { ErrorLine } from '../terms/ErrorLine.tsx';
 import { BackButton, GroundScreen, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
 import { Chip } from './Chip.tsx';
 import {
@@ -130,7 +130,7 @@ function MatchView({ id }: { id: string }) {
                 onPress={() => act('no', (tk) => answerOrvantance({ token: tk, id: match.id, yes: false, identityIds: [], allIdentities: false }))}
               />
             </div>
-            <FailureText text={answerError} />
+            <ErrorLine text={answerError} />
             <OPText variant="caption" tone="secondary">
               {t('app.orvantance.screen.line', { name })}
             </OPText>
@@ -184,7 +184,7 @@ function ConnectedSection({ match, section, name, busy, revealing, error, onReve
       {section === 'seeWhy' && reveal ? <OPButton label={t('app.orvantance.screen.seeWhy')} onPress={() => void navigate(reveal)} /> : null}
       {section === 'askReveal' ? <OPButton label={t('app.orvantance.screen.seeWhy')} loading={revealing} disabled={busy} onPress={onReveal} /> : null}
       {section === 'waiting' ? <OPText variant="body">{t('app.orvantance.screen.revealWaiting', { name })}</OPText> : null}
-      <FailureText text={error} />
+      <ErrorLine text={error} />
       <OPText variant="caption" tone="secondary">
         {t('app.orvantance.screen.revealLine')}
       </OPText>

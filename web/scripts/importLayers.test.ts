@@ -15,6 +15,9 @@ const PENDING: readonly string[] = [
   'state/talk.tsx -> talk/sdk/types.ts',
   'state/talk.tsx -> talk/tokenProvider.ts',
   'state/talk.tsx -> talk/webrtc.ts',
+  // The kit's failure line, on its way into web/ui, replaces the terms area's own here (terms
+  // builds on orvantance, not the other way round).
+  'orvantance/MatchScreen.tsx -> terms/ErrorLine.tsx',
 ];
 
 const told = (arrow: Arrow) => `${arrow.from} -> ${arrow.to}`;

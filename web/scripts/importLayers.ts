@@ -39,6 +39,7 @@ const FOLDER_LAYERS: Readonly<Record<string, Layer>> = {
   circles: 'area',
   codes: 'area',
   connections: 'area',
+  forms: 'area',
   help: 'area',
   identity: 'area',
   links: 'area',
