@@ -11,16 +11,16 @@ import ts from 'typescript';
 //   kit     ui                               base
 //   state   state                            api, base
 //   areas   talk, circles, codes, ...        state, kit, api, base, and other areas (below)
-//   routes  app, routing, main.tsx           everything above
-//   tools   scripts, gallery, vite.config.ts everything; nothing of the client imports them
+//   routes  app, routing, main.tsx           every layer in the rows above
+//   tools   scripts, gallery, vite.config.ts all of the client, which never imports them
 //
 // Areas may use each other where one really builds on the other (proximity reads codes,
 // meet shows presence), but never both ways round: the areas' folder graph has no cycle.
 // Within a folder anything goes.
 //
 // The build settings (`api/config.ts`, `api/buildInfo.ts`) are constants fixed at build
-// time that import nothing else, so they count as base: the kit may read the backend's
-// origin without reaching into the data layer.
+// time that import nothing but each other, so they count as base: the kit may read the
+// backend's origin without reaching into the data layer.
 //
 // Test files (`*.test.ts(x)`) and the test helpers under `test/` are not checked: they
 // mount a piece among real providers from any layer, and nothing ships them.
