@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { request } from './request.ts';
-import { appealBan, fetchStanding, withdrawAppeal, type Ban } from './standing.ts';
+import type { Ban } from './ban.ts';
+import { appealBan, fetchStanding, withdrawAppeal } from './standing.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));

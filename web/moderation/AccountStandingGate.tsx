@@ -1,6 +1,7 @@
 import { useState } from 'react';
+import type { Ban } from '../api/ban.ts';
 import { errorText, isApiError, request } from '../api/request.ts';
-import { appealBan, withdrawAppeal, type Ban } from '../api/standing.ts';
+import { appealBan, withdrawAppeal } from '../api/standing.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';

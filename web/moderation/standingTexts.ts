@@ -1,6 +1,6 @@
 import { utcInstant } from '../api/request.ts';
 import type { TranslationParams } from '../i18n/index.ts';
-import type { Ban } from '../api/standing.ts';
+import type { Ban } from '../api/ban.ts';
 import { reasonLabel } from './reasonLabel.ts';
 
 /** Where a member writes when the backend names no support address of its own (a setting). */

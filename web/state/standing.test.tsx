@@ -4,7 +4,7 @@ import { StorageKeys } from '../platform/storage.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 type StandingModule = typeof import('./standing.ts');
-type Ban = import('../api/standing.ts').Ban;
+type Ban = import('../api/ban.ts').Ban;
 
 const BAN = { id: 'ban-1', reason: 'HateSpeech', bannedUtc: '2025-01-01T00:00:00', permanent: false, endsUtc: '2025-02-01T00:00:00' };
 

@@ -2,7 +2,7 @@ import { useSyncExternalStore } from 'react';
 import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
 import { isRecord } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
-import { normaliseBan, type Ban } from '../api/standing.ts';
+import { normaliseBan, type Ban } from '../api/ban.ts';
 
 export type AccountStanding =
   | { kind: 'gone'; supportEmail: string | null }
