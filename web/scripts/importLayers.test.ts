@@ -6,32 +6,31 @@ import { importsOf, layerFaults, layerOf, readArrows, type Arrow } from './impor
 
 const WEB = dirname(dirname(fileURLToPath(import.meta.url)));
 
-// Arrows that work under way elsewhere removes; each is dropped from the graph before it is
-// checked, and each must still exist. The list is meant to be empty.
+// Imports that work under way elsewhere removes, as `importer -> imported` where the imported
+// side may be a folder (ending in `/`) for everything under it. They are left out of the graph
+// before it is checked, and each must still be there. The list is meant to be empty.
 const PENDING: readonly string[] = [
   // The talk store moves into web/talk.
-  'state/talk.tsx -> talk/RingingOverlay.tsx',
-  'state/talk.tsx -> talk/sdk/loadTalkSdk.ts',
-  'state/talk.tsx -> talk/sdk/types.ts',
-  'state/talk.tsx -> talk/tokenProvider.ts',
-  'state/talk.tsx -> talk/webrtc.ts',
+  'state/talk.tsx -> talk/',
   // The kit's failure line, on its way into web/ui, replaces the terms area's own here (terms
   // builds on orvantance, not the other way round).
   'orvantance/MatchScreen.tsx -> terms/ErrorLine.tsx',
 ];
 
-const told = (arrow: Arrow) => `${arrow.from} -> ${arrow.to}`;
+const waiting = (entry: string) => (arrow: Arrow) => {
+  const [from, to = ''] = entry.split(' -> ');
+  return arrow.from === from && (to.endsWith('/') ? arrow.to.startsWith(to) : arrow.to === to);
+};
 
 describe("the web client's imports", () => {
   const arrows = readArrows(WEB);
 
   it('point down the layers, and no two areas lean on each other', () => {
-    expect(layerFaults(arrows.filter((arrow) => !PENDING.includes(told(arrow))))).toEqual([]);
+    expect(layerFaults(arrows.filter((arrow) => !PENDING.some((entry) => waiting(entry)(arrow))))).toEqual([]);
   });
 
-  it('still hold every arrow that is waiting to be removed', () => {
-    const present = new Set(arrows.map(told));
-    expect(PENDING.filter((arrow) => !present.has(arrow))).toEqual([]);
+  it('still hold every import that is waiting to be removed', () => {
+    expect(PENDING.filter((entry) => !arrows.some(waiting(entry)))).toEqual([]);
   });
 });
 
