@@ -5,7 +5,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { LOCALES, isRTL, type LocaleCode } from '../../web/i18n/locales.ts';
-import { StorageKeys } from '../../web/state/storage.ts';
+import { StorageKeys } from '../../web/platform/storage.ts';
 import { ShellController } from '../support/shellController.js';
 import { BINARIES, Desktop, REPO_ROOT, sleep, waitUntil } from '../support/shellDesktop.js';
 import { holdShellPorts } from '../support/shellPortLock.ts';

@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import { completeRegistration } from '../api/players.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
-import { getOrCreateDeviceId } from '../state/storage.ts';
+import { getOrCreateDeviceId } from '../platform/storage.ts';
 
 /**
  * The account page's own upkeep: a status refresh when it is shown, and, once per visit, the

@@ -1,4 +1,3 @@
-import { readKeyEntries, type BarcodeKeyEntry } from '../codes/keySet.ts';
 import { isRecord, textOf } from './answer.ts';
 import { ApiError, apiPath, request, utcInstantOrNull } from './request.ts';
 
@@ -78,9 +77,12 @@ export async function revokeBarcode({ token, id }: { token: string; id: string }
   await request(apiPath`/api/mobile/barcodes/${id}`, { method: 'DELETE', token });
 }
 
-/** Anonymous: the keys that verify codes, so a device can check them offline later. */
-export async function fetchBarcodeKeys(): Promise<BarcodeKeyEntry[]> {
-  return readKeyEntries(await request('/api/mobile/barcodes/keys'));
+/**
+ * Anonymous: the keys that verify codes, so a device can check them offline later. The list
+ * comes as sent: which entries are usable keys is the code checker's to tell.
+ */
+export async function fetchBarcodeKeys(): Promise<unknown> {
+  return request('/api/mobile/barcodes/keys');
 }
 
 export async function redeemConnections({ token, items }: { token: string; items: RedeemItem[] }): Promise<RedeemResult[]> {

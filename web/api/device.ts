@@ -1,4 +1,4 @@
-import { isDesktopShell } from './desktopBridge.ts';
+import { isDesktopShell } from '../platform/desktopBridge.ts';
 
 export { isDesktopShell };
 

@@ -1,4 +1,3 @@
-import { noteAccepted, noteRefusal } from '../state/standing.ts';
 import { ApiError } from './apiError.ts';
 import { backendUrl, parseErrorBody, readAnswerText, startDeadline, statusKind, timeoutError } from './exchange.ts';
 
@@ -12,6 +11,19 @@ export { utcInstant, utcInstantOrNull } from './time.ts';
 export { UPLOAD_TIMEOUT_MS, uploadPart, uploadPicture, type PictureUpload } from './upload.ts';
 
 export const DEFAULT_TIMEOUT_MS = 15_000;
+
+/** Where calls made with a token report what they learn of the account standing. */
+export interface StandingReporter {
+  refused(status: number, code: string | undefined, body: unknown): void;
+  accepted(): void;
+}
+
+let standingReporter: StandingReporter | null = null;
+
+/** Installed by the account standing's store, which sits above this layer. */
+export function reportStandingTo(reporter: StandingReporter): void {
+  standingReporter = reporter;
+}
 
 export type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
@@ -53,13 +65,13 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       // An error body that cannot be read (or is too large to) only loses the server's words, not the failure.
       const text = await readAnswerText(response, path).catch(() => '');
       const fields = parseErrorBody(text);
-      if (withToken) noteRefusal(response.status, fields.code, fields.details);
+      if (withToken) standingReporter?.refused(response.status, fields.code, fields.details);
       throw new ApiError(statusKind(response.status), `Vantory responded ${response.status} for ${method} ${path}`, {
         status: response.status,
         ...fields,
       });
     }
-    if (withToken && !keepStanding) noteAccepted();
+    if (withToken && !keepStanding) standingReporter?.accepted();
     const text = await readAnswerText(response, path);
     if (text === '') return undefined;
     try {

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { clearStanding, getAccountStanding, noteRefusal, type Ban } from '../state/standing.ts';
+import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { request } from './request.ts';
+import type { Ban } from './ban.ts';
 import { appealBan, fetchStanding, withdrawAppeal } from './standing.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 

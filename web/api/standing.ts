@@ -1,4 +1,4 @@
-import { normaliseBan, type Ban } from '../state/standing.ts';
+import { normaliseBan, type Ban } from './ban.ts';
 import { fieldsOf, textOf } from './answer.ts';
 import { apiPath, request } from './request.ts';
 

@@ -8,8 +8,8 @@ import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 configure({ asyncUtilTimeout: 5_000 });
 
 const presence = vi.hoisted(() => ({ current: {} as Record<string, unknown> }));
-vi.mock('../state/presence.tsx', async (original) => ({
-  ...(await original<typeof import('../state/presence.tsx')>()),
+vi.mock('../presence/presence.tsx', async (original) => ({
+  ...(await original<typeof import('../presence/presence.tsx')>()),
   usePresence: () => presence.current,
 }));
 vi.mock('../state/auth.tsx', () => ({ useAuth: () => ({ token: null }) }));

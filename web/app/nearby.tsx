@@ -13,7 +13,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
-import { NO_LOCATION_SERVICE, usePresence } from '../state/presence.tsx';
+import { NO_LOCATION_SERVICE, usePresence } from '../presence/presence.tsx';
 import { colorVar, KeyboardScreen, OPButton, OPText, Radius, ScreenHeader, Spacing } from '../ui/index.ts';
 
 const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };

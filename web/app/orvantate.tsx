@@ -10,7 +10,7 @@ import type { Peer } from '../proximity/peers.ts';
 import { countdownText, handshakeOf, handshakeStatusText, sourceText } from '../proximity/words.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { canActAs } from '../state/identityState.ts';
-import { useProximity } from '../state/proximity.tsx';
+import { useProximity } from '../proximity/proximity.tsx';
 import { usePush } from '../state/push.tsx';
 import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
 import { FailureText } from '../account/FailureText.tsx';

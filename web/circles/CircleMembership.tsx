@@ -3,6 +3,7 @@ import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
+import { isLocalIdentityId } from '../state/identityState.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { usePush } from '../state/push.tsx';
 import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
@@ -44,6 +45,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
         <IdentityChips
           identities={identities}
           selectedId={circle.myIdentity?.id ?? null}
+          isPlaceholder={isLocalIdentityId}
           disabled={busy}
           onSelect={(identityId) => {
             if (identityId === circle.myIdentity?.id) return;
@@ -76,7 +78,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
   return (
     <section style={section}>
       <OPText variant="heading">{t('app.circles.detail.joinAs')}</OPText>
-      <IdentityChips identities={identities} selectedId={joinAs} disabled={busy} onSelect={setChosen} />
+      <IdentityChips identities={identities} selectedId={joinAs} isPlaceholder={isLocalIdentityId} disabled={busy} onSelect={setChosen} />
       <OPButton
         label={t('app.circles.detail.join')}
         loading={actions.isBusy('join')}

@@ -5,7 +5,7 @@ import { SwitchRow } from '../presence/Switch.tsx';
 import { useCircles } from '../state/circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { usePresence } from '../state/presence.tsx';
+import { usePresence } from '../presence/presence.tsx';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';
 import { levelKey, sharingRows } from './sharingRules.ts';

@@ -4,6 +4,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { circleTypeLabel } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
+import { isLocalIdentityId } from '../state/identityState.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { isSyncedIdentityId } from '../state/playerList.ts';
 import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
@@ -48,7 +49,7 @@ export function LocationJoinCard({ suggestion }: LocationJoinCardProps) {
       <OPText variant="eyebrow" tone="secondary">
         {t('app.circles.locationJoin.joinAs')}
       </OPText>
-      <IdentityChips identities={identities} selectedId={joinAs} onSelect={setPicked} disabled={actions.isBusy()} />
+      <IdentityChips identities={identities} selectedId={joinAs} onSelect={setPicked} isPlaceholder={isLocalIdentityId} disabled={actions.isBusy()} />
       <ActionError text={error} />
       <div className={styles.buttons}>
         <OPButton

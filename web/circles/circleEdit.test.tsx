@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { bumpSyncNow } from '../state/storage.ts';
+import { bumpSyncNow } from '../platform/storage.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { callAs } from '../test/testMembers.ts';
 import { renderCircleRoutes, Where } from '../test/renderCircleRoutes.tsx';

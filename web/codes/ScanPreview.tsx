@@ -1,6 +1,7 @@
 import type { CSSProperties } from 'react';
 import { useTranslation } from '../i18n/index.ts';
 import type { Identity } from '../state/identity.tsx';
+import { isLocalIdentityId } from '../state/identityState.ts';
 import { Colors, IdentityChips, MemberText, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
 import { CodeAvatar } from './CodeAvatar.tsx';
 import { previewCaption, previewTitle } from './scanTexts.ts';
@@ -49,7 +50,7 @@ export function ScanPreview({ barcode, identities, acceptingId, canAccept, error
       <OPText variant="eyebrow" tone="secondary">
         {t('app.barcodes.acceptAs')}
       </OPText>
-      <IdentityChips identities={identities} selectedId={acceptingId} onSelect={onChoose} />
+      <IdentityChips identities={identities} selectedId={acceptingId} onSelect={onChoose} isPlaceholder={isLocalIdentityId} />
       <OPButton label={t(circle ? 'app.barcodes.join' : 'app.barcodes.connect')} disabled={!canAccept} onPress={onAccept} />
       <OPButton variant="ghost" label={t('app.barcodes.decline')} onPress={onDecline} />
       {error ? (

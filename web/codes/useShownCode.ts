@@ -3,7 +3,7 @@ import type { IssuedBarcode } from '../api/barcodes.ts';
 import { actionErrorText } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
-import { useBarcodes } from '../state/barcodes.tsx';
+import { useBarcodes } from './barcodes.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { qrMatrix } from './qrMatrix.ts';
 

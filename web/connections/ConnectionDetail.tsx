@@ -11,7 +11,7 @@ import { conversationHref, sessionsHref } from '../talk/calls.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useConnections } from '../state/connections.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { usePresence } from '../state/presence.tsx';
+import { usePresence } from '../presence/presence.tsx';
 import { usePush } from '../state/push.tsx';
 import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spacing, Spinner } from '../ui/index.ts';
 import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';

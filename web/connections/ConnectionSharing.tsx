@@ -6,7 +6,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { usePresence } from '../state/presence.tsx';
+import { usePresence } from '../presence/presence.tsx';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 
 export interface ConnectionSharingProps {

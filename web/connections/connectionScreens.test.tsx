@@ -40,8 +40,8 @@ vi.mock('../state/identity.tsx', async () => {
 const presence = vi.hoisted(() => ({
   current: { enabledIdentity: null as { id: string } | null, nearby: [] as Array<{ playerId: string; connectionId: string | null }>, enable: async (_id: string) => true },
 }));
-vi.mock('../state/presence.tsx', () => ({ usePresence: () => presence.current }));
-vi.mock('../state/barcodes.tsx', () => ({ useBarcodes: () => ({ pending: 0 }) }));
+vi.mock('../presence/presence.tsx', () => ({ usePresence: () => presence.current }));
+vi.mock('../codes/barcodes.tsx', () => ({ useBarcodes: () => ({ pending: 0 }) }));
 vi.mock('../state/push.tsx', () => ({ usePush: () => ({ status: 'unsupported', ask: () => Promise.resolve(false) }) }));
 
 const backend = useTestBackend(target);

@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { applyDirection, directionOf, setToolkitDirection } from './direction.ts';
-import { loadLastDeviceLocale, loadLocalePreference, saveLastDeviceLocale, saveLocalePreference } from '../state/storage.ts';
+import { loadLastDeviceLocale, loadLocalePreference, saveLastDeviceLocale, saveLocalePreference } from '../platform/storage.ts';
 import { DEFAULT_LOCALE, directionChanges, type LocaleCode } from './locales.ts';
 import { getDeviceLocales, resolveLocale } from './resolveLocale.ts';
 import { decideStart } from './startLocale.ts';

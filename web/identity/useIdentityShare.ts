@@ -5,7 +5,7 @@ import { qrMatrix } from '../codes/qrMatrix.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
-import { useBarcodes } from '../state/barcodes.tsx';
+import { useBarcodes } from '../codes/barcodes.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 
 export interface IdentityShare {

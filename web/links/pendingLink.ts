@@ -1,4 +1,4 @@
-import { readKey, StorageKeys, writeKey } from '../state/storage.ts';
+import { readKey, StorageKeys, writeKey } from '../platform/storage.ts';
 import { isJoinToken } from './joinLinks.ts';
 
 export const PENDING_LINK_KEY = StorageKeys.pendingLink;

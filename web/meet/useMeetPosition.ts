@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { reportMeetPosition, type MeetRecord } from '../api/meet.ts';
 import { watchPosition, type DevicePosition, type LocationProblem } from '../presence/geolocation.ts';
-import { useAppState } from '../state/appState.ts';
+import { useAppState } from '../platform/appState.ts';
 import type { MeetRecordState } from './useMeetRecord.ts';
 
 export const MEET_POSITION_GAP_MS = 3_000;

@@ -1,10 +1,11 @@
 import { useState } from 'react';
+import type { Ban } from '../api/ban.ts';
 import { errorText, isApiError, request } from '../api/request.ts';
 import { appealBan, withdrawAppeal } from '../api/standing.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
-import { clearStanding, noteBan, useAccountStanding, type Ban } from '../state/standing.ts';
+import { clearStanding, noteBan, useAccountStanding } from '../state/standing.ts';
 import { Colors, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { DEFAULT_SUPPORT_EMAIL, formatStandingDate, suspendedTexts } from './standingTexts.ts';
 import styles from './AccountStandingGate.module.css';

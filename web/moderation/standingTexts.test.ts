@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import english from '../i18n/locales/en.json';
 import { translateWith } from '../i18n/translate.ts';
-import type { Ban } from '../state/standing.ts';
+import type { Ban } from '../api/ban.ts';
 import { reasonLabel } from './reasonLabel.ts';
 import { formatStandingDate, suspendedTexts } from './standingTexts.ts';
 

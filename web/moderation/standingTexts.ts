@@ -1,6 +1,6 @@
 import { formatDate } from '../api/time.ts';
 import type { TranslationParams } from '../i18n/index.ts';
-import type { Ban } from '../state/standing.ts';
+import type { Ban } from '../api/ban.ts';
 import { reasonLabel } from './reasonLabel.ts';
 
 /** Where a member writes when the backend names no support address of its own (a setting). */

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { AnimatedValue } from '../ui/animation.ts';
+import { AnimatedValue } from '../platform/animation.ts';
 import { AROUSED_BPM, RESTING_BPM, setHeartRate } from './heartbeat.ts';
 
 // Arousal: a level in 0..1 raised by a steady tapped rhythm (and, where there is a motion

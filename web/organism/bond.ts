@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { AnimatedValue } from '../ui/animation.ts';
+import { AnimatedValue } from '../platform/animation.ts';
 import { currentBondOwner, loadBond, saveBondSynced, saveValence } from './bondStorage.ts';
 
 // The bond (valence): grows while the member taps steadily, is kept on the device and is

@@ -1,4 +1,4 @@
-import * as storage from '../state/storage.ts';
+import * as storage from '../platform/storage.ts';
 
 // Where the bond is kept on the device. The two stored values belong to the player who
 // was signed in when they were written (or to nobody, before sign-in): values written

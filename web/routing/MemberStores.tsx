@@ -1,11 +1,11 @@
 import type { ReactNode } from 'react';
-import { BarcodesProvider } from '../state/barcodes.tsx';
+import { BarcodesProvider } from '../codes/barcodes.tsx';
 import { CirclesProvider } from '../state/circles.tsx';
 import { ConnectionsProvider } from '../state/connections.tsx';
 import { IdentityProvider } from '../state/identity.tsx';
 import { NotificationsProvider } from '../state/notifications.tsx';
-import { PresenceProvider } from '../state/presence.tsx';
-import { ProximityProvider } from '../state/proximity.tsx';
+import { PresenceProvider } from '../presence/presence.tsx';
+import { ProximityProvider } from '../proximity/proximity.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { SessionProvider } from '../state/session.tsx';
 import { TalkProvider } from '../state/talk.tsx';

@@ -1,5 +1,5 @@
 import { pingServer } from '../api/players.ts';
-import { getOrCreateDeviceId } from '../state/storage.ts';
+import { getOrCreateDeviceId } from '../platform/storage.ts';
 
 let pinged = false;
 

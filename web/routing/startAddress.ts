@@ -1,4 +1,4 @@
-import { readKey, StorageKeys } from '../state/storage.ts';
+import { readKey, StorageKeys } from '../platform/storage.ts';
 import { screenAt } from './appRoutes.ts';
 import { firstAllowedPath, guardOf } from './guards.ts';
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { clearStanding, getAccountStanding, noteRefusal } from './standing.ts';
-import { StorageKeys, takeAdoptedSession } from './storage.ts';
+import { StorageKeys, takeAdoptedSession } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 

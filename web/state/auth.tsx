@@ -29,7 +29,7 @@ import {
   saveSession,
   setAdoptedSession,
   settleSecretRemovals,
-} from './storage.ts';
+} from '../platform/storage.ts';
 
 export {
   availableProviders,

@@ -7,10 +7,10 @@ import { I18nProvider } from '../i18n/index.ts';
 import { IdentityChips } from '../ui/IdentityChips.tsx';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { IdentityProvider, useIdentity } from './identity.tsx';
-import { claimFailure, IDENTITY_STATE_KEY } from './identityState.ts';
+import { claimFailure, IDENTITY_STATE_KEY, isLocalIdentityId } from './identityState.ts';
 import { reloadPage } from './reloadPage.ts';
 import { clearStanding } from './standing.ts';
-import { StorageKeys } from './storage.ts';
+import { StorageKeys } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import { isInactive } from '../test/inactive.ts';
@@ -77,7 +77,7 @@ describe('placeholder and sync', () => {
 
     render(
       <I18nProvider>
-        <IdentityChips identities={result.current.identity.identities} selectedId={placeholder?.id ?? null} onSelect={() => undefined} />
+        <IdentityChips identities={result.current.identity.identities} selectedId={placeholder?.id ?? null} onSelect={() => undefined} isPlaceholder={isLocalIdentityId} />
       </I18nProvider>,
     );
     expect(isInactive(screen.getByRole('button', { name: /Ada Lovelace/ }))).toBe(true);

@@ -42,7 +42,7 @@ import {
   saveAccountStatus,
   saveLocalePreference,
   writeKey,
-} from './storage.ts';
+} from '../platform/storage.ts';
 
 export {
   EMPTY_STATE,

@@ -1,5 +1,5 @@
 import { IDENTITY_STATE_KEY } from './identityStateKey.ts';
-import { clearAccountStatus, writeKey } from './storage.ts';
+import { clearAccountStatus, writeKey } from '../platform/storage.ts';
 
 /**
  * Removes what the device keeps of a member beyond the session keys: the account status and

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { COUNT_POLL_MS, NotificationsProvider, useNotifications } from './notifications.tsx';
-import { onSync } from './storage.ts';
+import { onSync } from '../platform/storage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -10,9 +10,9 @@ import {
 import { OFFLINE_DEMO } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard, type AnswerTicket } from './answerGuard.ts';
-import { useAppState } from './appState.ts';
+import { useAppState } from '../platform/appState.ts';
 import { useAuth } from './auth.tsx';
-import { bumpSync } from './storage.ts';
+import { bumpSync } from '../platform/storage.ts';
 import { appendNew } from './playerList.ts';
 
 export const NOTIFICATIONS_PAGE_SIZE = 50;

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../api/apiError.ts';
 import { useAnswerGuard } from './answerGuard.ts';
-import { onAppActive } from './appState.ts';
-import { createMemberCache } from './storage.ts';
+import { onAppActive } from '../platform/appState.ts';
+import { createMemberCache } from '../platform/storage.ts';
 
 /*
  * What a member did offline and the backend has yet to hear: scanned codes, confirmed

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Page } from '../api/query.ts';
 import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
 import { AnswerGuard, type AnswerTicket } from './answerGuard.ts';
-import { createMemberCache, useSyncedRefresh, type SyncChannel } from './storage.ts';
+import { createMemberCache, useSyncedRefresh, type SyncChannel } from '../platform/storage.ts';
 
 /** Both social lists load this many records per page. */
 export const PAGE_SIZE = 50;

@@ -6,7 +6,7 @@ import { getValence } from '../organism/index.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { HEARTBEAT_MS, SessionProvider, useAppSession } from './session.tsx';
 import { clearStanding } from './standing.ts';
-import { StorageKeys, takeAdoptedSession } from './storage.ts';
+import { StorageKeys, takeAdoptedSession } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 

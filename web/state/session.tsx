@@ -1,10 +1,10 @@
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { closeSession, heartbeatSession, openSession, reportBond } from '../api/sessions.ts';
 import { reconcileBond, setBondReporter } from '../organism/index.ts';
-import { onAppStateChange } from './appState.ts';
+import { onAppStateChange } from '../platform/appState.ts';
 import { useAuth } from './auth.tsx';
 import { describeClient } from './clientReport.ts';
-import { getOrCreateDeviceId, takeAdoptedSession } from './storage.ts';
+import { getOrCreateDeviceId, takeAdoptedSession } from '../platform/storage.ts';
 
 export const HEARTBEAT_MS = 60_000;
 

@@ -1,5 +1,5 @@
 import type { LogInAnswer, TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
-import { isTokenFresh, type StoredSession } from './storage.ts';
+import { isTokenFresh, type StoredSession } from '../platform/storage.ts';
 
 export const NICKNAME_MIN = 4;
 export const NICKNAME_MAX = 24;

@@ -1,10 +1,10 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { StorageKeys } from './storage.ts';
+import { StorageKeys } from '../platform/storage.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 
 type StandingModule = typeof import('./standing.ts');
-type Ban = import('./standing.ts').Ban;
+type Ban = import('../api/ban.ts').Ban;
 
 const BAN = { id: 'ban-1', reason: 'HateSpeech', bannedUtc: '2025-01-01T00:00:00', permanent: false, endsUtc: '2025-02-01T00:00:00' };
 

@@ -10,7 +10,7 @@ import { endSessionEra } from './answerGuard.ts';
 import type { TalkAccess } from './talkAccess.ts';
 import { TalkProvider, useTalk } from './talk.tsx';
 import { ConnectTimeoutError } from '../talk/sdk/connectTimeout.ts';
-import { saveTalkCache } from './storage.ts';
+import { saveTalkCache } from '../platform/storage.ts';
 
 // These screens take several steps; a busy machine needs more than the default limits.
 configure({ asyncUtilTimeout: 5_000 });

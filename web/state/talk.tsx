@@ -8,7 +8,7 @@ import { loadTalkSdk } from '../talk/sdk/loadTalkSdk.ts';
 import { makeTokenProvider } from '../talk/tokenProvider.ts';
 import { hasWebRtc, VIDEO_SUPPORTED } from '../talk/webrtc.ts';
 import { isLocalIdentityId } from './identityState.ts';
-import { loadTalkCache, saveTalkCache } from './storage.ts';
+import { loadTalkCache, saveTalkCache } from '../platform/storage.ts';
 import { useTalkAccess } from './talkAccess.ts';
 
 export type TalkStatus = 'idle' | 'connecting' | 'connected' | 'unavailable' | 'failed';

@@ -1,5 +1,4 @@
 import { useNavigate } from 'react-router';
-import { useScreen } from '../routing/routeTable.ts';
 import { PRODUCT_NAMES, useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { useNotifications } from '../state/notifications.tsx';
@@ -59,9 +58,12 @@ function TabButton({ tab, focused, badge }: { tab: TabEntry; focused: boolean; b
   );
 }
 
-/** The top bar of the signed-in tabs: the product name, then the five tab buttons. */
-export function TabBar() {
-  const focused = focusedTab(useScreen());
+/**
+ * The top bar of the signed-in tabs: the product name, then the five tab buttons. `screen` is
+ * the route file on show, which the tab layout reads from the router.
+ */
+export function TabBar({ screen }: { screen: string | null }) {
+  const focused = focusedTab(screen);
   const { needsSetup } = useIdentity();
   const bondLow = useBondLow();
   const { unread } = useNotifications().counts;

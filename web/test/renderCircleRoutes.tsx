@@ -2,7 +2,7 @@
 import { useLocation, type RouteObject } from 'react-router';
 import { CirclesProvider } from '../state/circles.tsx';
 import { ConnectionsProvider } from '../state/connections.tsx';
-import { PresenceProvider } from '../state/presence.tsx';
+import { PresenceProvider } from '../presence/presence.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { renderRoutes } from './renderRoutes.tsx';
 

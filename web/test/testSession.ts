@@ -1,5 +1,5 @@
 // Test support only: a stored session as an earlier page life would have left it.
-import { StorageKeys } from '../state/storage.ts';
+import { StorageKeys } from '../platform/storage.ts';
 import type { FakeStorage } from './testStorage.ts';
 
 export const HOUR_MS = 3_600_000;

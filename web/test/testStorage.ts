@@ -1,6 +1,6 @@
 // Test support only: a web view storage that can be told to fail, and a stand-in shell bridge.
 import { vi } from 'vitest';
-import type { DesktopBridge } from '../api/desktopBridge.ts';
+import type { DesktopBridge } from '../platform/desktopBridge.ts';
 
 export class FakeStorage implements Storage {
   readonly map = new Map<string, string>();

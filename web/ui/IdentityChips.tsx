@@ -1,30 +1,38 @@
-import { isLocalIdentityId, type Identity } from '../state/identityState.ts';
 import { IdentityAvatar } from './IdentityAvatar.tsx';
 import { MemberText } from './MemberText.tsx';
 import { useInactiveControl } from './inactiveControl.ts';
 import { OPText } from './OPText.tsx';
 import styles from './IdentityChips.module.css';
 
+/** What a chip shows of an identity. */
+export interface ChipIdentity {
+  id: string;
+  name: string;
+  imageUrl: string | null;
+}
+
 export interface IdentityChipsProps {
-  identities: readonly Identity[];
+  identities: readonly ChipIdentity[];
   selectedId: string | null;
   onSelect: (id: string) => void;
+  /** Whether an id is a placeholder's, which has no backend record yet and so cannot be picked. */
+  isPlaceholder: (id: string) => boolean;
   disabled?: boolean;
 }
 
-/** Picks the identity to act as. A placeholder has no backend record yet, so it cannot be picked. */
-export function IdentityChips({ identities, selectedId, onSelect, disabled = false }: IdentityChipsProps) {
+/** Picks the identity to act as. */
+export function IdentityChips({ identities, selectedId, onSelect, isPlaceholder, disabled = false }: IdentityChipsProps) {
   return (
     <div className={styles.row}>
       {identities.map((identity) => {
-        const off = disabled || isLocalIdentityId(identity.id);
+        const off = disabled || isPlaceholder(identity.id);
         return <IdentityChip key={identity.id} identity={identity} selected={identity.id === selectedId} off={off} onSelect={onSelect} />;
       })}
     </div>
   );
 }
 
-function IdentityChip({ identity, selected, off, onSelect }: { identity: Identity; selected: boolean; off: boolean; onSelect: (id: string) => void }) {
+function IdentityChip({ identity, selected, off, onSelect }: { identity: ChipIdentity; selected: boolean; off: boolean; onSelect: (id: string) => void }) {
   const inactiveProps = useInactiveControl(off);
   return (
     <button

@@ -1,5 +1,5 @@
 import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
-import { useAnimatedValue } from './animation.ts';
+import { useAnimatedValue } from '../platform/animation.ts';
 import { OPText } from './OPText.tsx';
 import { Spinner } from './Spinner.tsx';
 import { Colors, Glow } from './theme/tokens.ts';

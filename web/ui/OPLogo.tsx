@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type CSSProperties } from 'react';
-import { AnimatedValue, easeOutCubic, easeOutExpo, type AnimatedValue as Value } from './animation.ts';
+import { AnimatedValue, easeOutCubic, easeOutExpo, type AnimatedValue as Value } from '../platform/animation.ts';
 import { Palette } from './theme/tokens.ts';
 import { arousal, arousedDepth } from '../organism/arousal.ts';
 import { valence } from '../organism/bond.ts';

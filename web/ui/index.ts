@@ -18,7 +18,7 @@ export {
   type TypeVariant,
 } from './theme/tokens.ts';
 export { colorVar, paletteVar } from './theme/cssVariables.ts';
-export { AnimatedValue, useAnimatedValue } from './animation.ts';
+export { AnimatedValue, useAnimatedValue } from '../platform/animation.ts';
 export { OPText, type OPTextProps, type TextTone } from './OPText.tsx';
 export { MEMBER_TEXT_MAX, MemberText, memberText, type MemberTextKind, type MemberTextProps } from './MemberText.tsx';
 export { OPButton, type ButtonVariant, type OPButtonProps } from './OPButton.tsx';

@@ -223,7 +223,7 @@ describe('member texts', () => {
   it.each([
     ['a member text in a line', () => <OPText>Invited by <MemberText text={SPOOF} /></OPText>],
     ['a screen title', () => <ScreenHeader title={SPOOF} />],
-    ['an identity chip', () => <IdentityChips identities={[{ id: 'id-1', name: SPOOF, imageUrl: null } as never]} selectedId={null} onSelect={() => {}} />],
+    ['an identity chip', () => <IdentityChips identities={[{ id: 'id-1', name: SPOOF, imageUrl: null } as never]} selectedId={null} onSelect={() => {}} isPlaceholder={() => false} />],
   ])('isolates %s and drops its direction controls', (_case, view) => {
     render(<MemoryRouter>{view()}</MemoryRouter>);
     const isolated = Array.from(document.querySelectorAll('bdi')).find((el) => shownText(el).startsWith('Ann'));

@@ -1,4 +1,5 @@
 import { Outlet } from 'react-router';
+import { useScreen } from '../../routing/routeTable.ts';
 import { TabBar } from '../../tabs/TabBar.tsx';
 import { useTabLinkRouting } from '../../tabs/useTabLinkRouting.ts';
 
@@ -7,9 +8,10 @@ const content = { display: 'flex', flex: 1, minHeight: 0, minWidth: 0 } as const
 
 export default function TabLayout() {
   useTabLinkRouting();
+  const screen = useScreen();
   return (
     <div style={column}>
-      <TabBar />
+      <TabBar screen={screen} />
       <div style={content}>
         <Outlet />
       </div>

@@ -6,7 +6,7 @@ import { ConnectionRow } from '../../connections/ConnectionRow.tsx';
 import { sectionsOf } from '../../connections/connectionTexts.ts';
 import { ErrorLine } from '../../connections/ErrorLine.tsx';
 import { useTranslation } from '../../i18n/index.ts';
-import { useBarcodes } from '../../state/barcodes.tsx';
+import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useConnections } from '../../state/connections.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';

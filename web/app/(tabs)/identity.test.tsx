@@ -1,9 +1,9 @@
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { BarcodesProvider } from '../../state/barcodes.tsx';
+import { BarcodesProvider } from '../../codes/barcodes.tsx';
 import { CirclesProvider } from '../../state/circles.tsx';
 import { ConnectionsProvider } from '../../state/connections.tsx';
-import { StorageKeys } from '../../state/storage.ts';
+import { StorageKeys } from '../../platform/storage.ts';
 import { useTestBackend } from '../../test/testBackend.ts';
 import { loggedInAccount } from '../../test/testMembers.ts';
 import { HOUR_MS, storeSession } from '../../test/testSession.ts';

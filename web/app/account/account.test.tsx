@@ -1,6 +1,6 @@
 import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { StorageKeys } from '../../state/storage.ts';
+import { StorageKeys } from '../../platform/storage.ts';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { callAs, loggedInAccount } from '../../test/testMembers.ts';

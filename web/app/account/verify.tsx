@@ -9,6 +9,7 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
+import { isLocalIdentityId } from '../../state/identityState.ts';
 import { BackButton, Colors, IdentityChips, KeyboardScreen, OPButton, openExternal, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
 
 /** The primary language of the host's first preferred language, for the provider's page. */
@@ -135,7 +136,7 @@ export default function VerifyScreen() {
               <OPText variant="eyebrow" tone="secondary">
                 {t('app.account.verification.which')}
               </OPText>
-              <IdentityChips identities={eligible} selectedId={chosenId} onSelect={setPicked} disabled={busy} />
+              <IdentityChips identities={eligible} selectedId={chosenId} onSelect={setPicked} isPlaceholder={isLocalIdentityId} disabled={busy} />
               <OPText variant="caption" tone="secondary">
                 {t('app.account.verification.whichHint')}
               </OPText>

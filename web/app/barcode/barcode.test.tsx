@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
-import { BarcodesProvider } from '../../state/barcodes.tsx';
+import { BarcodesProvider } from '../../codes/barcodes.tsx';
 import { CirclesProvider } from '../../state/circles.tsx';
 import { ConnectionsProvider } from '../../state/connections.tsx';
 import { PushProvider } from '../../state/push.tsx';

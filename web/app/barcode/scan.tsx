@@ -6,7 +6,7 @@ import { ScanPreview } from '../../codes/ScanPreview.tsx';
 import { acceptedText, problemText } from '../../codes/scanTexts.ts';
 import type { BarcodeProblem, VerifiedBarcode } from '../../codes/verify.ts';
 import { useTranslation } from '../../i18n/index.ts';
-import { useBarcodes } from '../../state/barcodes.tsx';
+import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { actingIdentity, canActAs } from '../../state/identityState.ts';
 import { usePush } from '../../state/push.tsx';

@@ -8,7 +8,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../state/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { actingIdentity, canActAs } from '../../state/identityState.ts';
+import { actingIdentity, canActAs, isLocalIdentityId } from '../../state/identityState.ts';
 import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 const QR_SIZE = 260;
@@ -48,7 +48,7 @@ export default function ShowCodeScreen() {
         <OPText variant="eyebrow" tone="secondary">
           {t('app.barcodes.showAs')}
         </OPText>
-        <IdentityChips identities={identities} selectedId={identity?.id ?? null} onSelect={setChosenId} disabled={shown.issuing} />
+        <IdentityChips identities={identities} selectedId={identity?.id ?? null} onSelect={setChosenId} isPlaceholder={isLocalIdentityId} disabled={shown.issuing} />
       </div>
       <div style={{ ...column, alignItems: 'center' }}>
         <QrBox value={shown.code?.payload ?? null} size={QR_SIZE} loading={waiting} label={t('app.barcodes.codeLabel')} />

@@ -5,6 +5,7 @@ import { isDesktopShell } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
+import { isLocalIdentityId } from '../../state/identityState.ts';
 import { usePush } from '../../state/push.tsx';
 import {
   Colors,
@@ -149,6 +150,7 @@ function SignedInActions({ invitation, preview, onDecline }: SignedInActionsProp
         identities={identities}
         selectedId={invitation.acting?.id ?? null}
         onSelect={invitation.choose}
+        isPlaceholder={isLocalIdentityId}
         disabled={invitation.busy}
       />
       <OPButton

@@ -8,7 +8,7 @@ import { AuthProvider, useAuth, type Auth } from '../../state/auth.tsx';
 import { ConnectionsProvider, useConnections } from '../../state/connections.tsx';
 import { IdentityProvider } from '../../state/identity.tsx';
 import { PushProvider } from '../../state/push.tsx';
-import { bumpSync, onSync } from '../../state/storage.ts';
+import { bumpSync, onSync } from '../../platform/storage.ts';
 import { useTabLinkRouting } from '../../tabs/useTabLinkRouting.ts';
 import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';

@@ -5,7 +5,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { clearPendingLink, savePendingLink } from '../../links/pendingLink.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import type { Identity } from '../../state/identity.tsx';
-import { bumpSyncNow } from '../../state/storage.ts';
+import { bumpSyncNow } from '../../platform/storage.ts';
 import { actingIdentity, canActAs, joinedOf, redemptionFailureText, type Joined } from './invitation.ts';
 
 export type InvitationView =

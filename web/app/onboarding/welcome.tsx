@@ -22,7 +22,7 @@ import {
   useValence,
   valence,
 } from '../../organism/index.ts';
-import { easeOutCubic } from '../../ui/animation.ts';
+import { easeOutCubic } from '../../platform/animation.ts';
 import { shownBond, useWindowSize, welcomeLayout } from './welcomeLayout.ts';
 
 const ENTRANCE_MS = 620;

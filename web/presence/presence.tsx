@@ -1,11 +1,11 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { deletePresence, fetchNearby, reportPresence, type NearbyPerson, type PresenceReason } from '../api/presence.ts';
 import { ApiError, storeErrorText } from '../api/request.ts';
-import { LocationError, locationRefused, readPosition } from '../presence/geolocation.ts';
-import { useAnswerGuard } from './answerGuard.ts';
-import { useAuth } from './auth.tsx';
-import { useIdentity } from './identity.tsx';
-import type { Identity } from './identityState.ts';
+import { LocationError, locationRefused, readPosition } from './geolocation.ts';
+import { useAnswerGuard } from '../state/answerGuard.ts';
+import { useAuth } from '../state/auth.tsx';
+import { useIdentity } from '../state/identity.tsx';
+import type { Identity } from '../state/identityState.ts';
 
 /** `always` would allow background collection; this build never has it. */
 export type LocationPermission = 'undetermined' | 'denied' | 'unsupported' | 'foreground' | 'always';

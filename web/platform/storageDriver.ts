@@ -1,4 +1,4 @@
-import { desktopBridge, type DesktopBridge } from '../api/desktopBridge.ts';
+import { desktopBridge, type DesktopBridge } from './desktopBridge.ts';
 
 /**
  * Raw key-value access under every storage operation. Nothing here ever rejects: a read

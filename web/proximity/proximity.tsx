@@ -9,19 +9,19 @@ import {
 } from '../api/proximity.ts';
 import { storeErrorText } from '../api/request.ts';
 import { verifyBeacon, type BarcodeProblem } from '../codes/verify.ts';
-import { peerList, withSighting, type Peer, type PeerRecord, type Sighting } from '../proximity/peers.ts';
-import { readQueue, withoutEntries, withResults, type QueuedHandshake } from '../proximity/queue.ts';
-import { createTransports, setTransportToken, type TransportSighting } from '../proximity/transports.ts';
-import { AnswerGuard } from './answerGuard.ts';
-import { useAuth } from './auth.tsx';
-import { useBarcodes } from './barcodes.tsx';
-import { useConnections } from './connections.tsx';
-import { useIdentity } from './identity.tsx';
-import { isLocalIdentityId } from './identityState.ts';
-import { classifySendFailure, useOfflineQueue, type OfflineQueueOptions } from './offlineQueue.ts';
-import { bumpSyncNow } from './storage.ts';
+import { peerList, withSighting, type Peer, type PeerRecord, type Sighting } from './peers.ts';
+import { readQueue, withoutEntries, withResults, type QueuedHandshake } from './queue.ts';
+import { createTransports, setTransportToken, type TransportSighting } from './transports.ts';
+import { AnswerGuard } from '../state/answerGuard.ts';
+import { useAuth } from '../state/auth.tsx';
+import { useBarcodes } from '../codes/barcodes.tsx';
+import { useConnections } from '../state/connections.tsx';
+import { useIdentity } from '../state/identity.tsx';
+import { isLocalIdentityId } from '../state/identityState.ts';
+import { classifySendFailure, useOfflineQueue, type OfflineQueueOptions } from '../state/offlineQueue.ts';
+import { bumpSyncNow } from '../platform/storage.ts';
 
-export type { QueuedHandshake } from '../proximity/queue.ts';
+export type { QueuedHandshake } from './queue.ts';
 
 export const SESSION_MS = 900_000;
 export const BEACON_RENEW_MS = 720_000;

@@ -3,7 +3,7 @@ import { createContext, useContext, useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installGeolocation, type GeolocationStub } from '../test/testGeolocation.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
-import type { Identity } from './identityState.ts';
+import type { Identity } from '../state/identityState.ts';
 import { PresenceProvider, usePresence } from './presence.tsx';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
@@ -17,12 +17,12 @@ vi.mock('../api/config.ts', () => ({
 }));
 
 const session = vi.hoisted(() => ({ current: { status: 'signedIn', playerId: null as string | null, token: null as string | null } }));
-vi.mock('./auth.tsx', () => ({ useAuth: () => session.current }));
+vi.mock('../state/auth.tsx', () => ({ useAuth: () => session.current }));
 
 // The identity store as far as presence uses it: the list, and the findable flag, which
 // fails as the real one does without a token.
 const IdentityTestContext = vi.hoisted(() => ({ current: null as unknown }));
-vi.mock('./identity.tsx', () => ({ useIdentity: () => useContext(IdentityTestContext.current as React.Context<unknown>) }));
+vi.mock('../state/identity.tsx', () => ({ useIdentity: () => useContext(IdentityTestContext.current as React.Context<unknown>) }));
 
 const backend = useTestBackend(target);
 let geo: GeolocationStub;

@@ -1,15 +1,15 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { PINNED_BARCODE_KEYS } from '../codes/keySet.ts';
-import { newScanEntry, type ScanEntry } from '../codes/queue.ts';
-import { verifyBarcode, type VerifiedBarcode } from '../codes/verify.ts';
+import { PINNED_BARCODE_KEYS } from './keySet.ts';
+import { newScanEntry, type ScanEntry } from './queue.ts';
+import { verifyBarcode, type VerifiedBarcode } from './verify.ts';
 import { useTestBackend, type LoggedCall, type TestPlayer } from '../test/testBackend.ts';
 import { socialSession, signIn } from '../test/testSocialSession.ts';
 import { BarcodesProvider, useBarcodes } from './barcodes.tsx';
-import { CirclesProvider } from './circles.tsx';
-import { ConnectionsProvider } from './connections.tsx';
-import { bumpSyncNow } from './storage.ts';
+import { CirclesProvider } from '../state/circles.tsx';
+import { ConnectionsProvider } from '../state/connections.tsx';
+import { bumpSyncNow } from '../platform/storage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -18,7 +18,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 
-vi.mock('./socialSession.ts', () => import('../test/testSocialSession.ts'));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
 
 const backend = useTestBackend(target);
 

@@ -10,7 +10,7 @@ import {
   type RedeemResult,
 } from '../api/barcodes.ts';
 import { ApiError } from '../api/request.ts';
-import { mergeKeys, PINNED_BARCODE_KEYS, readKeyEntries, type BarcodeKeyEntry } from '../codes/keySet.ts';
+import { mergeKeys, PINNED_BARCODE_KEYS, readKeyEntries, type BarcodeKeyEntry } from './keySet.ts';
 import {
   acceptanceKey,
   isQueued,
@@ -24,16 +24,16 @@ import {
   withResults,
   type Refusal,
   type ScanEntry,
-} from '../codes/queue.ts';
-import type { BarcodeKeySet, BarcodeVerification, VerifiedBarcode } from '../codes/verify.ts';
+} from './queue.ts';
+import type { BarcodeKeySet, BarcodeVerification, VerifiedBarcode } from './verify.ts';
 import { t } from '../i18n/index.ts';
-import { useCircles } from './circles.tsx';
-import { useConnections } from './connections.tsx';
-import { useOfflineQueue, type OfflineQueueOptions, type QueueBatch } from './offlineQueue.ts';
-import { useSocialSession } from './socialSession.ts';
-import { bumpSyncNow, createMemberCache } from './storage.ts';
+import { useCircles } from '../state/circles.tsx';
+import { useConnections } from '../state/connections.tsx';
+import { useOfflineQueue, type OfflineQueueOptions, type QueueBatch } from '../state/offlineQueue.ts';
+import { useSocialSession } from '../state/socialSession.ts';
+import { bumpSyncNow, createMemberCache } from '../platform/storage.ts';
 
-export type { ScanEntry } from '../codes/queue.ts';
+export type { ScanEntry } from './queue.ts';
 
 export interface BarcodesStore {
   /** True when nobody is signed in or the signed-in player's queue has been read. */
@@ -138,7 +138,7 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
   useEffect(() => {
     if (playerId === null) return undefined;
     let live = true;
-    fetchBarcodeKeys().then(
+    fetchBarcodeKeys().then(readKeyEntries).then(
       (entries) => {
         if (!live || entries.length === 0) return;
         void keysCache.save(KEYS_OWNER, entries).catch(() => undefined);
@@ -153,7 +153,7 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
 
   // The checker loads with the first code to check: the first screen does without it.
   const verify = useCallback(
-    async (wire: string) => (await import('../codes/verify.ts')).verifyBarcode(wire, keysRef.current),
+    async (wire: string) => (await import('./verify.ts')).verifyBarcode(wire, keysRef.current),
     [],
   );
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PINNED_BARCODE_KEYS } from '../codes/keySet.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { BEACON_RENEW_MS, ProximityProvider, SESSION_MS, useProximity } from './proximity.tsx';
-import { onSync } from './storage.ts';
+import { onSync } from '../platform/storage.ts';
 
 // A busy machine answers slowly; the default second is too short for a backend round trip.
 configure({ asyncUtilTimeout: 5_000 });
@@ -21,10 +21,10 @@ const session = vi.hoisted(() => ({
   identityId: 'id-Ann',
   connections: { items: [] as unknown[] },
 }));
-vi.mock('./auth.tsx', () => ({ useAuth: () => session.current }));
-vi.mock('./identity.tsx', () => ({ useIdentity: () => ({ selected: { id: session.identityId, name: 'Ann' } }) }));
-vi.mock('./barcodes.tsx', () => ({ useBarcodes: () => ({ keys: PINNED_BARCODE_KEYS }) }));
-vi.mock('./connections.tsx', () => ({ useConnections: () => session.connections }));
+vi.mock('../state/auth.tsx', () => ({ useAuth: () => session.current }));
+vi.mock('../state/identity.tsx', () => ({ useIdentity: () => ({ selected: { id: session.identityId, name: 'Ann' } }) }));
+vi.mock('../codes/barcodes.tsx', () => ({ useBarcodes: () => ({ keys: PINNED_BARCODE_KEYS }) }));
+vi.mock('../state/connections.tsx', () => ({ useConnections: () => session.connections }));
 
 const backend = useTestBackend(target);
 const OFFLINE = 'http://127.0.0.1:1';

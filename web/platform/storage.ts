@@ -1,5 +1,5 @@
 import { driverFor, localKeys, OWED_REMOVALS_KEY, rewriteLocalStorage, SECRET_KEYS, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
-import { isRecord } from '../api/answer.ts';
+import { isRecord } from './records.ts';
 
 export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
 
