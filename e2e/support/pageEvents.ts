@@ -32,7 +32,10 @@ export function reportPagesOnFailure(context: BrowserContext): () => void {
       if (response.status() >= 400) note(`answer ${response.status()}: ${response.request().method()} ${response.url()}`);
     });
     page.on('crash', () => note('the page crashed'));
-    page.on('close', () => watched.splice(watched.indexOf(entry), 1));
+    page.on('close', () => {
+      const at = watched.indexOf(entry);
+      if (at >= 0) watched.splice(at, 1);
+    });
   };
   for (const page of context.pages()) watch(page);
   context.on('page', watch);

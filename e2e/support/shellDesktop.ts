@@ -155,7 +155,7 @@ export class Desktop {
         'Xvfb',
       );
       started.push(xvfb);
-      const display = await firstLine(xvfb.child.stdio[3] as NodeJS.ReadableStream, 'the Xvfb display number');
+      const display = await firstLine(xvfb.child.stdio[3] as NodeJS.ReadableStream, 'the Xvfb display number', xvfb);
 
       const busDir = join(root, 'bus');
       mkdirSync(busDir, { mode: 0o700 });
@@ -185,7 +185,7 @@ export class Desktop {
         'dbus-daemon',
       );
       started.push(daemon);
-      const busAddress = await firstLine(daemon.child.stdout!, 'the session bus address');
+      const busAddress = await firstLine(daemon.child.stdout!, 'the session bus address', daemon);
       const desktop = new Desktop(root, `:${display}`, busAddress, started);
       if (bus === 'keyring') await desktop.startKeyring();
       if (bus === 'keyring-without-default') await desktop.startKeyringWithoutDefault();
@@ -503,10 +503,16 @@ function killGroup(launched: Launched, signal: NodeJS.Signals = 'SIGTERM'): void
   }
 }
 
-async function firstLine(stream: NodeJS.ReadableStream, what: string): Promise<string> {
+/** The first line `from` writes on `stream`; if none comes, the error tells how the program fared. */
+async function firstLine(stream: NodeJS.ReadableStream, what: string, from: Launched): Promise<string> {
   return new Promise<string>((resolve, reject) => {
     let text = '';
-    const timer = setTimeout(() => reject(new Error(`no ${what}`)), 10_000);
+    const fail = () => {
+      const exit = from.exit();
+      const err = tail(from.stderr(), 10);
+      reject(new Error(`no ${what}: ${from.name} ${exit ? exitText(exit) : 'still runs'}${err.length ? `; its standard error:\n${err.join('\n')}` : ''}`));
+    };
+    const timer = setTimeout(fail, 10_000);
     stream.setEncoding('utf8');
     stream.on('data', (chunk: string) => {
       text += chunk;
@@ -516,6 +522,10 @@ async function firstLine(stream: NodeJS.ReadableStream, what: string): Promise<s
         resolve(text.slice(0, end).trim());
       }
     });
-    stream.on('end', () => reject(new Error(`no ${what}`)));
+    // The exit status comes a moment after the stream ends (a resolved promise ignores this).
+    stream.on('end', () => {
+      clearTimeout(timer);
+      void Promise.race([from.exited, sleep(2_000)]).then(fail);
+    });
   });
 }
