@@ -47,7 +47,7 @@ elif answers "$port"; then
 else
   # Its own process group, so that stop_all reaches every process of it.
   set -m
-  PORT="$port" npm --prefix test-backend --silent start &
+  PORT="$port" npm --prefix test-backend --silent start </dev/null &
   backend_pid=$!
   set +m
   for _ in $(seq 300); do
