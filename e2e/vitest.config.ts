@@ -9,6 +9,8 @@ export default defineConfig({
     environment: 'node',
     include: ['tests/**/*.test.ts'],
     setupFiles: ['support/shellSuiteSetup.ts'],
+    // A failed test's error says what the desktop, its windows and the pages looked like then.
+    runner: fileURLToPath(new URL('support/sceneRunner.ts', import.meta.url)),
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,

@@ -15,6 +15,11 @@ failed=0
 skipped=0
 broken=()
 
+# The failed tests of a Vitest report with what they saw; the run's log is all a CI keeps.
+report_failures() {  # json report, log
+  node scripts/report-failures.mjs "$1" 2>/dev/null || tail -n 80 "$2"
+}
+
 add_vitest() {  # suite name, json report
   local counts
   if counts=$(node -e '
@@ -32,6 +37,10 @@ add_vitest() {  # suite name, json report
 
 echo "== C++ (CTest)"
 ctest --test-dir build --output-on-failure -j"$(nproc)" 2>&1 | tee "$results/ctest.log" | grep -E "tests passed|tests failed|\*\*\*Failed|Timeout|Not Run" || true
+# Each failed test's own output (ctest prints it after the test's status line).
+awk '/Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception|Not Run)/ { shown = 0; on = 1; print "--- " $0; next }
+     /^ *[0-9]+\/[0-9]+ Test +#|^[0-9]+% tests passed/ { on = 0 }
+     on && !/^ +Start +[0-9]+: / && shown < 80 { print "    " $0; shown++ }' "$results/ctest.log"
 if line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$results/ctest.log"); then
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   f=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
@@ -44,12 +53,12 @@ fi
 
 echo "== Web client and test backend (Vitest)"
 npm run --silent test:unit -- --reporter=dot --reporter=json --outputFile="$PWD/$results/unit.json" \
-  >"$results/unit.log" 2>&1 || tail -n 60 "$results/unit.log"
+  >"$results/unit.log" 2>&1 || report_failures "$results/unit.json" "$results/unit.log"
 add_vitest "unit" "$results/unit.json"
 
 echo "== End-to-end (Chromium and the shell under Xvfb)"
 npm run --silent e2e:run -- --reporter=dot --reporter=json --outputFile="$PWD/$results/e2e.json" \
-  >"$results/e2e.log" 2>&1 || tail -n 80 "$results/e2e.log"
+  >"$results/e2e.log" 2>&1 || report_failures "$results/e2e.json" "$results/e2e.log"
 add_vitest "e2e" "$results/e2e.json"
 
 for b in "${broken[@]}"; do echo "suite did not report: $b"; done

@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type BrowserContext } from 'playwright-core';
 import { resolveApiBaseUrl } from '../../web/api/apiBaseUrl.ts';
+import { reportPagesOnFailure } from './pageEvents.ts';
 
 const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const CHROMIUM_ARGS = [
@@ -50,6 +51,7 @@ export async function openBrowser({ backendOrigin, javaScriptEnabled = true, arg
     javaScriptEnabled,
     viewport: { width: 1180, height: 820 },
   });
+  const stopReporting = reportPagesOnFailure(context);
   const bakedOrigin = new URL(bakedApiBaseUrl()).origin;
   if (bakedOrigin !== backendOrigin) {
     await context.route(
@@ -65,6 +67,7 @@ export async function openBrowser({ backendOrigin, javaScriptEnabled = true, arg
   return {
     context,
     async close() {
+      stopReporting();
       await context.close();
       rmSync(profile, { recursive: true, force: true });
     },

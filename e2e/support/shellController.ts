@@ -4,6 +4,7 @@
 // image whose answer a test can hold back to keep the first page load open.
 import { readFileSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import { addSceneSource, printable, timeoutError } from './scene.ts';
 
 export const CONTROLLER_PORT = 47811;
 export const CONTROLLER_ORIGIN = `http://127.0.0.1:${CONTROLLER_PORT}`;
@@ -40,8 +41,29 @@ export class ShellController {
   private readonly pending = new Map<number, Pending>();
   private readonly timers = new Set<NodeJS.Timeout>();
   private nextId = 1;
+  private readonly forgetScene = addSceneSource(() => this.describe());
 
   private constructor(private readonly server: Server) {}
+
+  /** For failure reports: the last events the pages reported, and the pages that wait for scripts. */
+  describe(count = 15): string[] {
+    const shown = this.events.slice(-count);
+    const first = shown.find((event) => typeof event.at === 'number')?.at;
+    const lines = [
+      this.events.length === 0
+        ? 'page events: none reported'
+        : `page events (${this.events.length > count ? `the last ${count} of ${this.events.length}` : `all ${this.events.length}`}):`,
+      ...shown.map(({ type, page, at, ...rest }) => {
+        const fields = Object.keys(rest).length ? ` ${printable(JSON.stringify(rest), 240)}` : '';
+        const when = typeof at === 'number' && first !== undefined ? `+${((at - first) / 1000).toFixed(1)} s` : '(no time)';
+        return `  ${when} ${printable(String(type))}${page ? ` page ${printable(String(page))}` : ''}${fields}`;
+      }),
+    ];
+    lines.push(this.polls.size ? `pages waiting for scripts: ${[...this.polls.keys()].join(', ')}` : 'no page waits for scripts');
+    const queued = [...this.queues].filter(([, jobs]) => jobs.length > 0);
+    for (const [page, jobs] of queued) lines.push(`  ${jobs.length} script(s) not yet fetched by page ${page}`);
+    return lines;
+  }
 
   static async start(): Promise<ShellController> {
     const server = createServer();
@@ -50,6 +72,9 @@ export class ShellController {
     await new Promise<void>((resolve, reject) => {
       server.once('error', reject);
       server.listen(CONTROLLER_PORT, '127.0.0.1', () => resolve());
+    }).catch((error: unknown) => {
+      controller.forgetScene();
+      throw error;
     });
     return controller;
   }
@@ -85,9 +110,7 @@ export class ShellController {
     for (;;) {
       const found = this.events.slice(since).find(match);
       if (found) return found;
-      if (Date.now() > deadline) {
-        throw new Error(`no ${what} within ${timeoutMs} ms; events: ${JSON.stringify(this.events)}`);
-      }
+      if (Date.now() > deadline) throw await timeoutError(`no ${what} within ${timeoutMs} ms`);
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   }
@@ -113,7 +136,7 @@ export class ShellController {
     return new Promise<T>((resolve, reject) => {
       const timer = setTimeout(() => {
         this.pending.delete(job.id);
-        reject(new Error(`page ${page} did not answer ${code}`));
+        void timeoutError(`page ${page} did not answer ${code} within ${timeoutMs} ms`).then(reject);
       }, timeoutMs);
       this.pending.set(job.id, {
         resolve: (value) => {
@@ -136,6 +159,7 @@ export class ShellController {
   }
 
   async close(): Promise<void> {
+    this.forgetScene();
     this.reset();
     for (const timer of this.timers) clearTimeout(timer);
     this.server.closeAllConnections();

@@ -8,9 +8,10 @@ import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { addSceneSource, printable, tail, timeoutError } from './scene.ts';
 
 const run = promisify(execFile);
 
@@ -37,6 +38,10 @@ export interface Exit {
 
 export interface Launched {
   child: ChildProcess;
+  /** The program's file name, for failure reports. */
+  name?: string;
+  /** When it was started (Date.now()). */
+  startedAt?: number;
   stdout(): string;
   stderr(): string;
   exited: Promise<Exit>;
@@ -66,10 +71,13 @@ export async function sleep(ms: number): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-/** Polls `probe` until it returns something other than undefined/false. */
+/**
+ * Polls `probe` until it returns something other than undefined/false. On time-out the error
+ * says what was awaited (`what`, or what it gives after the last probe) and what the test saw.
+ */
 export async function waitUntil<T>(
   probe: () => Promise<T | undefined | false> | T | undefined | false,
-  what: string,
+  what: string | (() => string),
   timeoutMs = 20_000,
 ): Promise<T> {
   const deadline = Date.now() + timeoutMs;
@@ -81,7 +89,10 @@ export async function waitUntil<T>(
     } catch (error) {
       last = error;
     }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    if (Date.now() > deadline) {
+      const awaited = typeof what === 'string' ? what : what();
+      throw await timeoutError(`timed out waiting for ${awaited} (${timeoutMs} ms)${last ? `: ${String(last)}` : ''}`);
+    }
     await sleep(100);
   }
 }
@@ -106,7 +117,7 @@ export function descendantProcesses(root: number): { pid: number; name: string }
   return found.map((pid) => ({ pid, name: names.get(pid) ?? '' }));
 }
 
-function track(child: ChildProcess): Launched {
+function track(child: ChildProcess, command: string): Launched {
   let out = '';
   let err = '';
   let status: Exit | null = null;
@@ -118,7 +129,19 @@ function track(child: ChildProcess): Launched {
       resolve(status);
     });
   });
-  return { child, stdout: () => out, stderr: () => err, exited, exit: () => status };
+  return {
+    child,
+    name: basename(command),
+    startedAt: Date.now(),
+    stdout: () => out,
+    stderr: () => err,
+    exited,
+    exit: () => status,
+  };
+}
+
+function exitText(exit: Exit): string {
+  return exit.signal ? `killed by ${exit.signal}` : `exited with status ${exit.code}`;
 }
 
 export class Desktop {
@@ -127,12 +150,14 @@ export class Desktop {
   private readonly root: string;
   private readonly groups: Launched[] = [];
   private homes = 0;
+  private readonly forgetScene: () => void;
 
   private constructor(root: string, display: string, busAddress: string, groups: Launched[]) {
     this.root = root;
     this.display = display;
     this.busAddress = busAddress;
     this.groups.push(...groups);
+    this.forgetScene = addSceneSource((shot) => this.describe(shot));
   }
 
   /** One display and one bus, for one test file. */
@@ -141,13 +166,16 @@ export class Desktop {
     const started: Launched[] = [];
     try {
       const xvfb = track(
-        spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
+        // No reset when the last client leaves: a reset drops every client that connects
+        // meanwhile, so a shell started just after another one ended could not open the display.
+        spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp', '-noreset'], {
           detached: true,
           stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
         }),
+        'Xvfb',
       );
       started.push(xvfb);
-      const display = await firstLine(xvfb.child.stdio[3] as NodeJS.ReadableStream, 'the Xvfb display number');
+      const display = await firstLine(xvfb.child.stdio[3] as NodeJS.ReadableStream, 'the Xvfb display number', xvfb);
 
       const busDir = join(root, 'bus');
       mkdirSync(busDir, { mode: 0o700 });
@@ -174,9 +202,10 @@ export class Desktop {
           detached: true,
           stdio: ['ignore', 'pipe', 'pipe'],
         }),
+        'dbus-daemon',
       );
       started.push(daemon);
-      const busAddress = await firstLine(daemon.child.stdout!, 'the session bus address');
+      const busAddress = await firstLine(daemon.child.stdout!, 'the session bus address', daemon);
       const desktop = new Desktop(root, `:${display}`, busAddress, started);
       if (bus === 'keyring') await desktop.startKeyring();
       if (bus === 'keyring-without-default') await desktop.startKeyringWithoutDefault();
@@ -259,6 +288,7 @@ export class Desktop {
   launchService(binary: string, args: string[], home: Home): Launched {
     const launched = track(
       spawn(binary, args, { env: this.env(home), detached: true, stdio: ['ignore', 'pipe', 'pipe'] }),
+      binary,
     );
     this.groups.push(launched);
     return launched;
@@ -272,7 +302,10 @@ export class Desktop {
 
   /** Ends every shell this desktop launched, between tests. */
   async endShells(): Promise<void> {
-    for (const group of this.groups.filter((g) => g.shell)) await this.end(group);
+    const shells = this.groups.filter((g) => g.shell);
+    for (const group of shells) await this.end(group);
+    // A later test's failure report lists only its own programs.
+    this.groups.splice(0, this.groups.length, ...this.groups.filter((g) => !shells.includes(g)));
   }
 
   /** Ends one launched process group (SIGTERM, then SIGKILL). */
@@ -286,9 +319,62 @@ export class Desktop {
   }
 
   async stop(): Promise<void> {
+    this.forgetScene();
     // Shells first, then the keyring and the bus, the display last.
     for (const group of [...this.groups].reverse()) await this.end(group);
     rmSync(this.root, { recursive: true, force: true });
+  }
+
+  /**
+   * For failure reports: every program launched on this desktop (the shells always, the
+   * desktop's own services once they ended) with its exit and the end of its standard error,
+   * every top-level window with a title, and a screenshot of the display.
+   */
+  async describe(shot: (label: string) => string): Promise<string[]> {
+    const lines: string[] = [];
+    const now = Date.now();
+    const services = this.groups.filter((launched) => !launched.shell && !launched.exit());
+    if (services.length) lines.push(`desktop services running: ${services.map((launched) => launched.name).join(', ')}`);
+    for (const launched of this.groups) {
+      const exit = launched.exit();
+      if (!launched.shell && !exit) continue;
+      const since = `${((now - (launched.startedAt ?? now)) / 1000).toFixed(1)} s ago`;
+      const state = exit ? `${exitText(exit)} (started ${since})` : `running (started ${since})`;
+      lines.push(`${launched.name ?? 'program'} [pid ${launched.child.pid ?? '?'}] ${state}`);
+      const err = tail(launched.stderr(), 15);
+      lines.push(...(err.length ? ['  standard error:', ...err.map((line) => `  | ${line}`)] : ['  standard error: (none)']));
+    }
+    if (!this.groups.some((launched) => launched.shell)) lines.push('no program under test was launched on the display');
+    lines.push(...(await this.describeWindows()));
+    const file = shot('display');
+    await this.tool('import', ['-window', 'root', file]).then(
+      () => lines.push(`screenshot of the display ${this.display}: ${file}`),
+      (error: Error) => lines.push(`no screenshot of the display ${this.display}: ${error.message.split('\n')[0]}`),
+    );
+    return lines;
+  }
+
+  private async describeWindows(): Promise<string[]> {
+    let tree: string;
+    try {
+      tree = await this.tool('xwininfo', ['-root', '-children']);
+    } catch (error) {
+      return [`windows on ${this.display}: cannot be listed (${String(error).split('\n')[0]})`];
+    }
+    const named = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "(.*)": \(/gm)].map((m) => ({ id: m[1]!, title: m[2]! }));
+    if (named.length === 0) return [`windows on ${this.display}: none with a title`];
+    const rows = await Promise.all(
+      named.slice(0, 30).map(async ({ id, title }) => {
+        const [state, pid, embedded] = await Promise.all([
+          this.mapState(id).catch(() => 'gone'),
+          this.tool('xdotool', ['getwindowpid', id]).then((out) => `pid ${out.trim()}`, () => 'no pid'),
+          this.tool('xprop', ['-id', id, '_XEMBED_INFO']).then((out) => out.includes('_XEMBED_INFO('), () => false),
+        ]);
+        return `  ${id} "${printable(title)}" ${state} ${pid}${embedded ? ' (a tray icon)' : ''}`;
+      }),
+    );
+    const more = named.length > rows.length ? [`  (${named.length - rows.length} more left out)`] : [];
+    return [`windows on ${this.display} with a title (top level):`, ...rows, ...more];
   }
 
   // --- X look-ups -------------------------------------------------------------------------
@@ -319,10 +405,18 @@ export class Desktop {
 
   /** The one window of the title, once it is viewable. */
   async waitForWindow(title = TITLE, timeoutMs = 45_000): Promise<string> {
-    return waitUntil(async () => {
-      const viewable = await this.viewableWindows(title);
-      return viewable.length === 1 ? viewable[0] : undefined;
-    }, `one viewable window titled ${title}`, timeoutMs);
+    let seen = 'no look-up finished';
+    return waitUntil(
+      async () => {
+        const all = await this.windows(title);
+        const states = await Promise.all(all.map((id) => this.mapState(id).catch(() => 'gone')));
+        seen = all.length ? all.map((id, i) => `${id} ${states[i]}`).join(', ') : 'no such window';
+        const viewable = all.filter((_, i) => states[i] === 'IsViewable');
+        return viewable.length === 1 ? viewable[0] : undefined;
+      },
+      () => `one viewable window titled ${title} (last look: ${seen})`,
+      timeoutMs,
+    );
   }
 
   /** The window that has the keyboard focus. */
@@ -378,6 +472,7 @@ export class Desktop {
         detached: true,
         stdio: ['ignore', 'ignore', 'pipe'],
       }),
+      'gnome-keyring-daemon',
     );
     this.groups.push(keyring);
     await waitUntil(async () => {
@@ -400,6 +495,7 @@ export class Desktop {
         detached: true,
         stdio: ['pipe', 'ignore', 'pipe'],
       }),
+      'gnome-keyring-daemon',
     );
     this.groups.push(keyring);
     // The password only unlocks this run's throw-away login keyring.
@@ -427,10 +523,16 @@ function killGroup(launched: Launched, signal: NodeJS.Signals = 'SIGTERM'): void
   }
 }
 
-async function firstLine(stream: NodeJS.ReadableStream, what: string): Promise<string> {
+/** The first line `from` writes on `stream`; if none comes, the error tells how the program fared. */
+async function firstLine(stream: NodeJS.ReadableStream, what: string, from: Launched): Promise<string> {
   return new Promise<string>((resolve, reject) => {
     let text = '';
-    const timer = setTimeout(() => reject(new Error(`no ${what}`)), 10_000);
+    const fail = () => {
+      const exit = from.exit();
+      const err = tail(from.stderr(), 10);
+      reject(new Error(`no ${what}: ${from.name} ${exit ? exitText(exit) : 'still runs'}${err.length ? `; its standard error:\n${err.join('\n')}` : ''}`));
+    };
+    const timer = setTimeout(fail, 10_000);
     stream.setEncoding('utf8');
     stream.on('data', (chunk: string) => {
       text += chunk;
@@ -440,6 +542,10 @@ async function firstLine(stream: NodeJS.ReadableStream, what: string): Promise<s
         resolve(text.slice(0, end).trim());
       }
     });
-    stream.on('end', () => reject(new Error(`no ${what}`)));
+    // The exit status comes a moment after the stream ends (a resolved promise ignores this).
+    stream.on('end', () => {
+      clearTimeout(timer);
+      void Promise.race([from.exited, sleep(2_000)]).then(fail);
+    });
   });
 }

@@ -33,6 +33,8 @@ export async function holdShellPorts(): Promise<() => void> {
     try {
       mkdirSync(LOCK_DIR);
       writeFileSync(OWNER_FILE, String(process.pid));
+      // A slow run says where its time went.
+      if (waitedSince !== null) console.log(`shell suite: waited ${Math.round((Date.now() - waitedSince) / 1000)} s for the other checkout`);
       return () => rmSync(LOCK_DIR, { recursive: true, force: true });
     } catch (error) {
       if ((error as NodeJS.ErrnoException).code !== 'EEXIST') throw error;

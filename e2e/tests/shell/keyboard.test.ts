@@ -29,6 +29,16 @@ async function onIdentityTab(nickname: string, email: string) {
   return running;
 }
 
+/**
+ * Sends Tab to the window and waits until the page has handled it: the key reaches the page
+ * by its own way, so a look right after sending it may still see the focus where it was.
+ */
+async function tab(key: (name: string) => Promise<string>): Promise<void> {
+  await suite.page.evaluate('window.__focusBeforeTab = document.activeElement, true');
+  await key('Tab');
+  await expect.poll(() => suite.page.evaluate<boolean>('document.activeElement !== window.__focusBeforeTab')).toBe(true);
+}
+
 describe('the keyboard in the window', () => {
   it('draws the focus ring in a sheet that Tab goes round, however it was opened', async () => {
     const { page, desktop } = suite;
@@ -50,15 +60,14 @@ describe('the keyboard in the window', () => {
     await expect.poll(async () => (await focus()).inSheet).toBe(true);
     const seen: Focus[] = [];
     for (let i = 0; i < 3; i += 1) {
-      await key('Tab');
+      await tab(key);
       seen.push(await focus());
     }
     expect(seen.every((f) => f.inSheet && f.ring)).toBe(true);
     expect(new Set(seen.map((f) => f.name)).size).toBeGreaterThan(1);
     // Closed from the keyboard, the ring comes back to where the sheet was opened from.
     await key('Escape');
-    await expect.poll(async () => (await focus()).inSheet).toBe(false);
-    expect(await focus()).toEqual({ name: codeButton, ring: true, inSheet: false });
+    await expect.poll(focus).toEqual({ name: codeButton, ring: true, inSheet: false });
 
     // Opened from the keyboard, the first stop inside shows at once.
     await key('Return');
@@ -76,7 +85,7 @@ describe('the keyboard in the window', () => {
     const key = (name: string) => desktop.tool('xdotool', ['key', name]);
     const focus = () => page.evaluate<Focus & { busy: string | null }>(`(() => ({ ...${FOCUS}, busy: document.activeElement.getAttribute('aria-busy') }))()`);
     await page.evaluate(`document.querySelector('input[type=password]').focus()`);
-    for (let i = 0; i < 4 && (await focus()).name !== 'Save'; i += 1) await key('Tab');
+    for (let i = 0; i < 4 && (await focus()).name !== 'Save'; i += 1) await tab(key);
     expect(await focus()).toMatchObject({ name: 'Save', ring: true, busy: 'false' });
 
     await key('Return');

@@ -38,6 +38,11 @@ async function inPage(body: string): Promise<void> {
   expect(await controller.evaluate(`(() => { ${body}; return true; })()`, running.page)).toBe(true);
 }
 
+/** Starts a navigation in the application's page once the page has answered (a navigation cancels the answer). */
+async function navigateInPage(body: string): Promise<void> {
+  await inPage(`window.__e2e.afterAnswer(() => { ${body}; })`);
+}
+
 /** The member's click in the middle of the window. */
 async function click(): Promise<void> {
   await desktop.tool('xdotool', ['mousemove', '--window', running.window, '300', '300', 'click', '1']);
@@ -129,7 +134,7 @@ describe('a navigation away from the application', () => {
 
   it.each(cases)('%s leaves the page in place and the next link reaches it', async (name, attempt) => {
     const before = opened().length;
-    await inPage(attempt.script());
+    await navigateInPage(attempt.script());
     await attempt.then?.();
     const expected = attempt.browserGets();
     if (expected) {
@@ -160,7 +165,7 @@ describe('the allocator setting of the web view', () => {
     for (const p of web) expect(tunablesOf(p.pid)).toBe('glibc.malloc.mmap_threshold=131072');
 
     const address = outside.url('/allocator.html');
-    await inPage(`location.href = ${json(address)}`);
+    await navigateInPage(`location.href = ${json(address)}`);
     await waitUntil(() => opened().includes(address), `the default browser to get ${address}`);
     const log = join(home.HOME, 'browser-tunables.txt');
     expect(existsSync(log)).toBe(true);
@@ -172,8 +177,7 @@ describe('the allocator setting of the web view', () => {
 describe('a navigation within the application', () => {
   it('loads the page of its own origin, and links reach the new page', async () => {
     const since = controller.events.length;
-    // Once the answer to this script is out: the page it came from goes.
-    await inPage("setTimeout(() => { location.href = 'app://localhost/index.html?again'; }, 200)");
+    await navigateInPage("location.href = 'app://localhost/index.html?again'");
     const load = await controller.waitFor((e) => e.type === 'load' && e.href === 'app://localhost/index.html?again', 'the new page', 20_000, since);
     expect(load.page).not.toBe(running.page);
     const link = 'orvantancepellit://join/after-own-navigation';

@@ -190,7 +190,7 @@ describe('the start trace', () => {
     // A page address that carries an invitation, as a reload on the invitation screen asks for it.
     const since = suite.controller.events.length;
     // The page leaves only after the driver has its answer: leaving at once can lose the answer.
-    await suite.controller.evaluate(`(() => { setTimeout(() => { location.href = 'app://localhost/join/TRACE-SECRET-ADDRESS'; }, 300); return true; })()`, first.page);
+    await suite.controller.evaluate(`window.__e2e.afterAnswer(() => { location.href = 'app://localhost/join/TRACE-SECRET-ADDRESS'; })`, first.page);
     const load = await suite.controller.waitFor(
       (event) => event.type === 'load' && event.href === 'app://localhost/join/TRACE-SECRET-ADDRESS',
       'the load of the invitation address',

@@ -29,8 +29,8 @@ describe('talk in the shell', () => {
     await backend.control('POST', '/circles', { name: 'Night Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] });
     // A new page life loads the member's circles, the new one among them.
     const since = controller.events.length;
-    // Late enough for the answer to this call to leave before the page goes.
-    await page.evaluate('setTimeout(() => location.reload(), 300)');
+    // Once the answer to this call has left: the page goes.
+    await page.evaluate('window.__e2e.afterAnswer(() => location.reload())');
     const reloaded = await controller.waitForType('load', undefined, since);
     await page.waitForText('Meet in real life');
 

@@ -22,9 +22,7 @@ async function itemProperty(name: string, property: string): Promise<string> {
 }
 
 describe('tray item', () => {
-  // Seen once in many runs: the item never reached the watcher. Retried once, so a
-  // missed registration still fails the suite when it repeats.
-  it('registers with the watcher and offers exactly "Open Orvantance Pellit" and "Quit"', { retry: 1 }, async () => {
+  it('registers with the watcher and offers exactly "Open Orvantance Pellit" and "Quit"', async () => {
     const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
     const name = await busName(suite.desktop, running.shell.child.pid!);
     await waitUntil(() => watcher.stdout().includes(`item ${name} ${ITEM_PATH}\n`), 'the item registration');

@@ -168,8 +168,8 @@ describe('signed codes in the window', () => {
     await registerThroughUi(suite.page, 'Code Keeper');
     await suite.page.waitForText('Meet in real life');
 
-    // Late enough for the driver's answer to leave the page before it unloads.
-    await suite.page.evaluate("setTimeout(() => location.assign('/barcode/show'), 300)");
+    // Once the driver's answer has left the page: the page unloads.
+    await suite.page.evaluate("window.__e2e.afterAnswer(() => location.assign('/barcode/show'))");
     await suite.controller.waitFor((e) => e.type === 'script' && e.page !== running.page && e.path === '/barcode/show', 'the code screen');
     await suite.page.waitForText('Anyone who scans this can connect with you, even offline.');
     await waitUntil(() => suite.page.evaluate<boolean>('!!document.querySelector(\'[data-testid="qr-code"] path\')'), 'the drawn code');

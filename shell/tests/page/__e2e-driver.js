@@ -110,8 +110,18 @@
     return b && !b.disabled && b.getAttribute('aria-disabled') !== 'true' ? b : null;
   }
 
+  // Work that must wait until the answer of the running script has reached the
+  // controller: a navigation that the window lets start cancels every request of the
+  // page, the answer's too.
+  var afterAnswer = [];
+
   window.__e2e = {
     waitFor: waitFor,
+    /** Runs `task` once the answer of the script that calls this has been delivered. */
+    afterAnswer: function (task) {
+      afterAnswer.push(task);
+      return true;
+    },
     text: function () { return squash(document.body && document.body.innerText); },
     /** The accessible names of the buttons on the screen, in document order. */
     buttons: function () {
@@ -160,7 +170,11 @@
         } catch (e) {
           answer.error = String(e && e.message !== undefined ? e.message : e);
         }
-        await post('/result', answer);
+        try {
+          await post('/result', answer);
+        } finally {
+          afterAnswer.splice(0).forEach(function (task) { setTimeout(task, 0); });
+        }
       } catch (e) {
         await wait(200);
       }

@@ -1,0 +1,161 @@
+// `make run`'s script with a stand-in program in place of the desktop one and the real
+// test backend, on a free port named by API_BASE_URL the way a build names it.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect, createServer, type Server } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+const RUN = fileURLToPath(new URL('../run.sh', import.meta.url));
+
+let dir: string;
+let port: number;
+const started: ChildProcess[] = [];
+const servers: Server[] = [];
+
+async function freePort(): Promise<number> {
+  const probe = createServer();
+  await new Promise<void>((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const { port: free } = probe.address() as { port: number };
+  await new Promise((resolve) => probe.close(resolve));
+  return free;
+}
+
+/** Whether something accepts connections on the port now. */
+async function answers(on: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const socket = connect(on, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+/**
+ * The stand-in program: notes whether the backend answered and with what it was started,
+ * then ends with `status`, or stays until it is ended when `status` is 'stay'.
+ */
+function standIn(status: number | 'stay'): void {
+  const bin = join(dir, 'build', 'bin');
+  mkdirSync(bin, { recursive: true });
+  const program = join(bin, 'orvantance-pellit-desktop');
+  writeFileSync(
+    program,
+    `#!/usr/bin/env bash
+echo "$$" > '${dir}/program.pid'
+echo "$*" > '${dir}/program.args'
+if (exec 3<>/dev/tcp/127.0.0.1/${port}) 2>/dev/null; then echo yes; else echo no; fi > '${dir}/program.saw-backend'
+${status === 'stay' ? 'exec sleep 120' : `exit ${status}`}
+`,
+  );
+  chmodSync(program, 0o755);
+}
+
+interface Ran {
+  code: number | null;
+  signal: NodeJS.Signals | null;
+  stderr: string;
+}
+
+function run(
+  args: string[] = [],
+  { apiBaseUrl = `http://127.0.0.1:${port}`, whenStarted }: { apiBaseUrl?: string; whenStarted?: (child: ChildProcess) => void } = {},
+): Promise<Ran> {
+  const child = spawn(RUN, args, {
+    env: { ...process.env, API_BASE_URL: apiBaseUrl, BUILD_DIR: join(dir, 'build') },
+    stdio: ['ignore', 'ignore', 'pipe'],
+    detached: true,
+  });
+  started.push(child);
+  let stderr = '';
+  child.stderr!.setEncoding('utf8').on('data', (chunk: string) => (stderr += chunk));
+  whenStarted?.(child);
+  return new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal, stderr })));
+}
+
+async function until(probe: () => boolean | Promise<boolean>, what: string): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  while (!(await probe())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+beforeEach(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'op-run-'));
+  port = await freePort();
+});
+
+afterEach(async () => {
+  for (const child of started.splice(0)) {
+    try {
+      process.kill(-child.pid!, 'SIGKILL');
+    } catch {
+      // ended already
+    }
+  }
+  for (const server of servers.splice(0)) await new Promise((resolve) => server.close(resolve));
+  rmSync(dir, { recursive: true, force: true });
+});
+
+describe('make run', () => {
+  it('starts the test backend for the program, passes its arguments and status on, and leaves nothing running', async () => {
+    standIn(3);
+    const ran = await run(['orvantancepellit://join/ABC']);
+    expect(ran.code).toBe(3);
+    expect(readFileSync(join(dir, 'program.saw-backend'), 'utf8')).toBe('yes\n');
+    expect(readFileSync(join(dir, 'program.args'), 'utf8')).toBe('orvantancepellit://join/ABC\n');
+    expect(ran.stderr).toBe('');
+    // The server itself, not only the npm process that started it.
+    expect(await answers(port)).toBe(false);
+  });
+
+  it.each([
+    ['SIGTERM', 143],
+    ['SIGINT', 130],
+  ] as const)('ends the program and the backend when it gets %s', async (signal, status) => {
+    standIn('stay');
+    const ran = await run([], {
+      whenStarted: (child) => {
+        void until(() => existsSync(join(dir, 'program.saw-backend')), 'the program').then(() => child.kill(signal));
+      },
+    });
+    expect(ran.code).toBe(status);
+    const program = Number(readFileSync(join(dir, 'program.pid'), 'utf8'));
+    expect(alive(program)).toBe(false);
+    expect(await answers(port)).toBe(false);
+  });
+
+  it('says on standard error that it uses a backend it did not start, and leaves that one running', async () => {
+    const other = createServer((socket) => socket.end());
+    servers.push(other);
+    await new Promise<void>((resolve) => other.listen(port, '127.0.0.1', resolve));
+    standIn(0);
+    const ran = await run();
+    expect(ran.code).toBe(0);
+    expect(ran.stderr).toMatch(new RegExp(`^run: something already answers on 127\\.0\\.0\\.1:${port}; the program uses that backend, which this run did not start`));
+    expect(readFileSync(join(dir, 'program.saw-backend'), 'utf8')).toBe('yes\n');
+    expect(other.listening).toBe(true);
+  });
+
+  it('starts no backend for a client built for an outside backend, and says so', async () => {
+    standIn(0);
+    const ran = await run([], { apiBaseUrl: 'https://api.example.org' });
+    expect(ran.code).toBe(0);
+    expect(ran.stderr).toBe('run: the program talks to https://api.example.org; no test backend is started\n');
+    expect(readFileSync(join(dir, 'program.saw-backend'), 'utf8')).toBe('no\n');
+  });
+});
