@@ -19,7 +19,7 @@ describe('sharing a circle in the window', () => {
 
     // A new page life on the code screen of the circle, which the member's circles now hold.
     const since = controller.events.length;
-    await page.evaluate(`setTimeout(() => location.assign('/barcode/show?circle=${id}'), 300)`);
+    await page.evaluate(`window.__e2e.afterAnswer(() => location.assign('/barcode/show?circle=${id}'))`);
     await controller.waitForType('load', undefined, since);
     await page.waitForText('Code for Night Owls');
     // Ready once its link is there.

@@ -69,7 +69,7 @@ describe('a log-out in the shell', () => {
     await backend.control('POST', '/circles', { name: circle, type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] });
     // A new page life stores the member's status (the e-mail address) and circles.
     let since = controller.events.length;
-    await page.evaluate('setTimeout(() => location.reload(), 300)');
+    await page.evaluate('window.__e2e.afterAnswer(() => location.reload())');
     await controller.waitForType('load', undefined, since);
     await page.press('Circles');
     await page.waitForText(circle);

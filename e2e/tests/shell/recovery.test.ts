@@ -101,7 +101,7 @@ describe('a main-frame load that fails or ends off the own origin', () => {
     const home = suite.desktop.home();
     const running = await startShell(suite.desktop, suite.controller, home);
     await suite.controller.evaluate(
-      `(() => { setTimeout(() => { location.href = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${encodeURIComponent(target)}`)}; }, 200); return true; })()`,
+      `(() => { window.__e2e.afterAnswer(() => { location.href = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${encodeURIComponent(target)}`)}; }); return true; })()`,
       running.page,
     );
     await sleep(1_500);

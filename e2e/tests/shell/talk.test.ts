@@ -127,7 +127,7 @@ describe('talk in the shell', () => {
     // Talk was opened as this identity before, but nothing can ring in this window: a new page
     // life leaves the chat and video libraries unloaded until the member opens talk.
     const before = controller.events.length;
-    await page.evaluate('setTimeout(() => location.assign("/"), 300)');
+    await page.evaluate('window.__e2e.afterAnswer(() => location.assign("/"))');
     const third = await controller.waitForType('load', undefined, before);
     await page.waitForText('Meet in real life');
     expect(await page.evaluate<string | null>('localStorage.getItem("op.talk.cache")')).not.toBeNull();
