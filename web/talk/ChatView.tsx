@@ -6,6 +6,7 @@ import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPoli
 import type { TalkMuting } from './muting.ts';
 import type { ChatChannel, ChatMessage } from './sdk/types.ts';
 import { messageRule, systemLineText, systemLineWhen } from './systemLines.ts';
+import styles from './Talk.module.css';
 import { Centred } from './TalkScreenStates.tsx';
 
 export interface ChatViewProps {
@@ -103,7 +104,7 @@ export function SystemLine({ message }: { message: ChatMessage }) {
   const time = when ? when.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' }) : '';
   if (text === '' && time === '') return null;
   return (
-    <div style={{ textAlign: 'center', padding: '6px 16px' }}>
+    <div className={styles.systemLine}>
       <OPText variant="caption" tone="secondary" center>
         {time === '' ? text : `${text} · ${time}`}
       </OPText>
@@ -116,7 +117,7 @@ export function MutedNudgeLine({ userId, policy }: { userId: string; policy: Mut
   const unmute = policy.unmuteFor(userId);
   const [busy, setBusy] = useState(false);
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 4, padding: '6px 16px' }}>
+    <div className={styles.nudgeLine}>
       <OPText variant="caption" tone="secondary" center>
         {t('app.talk.chatNudge', { name: policy.nameFor(userId) })}
       </OPText>
@@ -124,7 +125,7 @@ export function MutedNudgeLine({ userId, policy }: { userId: string; policy: Mut
         <button
           type="button"
           disabled={busy}
-          style={{ border: `1px solid ${Colors.success}`, borderRadius: 999, padding: '2px 12px', background: 'transparent', color: Colors.success, cursor: 'pointer', font: 'inherit' }}
+          className={styles.unmutePill}
           onClick={() => {
             setBusy(true);
             // A failed unmute leaves the line; the next record answer decides again.
