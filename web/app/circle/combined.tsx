@@ -29,9 +29,7 @@ import {
   OPButton,
   OPText,
   ScreenHeader,
-  Spacing,
-  Spinner,
-} from '../../ui/index.ts';
+  Spinner } from '../../ui/index.ts';
 
 type Sheet = { kind: 'madeOf' } | { kind: 'reach'; person: CombinedMember } | null;
 
@@ -47,7 +45,7 @@ export default function CombinedCirclesScreen() {
   if (!group && !combinedReady) {
     const failure = error ?? combinedError;
     return (
-      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+      <KeyboardScreen>
         <div>
           <BackButton fallbackHref="/circles" />
         </div>
