@@ -29,7 +29,6 @@ export interface CircleFormProps {
   onSubmit(fields: CircleFormFields): void;
 }
 
-
 const TYPE_HINTS: Partial<Record<string, string>> = {
   Event: 'app.circles.form.typeHintEvent',
   Location: 'app.circles.form.typeHintLocation',

@@ -26,7 +26,6 @@ export interface BlockAndReportSheetsProps {
 
 type Step = 'block' | 'report' | 'sent';
 
-
 /** Blocking a member, then maybe reporting them: the block dialog, the report sheet and the thank-you. */
 export function BlockAndReportSheets({ connection, name, visible, onClose }: BlockAndReportSheetsProps) {
   const { t, locale } = useTranslation();

@@ -1,5 +1,4 @@
 import type { CSSProperties, HTMLAttributes, ReactNode, Ref } from 'react';
-import { MaxContentWidth } from './theme/tokens.ts';
 import styles from './GroundScreen.module.css';
 
 export type Edge = 'top' | 'bottom' | 'left' | 'right';
@@ -26,7 +25,7 @@ export function GroundScreen({ children, bleed, style, edges = ALL_EDGES, plain 
       )}
       <div className={[styles.safe, ...edges.map((edge) => styles[edge])].join(' ')}>
         {bleed ? <div className={styles.bleed}>{bleed}</div> : null}
-        <div className={styles.content} style={{ maxWidth: MaxContentWidth, ...style }}>
+        <div className={styles.content} style={style}>
           {children}
         </div>
       </div>

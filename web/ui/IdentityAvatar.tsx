@@ -52,7 +52,8 @@ export function IdentityAvatar({ name, imageUrl, seed, size = 48, style, onLoad 
         variant="bodyStrong"
         center
         aria-hidden="true"
-        style={{ color: Colors.onPrimary, fontSize: 0.38 * size, lineHeight: `${0.44 * size}px` }}
+        className={styles.initials}
+        style={{ fontSize: 0.38 * size, lineHeight: `${0.44 * size}px` }}
       >
         {initialsOf(name)}
       </OPText>
@@ -119,7 +120,7 @@ export function EditableAvatar({
             variant="caption"
             center
             numberOfLines={1}
-            style={{ color: Colors.text, fontSize: strip.fontSize, lineHeight: `${strip.lineHeight}px` }}
+            style={{ fontSize: strip.fontSize, lineHeight: `${strip.lineHeight}px` }}
           >
             {t('common.edit')}
           </OPText>

@@ -1,16 +1,14 @@
 import { Outlet } from 'react-router';
 import { TabBar } from '../../tabs/TabBar.tsx';
 import { useTabLinkRouting } from '../../tabs/useTabLinkRouting.ts';
-
-const column = { display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0, minHeight: 0 } as const;
-const content = { display: 'flex', flex: 1, minHeight: 0, minWidth: 0 } as const;
+import styles from '../../tabs/TabLayout.module.css';
 
 export default function TabLayout() {
   useTabLinkRouting();
   return (
-    <div style={column}>
+    <div className={styles.column}>
       <TabBar />
-      <div style={content}>
+      <div className={styles.content}>
         <Outlet />
       </div>
     </div>

@@ -29,7 +29,8 @@ import {
   OPButton,
   OPText,
   ScreenHeader,
-  Spinner } from '../../ui/index.ts';
+  Spinner,
+} from '../../ui/index.ts';
 
 type Sheet = { kind: 'madeOf' } | { kind: 'reach'; person: CombinedMember } | null;
 
