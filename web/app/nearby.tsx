@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties } from 'react';
+import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { fetchSharedLocations, type NearbyPerson } from '../api/presence.ts';
 import { storedErrorText } from '../api/request.ts';
@@ -14,11 +14,8 @@ import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { NO_LOCATION_SERVICE, usePresence } from '../presence/presence.tsx';
-import { colorVar, KeyboardScreen, OPButton, OPText, Radius, ScreenHeader, Spacing } from '../ui/index.ts';
-
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
-const card: CSSProperties = { ...column, padding: Spacing.three, borderRadius: Radius.lg, backgroundColor: colorVar('surface') };
+import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
+import styles from '../presence/Presence.module.css';
 
 /** How many people share their location with the member; fetched once per token, failures ignored. */
 function useSharedCount(token: string | null): number {
@@ -95,7 +92,7 @@ export default function NearbyScreen() {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader
         title={t('app.presence.aroundYou')}
         fallbackHref="/connections"
@@ -103,7 +100,7 @@ export default function NearbyScreen() {
       />
       <RecentNotifications />
       {findable ? (
-        <section style={column}>
+        <section className={styles.column}>
           {!presence.nearbyActive ? (
             // Without a location service no first position is coming; the card below says why.
             presence.error === NO_LOCATION_SERVICE ? null : (
@@ -120,7 +117,7 @@ export default function NearbyScreen() {
           )}
         </section>
       ) : null}
-      <section style={card}>
+      <section className={styles.card}>
         <SwitchRow
           label={t('app.presence.findableTitle')}
           hint={findable ? t('app.presence.findableOn', { name: findable.name }) : t('app.presence.findableOff')}

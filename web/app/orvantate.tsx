@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties } from 'react';
+import { useEffect, useState } from 'react';
 import { storedErrorText } from '../api/request.ts';
 import { CameraScanner } from '../codes/CameraScanner.tsx';
 import { QrBox } from '../codes/QrBox.tsx';
@@ -12,12 +12,11 @@ import { useIdentity } from '../state/identity.tsx';
 import { canActAs } from '../state/identityState.ts';
 import { useProximity } from '../proximity/proximity.tsx';
 import { usePush } from '../state/push.tsx';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { FailureText } from '../account/FailureText.tsx';
+import styles from '../orvantance/Orvantance.module.css';
 
 const QR_SIZE = 220;
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
 
 function useSecondClock(on: boolean): number {
   const [now, setNow] = useState(() => Date.now());
@@ -121,18 +120,18 @@ export default function OrvantateScreen() {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title={t('app.orvantate.title')} fallbackHref="/connections" />
       <RecentNotifications extra={extra} />
       {!proximity.active ? (
-        <section style={column}>
+        <section className={styles.column}>
           <OPText>{t('app.orvantate.intro')}</OPText>
           <OPButton variant="primary" label={t('app.orvantate.switchOn')} loading={starting} disabled={starting || !canActAs(selected)} onPress={() => void start()} />
           {errorLine}
         </section>
       ) : (
         <>
-          <section style={column}>
+          <section className={styles.column}>
             <OPText variant="eyebrow" tone="secondary">
               {t('app.orvantate.aroundYou')}
             </OPText>
@@ -147,7 +146,7 @@ export default function OrvantateScreen() {
             )}
             {errorLine}
           </section>
-          <section style={{ ...column, alignItems: 'center' }}>
+          <section className={styles.centredColumn}>
             <OPText variant="eyebrow" tone="secondary">
               {t('app.orvantate.yourCode')}
             </OPText>
@@ -156,7 +155,7 @@ export default function OrvantateScreen() {
               {t('app.orvantate.codeCaption')}
             </OPText>
           </section>
-          <section style={column}>
+          <section className={styles.column}>
             <OPText variant="eyebrow" tone="secondary">
               {t('app.orvantate.theirCode')}
             </OPText>
@@ -167,7 +166,7 @@ export default function OrvantateScreen() {
             )}
             <FailureText text={scanProblem} />
           </section>
-          <section style={column}>
+          <section className={styles.column}>
             <OPText variant="bodyStrong">{t('app.orvantate.onFor', { time: countdownText(proximity.until ?? now, now) })}</OPText>
             <OPText variant="caption" tone="secondary">
               {proximity.transports.length > 0 ? t('app.orvantate.listening', { list: proximity.transports.join(', ') }) : t('app.orvantate.codesOnly')}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { fetchSharedLocations, type SharedLocation } from '../api/presence.ts';
 import { errorText } from '../api/request.ts';
@@ -11,13 +11,11 @@ import { personName, personSeed } from '../presence/personWords.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { useWindowSize } from './onboarding/welcomeLayout.ts';
+import styles from '../presence/Presence.module.css';
 
 export const SHARING_REFRESH_MS = 30_000;
-
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
 
 type Shown = { kind: 'none' } | { kind: 'list'; items: SharedLocation[] } | { kind: 'error'; text: string };
 
@@ -71,7 +69,7 @@ export default function SharingScreen() {
   }, []);
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader
         title={t('app.sharing.title')}
         fallbackHref="/nearby"
@@ -88,7 +86,7 @@ export default function SharingScreen() {
       ) : shown.kind === 'list' ? (
         <>
           <PeopleMap me={me} meName={selected?.name ?? ''} people={shown.items} height={Math.round(Math.max(240, height * 0.42))} />
-          <section style={column}>
+          <section className={styles.column}>
             {shown.items.map((item) => {
               const href = connectionHref(item.connectionId);
               const level = levelWord(item.level, t);

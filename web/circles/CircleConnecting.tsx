@@ -4,8 +4,8 @@ import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';
-import { section } from './layout.ts';
 import { connectingOn } from './sharingRules.ts';
+import styles from './Circles.module.css';
 
 /** Whether other members of the circle may send the member connection requests. */
 export function CircleConnecting({ circle }: { circle: Circle }) {
@@ -21,7 +21,7 @@ export function CircleConnecting({ circle }: { circle: Circle }) {
     );
   }
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <ChoiceRow
         title={t('app.sharing.connecting.allow')}
         options={[

@@ -5,7 +5,7 @@ import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';
-import { section } from './layout.ts';
+import styles from './Circles.module.css';
 
 const SHARING_BY = [
   ['Owner', 'app.sharing.owner.sharingByOwner'],
@@ -30,7 +30,7 @@ export function CircleConnectingOwner({ circle }: { circle: Circle }) {
     if (!busy) void actions.run(key, () => update(circle.id, changes));
   };
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <ChoiceRow
         title={t('app.sharing.owner.sharingBy')}
         options={SHARING_BY.map(([key, label]) => ({ key, label: t(label) }))}

@@ -6,7 +6,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePush } from '../state/push.tsx';
-import { KeyboardScreen, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
+import { KeyboardScreen, OPText, ScreenHeader } from '../ui/index.ts';
 import { CircleForm } from './CircleForm.tsx';
 import type { CircleFormFields } from './circleFormRules.ts';
 
@@ -30,7 +30,7 @@ export function CircleCreate() {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+    <KeyboardScreen>
       <ScreenHeader title={t('app.circles.create.title')} fallbackHref="/circles" />
       <OPText tone="secondary">{t('app.circles.create.intro')}</OPText>
       <CircleForm submitLabel={t('app.circles.create.submit')} busy={actions.isBusy('create')} error={actions.errorOf('create')} onSubmit={submit} />

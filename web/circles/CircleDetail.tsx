@@ -13,7 +13,7 @@ import { canManage, isMember } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';
-import { BackButton, KeyboardScreen, OPButton, OPText, Spacing } from '../ui/index.ts';
+import { BackButton, KeyboardScreen, OPButton, OPText } from '../ui/index.ts';
 import { CircleConnecting } from './CircleConnecting.tsx';
 import { CircleHead } from './CircleHead.tsx';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
@@ -23,10 +23,10 @@ import { CircleMemberList } from './CircleMemberList.tsx';
 import { CircleMembership } from './CircleMembership.tsx';
 import { CircleSharing } from './CircleSharing.tsx';
 import { CircleTalk } from './CircleTalk.tsx';
-import { section } from './layout.ts';
 import { accessOf, canShareCircle, type MemberAction } from './memberRules.ts';
 import { useCircleMembers } from './useCircleMembers.ts';
 import { useCircleRecord } from './useCircleRecord.ts';
+import styles from './Circles.module.css';
 
 const NAMED_KEYS = new Set(['identity', 'join', 'notify', 'invite', 'leave']);
 
@@ -61,7 +61,7 @@ export function CircleDetail({ id }: { id: string }) {
 
   if (!circle) {
     return (
-      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+      <KeyboardScreen>
         <div>
           <BackButton fallbackHref="/circles" />
         </div>
@@ -118,7 +118,7 @@ export function CircleDetail({ id }: { id: string }) {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+    <KeyboardScreen>
       <div>
         <BackButton fallbackHref="/circles" />
       </div>
@@ -152,7 +152,7 @@ export function CircleDetail({ id }: { id: string }) {
         </>
       ) : null}
       {manages ? (
-        <section style={section}>
+        <section className={styles.section}>
           <OPText variant="heading">{t('app.circles.detail.addHeading')}</OPText>
           <OPButton variant="secondary" label={t('app.circles.detail.addFromPeople')} disabled={actions.isBusy()} onPress={() => setPicking(true)} />
           {added ? (
@@ -179,7 +179,7 @@ export function CircleDetail({ id }: { id: string }) {
         <OPButton variant="secondary" label={t('app.circles.detail.share')} onPress={() => void navigate(`/barcode/show?${new URLSearchParams({ circle: circle.id })}`)} />
       ) : null}
       {member ? (
-        <section style={section}>
+        <section className={styles.section}>
           <OPButton variant="ghost" label={t('app.circles.detail.leave')} loading={actions.isBusy('leave')} disabled={actions.isBusy()} onPress={leave} />
           {errorOf('leave') ? (
             <OPText variant="caption" tone="accent" role="alert">

@@ -9,7 +9,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { CircleConnectingOwner } from './CircleConnectingOwner.tsx';
 import { CircleForm } from './CircleForm.tsx';
 import { CircleLoading } from './CircleLoading.tsx';
@@ -17,8 +17,8 @@ import { editChanges, type CircleFormFields } from './circleFormRules.ts';
 import { CirclePicture } from './CirclePicture.tsx';
 import { CircleVisibilityOwner } from './CircleVisibilityOwner.tsx';
 import { DeleteCircleDialog } from './DeleteCircleDialog.tsx';
-import { section } from './layout.ts';
 import { useCircleRecord } from './useCircleRecord.ts';
+import styles from './Circles.module.css';
 
 /** The organizer's page of a circle: its picture, the form, who sees whom, notifications, deleting. */
 export function CircleEdit({ id }: { id: string }) {
@@ -37,7 +37,7 @@ export function CircleEdit({ id }: { id: string }) {
 
   if (!circle) {
     return (
-      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+      <KeyboardScreen>
         {header}
         <CircleLoading error={record.error} onRetry={record.retry} />
       </KeyboardScreen>
@@ -46,7 +46,7 @@ export function CircleEdit({ id }: { id: string }) {
 
   if (!canManage(circle)) {
     return (
-      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+      <KeyboardScreen>
         {header}
         <OPText tone="secondary">{t('app.circles.edit.onlyOrganizers')}</OPText>
       </KeyboardScreen>
@@ -74,7 +74,7 @@ export function CircleEdit({ id }: { id: string }) {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={{ gap: Spacing.five }}>
+    <KeyboardScreen contentClassName={styles.editContent}>
       {header}
       <CirclePicture circle={circle} blocked={busy} onChanged={record.take} />
       <CircleForm
@@ -87,7 +87,7 @@ export function CircleEdit({ id }: { id: string }) {
       />
       <CircleVisibilityOwner circle={circle} />
       <CircleConnectingOwner circle={circle} />
-      <section style={section}>
+      <section className={styles.section}>
         <SwitchRow
           label={t('app.circles.edit.offerNotifications')}
           hint={t('app.circles.edit.offerNotificationsHint')}

@@ -1,10 +1,10 @@
-import { useState, type CSSProperties } from 'react';
+import { useState } from 'react';
 import type { Circle, CircleType } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from '../state/circleModel.ts';
-import { OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { OPButton, OPField, OPText } from '../ui/index.ts';
 import {
   ADDRESS_FIELDS,
   ADDRESS_MAX,
@@ -18,6 +18,7 @@ import {
   type CircleFormFields,
 } from './circleFormRules.ts';
 import { ChoiceChip } from './ChoiceChip.tsx';
+import styles from './Circles.module.css';
 
 export interface CircleFormProps {
   /** The circle being edited; absent when a new one is made. */
@@ -27,9 +28,6 @@ export interface CircleFormProps {
   error: string | null;
   onSubmit(fields: CircleFormFields): void;
 }
-
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
-const chips: CSSProperties = { display: 'flex', flexWrap: 'wrap', gap: Spacing.two };
 
 const TYPE_HINTS: Partial<Record<string, string>> = {
   Event: 'app.circles.form.typeHintEvent',
@@ -95,7 +93,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
 
   return (
     <form
-      style={{ ...column, gap: Spacing.four }}
+      className={styles.form}
       onSubmit={(event) => {
         event.preventDefault();
         submit();
@@ -112,11 +110,11 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
       />
 
       {editing ? null : (
-        <div style={column}>
+        <div className={styles.section}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.circles.form.type')}
           </OPText>
-          <div style={chips} role="radiogroup" aria-label={t('app.circles.form.type')}>
+          <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.form.type')}>
             {CIRCLE_TYPES.map((type: CircleType) => (
               <ChoiceChip key={type} label={t(typeKey(type))} selected={draft.type === type} disabled={busy} onPress={() => set('type', type)} />
             ))}
@@ -141,7 +139,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
       ) : null}
 
       {hasAddress(draft.type) ? (
-        <div style={column}>
+        <div className={styles.section}>
           <OPText variant="heading">{t('app.circles.form.addressHeading')}</OPText>
           <OPText variant="caption" tone="secondary">
             {t('app.circles.form.addressHint')}
@@ -165,11 +163,11 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
       ) : null}
 
       {ownIdentities.length > 0 ? (
-        <div style={column}>
+        <div className={styles.section}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.circles.form.owner')}
           </OPText>
-          <div style={chips} role="radiogroup" aria-label={t('app.circles.form.owner')}>
+          <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.form.owner')}>
             <ChoiceChip label={t('app.circles.form.ownerMe')} selected={draft.ownedByIdentityId === null} disabled={busy} onPress={() => set('ownedByIdentityId', null)} />
             {owners.map((identity) => (
               <ChoiceChip
@@ -187,11 +185,11 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
         </div>
       ) : null}
 
-      <div style={column}>
+      <div className={styles.section}>
         <OPText variant="eyebrow" tone="secondary">
           {t('app.circles.form.visibility')}
         </OPText>
-        <div style={chips} role="radiogroup" aria-label={t('app.circles.form.visibility')}>
+        <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.form.visibility')}>
           {CIRCLE_VISIBILITIES.map((visibility) => (
             <ChoiceChip
               key={visibility}
@@ -218,7 +216,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
       />
 
       {showWindow ? (
-        <div style={column}>
+        <div className={styles.section}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.circles.form.when')}
           </OPText>
@@ -248,13 +246,13 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
       ) : null}
 
       {draft.type === 'Event' ? (
-        <div style={column}>
+        <div className={styles.section}>
           <button
             type="button"
             aria-expanded={placeOpen}
             disabled={busy}
             onClick={() => setPlaceOpen((open) => !open)}
-            style={{ background: 'none', border: 'none', padding: 0, color: 'inherit', textAlign: 'start', cursor: 'pointer' }}
+            className={styles.placeToggle}
           >
             <OPText variant="heading">{placeOpen ? t('app.circles.form.place') : t('app.circles.form.addPlace')}</OPText>
           </button>

@@ -2,7 +2,7 @@ import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { IdentityAvatar, MemberText, OPText } from '../ui/index.ts';
 import { addressLine, circleDetailCaption, placeText, windowText } from './circleTexts.ts';
-import { section } from './layout.ts';
+import styles from './Circles.module.css';
 
 /** What the circle is, where and when, and who runs it. */
 export function CircleHead({ circle }: { circle: Circle }) {
@@ -12,7 +12,7 @@ export function CircleHead({ circle }: { circle: Circle }) {
   const place = placeText(circle.geo, t);
   const happening = circle.type === 'Event' && circle.isActive;
   return (
-    <section style={{ ...section, alignItems: 'flex-start' }}>
+    <section className={styles.sectionStart}>
       <IdentityAvatar size={88} name={circle.name} imageUrl={circle.imageUrl ?? null} seed={circle.id} />
       <OPText variant="title" role="heading" aria-level={1}>
         <MemberText text={circle.name} />

@@ -1,6 +1,6 @@
 import type { CircleIdentity } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPText, Spacing } from '../ui/index.ts';
+import { IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 export interface CircleListRow {
@@ -30,11 +30,11 @@ export function CircleListSheet({ visible, title, circles, onPick, onClose }: Ci
   const { t } = useTranslation();
   if (!visible) return null;
   return (
-    <KeyboardSheet visible onRequestClose={onClose} sheetStyle={{ maxHeight: '80vh', display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+    <KeyboardSheet visible onRequestClose={onClose} sheetClassName={styles.listSheet}>
       <OPText variant="heading" role="heading" aria-level={2}>
         {title}
       </OPText>
-      <div className={styles.list} style={{ overflowY: 'auto' }}>
+      <div className={`${styles.list} ${styles.scrolling}`}>
         {circles.map((row) => {
           const caption = rowCaption(row, t('app.circles.sheet.yours'));
           return (

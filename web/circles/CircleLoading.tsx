@@ -1,13 +1,13 @@
 import { useTranslation } from '../i18n/index.ts';
 import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
-import { section } from './layout.ts';
+import styles from './Circles.module.css';
 
 /** Until a circle is there: a spinner, or the failed load with a way to try again. */
 export function CircleLoading({ error, onRetry }: { error: string | null; onRetry(): void }) {
   const { t } = useTranslation();
   if (!error) return <Spinner color={Colors.text} />;
   return (
-    <div style={section}>
+    <div className={styles.section}>
       <OPText tone="accent" role="alert">
         {error}
       </OPText>

@@ -1,10 +1,10 @@
 import type { Circle, CircleMember } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { Colors, colorVar, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
-import { section } from './layout.ts';
+import { Colors, IdentityAvatar, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { memberActions, roleText, type MemberAction } from './memberRules.ts';
 import type { CircleMembers } from './useCircleMembers.ts';
+import styles from './Circles.module.css';
 
 export interface CircleMemberListProps {
   circle: Circle;
@@ -22,7 +22,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
   const busy = actions.isBusy();
   const memberError = failedMember === null ? null : actions.errorOf(failedMember);
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <OPText variant="heading">{t('app.circles.detail.whoIsHere')}</OPText>
       {members.items === null ? (
         members.error ? (
@@ -33,7 +33,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
           <Spinner color={Colors.text} />
         )
       ) : (
-        <div role="list" aria-label={t('app.circles.detail.whoIsHere')} style={section}>
+        <div role="list" aria-label={t('app.circles.detail.whoIsHere')} className={styles.section}>
         {members.items.map((member) => {
           const name = member.identity?.nickname || t('app.circles.detail.member');
           const role = roleText(member.role, t);
@@ -43,23 +43,16 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
               key={member.playerId}
               role="listitem"
               aria-label={name}
-              style={{
-                display: 'flex',
-                alignItems: 'center',
-                gap: Spacing.two,
-                padding: Spacing.two,
-                borderRadius: Radius.md,
-                border: `1px solid ${member.isMe ? colorVar('accent') : 'transparent'}`,
-              }}
+              className={member.isMe ? `${styles.member} ${styles.memberMe}` : styles.member}
             >
               <button
                 type="button"
                 disabled={member.isMe || busy}
                 onClick={() => onChat(member)}
-                style={{ display: 'flex', alignItems: 'center', gap: Spacing.two, flex: 1, minWidth: 0, background: 'none', border: 'none', color: 'inherit', textAlign: 'start', cursor: member.isMe ? 'default' : 'pointer', padding: 0 }}
+                className={member.isMe ? `${styles.memberOpen} ${styles.memberOpenMe}` : styles.memberOpen}
               >
                 <IdentityAvatar size={40} name={name} imageUrl={member.identity?.imageUrl ?? null} seed={member.identity?.id ?? member.playerId} />
-                <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
+                <span className={styles.memberText}>
                   <OPText numberOfLines={1}>{name}</OPText>
                   <OPText variant="caption" tone="secondary">
                     {member.isMe ? [role, t('app.circles.you')].filter((part) => part !== '').join(' · ') : role}

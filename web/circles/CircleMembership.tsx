@@ -7,9 +7,9 @@ import { isLocalIdentityId } from '../state/identityState.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { usePush } from '../state/push.tsx';
 import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
-import { section } from './layout.ts';
 import { accessOf, roleText } from './memberRules.ts';
 import { sinceText } from './circleTexts.ts';
+import styles from './Circles.module.css';
 
 export interface CircleMembershipProps {
   circle: Circle;
@@ -40,7 +40,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
   if (access === 'member') {
     const since = sinceText(circle.joinedUtc, locale, t);
     return (
-      <section style={section}>
+      <section className={styles.section}>
         <OPText variant="heading">{t('app.circles.detail.appearAs')}</OPText>
         <IdentityChips
           identities={identities}
@@ -76,7 +76,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
 
   const joinAs = chosen ?? store.defaultIdentityId;
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <OPText variant="heading">{t('app.circles.detail.joinAs')}</OPText>
       <IdentityChips identities={identities} selectedId={joinAs} isPlaceholder={isLocalIdentityId} disabled={busy} onSelect={setChosen} />
       <OPButton

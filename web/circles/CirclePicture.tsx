@@ -9,7 +9,7 @@ import { pickProfileImage } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';
 import { EditableAvatar, OPLink, OPText } from '../ui/index.ts';
-import { section } from './layout.ts';
+import styles from './Circles.module.css';
 
 export interface CirclePictureProps {
   circle: Circle;
@@ -54,7 +54,7 @@ export function CirclePicture({ circle, blocked, onChanged }: CirclePictureProps
 
   const error = actions.errorOf('picture') ?? actions.errorOf('removePicture');
   return (
-    <section style={{ ...section, alignItems: 'flex-start' }}>
+    <section className={styles.sectionStart}>
       <OPText variant="heading">{t('app.circles.edit.picture')}</OPText>
       <EditableAvatar
         size={88}

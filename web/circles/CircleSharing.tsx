@@ -9,7 +9,7 @@ import { usePresence } from '../presence/presence.tsx';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';
 import { levelKey, sharingRows } from './sharingRules.ts';
-import { section } from './layout.ts';
+import styles from './Circles.module.css';
 
 const LOCATIONS: readonly LocationSharing[] = ['None', 'Approximate', 'Precise'];
 const LOCATION_KEYS: Record<LocationSharing, string> = {
@@ -51,7 +51,7 @@ export function CircleSharing({ circle }: { circle: Circle }) {
   };
 
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <OPText variant="heading">{t('app.sharing.you.heading')}</OPText>
       {rows.visibility ? (
         <ChoiceRow

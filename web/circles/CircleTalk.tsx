@@ -6,7 +6,7 @@ import { canManage } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { OPButton, OPText } from '../ui/index.ts';
-import { buttonRow, section } from './layout.ts';
+import styles from './Circles.module.css';
 
 const MODES = [
   ['Text', 'app.circles.detail.chat'],
@@ -26,9 +26,9 @@ export function CircleTalk({ circle, actions, error }: { circle: Circle; actions
   const busy = actions.isBusy();
 
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <OPText variant="heading">{t('app.circles.detail.talk')}</OPText>
-      <div style={buttonRow}>
+      <div className={styles.buttons}>
         {MODES.map(([mode, label]) => (
           <OPButton
             key={mode}

@@ -4,8 +4,8 @@ import { useCircles } from '../state/circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
 import { OPText } from '../ui/index.ts';
-import { section } from './layout.ts';
 import { LEVELS, levelKey, toggledOffer } from './sharingRules.ts';
+import styles from './Circles.module.css';
 
 /** Who members are seen by: the circle's fixed level, or the levels members may choose from. */
 export function CircleVisibilityOwner({ circle }: { circle: Circle }) {
@@ -20,7 +20,7 @@ export function CircleVisibilityOwner({ circle }: { circle: Circle }) {
   const title = fixed ? t('app.sharing.owner.setTitle') : t('app.sharing.owner.chooseTitle');
 
   return (
-    <section style={section}>
+    <section className={styles.section}>
       <OPText variant="heading">{title}</OPText>
       <OptionGroup label={title} multiple={!fixed}>
         {LEVELS.map((level: SharingLevel) => {
@@ -41,7 +41,7 @@ export function CircleVisibilityOwner({ circle }: { circle: Circle }) {
           }
           // The last offered level stays: members must have something to choose.
           return (
-            <div key={level} style={locked ? { opacity: 0.45 } : undefined}>
+            <div key={level} className={locked ? styles.locked : undefined}>
               <CheckOption
                 label={t(levelKey(level))}
                 selected={ticked}

@@ -1,8 +1,9 @@
-import { useEffect, useRef, type CSSProperties } from 'react';
+import { useEffect, useRef } from 'react';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { useCamera } from './cameraAccess.ts';
 import { loadFrameDecoder } from './frameDecoder.ts';
+import styles from './Codes.module.css';
 
 export interface CameraScannerProps {
   /** Called with the text of each QR code the camera sees. */
@@ -81,26 +82,10 @@ export function CameraScanner({ onCode, size = 320 }: CameraScannerProps) {
     };
   }, [camera.state]);
 
-  const square: CSSProperties = {
-    width: '100%',
-    maxWidth: size,
-    aspectRatio: '1 / 1',
-    alignSelf: 'center',
-    borderRadius: Radius.md,
-    overflow: 'hidden',
-    backgroundColor: Colors.surface,
-    border: `1px solid ${Colors.line}`,
-    display: 'flex',
-    alignItems: 'center',
-    justifyContent: 'center',
-    position: 'relative',
-  };
-  const message: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.three, alignItems: 'stretch' };
-
   switch (camera.state) {
     case 'needed':
       return (
-        <div style={message}>
+        <div className={styles.column}>
           <OPText tone="secondary">{t('app.barcodes.cameraNeeded')}</OPText>
           <OPButton variant="secondary" label={t('app.barcodes.allowCamera')} onPress={camera.ask} />
         </div>
@@ -111,21 +96,14 @@ export function CameraScanner({ onCode, size = 320 }: CameraScannerProps) {
       return <OPText tone="secondary">{t('app.barcodes.noCamera')}</OPText>;
     default:
       return (
-        <div style={square}>
+        <div className={styles.camera} style={{ maxWidth: size }}>
           {camera.state === 'live' ? null : <Spinner color={Colors.text} size="large" />}
           <video
             ref={videoRef}
             aria-label={t('app.barcodes.cameraLabel')}
             muted
             playsInline
-            style={{
-              position: 'absolute',
-              inset: 0,
-              width: '100%',
-              height: '100%',
-              objectFit: 'cover',
-              visibility: camera.state === 'live' ? 'visible' : 'hidden',
-            }}
+            className={camera.state === 'live' ? styles.cameraVideo : `${styles.cameraVideo} ${styles.cameraStarting}`}
           />
         </div>
       );

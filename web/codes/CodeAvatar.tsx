@@ -1,4 +1,5 @@
 import { IdentityAvatar } from '../ui/index.ts';
+import styles from './Codes.module.css';
 
 export interface CodeAvatarProps {
   /** The code's JPEG thumbnail as a data address, if it carries one. */
@@ -17,7 +18,8 @@ export function CodeAvatar({ thumbnailUri, name, seed, size }: CodeAvatarProps) 
       alt={name}
       width={size}
       height={size}
-      style={{ width: size, height: size, borderRadius: '50%', objectFit: 'cover', flexShrink: 0 }}
+      className={styles.thumbnail}
+      style={{ width: size, height: size }}
     />
   );
 }

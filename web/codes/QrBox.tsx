@@ -1,7 +1,8 @@
 import type { CSSProperties } from 'react';
-import { Colors, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, Spacing, Spinner } from '../ui/index.ts';
 import { QR_LIGHT, QrCode } from './QrCode.tsx';
 import type { QrLevel } from './qrMatrix.ts';
+import styles from './Codes.module.css';
 
 export interface QrBoxProps {
   /** The code to show; null shows an empty box (after a failure, say). */
@@ -18,21 +19,10 @@ const PADDING = Spacing.three;
 
 /** The white box every shown code stands in, with a spinner while the code is on its way. */
 export function QrBox({ value, size, loading = false, level = 'M', label }: QrBoxProps) {
-  const box: CSSProperties = {
-    boxSizing: 'border-box',
-    width: size + 2 * PADDING,
-    height: size + 2 * PADDING,
-    padding: PADDING,
-    borderRadius: Radius.md,
-    backgroundColor: QR_LIGHT,
-    display: 'flex',
-    alignItems: 'center',
-    justifyContent: 'center',
-    alignSelf: 'center',
-    flexShrink: 0,
-  };
+  // The box grows with the code; its light is the code's own, so the quiet zone runs on unbroken.
+  const box: CSSProperties = { width: size + 2 * PADDING, height: size + 2 * PADDING, padding: PADDING, backgroundColor: QR_LIGHT };
   return (
-    <div style={box}>
+    <div className={styles.box} style={box}>
       {loading ? (
         <Spinner color={Colors.background} size="large" label={label} />
       ) : value !== null ? (

@@ -1,5 +1,6 @@
 import { useMemo } from 'react';
 import { qrMatrix, qrPath, type QrLevel } from './qrMatrix.ts';
+import styles from './Codes.module.css';
 
 /** The colours every code of this client is drawn in. */
 export const QR_DARK = '#080410';
@@ -31,7 +32,7 @@ export function QrCode({ value, size, level = 'M', dark = QR_DARK, light = QR_LI
       viewBox={`0 0 ${matrix.size} ${matrix.size}`}
       shapeRendering="crispEdges"
       data-testid="qr-code"
-      style={{ display: 'block' }}
+      className={styles.code}
     >
       <rect width={matrix.size} height={matrix.size} fill={light} />
       <path d={path} fill={dark} />

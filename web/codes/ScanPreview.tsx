@@ -1,11 +1,11 @@
-import type { CSSProperties } from 'react';
 import { useTranslation } from '../i18n/index.ts';
 import type { Identity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
-import { Colors, IdentityChips, MemberText, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
+import { IdentityChips, MemberText, OPButton, OPText } from '../ui/index.ts';
 import { CodeAvatar } from './CodeAvatar.tsx';
 import { previewCaption, previewTitle } from './scanTexts.ts';
 import type { VerifiedBarcode } from './verify.ts';
+import styles from './Codes.module.css';
 
 export interface ScanPreviewProps {
   barcode: VerifiedBarcode;
@@ -19,23 +19,13 @@ export interface ScanPreviewProps {
   onDecline: () => void;
 }
 
-const card: CSSProperties = {
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'stretch',
-  gap: Spacing.three,
-  padding: Spacing.four,
-  borderRadius: Radius.md,
-  border: `1px solid ${Colors.lineStrong}`,
-};
-
 /** A verified code, before the member accepts it as one of their identities. */
 export function ScanPreview({ barcode, identities, acceptingId, canAccept, error, onChoose, onAccept, onDecline }: ScanPreviewProps) {
   const { t, locale } = useTranslation();
   const circle = barcode.target === 'circle';
   return (
-    <div style={card}>
-      <div style={{ display: 'flex', justifyContent: 'center' }}>
+    <div className={styles.preview}>
+      <div className={styles.previewPicture}>
         <CodeAvatar thumbnailUri={barcode.thumbnailUri} name={barcode.name} seed={barcode.identityId} size={64} />
       </div>
       <OPText variant="heading" center>

@@ -1,4 +1,4 @@
-import { useState, type CSSProperties } from 'react';
+import { useState } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { actionErrorText } from '../api/errorText.ts';
 import { fileReport, REPORT_REASONS, type ReportReason } from '../api/reports.ts';
@@ -10,9 +10,10 @@ import { useConnections } from '../state/connections.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
-import { KeyboardSheet, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { reportReference } from './connectionTexts.ts';
 import { ErrorLine } from './ErrorLine.tsx';
+import styles from './Connections.module.css';
 
 export const REPORT_DETAILS_MAX = 2000;
 
@@ -24,10 +25,6 @@ export interface BlockAndReportSheetsProps {
 }
 
 type Step = 'block' | 'report' | 'sent';
-
-const dialog: CSSProperties = { marginBlock: 'auto', gap: Spacing.three };
-// The hint stands under the check's label, past the option's padding, box and gap.
-const hintUnderCheck: CSSProperties = { paddingInlineStart: 44 };
 
 /** Blocking a member, then maybe reporting them: the block dialog, the report sheet and the thank-you. */
 export function BlockAndReportSheets({ connection, name, visible, onClose }: BlockAndReportSheetsProps) {
@@ -98,7 +95,7 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
 
   if (step === 'sent') {
     return (
-      <KeyboardSheet visible onRequestClose={close} sheetStyle={dialog}>
+      <KeyboardSheet visible onRequestClose={close}>
         <OPText variant="heading" role="heading" aria-level={2}>
           {t('app.moderation.thanks')}
         </OPText>
@@ -130,9 +127,9 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
           readOnly={sending}
           onChangeText={(text) => setDetails(text.slice(0, REPORT_DETAILS_MAX))}
         />
-        <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half }}>
+        <div className={styles.checkWithHint}>
           <CheckOption label={t('app.moderation.criminal')} selected={criminal} disabled={sending} onPress={() => setCriminal((on) => !on)} />
-          <OPText variant="caption" tone="secondary" style={hintUnderCheck}>
+          <OPText variant="caption" tone="secondary" className={styles.hintUnderCheck}>
             {t('app.moderation.criminalHint')}
           </OPText>
         </div>
@@ -148,7 +145,7 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
 
   const blocking = actions.isBusy();
   return (
-    <KeyboardSheet visible onRequestClose={blocking ? undefined : close} sheetStyle={dialog}>
+    <KeyboardSheet visible onRequestClose={blocking ? undefined : close}>
       <OPText variant="heading" role="heading" aria-level={2}>
         {t('app.moderation.blockTitle', { name })}
       </OPText>

@@ -1,7 +1,8 @@
 import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, OPText, Spacing } from '../ui/index.ts';
+import { OPButton, OPText } from '../ui/index.ts';
 import { ErrorLine } from './ErrorLine.tsx';
+import styles from './Connections.module.css';
 
 export interface CompareSectionProps {
   result: OrvantanceMatch | null;
@@ -16,7 +17,7 @@ export interface CompareSectionProps {
 export function CompareSection({ result, busy, locked, error, onCompare, onReveal }: CompareSectionProps) {
   const { t } = useTranslation();
   return (
-    <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }} data-testid="compare">
+    <section className={styles.column} data-testid="compare">
       {result === null ? (
         <OPButton variant="secondary" label={t('app.orvantance.compare.action')} loading={busy} disabled={locked} onPress={onCompare} />
       ) : result.revealed ? (

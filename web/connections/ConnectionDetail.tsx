@@ -1,4 +1,4 @@
-import { useState, type CSSProperties } from 'react';
+import { useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { confirmEncounter, createEncounter, rejectEncounter } from '../api/encounters.ts';
 import { actionErrorText, errorText } from '../api/errorText.ts';
@@ -13,7 +13,7 @@ import { useConnections } from '../state/connections.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { usePush } from '../state/push.tsx';
-import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner } from '../ui/index.ts';
 import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';
 import { CompareSection } from './CompareSection.tsx';
 import { ConnectionSharing } from './ConnectionSharing.tsx';
@@ -22,9 +22,8 @@ import { EncounterPrompt, EncounterRecorder, MeetingsList } from './EncounterPar
 import { ErrorLine } from './ErrorLine.tsx';
 import { MeetingSection } from './MeetingSection.tsx';
 import { useConnectionDetail } from './useConnectionDetail.ts';
+import styles from './Connections.module.css';
 
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
 const TALK_MODES = [
   { mode: 'Text', key: 'app.talk.modeText' },
   { mode: 'Voice', key: 'app.talk.modeVoice' },
@@ -53,7 +52,7 @@ export function ConnectionDetail({ id }: { id: string }) {
 
   if (!connection) {
     return (
-      <KeyboardScreen contentContainerStyle={content}>
+      <KeyboardScreen contentClassName={styles.content}>
         <ScreenHeader title="" fallbackHref="/connections" />
         {detail.loadError ? (
           <OPText tone="accent" role="alert">
@@ -138,9 +137,9 @@ export function ConnectionDetail({ id }: { id: string }) {
   const endLabel = connection.status === 'Pending' ? (connection.initiatedByMe ? 'app.connections.withdraw' : 'app.connections.decline') : 'app.connections.remove';
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title="" fallbackHref="/connections" />
-      <div style={{ ...column, alignItems: 'center' }}>
+      <div className={`${styles.column} ${styles.centred}`}>
         <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={96} />
         <OPText variant="heading" role="heading" aria-level={1}>
           <MemberText text={name} />
@@ -196,14 +195,13 @@ export function ConnectionDetail({ id }: { id: string }) {
         />
       ) : null}
       {accepted ? (
-        <div style={column}>
-          <div style={{ display: 'flex', gap: Spacing.two }}>
+        <div className={styles.column}>
+          <div className={styles.modeButtons}>
             {TALK_MODES.map(({ mode, key }) => (
               <OPButton
                 key={mode}
                 variant="secondary"
                 label={t(key)}
-                style={{ flex: 1 }}
                 onPress={() => void navigate(conversationHref({ kind: 'Connection', id }, mode))}
               />
             ))}
@@ -253,7 +251,7 @@ export function ConnectionDetail({ id }: { id: string }) {
 
       <OPButton variant="ghost" label={t('app.connections.identityHistory')} onPress={() => void navigate(apiPath`/connection/${id}/history`)} />
 
-      <div style={column}>
+      <div className={styles.column}>
         {connection.status === 'Blocked' ? (
           connection.blockedByMe ? (
             <OPButton

@@ -1,8 +1,9 @@
 import { useState } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, KeyboardSheet, OPButton, OPField, OPText, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, IdentityAvatar, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
 import { useConnections } from '../state/connections.tsx';
+import styles from './Connections.module.css';
 
 export interface ConnectionPickerProps {
   visible: boolean;
@@ -33,7 +34,7 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
   else if (shown.length === 0) empty = t('app.circles.pickNoMatch');
 
   return (
-    <KeyboardSheet visible onRequestClose={onClose} sheetStyle={{ maxHeight: '80vh', display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+    <KeyboardSheet visible onRequestClose={onClose} sheetClassName={styles.pickSheet}>
       <OPText variant="heading">{title}</OPText>
       <OPField
         value={search}
@@ -45,7 +46,7 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
         autoFocus
         inline
       />
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two, overflowY: 'auto' }}>
+      <div className={styles.pickList}>
         {empty !== null ? (
           <OPText variant="caption" tone="secondary">
             {empty}
@@ -61,18 +62,7 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
                 type="button"
                 disabled={excluded || busyPlayerId !== null}
                 onClick={() => onPick(connection)}
-                style={{
-                  display: 'flex',
-                  alignItems: 'center',
-                  gap: Spacing.three,
-                  padding: Spacing.two,
-                  background: 'none',
-                  border: 'none',
-                  color: 'inherit',
-                  textAlign: 'start',
-                  cursor: 'pointer',
-                  opacity: excluded ? 0.45 : 1,
-                }}
+                className={excluded ? `${styles.pick} ${styles.pickExcluded}` : styles.pick}
               >
                 <IdentityAvatar
                   size={36}
@@ -80,7 +70,7 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
                   imageUrl={connection.other?.imageUrl ?? null}
                   seed={connection.other?.id ?? connection.id}
                 />
-                <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
+                <span className={styles.pickText}>
                   <OPText numberOfLines={1}>{nickname}</OPText>
                   {excluded ? (
                     <OPText variant="caption" tone="secondary">

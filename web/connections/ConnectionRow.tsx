@@ -1,8 +1,8 @@
-import type { CSSProperties } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, colorVar, IdentityAvatar, MemberText, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { bucketOf, displayName, rowMeetings, sharedCircleNames, statusLine } from './connectionTexts.ts';
+import styles from './Connections.module.css';
 
 export interface ConnectionRowProps {
   connection: Connection;
@@ -17,29 +17,6 @@ export interface ConnectionRowProps {
   canAccept?: boolean;
 }
 
-const box: CSSProperties = {
-  display: 'flex',
-  alignItems: 'center',
-  gap: Spacing.two,
-  padding: Spacing.two,
-  borderRadius: Radius.md,
-  backgroundColor: colorVar('fillSubtle'),
-};
-
-const open: CSSProperties = {
-  display: 'flex',
-  alignItems: 'center',
-  gap: Spacing.three,
-  flex: 1,
-  minWidth: 0,
-  padding: 0,
-  border: 0,
-  background: 'none',
-  color: 'inherit',
-  textAlign: 'inherit',
-  cursor: 'pointer',
-};
-
 /** One connection of the tab: who, since when, shared circles and meetings; a waiting request can be answered here. */
 export function ConnectionRow({ connection, onOpen, onAccept, onDecline, busy = false, locked = false, canAccept = true }: ConnectionRowProps) {
   const { t, locale } = useTranslation();
@@ -48,10 +25,10 @@ export function ConnectionRow({ connection, onOpen, onAccept, onDecline, busy = 
   const meetings = rowMeetings(connection, t);
   const waiting = bucketOf(connection) === 'waiting';
   return (
-    <div style={box} data-testid="connection-row">
-      <button type="button" style={open} onClick={onOpen}>
+    <div className={styles.row} data-testid="connection-row">
+      <button type="button" className={styles.rowOpen} onClick={onOpen}>
         <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={44} />
-        <span style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half, flex: 1, minWidth: 0 }}>
+        <span className={styles.rowText}>
           <OPText variant="bodyStrong" numberOfLines={1}>
             <MemberText text={name} />
           </OPText>
@@ -74,7 +51,7 @@ export function ConnectionRow({ connection, onOpen, onAccept, onDecline, busy = 
         busy ? (
           <Spinner color={Colors.textSecondary} />
         ) : (
-          <span style={{ display: 'flex', gap: Spacing.one }}>
+          <span className={styles.rowAnswers}>
             <OPButton compact label={t('app.connections.accept')} disabled={!canAccept || locked} onPress={onAccept} />
             <OPButton compact variant="ghost" label={t('app.connections.decline')} disabled={locked} onPress={onDecline} />
           </span>

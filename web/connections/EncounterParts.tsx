@@ -1,19 +1,9 @@
-import type { CSSProperties } from 'react';
 import type { Encounter } from '../api/encounters.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, colorVar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { encounterCaption, encounterTitle, promptCaption } from './connectionTexts.ts';
+import styles from './Connections.module.css';
 import { ErrorLine } from './ErrorLine.tsx';
-
-const card: CSSProperties = {
-  display: 'flex',
-  flexDirection: 'column',
-  gap: Spacing.two,
-  padding: Spacing.three,
-  borderRadius: Radius.md,
-  backgroundColor: colorVar('fillSubtle'),
-};
-const row: CSSProperties = { display: 'flex', gap: Spacing.two, flexWrap: 'wrap' };
 
 export interface RecorderProps {
   name: string;
@@ -35,14 +25,7 @@ function Chip({ label, selected, disabled, onPress }: { label: string; selected:
       aria-checked={selected}
       disabled={disabled}
       onClick={onPress}
-      style={{
-        padding: `${Spacing.one}px ${Spacing.three}px`,
-        borderRadius: Radius.pill,
-        border: `1px solid ${selected ? Colors.primary : Colors.lineStrong}`,
-        backgroundColor: selected ? colorVar('fillMuted') : 'transparent',
-        color: 'inherit',
-        cursor: disabled ? 'default' : 'pointer',
-      }}
+      className={selected ? `${styles.chip} ${styles.chipPicked}` : styles.chip}
     >
       <OPText variant="caption">{label}</OPText>
     </button>
@@ -53,11 +36,11 @@ function Chip({ label, selected, disabled, onPress }: { label: string; selected:
 export function EncounterRecorder({ name, circles, circleId, onChoose, busy, disabled, error, onRecord, onCancel }: RecorderProps) {
   const { t } = useTranslation();
   return (
-    <section style={card} data-testid="encounter-recorder">
+    <section className={styles.card} data-testid="encounter-recorder">
       <OPText variant="eyebrow" tone="secondary" id="encounter-where">
         {t('app.encounters.where')}
       </OPText>
-      <div role="radiogroup" aria-labelledby="encounter-where" style={row}>
+      <div role="radiogroup" aria-labelledby="encounter-where" className={styles.chips}>
         <Chip label={t('app.encounters.justUs')} selected={circleId === null} disabled={busy} onPress={() => onChoose(null)} />
         {circles.map((circle) => (
           <Chip key={circle.id} label={circle.name} selected={circleId === circle.id} disabled={busy} onPress={() => onChoose(circle.id)} />
@@ -87,7 +70,7 @@ export interface PromptProps {
 export function EncounterPrompt({ encounter, name, busy, locked, error, onConfirm, onReject }: PromptProps) {
   const { t, locale } = useTranslation();
   return (
-    <section style={{ ...card, border: `1px solid ${Colors.accent}` }} data-testid="encounter-prompt">
+    <section className={`${styles.card} ${styles.prompt}`} data-testid="encounter-prompt">
       <OPText variant="bodyStrong">{t('app.encounters.didYouMeet', { name })}</OPText>
       <OPText variant="caption" tone="secondary">
         {promptCaption(encounter, t, locale)}
@@ -95,7 +78,7 @@ export function EncounterPrompt({ encounter, name, busy, locked, error, onConfir
       {busy ? (
         <Spinner color={Colors.textSecondary} />
       ) : (
-        <div style={row}>
+        <div className={styles.chips}>
           <OPButton compact label={t('app.encounters.yes')} disabled={locked} onPress={onConfirm} />
           <OPButton compact variant="ghost" label={t('app.encounters.notUs')} disabled={locked} onPress={onReject} />
         </div>
@@ -110,14 +93,14 @@ export function MeetingsList({ encounters }: { encounters: readonly Encounter[] 
   const { t, locale } = useTranslation();
   if (encounters.length === 0) return null;
   return (
-    <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }} data-testid="meetings">
+    <section className={styles.column} data-testid="meetings">
       <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
         {t('app.encounters.meetings')}
       </OPText>
       {encounters.map((encounter) => {
         const pending = encounter.status === 'Pending';
         return (
-          <div key={encounter.id} style={{ ...card, padding: Spacing.two, ...(pending ? { backgroundColor: colorVar('fillMuted') } : {}) }} data-testid="meeting">
+          <div key={encounter.id} className={[styles.card, styles.meeting, pending ? styles.meetingWaiting : ''].filter(Boolean).join(' ')} data-testid="meeting">
             <OPText variant="bodyStrong" tone={pending ? 'accent' : 'primary'}>
               {encounterTitle(encounter, t)}
             </OPText>

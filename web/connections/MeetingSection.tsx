@@ -2,6 +2,7 @@ import type { MeetRecord } from '../api/meet.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { OPButton } from '../ui/index.ts';
 import { ErrorLine } from './ErrorLine.tsx';
+import styles from './Connections.module.css';
 
 export interface MeetingSectionProps {
   name: string;
@@ -32,7 +33,7 @@ export function MeetingSection(props: MeetingSectionProps) {
   if (props.recorderOpen) return null;
   if (props.nearby) {
     return (
-      <div style={{ display: 'flex', flexDirection: 'column' }}>
+      <div className={styles.stack}>
         <OPButton label={t('app.meet.request')} loading={props.requesting} disabled={props.requesting} onPress={props.onRequestMeet} />
         <ErrorLine text={props.requestError} testId="meet-error" />
       </div>

@@ -35,14 +35,15 @@ import {
   Type,
   type TypeVariant,
 } from '../ui/index.ts';
+import styles from './Gallery.module.css';
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <section style={{ display: 'flex', flexDirection: 'column', gap: 12, padding: 16, borderBottom: `1px solid ${Colors.line}` }}>
+    <section className={styles.section}>
       <OPText variant="eyebrow" tone="secondary">
         {title}
       </OPText>
-      <div style={{ display: 'flex', flexWrap: 'wrap', gap: 12, alignItems: 'center' }}>{children}</div>
+      <div className={styles.items}>{children}</div>
     </section>
   );
 }
@@ -52,12 +53,12 @@ const ICONS = [BackIcon, GearIcon, HelpIcon, QrIcon, ScanIcon, CloseIcon, Shield
 function Gallery() {
   const [sheet, setSheet] = useState(new URLSearchParams(location.search).has('sheet'));
   return (
-    <div style={{ flex: 1, background: Colors.background, maxWidth: 1180 }}>
-      <div style={{ padding: '8px 16px' }}>
+    <div className={styles.page}>
+      <div className={styles.header}>
         <ScreenHeader title="Kit" caption="Every component in its states" action={<HelpButton topic="identity" />} />
       </div>
       <Section title="type">
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 4, width: '100%' }}>
+        <div className={styles.type}>
           {(Object.keys(Type) as TypeVariant[]).map((variant) => (
             <OPText key={variant} variant={variant} data-variant={variant}>
               {variant} العربية Orvantance
@@ -84,7 +85,7 @@ function Gallery() {
         <OPLink label="Loading link" loading />
       </Section>
       <Section title="fields">
-        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', gap: 16, width: '100%' }}>
+        <div className={styles.fields}>
           <OPField label="Nickname" placeholder="Your name" value="" onChange={() => {}} />
           <OPField label="Bio" value={'x'.repeat(455)} maxLength={500} showCount onChange={() => {}} />
           <OPField label="Bio" value={'x'.repeat(495)} maxLength={500} showCount error="Too long soon" onChange={() => {}} />
@@ -112,7 +113,7 @@ function Gallery() {
         <EditableAvatar name="Disabled" seed="g7" disabled size={56} />
       </Section>
       <Section title="notices">
-        <div style={{ width: '100%' }}>
+        <div className={styles.wide}>
           <OfflineBanner visible editingDisabled />
           <ConsentLine />
         </div>

@@ -1,7 +1,8 @@
 import { useTranslation } from '../i18n/index.ts';
 import { tap } from '../organism/haptics.ts';
 import { isLocalIdentityId, type Identity } from '../state/identityState.ts';
-import { CheckCircleIcon, Colors, GearIcon, IconButton, IdentityAvatar, MemberText, OPText, QrIcon, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { CheckCircleIcon, Colors, GearIcon, IconButton, IdentityAvatar, MemberText, OPText, QrIcon, Spinner } from '../ui/index.ts';
+import styles from './Identity.module.css';
 
 export interface IdentityRowProps {
   identity: Identity;
@@ -25,43 +26,23 @@ export function IdentityRow({ identity, selected, uploading, pictureBusy, onPict
   return (
     <div
       data-testid="identity-row"
-      style={{
-        display: 'flex',
-        flexDirection: 'row',
-        alignItems: 'center',
-        gap: Spacing.two,
-        padding: Spacing.three,
-        paddingInlineEnd: Spacing.two,
-        borderRadius: Radius.md,
-        border: `1px solid ${selected ? Colors.primary : Colors.line}`,
-        backgroundColor: Colors.fillSubtle,
-      }}
+      className={selected ? `${styles.row} ${styles.rowInUse}` : styles.row}
     >
       <button
         type="button"
         aria-label={t('app.identity.changePicture')}
         disabled={uploading || pictureBusy || identity.shared === true}
         onClick={onPicture}
-        style={{ position: 'relative', flex: 'none', padding: 0, border: 'none', background: 'none', marginInlineEnd: Spacing.one, borderRadius: AVATAR / 2, cursor: 'pointer' }}
+        className={styles.pictureButton}
       >
         <IdentityAvatar name={name} imageUrl={identity.imageUrl} seed={identity.id} size={AVATAR} />
         {uploading ? (
-          <span
-            style={{
-              position: 'absolute',
-              inset: 0,
-              borderRadius: AVATAR / 2,
-              backgroundColor: 'rgba(8, 4, 16, 0.6)',
-              display: 'flex',
-              alignItems: 'center',
-              justifyContent: 'center',
-            }}
-          >
+          <span className={styles.uploading}>
             <Spinner color={Colors.text} />
           </span>
         ) : null}
       </button>
-      <div style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+      <div className={styles.rowText}>
         <OPText variant="bodyStrong" numberOfLines={2}>
           <MemberText text={name} />
         </OPText>
@@ -70,7 +51,7 @@ export function IdentityRow({ identity, selected, uploading, pictureBusy, onPict
             {t('app.identity.sharedWithYou')}
           </OPText>
         ) : identity.isVerified ? (
-          <OPText variant="caption" style={{ color: Colors.primary }}>
+          <OPText variant="caption" tone="hero">
             {t('app.identity.verified')}
           </OPText>
         ) : null}

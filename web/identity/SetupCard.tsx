@@ -4,7 +4,8 @@ import { Card } from '../account/Card.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { Colors, EMAIL_ENTRY, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import styles from './Identity.module.css';
+import { EMAIL_ENTRY, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
 
 /** Secures a nickname-only account with an e-mail address and a password (the claim). */
 export function SetupCard({ blocked }: { blocked: boolean }) {
@@ -73,8 +74,8 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
         />
       </form>
       {error ? (
-        <div role="alert" style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
-          <OPText style={{ color: Colors.primary }}>{error.text}</OPText>
+        <div role="alert" className={styles.setupError}>
+          <OPText tone="hero">{error.text}</OPText>
           {error.code ? (
             <OPText variant="caption" tone="secondary">
               {error.code}

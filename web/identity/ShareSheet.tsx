@@ -4,9 +4,10 @@ import { QrBox } from '../codes/QrBox.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { success } from '../organism/haptics.ts';
 import type { Identity } from '../state/identityState.ts';
-import { copyToClipboard, KeyboardSheet, OPButton, OPText, shareLink, Spacing } from '../ui/index.ts';
+import { copyToClipboard, KeyboardSheet, OPButton, OPText, shareLink } from '../ui/index.ts';
 import { useIdentityShare } from './useIdentityShare.ts';
 import { FailureText } from '../account/FailureText.tsx';
+import styles from './Identity.module.css';
 
 const QR_SIZE = 220;
 const COPIED_MS = 2_000;
@@ -21,7 +22,7 @@ export interface ShareSheetProps {
 export function ShareSheet({ identity, onClose }: ShareSheetProps) {
   const open = identity !== null;
   return (
-    <KeyboardSheet visible={open} onRequestClose={onClose} sheetStyle={{ maxWidth: 300, alignItems: 'center', textAlign: 'center' }}>
+    <KeyboardSheet visible={open} onRequestClose={onClose} sheetClassName={styles.shareSheet}>
       {identity ? <ShareContent key={identity.id} identity={identity} onClose={onClose} /> : null}
     </KeyboardSheet>
   );
@@ -75,7 +76,7 @@ function ShareContent({ identity, onClose }: { identity: Identity; onClose: () =
       <OPText variant="caption" tone="secondary" center>
         {offline ? t('app.identity.offlineBarcode') : t('app.identity.onlineBarcode')}
       </OPText>
-      <div style={{ minWidth: 252, minHeight: 252, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
+      <div className={styles.codeSpace}>
         <QrBox value={value} size={QR_SIZE} loading={value === null && error === null} label={t('app.identity.codeLabel')} />
       </div>
       <FailureText text={error} center />
@@ -93,11 +94,11 @@ function ShareContent({ identity, onClose }: { identity: Identity; onClose: () =
           void navigate('/barcode/scan');
         }}
       />
-      <OPText variant="caption" tone="secondary" center data-testid="share-link" style={{ wordBreak: 'break-all' }}>
+      <OPText variant="caption" tone="secondary" center data-testid="share-link" className={styles.shareLink}>
         {caption}
       </OPText>
       {/* Compact buttons, and the link's two actions in one row where they fit: the whole sheet stands in the window at its usual size. */}
-      <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', justifyContent: 'center', gap: Spacing.two }}>
+      <div className={styles.linkActions}>
         <OPButton
           compact
           label={copied ? t('app.identity.linkCopied') : t('app.identity.copyLink')}

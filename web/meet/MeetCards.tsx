@@ -1,26 +1,17 @@
-import type { CSSProperties, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import type { Encounter } from '../api/encounters.ts';
 import type { MeetRealLife } from '../api/meet.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { colorVar, OPButton, OPText, Radius, Spacing } from '../ui/index.ts';
+import { OPButton, OPText } from '../ui/index.ts';
 import { minutesOf } from './format.ts';
+import styles from './Meet.module.css';
 
 export const MEET_ACTIONS = ['answer', 'end', 'record', 'confirm', 'meeting', 'place'] as const;
 export type MeetAction = (typeof MEET_ACTIONS)[number];
 
-const cardStyle = (highlight: boolean): CSSProperties => ({
-  display: 'flex',
-  flexDirection: 'column',
-  gap: Spacing.two,
-  padding: Spacing.three,
-  borderRadius: Radius.lg,
-  backgroundColor: colorVar('surface'),
-  border: `1px solid ${highlight ? colorVar('primary') : colorVar('line')}`,
-});
-
 export function Card({ highlight = false, children }: { highlight?: boolean; children: ReactNode }) {
-  return <section style={cardStyle(highlight)}>{children}</section>;
+  return <section className={highlight ? `${styles.card} ${styles.highlight}` : styles.card}>{children}</section>;
 }
 
 /** The failures standing under one group of buttons. */
@@ -161,7 +152,7 @@ export function PlaceCard({ encounter, name, actions, pressed, onOffer, onRemove
         <OPText variant="caption" tone="secondary">
           {theirs !== null ? t('app.meet.theyOffer', { name }) : t('app.meet.bothDecide')}
         </OPText>
-        <div style={{ display: 'flex', gap: Spacing.two }}>
+        <div className={styles.choices}>
           <ActionButton actions={actions} action="place" variant="secondary" label={t('app.meet.exactSpot')} onPress={() => onOffer('Precise')} pressed={pressed === 'Precise'} />
           <ActionButton actions={actions} action="place" variant="secondary" label={t('app.meet.justArea')} onPress={() => onOffer('Coarse')} pressed={pressed === 'Coarse'} />
         </div>

@@ -6,7 +6,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { clearStanding, noteBan, useAccountStanding } from '../state/standing.ts';
-import { Colors, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { DEFAULT_SUPPORT_EMAIL, formatStandingDate, suspendedTexts } from './standingTexts.ts';
 import styles from './AccountStandingGate.module.css';
 
@@ -16,7 +16,7 @@ const APPEAL_MIN_HEIGHT = 160;
 function ErrorLine({ text }: { text: string | null }) {
   if (!text) return null;
   return (
-    <OPText variant="caption" role="alert" style={{ color: Colors.danger }}>
+    <OPText variant="caption" role="alert" className={styles.error}>
       {text}
     </OPText>
   );

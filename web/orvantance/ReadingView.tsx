@@ -105,9 +105,9 @@ function ReadingPlaceholder() {
   return (
     <div className={styles.placeholder} aria-hidden="true" data-testid="reading-placeholder">
       <div className={`${styles.bar} ${styles.heading}`} />
-      <div className={styles.bar} style={{ width: '80%' }} />
-      <div className={styles.bar} style={{ width: '100%' }} />
-      <div className={styles.bar} style={{ width: '60%' }} />
+      <div className={`${styles.bar} ${styles.lineLong}`} />
+      <div className={`${styles.bar} ${styles.lineFull}`} />
+      <div className={`${styles.bar} ${styles.lineShort}`} />
     </div>
   );
 }

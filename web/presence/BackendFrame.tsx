@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { API_BASE_URL } from '../api/request.ts';
-import { colorVar } from '../ui/index.ts';
+import styles from './Presence.module.css';
 
 /** The backend's origin: the only place frame messages go, and the only one a frame may show. */
 export function backendOrigin(): string {
@@ -49,7 +49,8 @@ export function BackendFrame({ path, title, message, height }: BackendFrameProps
       sandbox={FRAME_SANDBOX}
       referrerPolicy="no-referrer"
       onLoad={() => setLoads((n) => n + 1)}
-      style={{ display: 'block', width: '100%', height, border: 0, backgroundColor: colorVar('background') }}
+      className={styles.frame}
+      style={{ height }}
     />
   );
 }

@@ -4,8 +4,9 @@ import { useTranslation } from '../i18n/index.ts';
 import { strangersChange } from '../orvantance/settingsRules.ts';
 import { scopeParams } from '../orvantance/scope.ts';
 import { useOrvantanceSettings } from '../orvantance/useOrvantanceSettings.ts';
-import { OPButton, OPText, Spacing } from '../ui/index.ts';
+import { OPButton, OPText } from '../ui/index.ts';
 import { SwitchRow } from './Switch.tsx';
+import styles from './Presence.module.css';
 
 const STRANGERS = 'strangers';
 
@@ -19,7 +20,7 @@ export function NearbyOrvantance({ identityId }: { identityId: string }) {
   const saveError = settings.errorText(STRANGERS);
 
   return (
-    <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+    <section className={styles.column}>
       <SwitchRow
         label={t('app.presence.nearbyStrangers')}
         hint={t('app.presence.nearbyStrangersHint')}

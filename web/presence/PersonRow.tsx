@@ -1,5 +1,6 @@
-import type { CSSProperties, ReactNode } from 'react';
-import { colorVar, IdentityAvatar, MemberText, OPText, Radius, Spacing } from '../ui/index.ts';
+import type { ReactNode } from 'react';
+import { IdentityAvatar, MemberText, OPText } from '../ui/index.ts';
+import styles from './Presence.module.css';
 
 export interface PersonRowProps {
   name: string;
@@ -13,25 +14,12 @@ export interface PersonRowProps {
   dimmed?: boolean;
 }
 
-const box: CSSProperties = {
-  display: 'flex',
-  alignItems: 'center',
-  gap: Spacing.three,
-  padding: Spacing.two,
-  borderRadius: Radius.md,
-  backgroundColor: colorVar('fillSubtle'),
-  border: 0,
-  width: '100%',
-  textAlign: 'inherit',
-  color: 'inherit',
-};
-
 /** One person of a list: avatar, name, a caption, and maybe a control at the end. */
 export function PersonRow({ name, imageUrl, seed, size, caption, onPress, trailing, dimmed = false }: PersonRowProps) {
   const body = (
     <>
       <IdentityAvatar name={name} imageUrl={imageUrl} seed={seed} size={size} />
-      <span style={{ display: 'flex', flexDirection: 'column', gap: Spacing.half, flex: 1, minWidth: 0 }}>
+      <span className={styles.personText}>
         <OPText variant="bodyStrong" numberOfLines={1}>
           <MemberText text={name} />
         </OPText>
@@ -40,12 +28,12 @@ export function PersonRow({ name, imageUrl, seed, size, caption, onPress, traili
       {trailing}
     </>
   );
-  const style = { ...box, opacity: dimmed ? 0.55 : 1 };
+  const row = dimmed ? `${styles.person} ${styles.dimmed}` : styles.person;
   return onPress ? (
-    <button type="button" style={{ ...style, cursor: 'pointer' }} onClick={onPress}>
+    <button type="button" className={`${row} ${styles.pressable}`} onClick={onPress}>
       {body}
     </button>
   ) : (
-    <div style={style}>{body}</div>
+    <div className={row}>{body}</div>
   );
 }

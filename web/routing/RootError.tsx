@@ -3,6 +3,7 @@ import { I18nProvider, useTranslation } from '../i18n/index.ts';
 import { reloadPage } from '../state/reloadPage.ts';
 import { hasInAppHistory } from '../ui/history.ts';
 import { GroundScreen, OPButton, OPText } from '../ui/index.ts';
+import styles from './Routing.module.css';
 
 /**
  * What the page shows when a screen fails to render, in place of the router's own page.
@@ -28,7 +29,7 @@ function RootErrorScreen() {
   };
   return (
     <GroundScreen>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 16, paddingTop: 32 }} data-testid="root-error" role="alert">
+      <div className={styles.message} data-testid="root-error" role="alert">
         <OPText variant="heading">{t('common.crashTitle')}</OPText>
         <OPText tone="secondary">{t('common.crashBody')}</OPText>
         <OPButton label={t('common.reload')} onPress={reloadPage} />

@@ -1,8 +1,9 @@
 import type { TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
+import { KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
 import { participantOfUser } from './muting.ts';
 import type { CallParticipant } from './sdk/types.ts';
+import styles from './Talk.module.css';
 import type { CallMuting } from './useCallMuting.ts';
 
 /** The call's name for a user, else the record's, else empty. */
@@ -10,17 +11,15 @@ export function displayName(userId: string, inCall: CallParticipant | undefined,
   return inCall?.name || participantOfUser(userId, record)?.name || '';
 }
 
-const pill = { border: `1px solid ${Colors.success}`, borderRadius: 999, padding: '2px 12px', background: 'transparent', color: Colors.success, cursor: 'pointer', font: 'inherit' } as const;
-
 /** What the member knows of a remote participant's mute, with a way to lift it when nudged. */
 export function MuteBadge({ userId, muting, circle }: { userId: string; muting: CallMuting; circle: boolean }) {
   const { t } = useTranslation();
   const view = muting.viewOf(userId);
   if (muting.nudged.has(userId) && muting.canLift(userId)) {
     return (
-      <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
+      <span className={styles.mutedByYou}>
         <OPText variant="caption">{t('app.talk.mutedByYou')}</OPText>
-        <button type="button" style={pill} disabled={muting.busy} onClick={() => void muting.unmuteNudged(userId)}>
+        <button type="button" className={styles.unmutePill} disabled={muting.busy} onClick={() => void muting.unmuteNudged(userId)}>
           {t('app.talk.unmuteThem')}
         </button>
       </span>

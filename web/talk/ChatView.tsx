@@ -7,6 +7,7 @@ import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPoli
 import type { TalkMuting } from './muting.ts';
 import type { ChatChannel, ChatMessage } from './sdk/types.ts';
 import { messageRule, systemLineText, systemLineWhen } from './systemLines.ts';
+import styles from './Talk.module.css';
 import { Centred } from './TalkScreenStates.tsx';
 
 export interface ChatViewProps {
@@ -104,7 +105,7 @@ export function SystemLine({ message }: { message: ChatMessage }) {
   const time = formatDate(when, locale, 'clockTime');
   if (text === '' && time === '') return null;
   return (
-    <div style={{ textAlign: 'center', padding: '6px 16px' }}>
+    <div className={styles.systemLine}>
       <OPText variant="caption" tone="secondary" center>
         {time === '' ? text : `${inSentence(text)} · ${time}`}
       </OPText>
@@ -117,7 +118,7 @@ export function MutedNudgeLine({ userId, policy }: { userId: string; policy: Mut
   const unmute = policy.unmuteFor(userId);
   const [busy, setBusy] = useState(false);
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 4, padding: '6px 16px' }}>
+    <div className={styles.nudgeLine}>
       <OPText variant="caption" tone="secondary" center>
         {t('app.talk.chatNudge', { name: policy.nameFor(userId) })}
       </OPText>
@@ -125,7 +126,7 @@ export function MutedNudgeLine({ userId, policy }: { userId: string; policy: Mut
         <button
           type="button"
           disabled={busy}
-          style={{ border: `1px solid ${Colors.success}`, borderRadius: 999, padding: '2px 12px', background: 'transparent', color: Colors.success, cursor: 'pointer', font: 'inherit' }}
+          className={styles.unmutePill}
           onClick={() => {
             setBusy(true);
             // A failed unmute leaves the line; the next record answer decides again.

@@ -4,6 +4,7 @@ import { OPText } from '../ui/index.ts';
 import { formatDate } from '../api/time.ts';
 import { dotted, formatTalkSeconds } from './format.ts';
 import styles from './TalkList.module.css';
+import talk from './Talk.module.css';
 
 export function RecordingList({ recordings, locale }: { recordings: readonly TalkRecording[]; locale: string }) {
   const { t } = useTranslation();
@@ -24,9 +25,9 @@ export function RecordingList({ recordings, locale }: { recordings: readonly Tal
           </OPText>
           {recording.url ? (
             recording.mode === 'Video' ? (
-              <video src={recording.url} controls loop={false} style={{ width: '100%', height: 220, objectFit: 'contain' }} />
+              <video src={recording.url} controls loop={false} className={talk.video} />
             ) : (
-              <audio src={recording.url} controls loop={false} style={{ width: '100%', height: 56 }} />
+              <audio src={recording.url} controls loop={false} className={talk.audio} />
             )
           ) : (
             <OPText variant="caption" tone="secondary">

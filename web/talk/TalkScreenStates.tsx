@@ -3,18 +3,17 @@ import { storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { Talk } from '../state/talk.tsx';
 import { BackButton, Colors, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
+import styles from './Talk.module.css';
 
 /** The chat widgets' messaging look, their dark theme and our own colours over them. */
 export const CHAT_THEME = 'messaging str-chat__theme-dark op-chat-theme';
-
-const centred = { flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', gap: 16, padding: 24 } as const;
 
 /** A centred spinner on the ground screen, while the talk connection is made (which can take a while). */
 export function TalkConnecting() {
   return (
     <GroundScreen>
       <BackButton fallbackHref="/" />
-      <div style={centred}>
+      <div className={styles.centred}>
         <Spinner color={Colors.textSecondary} />
       </div>
     </GroundScreen>
@@ -27,7 +26,7 @@ export function TalkSignInAgain() {
   return (
     <GroundScreen>
       <BackButton fallbackHref="/" />
-      <div style={centred}>
+      <div className={styles.centred}>
         <OPText variant="body" tone="secondary" center role="status">
           {t('app.talk.signInAgain')}
         </OPText>
@@ -37,7 +36,7 @@ export function TalkSignInAgain() {
 }
 
 export function Centred({ children }: { children?: ReactNode }) {
-  return <div style={centred}>{children}</div>;
+  return <div className={styles.centred}>{children}</div>;
 }
 
 /**

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import type { TalkAttachment } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { KeyboardSheet, OPText } from '../ui/index.ts';
+import styles from './Talk.module.css';
 
 const LABELS: Record<string, string> = {
   image: 'app.talk.attachmentImage',
@@ -16,19 +17,19 @@ function Picture({ attachment, label }: { attachment: TalkAttachment & { url: st
   if (failed) return <OPText variant="caption" tone="secondary">{label}</OPText>;
   return (
     <>
-      <button type="button" onClick={() => setOpen(true)} aria-label={label} style={{ padding: 0, border: 0, background: 'none', cursor: 'pointer' }}>
+      <button type="button" onClick={() => setOpen(true)} aria-label={label} className={styles.pictureButton}>
         <img
           src={attachment.thumbUrl || attachment.url}
           alt={label}
           width={160}
           height={160}
-          style={{ objectFit: 'cover', borderRadius: 12, animation: 'op-fade-in 120ms ease-out' }}
+          className={styles.thumbnail}
           onError={() => setFailed(true)}
         />
       </button>
       <KeyboardSheet visible={open} onRequestClose={() => setOpen(false)} scrollable={false}>
-        <button type="button" onClick={() => setOpen(false)} aria-label={label} style={{ padding: 0, border: 0, background: 'none', cursor: 'pointer' }}>
-          <img src={attachment.url} alt={label} style={{ maxWidth: '100%', maxHeight: '80vh', objectFit: 'contain' }} />
+        <button type="button" onClick={() => setOpen(false)} aria-label={label} className={styles.pictureButton}>
+          <img src={attachment.url} alt={label} className={styles.picture} />
         </button>
       </KeyboardSheet>
     </>
@@ -39,7 +40,7 @@ export function TranscriptAttachments({ attachments }: { attachments?: readonly 
   const { t } = useTranslation();
   if (!attachments || attachments.length === 0) return null;
   return (
-    <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+    <div className={styles.attachments}>
       {attachments.map((attachment, i) => {
         const label = attachment.title || t(LABELS[attachment.type] ?? 'app.talk.attachmentFile');
         const picture = (attachment.type === 'image' || attachment.type === 'giphy') && attachment.url;

@@ -7,6 +7,7 @@ import { formatTalkSeconds } from './format.ts';
 import { isSilencedForMe, participantOfUser } from './muting.ts';
 import { activatesSurface, pressedSurface } from './press.ts';
 import type { CallSnapshot, VideoCall } from './sdk/types.ts';
+import styles from './Talk.module.css';
 import type { CallMuting } from './useCallMuting.ts';
 
 const TICK_MS = 500;
@@ -59,7 +60,7 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
   });
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 8, flex: 1, minHeight: 0, overflowY: 'auto', padding: 16 }}>
+    <div className={styles.room}>
       {rows.map((p) => {
         const record = participantOfUser(p.userId, participants);
         const name = displayName(p.userId, p, participants);
@@ -67,7 +68,7 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
         const audible = p.isSpeaking && !silenced;
         const observed = Math.floor(spoken.current.get(p.userId)?.seconds ?? 0);
         const talked = Math.max(record?.talkSeconds ?? 0, observed);
-        const border = muting.nudged.has(p.userId) ? Colors.success : audible ? Colors.accent : Colors.line;
+        const edge = muting.nudged.has(p.userId) ? styles.participantNudged : audible ? styles.participantSpeaking : '';
         return (
           <div
             key={p.sessionId}
@@ -89,10 +90,10 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
                     onParticipantPress(p.userId);
                   }
             }
-            style={{ display: 'flex', alignItems: 'center', gap: 12, padding: 12, borderRadius: 12, border: `1px solid ${border}`, cursor: p.isLocal ? 'default' : 'pointer' }}
+            className={[styles.participant, p.isLocal ? styles.participantHere : '', edge].filter(Boolean).join(' ')}
           >
             <IdentityAvatar name={name || '?'} imageUrl={p.image} seed={p.userId} size={44} />
-            <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
+            <div className={styles.participantText}>
               <OPText variant="bodyStrong" tone={audible ? 'accent' : 'primary'}>
                 {name || t('app.connections.unknownMember')}
               </OPText>
@@ -106,7 +107,7 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
         );
       })}
       {snapshot.participants.length <= 1 ? <OPText variant="body" tone="secondary">{t('app.talk.alone')}</OPText> : null}
-      <div style={{ display: 'flex', gap: 8, flexWrap: 'wrap', marginTop: 8 }}>
+      <div className={styles.roomControls}>
         {muting.held ? (
           <OPText variant="caption" tone="secondary" role="status">
             {muting.holder ? t('app.talk.youAreMutedBy', { name: muting.holder }) : t('app.talk.youAreMuted')}

@@ -4,6 +4,7 @@ import { hasInAppHistory } from './history.ts';
 import { BackIcon } from './icons/icons.tsx';
 import { IconButton, iconButtonStyles } from './IconButton.tsx';
 import { useKitLocale } from './locale.ts';
+import styles from './BackButton.module.css';
 
 export interface BackButtonProps {
   onPress?: () => void;
@@ -29,9 +30,8 @@ export function BackButton({ onPress, fallbackHref = '/', label, disabled = fals
   };
   return (
     <IconButton
-      // Back leads to the reading start: the chevron points right in a right-to-left locale.
       icon={
-        <span style={{ display: 'inline-flex', transform: rtl ? 'scaleX(-1)' : undefined }}>
+        <span className={rtl ? `${styles.icon} ${styles.mirrored}` : styles.icon}>
           <BackIcon size={26} />
         </span>
       }

@@ -2,6 +2,7 @@ import { OPText } from './OPText.tsx';
 import { useKitLocale } from './locale.ts';
 import { openExternal } from './sharing.ts';
 import { WebRoutes } from '../api/buildInfo.ts';
+import styles from './ConsentLine.module.css';
 
 const MARKERS = ['{{terms}}', '{{privacy}}'] as const;
 type Marker = (typeof MARKERS)[number];
@@ -19,7 +20,7 @@ const LINKS: Record<Marker, { label: string; url: () => string }> = {
 export function ConsentLine() {
   const { t } = useKitLocale();
   return (
-    <OPText variant="caption" tone="secondary" center style={{ paddingInline: 8 }}>
+    <OPText variant="caption" tone="secondary" center className={styles.line}>
       {consentPieces(t('consent.line')).map((piece, index) => {
         const link = (MARKERS as readonly string[]).includes(piece) ? LINKS[piece as Marker] : null;
         if (!link) return <span key={index}>{piece}</span>;

@@ -1,5 +1,4 @@
 import type { CSSProperties, HTMLAttributes, ReactNode, Ref } from 'react';
-import { MaxContentWidth } from './theme/tokens.ts';
 import styles from './GroundScreen.module.css';
 
 export type Edge = 'top' | 'bottom' | 'left' | 'right';
@@ -26,7 +25,7 @@ export function GroundScreen({ children, bleed, style, edges = ALL_EDGES, plain 
       )}
       <div className={[styles.safe, ...edges.map((edge) => styles[edge])].join(' ')}>
         {bleed ? <div className={styles.bleed}>{bleed}</div> : null}
-        <div className={styles.content} style={{ maxWidth: MaxContentWidth, ...style }}>
+        <div className={styles.content} style={style}>
           {children}
         </div>
       </div>
@@ -38,15 +37,17 @@ export interface KeyboardScreenProps extends Omit<GroundScreenProps, 'children'>
   children?: ReactNode;
   footer?: ReactNode;
   contentContainerStyle?: CSSProperties;
+  /** The caller's own class for the scrolling content, beside the kit's. */
+  contentClassName?: string;
   scrollRef?: Ref<HTMLDivElement>;
 }
 
 /** A form screen: the content scrolls, the footer stays at the bottom. */
-export function KeyboardScreen({ children, footer, contentContainerStyle, scrollRef, edges, ...ground }: KeyboardScreenProps) {
+export function KeyboardScreen({ children, footer, contentContainerStyle, contentClassName, scrollRef, edges, ...ground }: KeyboardScreenProps) {
   return (
     <GroundScreen edges={edges} {...ground}>
       <div className={styles.scroll} ref={scrollRef}>
-        <div className={styles.scrollContent} style={contentContainerStyle}>
+        <div className={contentClassName ? `${styles.scrollContent} ${contentClassName}` : styles.scrollContent} style={contentContainerStyle}>
           {children}
         </div>
       </div>

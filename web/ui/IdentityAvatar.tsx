@@ -54,7 +54,8 @@ export function IdentityAvatar({ name: given, imageUrl, seed, size = 48, style, 
         variant="bodyStrong"
         center
         aria-hidden="true"
-        style={{ color: Colors.onPrimary, fontSize: 0.38 * size, lineHeight: `${0.44 * size}px` }}
+        className={styles.initials}
+        style={{ fontSize: 0.38 * size, lineHeight: `${0.44 * size}px` }}
       >
         {initialsOf(name)}
       </OPText>
@@ -121,7 +122,7 @@ export function EditableAvatar({
             variant="caption"
             center
             numberOfLines={1}
-            style={{ color: Colors.text, fontSize: strip.fontSize, lineHeight: `${strip.lineHeight}px` }}
+            style={{ fontSize: strip.fontSize, lineHeight: `${strip.lineHeight}px` }}
           >
             {t('common.edit')}
           </OPText>

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import styles from './KeyboardSheet.module.css';
 import { useModalLayer } from './modalLayer.ts';
@@ -7,13 +7,14 @@ export interface KeyboardSheetProps {
   visible: boolean;
   onRequestClose?: () => void;
   children?: ReactNode;
-  sheetStyle?: CSSProperties;
+  /** The caller's own class for the sheet, beside the kit's. */
+  sheetClassName?: string;
   scrollable?: boolean;
 }
 
 const FADE_MS = 160;
 
-export function KeyboardSheet({ visible, onRequestClose, children, sheetStyle, scrollable = true }: KeyboardSheetProps) {
+export function KeyboardSheet({ visible, onRequestClose, children, sheetClassName, scrollable = true }: KeyboardSheetProps) {
   // Kept mounted through the fade-out, then removed.
   const [mounted, setMounted] = useState(visible);
   const closeRef = useRef(onRequestClose);
@@ -43,7 +44,7 @@ export function KeyboardSheet({ visible, onRequestClose, children, sheetStyle, s
 
   if (!mounted && !visible) return null;
   const sheet = (
-    <div className={styles.sheet} style={sheetStyle} role="dialog" aria-modal="true">
+    <div className={sheetClassName ? `${styles.sheet} ${sheetClassName}` : styles.sheet} role="dialog" aria-modal="true">
       {children}
     </div>
   );

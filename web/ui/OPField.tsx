@@ -119,7 +119,7 @@ export function OPField({
       {inline ? null : (
         <div className={styles.footer}>
           {error ? (
-            <OPText id={errorId} variant="caption" className={styles.error} style={{ color: Colors.danger }} role="alert">
+            <OPText id={errorId} variant="caption" className={styles.error} role="alert">
               {error}
             </OPText>
           ) : (

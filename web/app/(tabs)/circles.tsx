@@ -11,7 +11,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { shelfKey } from '../../state/circleModel.ts';
 import { useCircles } from '../../state/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { HelpButton, KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText, TabBarClearance } from '../../ui/index.ts';
+import { HelpButton, KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText } from '../../ui/index.ts';
 
 /** The member's circles on shelves, the places they seem to be at and the combined groups. */
 export default function CirclesTabScreen() {
@@ -31,12 +31,12 @@ export default function CirclesTabScreen() {
   const busyRefreshing = refreshing && ready;
 
   return (
-    <KeyboardScreen edges={['top', 'left', 'right']} contentContainerStyle={{ paddingBottom: TabBarClearance }}>
+    <KeyboardScreen edges={['top', 'left', 'right']} contentClassName={styles.tabContent}>
       <div className={styles.screen}>
         <OfflineBanner visible={offline} />
         <OfflineNotice />
         <div className={styles.header}>
-          <OPText variant="title" role="heading" aria-level={1} style={{ flex: 1 }}>
+          <OPText variant="title" role="heading" aria-level={1} className={styles.tabTitle}>
             {t('app.circles.title')}
           </OPText>
           <OPButton variant="ghost" compact label={t('app.circles.refresh')} loading={busyRefreshing} onPress={() => void refresh()} />

@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties } from 'react';
+import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { apiPath } from '../../api/paths.ts';
 import { actionErrorText, storedErrorText } from '../../api/errorText.ts';
@@ -10,9 +10,8 @@ import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useConnections } from '../../state/connections.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText, Spacing, TabBarClearance } from '../../ui/index.ts';
-
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
+import { KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText } from '../../ui/index.ts';
+import styles from '../../connections/Connections.module.css';
 
 export default function ConnectionsTabScreen() {
   const { t } = useTranslation();
@@ -44,12 +43,12 @@ export default function ConnectionsTabScreen() {
   };
 
   return (
-    <KeyboardScreen edges={['top', 'left', 'right']} contentContainerStyle={{ gap: Spacing.four, paddingTop: Spacing.five, paddingBottom: TabBarClearance }}>
+    <KeyboardScreen edges={['top', 'left', 'right']} contentClassName={styles.tabContent}>
       <OfflineBanner visible={offline} />
       <OfflineNotice />
-      <div style={column}>
-        <div style={{ display: 'flex', alignItems: 'center', gap: Spacing.two }}>
-          <OPText variant="title" role="heading" aria-level={1} style={{ flex: 1 }}>
+      <div className={styles.column}>
+        <div className={styles.tabHeader}>
+          <OPText variant="title" role="heading" aria-level={1} className={styles.tabTitle}>
             {t('app.connections.title')}
           </OPText>
           <OPButton
@@ -63,7 +62,7 @@ export default function ConnectionsTabScreen() {
         <ErrorLine text={errorLine} testId="connections-error" />
       </div>
 
-      <section style={column}>
+      <section className={styles.column}>
         <OPText variant="eyebrow" tone="secondary">
           {t('app.connections.codeHeading')}
         </OPText>
@@ -86,7 +85,7 @@ export default function ConnectionsTabScreen() {
       ) : null}
 
       {sections.map((section) => (
-        <section key={section.bucket} style={column} data-testid={`connections-${section.bucket}`}>
+        <section key={section.bucket} className={styles.column} data-testid={`connections-${section.bucket}`}>
           <OPText variant="eyebrow" tone="secondary" role="heading" aria-level={2}>
             {t(`app.connections.${section.bucket}`)}
           </OPText>

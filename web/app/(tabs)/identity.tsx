@@ -11,36 +11,8 @@ import { useTranslation } from '../../i18n/index.ts';
 import { useBondLow } from '../../organism/index.ts';
 import { useIdentity } from '../../state/identity.tsx';
 import type { Identity } from '../../state/identityState.ts';
-import {
-  Colors,
-  GearIcon,
-  HelpButton,
-  IconButton,
-  IdentityAvatar,
-  KeyboardScreen,
-  MemberText,
-  OPButton,
-  OPText,
-  Radius,
-  Spacing,
-  TabBarClearance,
-} from '../../ui/index.ts';
-
-const badge = {
-  position: 'absolute',
-  top: 2,
-  insetInlineEnd: 2,
-  height: 18,
-  minWidth: 18,
-  boxSizing: 'border-box',
-  padding: '0 4px',
-  borderRadius: 9,
-  backgroundColor: Colors.primary,
-  display: 'flex',
-  alignItems: 'center',
-  justifyContent: 'center',
-  pointerEvents: 'none',
-} as const;
+import styles from '../../identity/Identity.module.css';
+import { GearIcon, HelpButton, IconButton, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText } from '../../ui/index.ts';
 
 export default function IdentityTabScreen() {
   const { t } = useTranslation();
@@ -67,19 +39,19 @@ export default function IdentityTabScreen() {
     <KeyboardScreen
       edges={['top', 'left', 'right']}
       scrollRef={scroll}
-      contentContainerStyle={{ gap: Spacing.four, paddingTop: Spacing.five, paddingBottom: TabBarClearance }}
+      contentClassName={styles.tabContent}
     >
-      <div style={{ display: 'flex', flexDirection: 'row', alignItems: 'center', gap: Spacing.two }}>
-        <OPText variant="title" role="heading" aria-level={1} style={{ flex: 1 }}>
+      <div className={styles.tabHeader}>
+        <OPText variant="title" role="heading" aria-level={1} className={styles.tabTitle}>
           {t('app.identity.title')}
         </OPText>
         <HelpButton topic="identity" />
         {needsSetup ? null : (
-          <div style={{ position: 'relative' }}>
+          <div className={styles.settings}>
             <IconButton icon={<GearIcon size={24} />} label={t('app.identity.accountSettings')} onPress={() => void navigate('/account')} />
             {needsFinishSetup || bondLow ? (
-              <span style={badge} data-testid="account-badge">
-                <OPText variant="caption" style={{ fontSize: 11, lineHeight: '14px', color: Colors.onPrimary }}>
+              <span className={styles.badge} data-testid="account-badge">
+                <OPText variant="caption" className={styles.badgeText}>
                   1
                 </OPText>
               </span>
@@ -91,21 +63,21 @@ export default function IdentityTabScreen() {
       {needsSetup ? <SetupCard blocked={logOutBlocked} /> : null}
 
       {needsSetup && selected ? (
-        <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+        <section className={styles.section}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.identity.yourPicture')}
           </OPText>
-          <div style={{ display: 'flex', flexDirection: 'row', alignItems: 'center', gap: Spacing.three }}>
+          <div className={styles.pictureLine}>
             <button
               type="button"
               aria-label={t('app.identity.changePicture')}
               disabled={picture.uploading !== null}
               onClick={() => picture.change(selected)}
-              style={{ padding: 0, border: 'none', background: 'none', borderRadius: Radius.pill, cursor: 'pointer' }}
+              className={styles.pictureOnly}
             >
               <IdentityAvatar name={selected.name} imageUrl={selected.imageUrl} seed={selected.id} size={44} />
             </button>
-            <div style={{ display: 'flex', flexDirection: 'column' }}>
+            <div className={styles.pictureText}>
               <OPText variant="bodyStrong"><MemberText text={selected.name} /></OPText>
               <OPText variant="caption" tone="secondary">
                 {t('app.identity.pictureOptional')}
@@ -113,7 +85,7 @@ export default function IdentityTabScreen() {
             </div>
           </div>
           {picture.error ? (
-            <OPText variant="caption" style={{ color: Colors.primary }} role="alert">
+            <OPText variant="caption" tone="hero" role="alert">
               {picture.error}
             </OPText>
           ) : null}
@@ -121,7 +93,7 @@ export default function IdentityTabScreen() {
       ) : null}
 
       {needsSetup ? null : (
-        <section style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+        <section className={styles.section}>
           <OPText variant="eyebrow" tone="secondary">
             {t('app.identity.yourIdentities')}
           </OPText>
@@ -139,7 +111,7 @@ export default function IdentityTabScreen() {
             />
           ))}
           {picture.error ? (
-            <OPText variant="caption" style={{ color: Colors.primary }} role="alert">
+            <OPText variant="caption" tone="hero" role="alert">
               {picture.error}
             </OPText>
           ) : null}
@@ -147,7 +119,7 @@ export default function IdentityTabScreen() {
         </section>
       )}
 
-      <div style={{ marginTop: Spacing.four }}>
+      <div className={styles.logOut}>
         <OPButton variant="ghost" label={t('app.identity.logOut')} onPress={logOut} />
       </div>
       <ShareSheet identity={sharing} onClose={() => setSharing(null)} />

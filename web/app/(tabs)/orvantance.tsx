@@ -7,7 +7,7 @@ import { ScopeChips } from '../../orvantance/ScopeChips.tsx';
 import { useIdentityOrAccount } from '../../orvantance/useScopeChoosers.ts';
 import styles from '../../orvantance/Orvantance.module.css';
 import { useIdentity } from '../../state/identity.tsx';
-import { GearIcon, GroundScreen, HelpButton, IconButton, OfflineBanner, OPText, TabBarClearance } from '../../ui/index.ts';
+import { GearIcon, GroundScreen, HelpButton, IconButton, OfflineBanner, OPText } from '../../ui/index.ts';
 
 /** The matching tab: open matches and the engines, for the selected identity or the account. */
 export default function OrvantanceTabScreen() {
@@ -19,7 +19,7 @@ export default function OrvantanceTabScreen() {
 
   return (
     <GroundScreen edges={['top', 'left', 'right']}>
-      <div className={styles.screen} style={{ paddingBottom: TabBarClearance }}>
+      <div className={`${styles.screen} ${styles.tabScreen}`}>
         <OfflineBanner visible={offline} />
         <div className={styles.tabHeader}>
           <OPText variant="title" role="heading" aria-level={1}>

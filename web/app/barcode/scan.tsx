@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { actionErrorText } from '../../api/request.ts';
 import { CameraScanner } from '../../codes/CameraScanner.tsx';
 import { ScanList } from '../../codes/ScanList.tsx';
@@ -10,16 +10,14 @@ import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { actingIdentity, canActAs } from '../../state/identityState.ts';
 import { usePush } from '../../state/push.tsx';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
+import styles from '../../codes/Codes.module.css';
 
 type Phase =
   | { kind: 'scanning' }
   | { kind: 'preview'; barcode: VerifiedBarcode }
   | { kind: 'problem'; problem: BarcodeProblem }
   | { kind: 'accepted'; barcode: VerifiedBarcode };
-
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const block: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.three, alignItems: 'stretch' };
 
 export default function ScanScreen() {
   const { t } = useTranslation();
@@ -81,7 +79,7 @@ export default function ScanScreen() {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title={t('app.barcodes.scanTitle')} fallbackHref="/connections" />
       {phase.kind === 'scanning' ? <CameraScanner onCode={onCode} /> : null}
       {phase.kind === 'preview' ? (
@@ -107,7 +105,7 @@ export default function ScanScreen() {
 function ScanNotice({ text, alert = false, onScanAgain }: { text: string; alert?: boolean; onScanAgain: () => void }) {
   const { t } = useTranslation();
   return (
-    <div style={block}>
+    <div className={styles.column}>
       <OPText role={alert ? 'alert' : 'status'}>{text}</OPText>
       <OPButton variant="secondary" label={t('app.barcodes.scanAnother')} onPress={onScanAgain} />
     </div>

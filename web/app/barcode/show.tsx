@@ -1,4 +1,4 @@
-import { useState, type CSSProperties } from 'react';
+import { useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { QrBox } from '../../codes/QrBox.tsx';
 import { shownValidUntil } from '../../codes/scanTexts.ts';
@@ -9,11 +9,10 @@ import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../state/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { actingIdentity, canActAs, isLocalIdentityId } from '../../state/identityState.ts';
-import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
+import styles from '../../codes/Codes.module.css';
 
 const QR_SIZE = 260;
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.three, alignItems: 'stretch' };
 
 /** `?circle=` names the circle whose codes are shown; blank counts as none. */
 function circleParam(params: URLSearchParams): string | null {
@@ -42,15 +41,15 @@ export default function ShowCodeScreen() {
   const validUntil = shownValidUntil(shown.code?.expiresUtc, locale, t);
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title={title} caption={hint} fallbackHref="/connections" />
-      <div style={column}>
+      <div className={styles.column}>
         <OPText variant="eyebrow" tone="secondary">
           {t('app.barcodes.showAs')}
         </OPText>
         <IdentityChips identities={identities} selectedId={identity?.id ?? null} onSelect={setChosenId} isPlaceholder={isLocalIdentityId} disabled={shown.issuing} />
       </div>
-      <div style={{ ...column, alignItems: 'center' }}>
+      <div className={`${styles.column} ${styles.centred}`}>
         <QrBox value={shown.code?.payload ?? null} size={QR_SIZE} loading={waiting} label={t('app.barcodes.codeLabel')} />
         {validUntil ? (
           <OPText variant="caption" tone="secondary" center>
@@ -63,7 +62,7 @@ export default function ShowCodeScreen() {
           </OPText>
         ) : null}
       </div>
-      <div style={column}>
+      <div className={styles.column}>
         <OPButton
           variant="ghost"
           label={t('app.barcodes.newCode')}

@@ -29,7 +29,6 @@ import {
   OPButton,
   OPText,
   ScreenHeader,
-  Spacing,
   Spinner,
 } from '../../ui/index.ts';
 
@@ -47,7 +46,7 @@ export default function CombinedCirclesScreen() {
   if (!group && !combinedReady) {
     const failure = error ?? combinedError;
     return (
-      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+      <KeyboardScreen>
         <div>
           <BackButton fallbackHref="/circles" />
         </div>

@@ -2,7 +2,7 @@ import { useParams } from 'react-router';
 import { HelpBlockView } from '../../help/HelpBlockView.tsx';
 import { HELP_BLOCKS, helpKey, isHelpTopic } from '../../help/helpTopics.ts';
 import { useTranslation } from '../../i18n/index.ts';
-import { BackButton, KeyboardScreen, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, KeyboardScreen, ScreenHeader } from '../../ui/index.ts';
 
 export default function HelpTopicScreen() {
   const { t } = useTranslation();
@@ -18,7 +18,7 @@ export default function HelpTopicScreen() {
     );
   }
   return (
-    <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+    <KeyboardScreen>
       <ScreenHeader title={t(helpKey(topic, 'title'))} fallbackHref="/" />
       {HELP_BLOCKS[topic].map((block, index) => (
         <HelpBlockView key={index} topic={topic} block={block} />

@@ -19,7 +19,7 @@ import { failure, success } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { pickProfileImage, useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, Colors, KeyboardScreen, OPButton, Spacing, Spinner } from '../../ui/index.ts';
+import { BackButton, Colors, KeyboardScreen, OPButton, Spinner } from '../../ui/index.ts';
 
 const HERO_KEYS = new Set(['heroPicture', 'removePicture']);
 const OWN_PLACES = new Set(['heroPicture', 'removePicture', 'name', 'delete']);
@@ -54,7 +54,7 @@ export default function IdentityDetailScreen() {
 
   if (!identity) {
     return (
-      <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+      <KeyboardScreen>
         <div>
           <BackButton fallbackHref="/identity" />
         </div>
@@ -84,7 +84,7 @@ export default function IdentityDetailScreen() {
     );
 
   return (
-    <KeyboardScreen contentContainerStyle={{ gap: Spacing.four }}>
+    <KeyboardScreen>
       <div>
         <BackButton fallbackHref="/identity" />
       </div>

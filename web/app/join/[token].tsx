@@ -1,4 +1,3 @@
-import type { CSSProperties } from 'react';
 import { useLocation, useNavigate, useParams } from 'react-router';
 import { rememberLinkVisit, type LinkPreview } from '../../api/links.ts';
 import { isDesktopShell } from '../../api/request.ts';
@@ -17,9 +16,6 @@ import {
   OPButton,
   OPText,
   openExternal,
-  Palette,
-  Radius,
-  Spacing,
   Spinner,
 } from '../../ui/index.ts';
 import {
@@ -33,18 +29,7 @@ import {
   visitorPlatform,
 } from './invitation.ts';
 import { useInvitation, type Invitation } from './useInvitation.ts';
-
-const scrollContent: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const card: CSSProperties = {
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'stretch',
-  gap: Spacing.three,
-  padding: Spacing.four,
-  borderRadius: Radius.md,
-  border: `1px solid ${Palette.magenta}`,
-};
-const avatarRow: CSSProperties = { display: 'flex', justifyContent: 'center' };
+import styles from '../../links/Invitation.module.css';
 
 export default function InvitationScreen() {
   const { t } = useTranslation();
@@ -74,7 +59,7 @@ export default function InvitationScreen() {
   };
 
   return (
-    <KeyboardScreen contentContainerStyle={scrollContent}>
+    <KeyboardScreen contentClassName={styles.content}>
         {view.phase === 'loading' ? <Spinner color={Colors.text} size="large" /> : null}
         {view.phase === 'gone' ? (
           <>
@@ -93,8 +78,8 @@ export default function InvitationScreen() {
           </>
         ) : null}
         {view.phase === 'preview' ? (
-          <div style={card}>
-            <div style={avatarRow}>
+          <div className={styles.card}>
+            <div className={styles.avatar}>
               <IdentityAvatar name={view.preview.name} imageUrl={view.preview.imageUrl} seed={joinToken ?? ''} size={72} />
             </div>
             <OPText variant="heading" center>

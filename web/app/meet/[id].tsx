@@ -1,4 +1,4 @@
-import { useState, type CSSProperties } from 'react';
+import { useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { confirmEncounter, createEncounter, offerEncounterPlace, withdrawEncounterPlace } from '../../api/encounters.ts';
 import { acceptMeet, declineMeet, endMeet, type MeetRecord } from '../../api/meet.ts';
@@ -25,11 +25,9 @@ import { personName, personSeed } from '../../presence/personWords.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
 import { useWindowSize } from '../onboarding/welcomeLayout.ts';
-
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };
-const column: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.two };
+import styles from '../../meet/Meet.module.css';
 
 /** The two answers of the one asked, each its own button of the one action. */
 const ANSWERS = [
@@ -90,7 +88,7 @@ function MeetView({ id }: { id: string | null }) {
 
   if (!record) {
     return (
-      <KeyboardScreen contentContainerStyle={content}>
+      <KeyboardScreen contentClassName={styles.content}>
         <ScreenHeader title="" fallbackHref={fallback} />
         {meet.loadError ? (
           <OPText tone="accent" role="alert">
@@ -137,7 +135,7 @@ function MeetView({ id }: { id: string | null }) {
   let body;
   if (record.status === 'Pending' && record.role === 'target') {
     body = (
-      <section style={column}>
+      <section className={styles.column}>
         <OPText>{t('app.meet.targetPending', { name })}</OPText>
         {ANSWERS.map(({ button, variant, label, call }) => (
           <ActionButton
@@ -155,7 +153,7 @@ function MeetView({ id }: { id: string | null }) {
     );
   } else if (record.status === 'Pending') {
     body = (
-      <section style={column}>
+      <section className={styles.column}>
         <OPText>{t('app.meet.requesterPending', { name })}</OPText>
         <ActionButton actions={actions} action="end" variant="secondary" label={t('app.meet.takeBack')} onPress={onEnd} />
         <ActionErrors actions={actions} keys={['end']} />
@@ -178,7 +176,7 @@ function MeetView({ id }: { id: string | null }) {
         {realLife}
         {encounterCard}
         {placeCard}
-        <section style={column}>
+        <section className={styles.column}>
           <ActionButton actions={actions} action="end" variant="ghost" label={t('app.meet.stopSharing')} onPress={onEnd} />
           <ActionErrors actions={actions} keys={['end']} />
         </section>
@@ -203,9 +201,9 @@ function MeetView({ id }: { id: string | null }) {
   }
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title={t('app.meet.title', { name })} fallbackHref={fallback} />
-      <div style={{ display: 'flex', justifyContent: 'center' }}>
+      <div className={styles.avatar}>
         <IdentityAvatar name={name} imageUrl={record.other.identity?.imageUrl ?? null} seed={personSeed(record.other.identity, record.other.playerId)} size={72} />
       </div>
       {body}

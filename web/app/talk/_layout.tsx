@@ -2,10 +2,8 @@ import { useEffect } from 'react';
 import { Outlet, useLocation } from 'react-router';
 import { useTalk } from '../../state/talk.tsx';
 import { needsTalkConnection } from '../../talk/routeParams.ts';
+import styles from '../../talk/Talk.module.css';
 import { CHAT_THEME, TalkConnecting, TalkSignInAgain } from '../../talk/TalkScreenStates.tsx';
-import { Colors } from '../../ui/index.ts';
-
-const stackStyle = { display: 'flex', flex: 1, minWidth: 0, minHeight: 0, backgroundColor: Colors.background } as const;
 
 /** The talk area: asks for the talk connection and puts its clients in scope of its screens. */
 export default function TalkLayout() {
@@ -19,7 +17,7 @@ export default function TalkLayout() {
   // Only once nothing is settling any more does an ineligible member need to sign in again.
   if (!eligible) return settling ? <TalkConnecting /> : <TalkSignInAgain />;
   const stack = (
-    <div style={stackStyle}>
+    <div className={styles.stack}>
       <Outlet />
     </div>
   );

@@ -1,13 +1,13 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { errorText } from '../../api/errorText.ts';
-import { endRealLife, renameTalkSession, summariseTalkSession, TALK_MODES, type TalkSession } from '../../api/talk.ts';
+import { endRealLife, TALK_MODES } from '../../api/talk.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { useTalk } from '../../state/talk.tsx';
 import { useTalkAccess } from '../../state/talkAccess.ts';
-import { sessionHref, sessionsHref } from '../../talk/calls.ts';
+import { sessionsHref } from '../../talk/calls.ts';
 import { CallView } from '../../talk/CallView.tsx';
 import { ChatView } from '../../talk/ChatView.tsx';
 import { formatDate } from '../../api/time.ts';
@@ -15,11 +15,11 @@ import { modeLabel } from '../../talk/format.ts';
 import type { TalkMuting } from '../../talk/muting.ts';
 import { conversationKind, pickerMode } from '../../talk/routeParams.ts';
 import { Centred, TalkConnectionFailure } from '../../talk/TalkScreenStates.tsx';
-import styles from '../../talk/TalkList.module.css';
+import styles from '../../talk/Conversation.module.css';
+import { EndConversationSheet } from '../../talk/EndConversationSheet.tsx';
+import list from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
-import { BackButton, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../../ui/index.ts';
-
-const NAME_MAX = 200;
+import { BackButton, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 /** One conversation, in text, voice or video, with its current record. */
 export default function Conversation() {
@@ -119,16 +119,16 @@ export default function Conversation() {
   const title = s.opened?.targetName || record?.targetName || t('app.talk.conversation');
   return (
     <GroundScreen edges={['top', 'left', 'right']} plain>
-      <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0, width: '100%', gap: 8, padding: fullscreen ? 0 : '8px 16px 0', boxSizing: 'border-box' }}>
+      <div className={fullscreen ? `${styles.screen} ${styles.fullscreen}` : styles.screen}>
         {fullscreen ? (
-          <div style={{ display: 'flex', justifyContent: 'flex-end' }}>
+          <div className={styles.exitBar}>
             <IconButton icon={<ExitFullscreenIcon />} label={t('app.talk.exitFullscreen')} onPress={() => setFullscreen(false)} />
           </div>
         ) : (
           <>
-            <div style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
+            <div className={styles.header}>
               <BackButton fallbackHref="/" />
-              <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
+              <div className={styles.headerText}>
                 <OPText variant="heading" numberOfLines={1}>{title}</OPText>
                 <OPText variant="caption" tone="secondary" numberOfLines={1}>
                   {live ? t('app.talk.inProgressSince', { time: formatDate(record.startedUtc, locale, 'clockTime') }) : t('app.talk.noConversation')}
@@ -136,13 +136,13 @@ export default function Conversation() {
               </div>
               <IconButton icon={<FullscreenIcon />} label={t('app.talk.fullscreen')} onPress={() => setFullscreen(true)} />
             </div>
-            <div style={{ display: 'flex', alignItems: 'center', gap: 8, justifyContent: 'space-between' }}>
+            <div className={styles.actions}>
               {live ? (
                 <>
                   <OPButton variant="secondary" compact label={t('app.talk.end')} disabled={ending} onPress={() => setEndOpen(true)} />
                   <button
                     type="button"
-                    className={styles.chip}
+                    className={list.chip}
                     disabled={transcribing}
                     onClick={() => {
                       setTranscribing(true);
@@ -155,15 +155,15 @@ export default function Conversation() {
               ) : (
                 <>
                   <OPButton compact label={t('app.talk.newSession')} loading={s.starting} onPress={() => void s.start()} />
-                  <button type="button" className={styles.chip} onClick={() => void navigate(sessionsHref({ kind, id: targetId }))}>
+                  <button type="button" className={list.chip} onClick={() => void navigate(sessionsHref({ kind, id: targetId }))}>
                     <OPText variant="caption">{t('app.talk.sessions')}</OPText>
                   </button>
                 </>
               )}
             </div>
             {record?.realLife?.live ? (
-              <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-                <div style={{ display: 'flex', flexDirection: 'column', flex: 1 }}>
+              <div className={styles.line}>
+                <div className={styles.lineText}>
                   <OPText variant="bodyStrong">{t('app.talk.realLife.live')}</OPText>
                   <OPText variant="caption" tone={meeting.error ? 'accent' : 'secondary'}>
                     {meeting.error ?? t('app.talk.realLife.since', { minutes: Math.max(1, Math.round(record.realLife.seconds / 60)) })}
@@ -173,7 +173,7 @@ export default function Conversation() {
               </div>
             ) : null}
             {live && s.mode !== 'Text' ? (
-              <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+              <div className={styles.line}>
                 {record.recordingLive ? <OPText variant="caption" tone="accent">{t('app.talk.usage.recording')}</OPText> : null}
                 <OPButton
                   variant={record.recordingLive ? 'secondary' : 'ghost'}
@@ -187,14 +187,14 @@ export default function Conversation() {
                 />
               </div>
             ) : null}
-            <div className={styles.chips} role="radiogroup">
+            <div className={list.chips} role="radiogroup">
               {TALK_MODES.map((mode) => (
                 <button
                   key={mode}
                   type="button"
                   role="radio"
                   aria-checked={s.mode === mode}
-                  className={[styles.chip, s.mode === mode ? styles.picked : ''].join(' ')}
+                  className={[list.chip, s.mode === mode ? list.picked : ''].join(' ')}
                   disabled={!s.opened || (mode !== 'Text' && !callsHere)}
                   onClick={() => void s.setMode(mode)}
                 >
@@ -204,131 +204,17 @@ export default function Conversation() {
             </div>
             {/* Told once, here; that chat works is said only while it does. */}
             {!callsHere ? (
-              <div role="note" style={{ display: 'flex', flexWrap: 'wrap', columnGap: 4 }}>
+              <div role="note" className={styles.note}>
                 <OPText variant="caption" tone="secondary">{t('app.talk.callsUnavailable')}</OPText>
                 {talk.status === 'connected' ? <OPText variant="caption" tone="secondary">{t('app.talk.chatWorksAsUsual')}</OPText> : null}
               </div>
             ) : null}
           </>
         )}
-        <div style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}>{body()}</div>
+        <div className={styles.body}>{body()}</div>
       </div>
       {/* Outside the running record's row: the sheet lives on into its ended phase. */}
-      <EndSheet session={s} record={record} open={endOpen} onClose={() => setEndOpen(false)} onBusy={setEnding} />
+      <EndConversationSheet session={s} record={record} open={endOpen} onClose={() => setEndOpen(false)} onBusy={setEnding} />
     </GroundScreen>
-  );
-}
-
-interface EndSheetProps {
-  session: ReturnType<typeof useTalkSession>;
-  record: TalkSession | null;
-  open: boolean;
-  onClose(): void;
-  onBusy(busy: boolean): void;
-}
-
-function EndSheet({ session: s, record, open, onClose, onBusy }: EndSheetProps) {
-  const { t } = useTranslation();
-  const navigate = useNavigate();
-  const { token } = useTalkAccess();
-  const [name, setName] = useState('');
-  const [busy, setBusyState] = useState(false);
-  const setBusy = (on: boolean) => {
-    setBusyState(on);
-    onBusy(on);
-  };
-  const [failure, setFailure] = useState<string | null>(null);
-  const [ended, setEnded] = useState<TalkSession | null>(null);
-  const [summarising, setSummarising] = useState(false);
-  // A summary asked for in a sheet the member has closed since does not open it again.
-  const summaryGuard = useAnswerGuard();
-
-  // A failed end is told by the conversation's own failure text, which the hook has just set.
-  const [endFailed, setEndFailed] = useState(false);
-  const shownFailure = failure ?? (endFailed ? (s.error ?? t('errors.generic')) : null);
-  const close = () => {
-    summaryGuard.reset();
-    onClose();
-    setEndFailed(false);
-    setEnded(null);
-    setName('');
-    setFailure(null);
-  };
-  const endIt = async () => {
-    if (!record || busy) return;
-    setFailure(null);
-    setEndFailed(false);
-    setBusy(true);
-    try {
-      const trimmed = name.trim();
-      if (token && trimmed !== '') {
-        try {
-          await renameTalkSession(token, record.id, trimmed);
-        } catch (error) {
-          setFailure(errorText(error, t));
-          return;
-        }
-      }
-      const answer = await s.end();
-      if (answer) setEnded(answer);
-      else setEndFailed(true);
-    } finally {
-      setBusy(false);
-    }
-  };
-  const summarise = async () => {
-    if (!token || !ended) return;
-    const ticket = summaryGuard.take();
-    setSummarising(true);
-    setFailure(null);
-    try {
-      const answer = await summariseTalkSession(token, ended.id);
-      if (ticket.apply()) setEnded(answer);
-    } catch (error) {
-      if (ticket.live) setFailure(errorText(error, t));
-    } finally {
-      setSummarising(false);
-    }
-  };
-
-  return (
-    <>
-      <KeyboardSheet visible={open || ended !== null} onRequestClose={close}>
-        {ended ? (
-          <>
-            <OPText variant="title">{t('app.talk.endedTitle')}</OPText>
-            {ended.summary ? (
-              <OPText variant="body">{ended.summary}</OPText>
-            ) : (
-              <>
-                <OPText variant="body" tone="secondary">{t('app.talk.summaryOffer')}</OPText>
-                <OPButton variant="secondary" label={summarising ? t('app.talk.summarising') : t('app.talk.generateSummary')} loading={summarising} onPress={() => void summarise()} />
-              </>
-            )}
-            {shownFailure ? <OPText variant="caption" tone="accent" role="alert">{shownFailure}</OPText> : null}
-            <OPButton
-              variant="secondary"
-              label={t('app.talk.openRecord')}
-              onPress={() => {
-                const id = ended.id;
-                close();
-                void navigate(sessionHref(id));
-              }}
-            />
-            <OPButton variant="ghost" label={t('app.talk.close')} onPress={close} />
-          </>
-        ) : (
-          <>
-            <OPText variant="title">{t('app.talk.endTitle')}</OPText>
-            <OPText variant="body" tone="secondary">{t('app.talk.endBody')}</OPText>
-            <OPField label={t('app.talk.endNameLabel')} placeholder={t('app.talk.newSessionPlaceholder')} value={name} maxLength={NAME_MAX} onChangeText={setName} />
-            <OPText variant="caption" tone="secondary">{t('app.talk.endNameHint')}</OPText>
-            {shownFailure ? <OPText variant="caption" tone="accent" role="alert">{shownFailure}</OPText> : null}
-            <OPButton label={t('app.talk.endConfirm')} loading={busy} onPress={() => void endIt()} />
-            <OPButton variant="ghost" label={t('app.talk.cancel')} onPress={close} />
-          </>
-        )}
-      </KeyboardSheet>
-    </>
   );
 }

@@ -1,7 +1,8 @@
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
-import { Colors, EditableAvatar, MemberText, OPLink, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
+import { Colors, EditableAvatar, MemberText, OPLink, OPText, ShieldIcon } from '../../ui/index.ts';
 import { FailureText } from '../../account/FailureText.tsx';
+import styles from '../Identity.module.css';
 
 interface Props {
   identity: Identity;
@@ -18,7 +19,7 @@ export function DetailHero({ identity, owned, running, error, onPicture, onRemov
   const { t } = useTranslation();
   const verified = identity.isVerified === true;
   return (
-    <section style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: Spacing.two }}>
+    <section className={styles.hero}>
       <EditableAvatar
         name={identity.name}
         imageUrl={identity.imageUrl}
@@ -30,17 +31,17 @@ export function DetailHero({ identity, owned, running, error, onPicture, onRemov
         blocked={running !== null}
         onPress={onPicture}
       />
-      <OPText variant="title" role="heading" aria-level={1} style={{ textAlign: 'center' }}>
+      <OPText variant="title" role="heading" aria-level={1} center>
         <MemberText text={identity.name} />
       </OPText>
       {verified ? (
-        <div style={{ display: 'flex', flexDirection: 'row', alignItems: 'center', gap: Spacing.one }}>
+        <div className={styles.verified}>
           <ShieldIcon size={18} color={Colors.link} />
-          <OPText style={{ color: Colors.link }}>{t('app.identity.verified')}</OPText>
+          <OPText tone="link">{t('app.identity.verified')}</OPText>
         </div>
       ) : null}
       {!owned ? (
-        <OPText variant="caption" tone="secondary" style={{ textAlign: 'center' }}>
+        <OPText variant="caption" tone="secondary" center>
           {t('app.identity.sharedByOwner')}
         </OPText>
       ) : null}

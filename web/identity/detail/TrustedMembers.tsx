@@ -8,9 +8,10 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../state/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
+import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
 import { FailureText } from '../../account/FailureText.tsx';
+import styles from '../Identity.module.css';
 
 /** The key under which a failure to load a circle's members shows. */
 export const MEMBERS_KEY = 'members';
@@ -40,11 +41,9 @@ function MemberRow({ name, seed, imageUrl, faded, caption, children }: {
   children: React.ReactNode;
 }) {
   return (
-    <div
-      style={{ display: 'flex', flexDirection: 'row', alignItems: 'center', gap: Spacing.two, padding: `${Spacing.one}px 0`, opacity: faded ? 0.6 : 1 }}
-    >
+    <div className={faded ? `${styles.member} ${styles.faded}` : styles.member}>
       <IdentityAvatar name={name} seed={seed} imageUrl={imageUrl} size={36} />
-      <div style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+      <div className={styles.memberText}>
         <OPText variant="bodyStrong">{name}</OPText>
         {caption ? (
           <OPText variant="caption" tone="secondary">
@@ -52,7 +51,7 @@ function MemberRow({ name, seed, imageUrl, faded, caption, children }: {
           </OPText>
         ) : null}
       </div>
-      <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'stretch', gap: Spacing.one }}>{children}</div>
+      <div className={styles.memberActions}>{children}</div>
     </div>
   );
 }
@@ -188,7 +187,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           {t('app.identity.noCompanyCircle')}
         </OPText>
       ) : (
-        <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', gap: Spacing.two }}>
+        <div className={styles.circleChips}>
           {companies.map((circle) => {
             const on = circle.id === picked;
             return (
@@ -197,13 +196,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
                 type="button"
                 aria-pressed={on}
                 onClick={() => setPicked(on ? null : circle.id)}
-                style={{
-                  padding: `${Spacing.one}px ${Spacing.three}px`,
-                  borderRadius: Radius.pill,
-                  border: `1px solid ${on ? Colors.primary : Colors.line}`,
-                  backgroundColor: Colors.fillSubtle,
-                  cursor: 'pointer',
-                }}
+                className={on ? `${styles.circleChip} ${styles.circleChipOn}` : styles.circleChip}
               >
                 <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
                   <MemberText text={circle.name} />

@@ -9,7 +9,7 @@ import styles from '../../../notifications/NotificationsScreen.module.css';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../../../state/notifications.tsx';
-import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance, useShownWindow } from '../../../ui/index.ts';
+import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../../ui/index.ts';
 import { FailureText } from '../../../account/FailureText.tsx';
 
 type Filter = 'all' | NotificationGroup;
@@ -91,7 +91,7 @@ export default function NotificationsScreen() {
 
   return (
     <GroundScreen edges={['top', 'left', 'right']}>
-      <div className={styles.scroll} style={{ paddingBottom: TabBarClearance }}>
+      <div className={styles.scroll}>
         <ScreenHeader title={t('app.notifications.title')} fallbackHref="/" />
         <div className={styles.chips} role="radiogroup">
           {FILTERS.map((group) => (

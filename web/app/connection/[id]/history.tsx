@@ -1,4 +1,3 @@
-import type { CSSProperties } from 'react';
 import { useParams } from 'react-router';
 import { formatDate } from '../../../api/time.ts';
 import { historyEvents } from '../../../connections/connectionTexts.ts';
@@ -6,10 +5,8 @@ import { useConnectionDetail } from '../../../connections/useConnectionDetail.ts
 import { useTranslation } from '../../../i18n/index.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { useIdentity } from '../../../state/identity.tsx';
-import { Colors, colorVar, KeyboardScreen, OPText, Radius, ScreenHeader, Spacing, Spinner } from '../../../ui/index.ts';
-
-const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.three };
-const event: CSSProperties = { display: 'flex', flexDirection: 'column', gap: Spacing.half, padding: Spacing.two, borderRadius: Radius.md, backgroundColor: colorVar('fillSubtle') };
+import { Colors, KeyboardScreen, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
+import styles from '../../../connections/Connections.module.css';
 
 export default function ConnectionHistoryScreen() {
   const id = useParams().id ?? '';
@@ -25,7 +22,7 @@ function ConnectionHistory({ id }: { id: string }) {
   const events = fetched ? historyEvents(Array.isArray(fetched.tags) ? fetched.tags : [], playerId, identities, t) : null;
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={`${styles.content} ${styles.history}`}>
       <ScreenHeader title={t('app.connections.identityHistory')} fallbackHref="/connections" />
       <OPText tone="secondary">{t('app.connections.historyIntro')}</OPText>
       {loadError ? (
@@ -38,7 +35,7 @@ function ConnectionHistory({ id }: { id: string }) {
         <OPText tone="secondary">{t('app.connections.historyEmpty')}</OPText>
       ) : (
         events.map((entry) => (
-          <div key={entry.id} style={event} data-testid="history-event">
+          <div key={entry.id} className={styles.event} data-testid="history-event">
             <OPText variant="bodyStrong">{t('app.connections.historyEvent', { theirs: entry.theirs, yours: entry.yours })}</OPText>
             <OPText variant="caption" tone="secondary">
               {formatDate(entry.at, locale, 'mediumDateTime')}
