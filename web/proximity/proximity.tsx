@@ -15,7 +15,7 @@ import { createTransports, setTransportToken, type TransportSighting } from './t
 import { AnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useBarcodes } from '../codes/barcodes.tsx';
-import { useConnections } from '../state/connections.tsx';
+import { useConnections } from '../connections/connections.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { classifySendFailure, useOfflineQueue, type OfflineQueueOptions } from '../state/offlineQueue.ts';

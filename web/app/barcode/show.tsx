@@ -6,7 +6,7 @@ import { useCircleShare } from '../../codes/useCircleShare.ts';
 import { useShownCode } from '../../codes/useShownCode.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { useCircles } from '../../state/circles.tsx';
+import { useCircles } from '../../circles/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { actingIdentity, canActAs, isLocalIdentityId } from '../../state/identityState.ts';
 import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';

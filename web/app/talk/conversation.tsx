@@ -5,8 +5,8 @@ import { endRealLife, renameTalkSession, summariseTalkSession, TALK_MODES, type 
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { isLocalIdentityId } from '../../state/identityState.ts';
-import { useTalk } from '../../state/talk.tsx';
-import { useTalkAccess } from '../../state/talkAccess.ts';
+import { useTalk } from '../../talk/talk.tsx';
+import { useTalkAccess } from '../../talk/talkAccess.ts';
 import { sessionHref, sessionsHref } from '../../talk/calls.ts';
 import { CallView } from '../../talk/CallView.tsx';
 import { ChatView } from '../../talk/ChatView.tsx';
