@@ -53,7 +53,7 @@ export interface ProximityStore {
 async function issueShownBeacon(input: Parameters<typeof issueBeacon>[0]): Promise<string> {
   const beacon = await issueBeacon(input);
   // The QR coder comes with the proximity screen, not with the member's first screen.
-  const { qrMatrix } = await import('../codes/qrMatrix.ts');
+  const { qrMatrix } = await import('../ui/qrMatrix.ts');
   if (qrMatrix(beacon) === null) throw new Error('The beacon is too long for a QR code');
   return beacon;
 }

@@ -10,9 +10,6 @@ const WEB = dirname(dirname(fileURLToPath(import.meta.url)));
 // side may be a folder (ending in `/`) for everything under it. They are left out of the graph
 // before it is checked, and each must still be there. The list is meant to be empty.
 const PENDING: readonly string[] = [
-  // The QR drawing moves into the kit: two-factor set-up shows a code without building on the
-  // code area, which builds on the circle store.
-  'account/security/TwoFactorEnrolment.tsx -> codes/QrCode.tsx',
   // The kit's failure line, on its way into web/ui, replaces the terms area's own here (terms
   // builds on orvantance, not the other way round).
   'orvantance/MatchScreen.tsx -> terms/ErrorLine.tsx',

@@ -1,6 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import { useSearchParams } from 'react-router';
-import { QrBox } from '../../codes/QrBox.tsx';
+import { QrBox } from '../../ui/QrBox.tsx';
 import { shownValidUntil } from '../../codes/scanTexts.ts';
 import { useCircleShare } from '../../codes/useCircleShare.ts';
 import { useShownCode } from '../../codes/useShownCode.ts';

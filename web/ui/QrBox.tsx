@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { Colors, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, Radius, Spacing, Spinner } from './index.ts';
 import { QR_LIGHT, QrCode } from './QrCode.tsx';
 import type { QrLevel } from './qrMatrix.ts';
 
