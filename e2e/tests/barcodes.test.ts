@@ -1,7 +1,7 @@
 import { generateKeyPairSync, randomUUID, sign } from 'node:crypto';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { qrMatrix, qrPath } from '../../web/codes/qrMatrix.ts';
+import { qrMatrix, qrPath } from '../../web/ui/qrMatrix.ts';
 import { rasteriseQrSvg, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { storedErrorText } from '../api/request.ts';
 import { CameraScanner } from '../codes/CameraScanner.tsx';
-import { QrBox } from '../codes/QrBox.tsx';
+import { QrBox } from '../ui/QrBox.tsx';
 import { problemText } from '../codes/scanTexts.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { RecentNotifications, type RecentExtraRow } from '../notifications/RecentNotifications.tsx';

@@ -1,6 +1,6 @@
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';

@@ -1,7 +1,7 @@
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { canManage } from '../state/circleModel.ts';
-import { useCircles } from '../state/circles.tsx';
+import { canManage } from './circleModel.ts';
+import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';

@@ -3,7 +3,7 @@ import { apiPath } from '../api/paths.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePush } from '../state/push.tsx';
 import { KeyboardScreen, OPText, ScreenHeader } from '../ui/index.ts';

@@ -3,7 +3,7 @@ import type { Circle, CircleType } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
-import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from '../state/circleModel.ts';
+import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from './circleModel.ts';
 import { OPButton, OPField, OPText } from '../ui/index.ts';
 import {
   ADDRESS_FIELDS,

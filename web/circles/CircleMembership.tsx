@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';

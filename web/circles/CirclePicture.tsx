@@ -4,7 +4,7 @@ import { deleteCircleImage, uploadCircleImage } from '../api/circles.ts';
 import { actionErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 import { pickProfileImage } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';

@@ -2,7 +2,7 @@ import type { Circle, CircleSharingChange, SharingLevel } from '../api/circles.t
 import type { LocationSharing } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { SwitchRow } from '../presence/Switch.tsx';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../presence/presence.tsx';

@@ -1,6 +1,6 @@
 import type { Circle, SharingLevel } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
 import { OPText } from '../ui/index.ts';

@@ -4,7 +4,7 @@ import type { Circle, CombinedGroup } from '../api/circles.ts';
 import { apiPath } from '../api/paths.ts';
 import { withQuery } from '../api/query.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { combinedCaption } from '../state/circleModel.ts';
+import { combinedCaption } from './circleModel.ts';
 import { CombinedIcon, IconButton, IdentityAvatar, OPText } from '../ui/index.ts';
 import { CircleListSheet } from './CircleListSheet.tsx';
 import { circleCaption } from './circleTexts.ts';

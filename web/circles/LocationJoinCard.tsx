@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import type { LocationSuggestion } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { circleTypeLabel } from '../state/circleModel.ts';
-import { useCircles } from '../state/circles.tsx';
+import { circleTypeLabel } from './circleModel.ts';
+import { useCircles } from './circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';

@@ -1,5 +1,5 @@
 import type { Circle, CircleAddress, CircleGeo, CircleType, CircleVisibility } from '../api/circles.ts';
-import { formatLocalDate, hasAddress, parseLocalDate } from '../state/circleModel.ts';
+import { formatLocalDate, hasAddress, parseLocalDate } from './circleModel.ts';
 
 export const NAME_MIN = 2;
 export const NAME_MAX = 80;

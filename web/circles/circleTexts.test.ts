@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Circle } from '../api/circles.ts';
 import { translateIn } from '../i18n/translate.ts';
-import type { Translate } from '../state/circleModel.ts';
+import type { Translate } from './circleModel.ts';
 import { circleCaption } from './circleTexts.ts';
 import { roleText } from './memberRules.ts';
 

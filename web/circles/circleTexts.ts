@@ -1,7 +1,7 @@
 import type { Circle } from '../api/circles.ts';
 import { formatDate } from '../api/time.ts';
 import { roleText } from './memberRules.ts';
-import { circleTypeLabel, visibilityKey, type Translate } from '../state/circleModel.ts';
+import { circleTypeLabel, visibilityKey, type Translate } from './circleModel.ts';
 
 export function memberCountText(count: number, t: Translate): string {
   return count === 1 ? t('app.circles.memberOne') : t('app.circles.members', { count });

@@ -2,7 +2,7 @@ import { configure, fireEvent, render, screen, waitFor, within } from '@testing-
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import CirclesTabScreen from '../app/(tabs)/circles.tsx';
 import { I18nProvider } from '../i18n/index.ts';
-import { CirclesProvider } from '../state/circles.tsx';
+import { CirclesProvider } from './circles.tsx';
 import type { Identity } from '../state/identityState.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn } from '../test/testSocialSession.ts';

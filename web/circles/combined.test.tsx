@@ -3,7 +3,7 @@ import { useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import CombinedCirclesScreen from '../app/circle/combined.tsx';
 import { I18nProvider } from '../i18n/index.ts';
-import { CirclesProvider } from '../state/circles.tsx';
+import { CirclesProvider } from './circles.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';

@@ -1,6 +1,6 @@
 import { INTRODUCTION_CHANNELS, type IntroducedPerson, type IntroductionStatus, type PastIntroductionRound } from '../api/introductions.ts';
 import { inSentence } from '../i18n/index.ts';
-import type { Translate } from '../state/circleModel.ts';
+import type { Translate } from './circleModel.ts';
 import { formatDate } from '../api/time.ts';
 
 const STATUSES: readonly IntroductionStatus[] = ['Pending', 'Accepted', 'Met', 'Declined', 'Expired'];

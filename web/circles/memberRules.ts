@@ -1,5 +1,5 @@
 import type { Circle, CircleMember, CircleRole } from '../api/circles.ts';
-import { canManage, isMember, type Translate } from '../state/circleModel.ts';
+import { canManage, isMember, type Translate } from './circleModel.ts';
 
 export type MemberAction = { kind: 'role'; role: CircleRole; label: string } | { kind: 'remove'; label: string };
 

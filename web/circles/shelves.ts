@@ -1,5 +1,5 @@
 import type { Circle, CombinedGroup } from '../api/circles.ts';
-import { SHELF_ORDER, shelfOf, type Shelf } from '../state/circleModel.ts';
+import { SHELF_ORDER, shelfOf, type Shelf } from './circleModel.ts';
 
 export type ShelfEntry = { kind: 'circle'; circle: Circle } | { kind: 'group'; group: CombinedGroup };
 

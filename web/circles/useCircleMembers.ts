@@ -3,7 +3,7 @@ import type { CircleMember } from '../api/circles.ts';
 import { errorText } from '../api/errorText.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 
 export interface CircleMembers {
   /** Null until the first page arrived. */

@@ -4,7 +4,7 @@ import type { Circle } from '../api/circles.ts';
 import { errorText } from '../api/errorText.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
-import { useCircles } from '../state/circles.tsx';
+import { useCircles } from './circles.tsx';
 
 export interface CircleRecord {
   /** The list's record, else the fetched one; null until either is there. */

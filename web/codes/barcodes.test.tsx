@@ -7,8 +7,8 @@ import { verifyBarcode, type VerifiedBarcode } from './verify.ts';
 import { useTestBackend, type LoggedCall, type TestPlayer } from '../test/testBackend.ts';
 import { socialSession, signIn } from '../test/testSocialSession.ts';
 import { BarcodesProvider, useBarcodes } from './barcodes.tsx';
-import { CirclesProvider } from '../state/circles.tsx';
-import { ConnectionsProvider } from '../state/connections.tsx';
+import { CirclesProvider } from '../circles/circles.tsx';
+import { ConnectionsProvider } from '../connections/connections.tsx';
 import { bumpSyncNow } from '../platform/storage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));

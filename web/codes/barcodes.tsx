@@ -27,8 +27,8 @@ import {
 } from './queue.ts';
 import type { BarcodeKeySet, BarcodeVerification, VerifiedBarcode } from './verify.ts';
 import { t } from '../i18n/index.ts';
-import { useCircles } from '../state/circles.tsx';
-import { useConnections } from '../state/connections.tsx';
+import { useCircles } from '../circles/circles.tsx';
+import { useConnections } from '../connections/connections.tsx';
 import { useOfflineQueue, type OfflineQueueOptions, type QueueBatch } from '../state/offlineQueue.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { bumpSyncNow, createMemberCache } from '../platform/storage.ts';

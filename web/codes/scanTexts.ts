@@ -1,5 +1,5 @@
 import { formatDate } from '../api/time.ts';
-import { circleTypeLabel } from '../state/circleModel.ts';
+import { circleTypeLabel } from '../circles/circleModel.ts';
 import { camelKey, failureText } from './failureText.ts';
 import { isQueued, type ScanEntry } from './queue.ts';
 import type { BarcodeProblem, VerifiedBarcode } from './verify.ts';

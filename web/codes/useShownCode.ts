@@ -5,7 +5,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useBarcodes } from './barcodes.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
-import { qrMatrix } from './qrMatrix.ts';
+import { qrMatrix } from '../ui/qrMatrix.ts';
 
 export interface ShownCode {
   /** The last code issued for this identity and circle. */

@@ -6,7 +6,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { reasonLabel } from '../moderation/reasonLabel.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
-import { useConnections } from '../state/connections.tsx';
+import { useConnections } from './connections.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';

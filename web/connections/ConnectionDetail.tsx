@@ -9,7 +9,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { revealHref } from '../orvantance/matchRules.ts';
 import { conversationHref, sessionsHref } from '../talk/calls.ts';
 import { useAuth } from '../state/auth.tsx';
-import { useConnections } from '../state/connections.tsx';
+import { useConnections } from './connections.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { usePush } from '../state/push.tsx';

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { Colors, IdentityAvatar, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
-import { useConnections } from '../state/connections.tsx';
+import { useConnections } from './connections.tsx';
 import styles from './Connections.module.css';
 
 export interface ConnectionPickerProps {

@@ -6,7 +6,7 @@ import ConnectionDetailScreen from '../app/connection/[id]/index.tsx';
 import ConnectionHistoryScreen from '../app/connection/[id]/history.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import { endSessionEra } from '../state/answerGuard.ts';
-import { ConnectionsProvider } from '../state/connections.tsx';
+import { ConnectionsProvider } from './connections.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';

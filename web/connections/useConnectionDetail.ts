@@ -5,7 +5,7 @@ import { fetchActiveMeets, type MeetRecord } from '../api/meet.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard, type AnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
-import { useConnections } from '../state/connections.tsx';
+import { useConnections } from './connections.tsx';
 
 /** What one connection's screens hold, each value for the member and connection it was fetched for. */
 interface Held<T> {

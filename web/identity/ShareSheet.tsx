@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { QrBox } from '../codes/QrBox.tsx';
+import { QrBox } from '../ui/QrBox.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { success } from '../organism/haptics.ts';
 import type { Identity } from '../state/identityState.ts';

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { issueLink } from '../api/links.ts';
 import { ApiError } from '../api/request.ts';
-import { qrMatrix } from '../codes/qrMatrix.ts';
+import { qrMatrix } from '../ui/qrMatrix.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';

@@ -2,7 +2,7 @@ import { act, configure, fireEvent, render, screen } from '@testing-library/reac
 import { describe, expect, it, vi } from 'vitest';
 import NotificationsScreen from '../app/(tabs)/(connect)/notifications.tsx';
 import { I18nProvider } from '../i18n/index.ts';
-import { NotificationsProvider } from '../state/notifications.tsx';
+import { NotificationsProvider } from './notifications.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 

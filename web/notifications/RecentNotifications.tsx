@@ -1,6 +1,6 @@
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
-import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../state/notifications.tsx';
+import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from './notifications.tsx';
 import { OPButton, OPText } from '../ui/index.ts';
 import { NotificationRow, RowTexts } from './NotificationRow.tsx';
 import styles from './NotificationRow.module.css';

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { fetchNotifications, type AppNotification } from '../api/notifications.ts';
-import { appendPage, NOTIFICATIONS_LOAD_FAILED, NOTIFICATIONS_PAGE_SIZE } from '../state/notifications.tsx';
+import { appendPage, NOTIFICATIONS_LOAD_FAILED, NOTIFICATIONS_PAGE_SIZE } from './notifications.tsx';
 import { NOTIFICATION_KIND_GROUPS, type NotificationGroup } from './routing.ts';
 
 export interface FilteredNotifications {

@@ -24,7 +24,7 @@ const session = vi.hoisted(() => ({
 vi.mock('../state/auth.tsx', () => ({ useAuth: () => session.current }));
 vi.mock('../state/identity.tsx', () => ({ useIdentity: () => ({ selected: { id: session.identityId, name: 'Ann' } }) }));
 vi.mock('../codes/barcodes.tsx', () => ({ useBarcodes: () => ({ keys: PINNED_BARCODE_KEYS }) }));
-vi.mock('../state/connections.tsx', () => ({ useConnections: () => session.connections }));
+vi.mock('../connections/connections.tsx', () => ({ useConnections: () => session.connections }));
 
 const backend = useTestBackend(target);
 const OFFLINE = 'http://127.0.0.1:1';

@@ -15,7 +15,7 @@ import { createTransports, setTransportToken, type TransportSighting } from './t
 import { AnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useBarcodes } from '../codes/barcodes.tsx';
-import { useConnections } from '../state/connections.tsx';
+import { useConnections } from '../connections/connections.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { classifySendFailure, useOfflineQueue, type OfflineQueueOptions } from '../state/offlineQueue.ts';
@@ -53,7 +53,7 @@ export interface ProximityStore {
 async function issueShownBeacon(input: Parameters<typeof issueBeacon>[0]): Promise<string> {
   const beacon = await issueBeacon(input);
   // The QR coder comes with the proximity screen, not with the member's first screen.
-  const { qrMatrix } = await import('../codes/qrMatrix.ts');
+  const { qrMatrix } = await import('../ui/qrMatrix.ts');
   if (qrMatrix(beacon) === null) throw new Error('The beacon is too long for a QR code');
   return beacon;
 }

@@ -1,14 +1,14 @@
 import type { ReactNode } from 'react';
 import { BarcodesProvider } from '../codes/barcodes.tsx';
-import { CirclesProvider } from '../state/circles.tsx';
-import { ConnectionsProvider } from '../state/connections.tsx';
+import { CirclesProvider } from '../circles/circles.tsx';
+import { ConnectionsProvider } from '../connections/connections.tsx';
 import { IdentityProvider } from '../state/identity.tsx';
-import { NotificationsProvider } from '../state/notifications.tsx';
+import { NotificationsProvider } from '../notifications/notifications.tsx';
 import { PresenceProvider } from '../presence/presence.tsx';
 import { ProximityProvider } from '../proximity/proximity.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { SessionProvider } from '../state/session.tsx';
-import { TalkProvider } from '../state/talk.tsx';
+import { TalkProvider } from '../talk/talk.tsx';
 
 export { DesktopLinkOpening } from '../links/useDesktopLinkOpening.ts';
 export { AccountStandingGate } from '../moderation/AccountStandingGate.tsx';

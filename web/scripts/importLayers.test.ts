@@ -10,8 +10,6 @@ const WEB = dirname(dirname(fileURLToPath(import.meta.url)));
 // side may be a folder (ending in `/`) for everything under it. They are left out of the graph
 // before it is checked, and each must still be there. The list is meant to be empty.
 const PENDING: readonly string[] = [
-  // The talk store moves into web/talk.
-  'state/talk.tsx -> talk/',
   // The kit's failure line, on its way into web/ui, replaces the terms area's own here (terms
   // builds on orvantance, not the other way round).
   'orvantance/MatchScreen.tsx -> terms/ErrorLine.tsx',

@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
 import { PRODUCT_NAMES, useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { useNotifications } from '../state/notifications.tsx';
+import { useNotifications } from '../notifications/notifications.tsx';
 import { useBondLow } from '../organism/index.ts';
 import { IdentityAvatar, OPText, TabIcons } from '../ui/index.ts';
 import { usePressed } from '../ui/usePressed.ts';

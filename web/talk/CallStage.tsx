@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode } from 'react';
-import { useTalk } from '../state/talk.tsx';
+import { useTalk } from './talk.tsx';
 import { activatesSurface, pressedSurface } from './press.ts';
 import type { TileOverlayProps } from './sdk/types.ts';
 

@@ -2,7 +2,7 @@ import { act, configure, fireEvent, render, screen, waitFor } from '@testing-lib
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../api/talk.ts';
 import { I18nProvider } from '../i18n/index.ts';
-import type { Talk } from '../state/talk.tsx';
+import type { Talk } from './talk.tsx';
 import { useTestBackend } from '../test/testBackend.ts';
 import { CallView } from './CallView.tsx';
 import type { TalkMuting } from './muting.ts';
@@ -20,7 +20,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
-vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+vi.mock('./talk.tsx', () => ({ useTalk: () => talk.current }));
 
 const backend = useTestBackend(target);
 let sdk: FakeTalkSdk;

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { TalkMode, TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useTalk } from '../state/talk.tsx';
+import { useTalk } from './talk.tsx';
 import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { CallStage } from './CallStage.tsx';
 import { MuteBadge, ParticipantSheet, displayName } from './CallMuteParts.tsx';

@@ -2,7 +2,7 @@ import { act, configure, fireEvent, render, screen, waitFor } from '@testing-lib
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../api/talk.ts';
 import { I18nProvider } from '../i18n/index.ts';
-import type { Talk } from '../state/talk.tsx';
+import type { Talk } from './talk.tsx';
 import { ChatView } from './ChatView.tsx';
 import type { TalkMuting } from './muting.ts';
 import { createFakeTalkSdk, type FakeChannel, type FakeChatClient, type FakeTalkSdk } from './sdk/fakeSdk.tsx';
@@ -12,7 +12,7 @@ configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
-vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+vi.mock('./talk.tsx', () => ({ useTalk: () => talk.current }));
 const circles = vi.hoisted(() => ({ unmuteInCircle: vi.fn(async () => undefined) }));
 vi.mock('../api/circles.ts', () => circles);
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState, type ComponentType } from 'react';
 import { formatDate } from '../api/time.ts';
 import { inSentence, useTranslation } from '../i18n/index.ts';
-import { useTalk } from '../state/talk.tsx';
+import { useTalk } from './talk.tsx';
 import { Colors, OPText, Spinner } from '../ui/index.ts';
 import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPolicy } from './mutedMessages.ts';
 import type { TalkMuting } from './muting.ts';

@@ -4,7 +4,7 @@ import { errorText } from '../api/errorText.ts';
 import { renameTalkSession, summariseTalkSession, type TalkSession } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
-import { useTalkAccess } from '../state/talkAccess.ts';
+import { useTalkAccess } from './talkAccess.ts';
 import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { sessionHref } from './calls.ts';
 import type { TalkSessionHook } from './useTalkSession.ts';

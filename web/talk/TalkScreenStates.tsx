@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
-import type { Talk } from '../state/talk.tsx';
+import type { Talk } from './talk.tsx';
 import { BackButton, Colors, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
 import styles from './Talk.module.css';
 

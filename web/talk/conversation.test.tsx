@@ -3,8 +3,8 @@ import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import Conversation from '../app/talk/conversation.tsx';
 import { I18nProvider } from '../i18n/index.ts';
-import type { Talk } from '../state/talk.tsx';
-import type { TalkAccess } from '../state/talkAccess.ts';
+import type { Talk } from './talk.tsx';
+import type { TalkAccess } from './talkAccess.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
 
@@ -19,10 +19,10 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 const access = vi.hoisted(() => ({ current: null as unknown as TalkAccess }));
-vi.mock('../state/talkAccess.ts', () => ({ useTalkAccess: () => access.current }));
+vi.mock('./talkAccess.ts', () => ({ useTalkAccess: () => access.current }));
 vi.mock('../state/session.tsx', () => ({ useAppSession: () => ({ sessionId: null }) }));
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
-vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+vi.mock('./talk.tsx', () => ({ useTalk: () => talk.current }));
 
 const backend = useTestBackend(target);
 

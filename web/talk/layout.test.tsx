@@ -3,7 +3,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import TalkLayout from '../app/talk/_layout.tsx';
 import { I18nProvider } from '../i18n/index.ts';
-import type { Talk } from '../state/talk.tsx';
+import type { Talk } from './talk.tsx';
 import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
 
 // These screens take several steps; a busy machine needs more than the default limits.
@@ -11,7 +11,7 @@ configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
-vi.mock('../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+vi.mock('./talk.tsx', () => ({ useTalk: () => talk.current }));
 
 function show(over: Partial<Talk>, path = '/talk/pick') {
   const sdk = createFakeTalkSdk();

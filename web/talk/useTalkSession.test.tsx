@@ -2,7 +2,7 @@ import { act, configure, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
-import type { TalkAccess } from '../state/talkAccess.ts';
+import type { TalkAccess } from './talkAccess.ts';
 import { useTestBackend } from '../test/testBackend.ts';
 import { useTalkSession } from './useTalkSession.ts';
 
@@ -17,7 +17,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 const access = vi.hoisted(() => ({ current: null as unknown as TalkAccess }));
-vi.mock('../state/talkAccess.ts', () => ({ useTalkAccess: () => access.current }));
+vi.mock('./talkAccess.ts', () => ({ useTalkAccess: () => access.current }));
 vi.mock('../state/session.tsx', () => ({ useAppSession: () => ({ sessionId: 'app-1' }) }));
 
 const backend = useTestBackend(target);

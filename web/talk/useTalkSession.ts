@@ -19,7 +19,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { useAppSession } from '../state/session.tsx';
-import { useTalkAccess } from '../state/talkAccess.ts';
+import { useTalkAccess } from './talkAccess.ts';
 
 export const TALK_HEARTBEAT_MS = 30_000;
 const RECORD_GONE = new Set(['talk_session_ended', 'talk_not_participant']);

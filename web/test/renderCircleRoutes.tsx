@@ -1,7 +1,7 @@
 // Test support only: circle screens at an address inside the providers they read.
 import { useLocation, type RouteObject } from 'react-router';
-import { CirclesProvider } from '../state/circles.tsx';
-import { ConnectionsProvider } from '../state/connections.tsx';
+import { CirclesProvider } from '../circles/circles.tsx';
+import { ConnectionsProvider } from '../connections/connections.tsx';
 import { PresenceProvider } from '../presence/presence.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { renderRoutes } from './renderRoutes.tsx';

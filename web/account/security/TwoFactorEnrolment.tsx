@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type RefObject } from 'react';
 import { recoveryCodesOf } from '../../api/account.ts';
 import { enableTwoFactor, setUpTwoFactor } from '../../api/players.ts';
 import { ApiError } from '../../api/request.ts';
-import { QrCode } from '../../codes/QrCode.tsx';
+import { QrCode } from '../../ui/QrCode.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { Colors, copyToClipboard, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';

@@ -8,8 +8,8 @@ import { shelveCircles } from '../../circles/shelves.ts';
 import { ActionError } from '../../circles/ActionError.tsx';
 import styles from '../../circles/Circles.module.css';
 import { useTranslation } from '../../i18n/index.ts';
-import { shelfKey } from '../../state/circleModel.ts';
-import { useCircles } from '../../state/circles.tsx';
+import { shelfKey } from '../../circles/circleModel.ts';
+import { useCircles } from '../../circles/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { HelpButton, KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText } from '../../ui/index.ts';
 

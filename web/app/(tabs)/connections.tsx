@@ -7,7 +7,7 @@ import { sectionsOf } from '../../connections/connectionTexts.ts';
 import { ErrorLine } from '../../connections/ErrorLine.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { useBarcodes } from '../../codes/barcodes.tsx';
-import { useConnections } from '../../state/connections.tsx';
+import { useConnections } from '../../connections/connections.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText } from '../../ui/index.ts';

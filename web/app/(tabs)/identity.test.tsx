@@ -1,8 +1,8 @@
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BarcodesProvider } from '../../codes/barcodes.tsx';
-import { CirclesProvider } from '../../state/circles.tsx';
-import { ConnectionsProvider } from '../../state/connections.tsx';
+import { CirclesProvider } from '../../circles/circles.tsx';
+import { ConnectionsProvider } from '../../connections/connections.tsx';
 import { StorageKeys } from '../../platform/storage.ts';
 import { useTestBackend } from '../../test/testBackend.ts';
 import { loggedInAccount } from '../../test/testMembers.ts';

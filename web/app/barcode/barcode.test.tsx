@@ -1,8 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { BarcodesProvider } from '../../codes/barcodes.tsx';
-import { CirclesProvider } from '../../state/circles.tsx';
-import { ConnectionsProvider } from '../../state/connections.tsx';
+import { CirclesProvider } from '../../circles/circles.tsx';
+import { ConnectionsProvider } from '../../connections/connections.tsx';
 import { PushProvider } from '../../state/push.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';

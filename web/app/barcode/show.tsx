@@ -1,12 +1,12 @@
 import { useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { QrBox } from '../../codes/QrBox.tsx';
+import { QrBox } from '../../ui/QrBox.tsx';
 import { shownValidUntil } from '../../codes/scanTexts.ts';
 import { useCircleShare } from '../../codes/useCircleShare.ts';
 import { useShownCode } from '../../codes/useShownCode.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { useCircles } from '../../state/circles.tsx';
+import { useCircles } from '../../circles/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { actingIdentity, canActAs, isLocalIdentityId } from '../../state/identityState.ts';
 import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';

@@ -1,6 +1,6 @@
 import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
-import { CirclesProvider } from '../../state/circles.tsx';
+import { CirclesProvider } from '../../circles/circles.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { storeSession } from '../../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../../test/testStorage.ts';

@@ -2,7 +2,7 @@ import type { LinkPlatform, LinkPreview, LinkTarget, RedemptionResult } from '..
 import { apiPath } from '../../api/paths.ts';
 import { isJoinToken } from '../../links/joinLinks.ts';
 import { failureText } from '../../codes/failureText.ts';
-import { circleTypeLabel } from '../../state/circleModel.ts';
+import { circleTypeLabel } from '../../circles/circleModel.ts';
 
 // The rules of the invitation screen, kept apart from it so they can be read and tested as tables.
 

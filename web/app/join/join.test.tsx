@@ -5,7 +5,7 @@ import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import { PENDING_LINK_KEY } from '../../links/pendingLink.ts';
 import { AuthProvider, useAuth, type Auth } from '../../state/auth.tsx';
-import { ConnectionsProvider, useConnections } from '../../state/connections.tsx';
+import { ConnectionsProvider, useConnections } from '../../connections/connections.tsx';
 import { IdentityProvider } from '../../state/identity.tsx';
 import { PushProvider } from '../../state/push.tsx';
 import { bumpSync, onSync } from '../../platform/storage.ts';

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { Outlet, useLocation } from 'react-router';
-import { useTalk } from '../../state/talk.tsx';
+import { useTalk } from '../../talk/talk.tsx';
 import { needsTalkConnection } from '../../talk/routeParams.ts';
 import styles from '../../talk/Talk.module.css';
 import { CHAT_THEME, TalkConnecting, TalkSignInAgain } from '../../talk/TalkScreenStates.tsx';

@@ -1,7 +1,7 @@
 import { useNavigate, useSearchParams } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
-import { useCircles } from '../../state/circles.tsx';
-import { useConnections } from '../../state/connections.tsx';
+import { useCircles } from '../../circles/circles.tsx';
+import { useConnections } from '../../connections/connections.tsx';
 import { conversationHref } from '../../talk/calls.ts';
 import { pickerMode } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';

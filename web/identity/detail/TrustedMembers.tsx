@@ -6,7 +6,7 @@ import { Card } from '../../account/Card.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { useCircles } from '../../state/circles.tsx';
+import { useCircles } from '../../circles/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
 import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';

@@ -9,7 +9,7 @@ import { MemoryRouter } from 'react-router';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../../api/talk.ts';
 import { I18nProvider } from '../../i18n/index.ts';
-import type { Talk } from '../../state/talk.tsx';
+import type { Talk } from '../talk.tsx';
 import { CallStage } from '../CallStage.tsx';
 import { CallView } from '../CallView.tsx';
 import type { TalkMuting } from '../muting.ts';
@@ -20,7 +20,7 @@ import type { TalkSdk, VideoClient } from './types.ts';
 configure({ asyncUtilTimeout: 5_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
-vi.mock('../../state/talk.tsx', () => ({ useTalk: () => talk.current }));
+vi.mock('../talk.tsx', () => ({ useTalk: () => talk.current }));
 
 // The service: it takes every request and never answers, so the library waits and nothing
 // leaves this machine.

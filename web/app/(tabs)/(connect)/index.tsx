@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../../../i18n/index.ts';
 import { useIdentity } from '../../../state/identity.tsx';
-import { useNotifications } from '../../../state/notifications.tsx';
+import { useNotifications } from '../../../notifications/notifications.tsx';
 import { usePresence } from '../../../presence/presence.tsx';
 import { HUB_ROWS, type HubRow } from '../../../tabs/hubRows.ts';
 import { badgeCount, notificationsButtonCount, realLifeCaption } from '../../../tabs/tabs.ts';

@@ -8,7 +8,7 @@ import { useFilteredNotifications } from '../../../notifications/useFilteredNoti
 import styles from '../../../notifications/NotificationsScreen.module.css';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
-import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../../../state/notifications.tsx';
+import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../../../notifications/notifications.tsx';
 import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../../ui/index.ts';
 import { FailureText } from '../../../account/FailureText.tsx';
 

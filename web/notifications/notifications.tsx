@@ -9,11 +9,11 @@ import {
 } from '../api/notifications.ts';
 import { OFFLINE_DEMO } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useAnswerGuard, type AnswerTicket } from './answerGuard.ts';
+import { useAnswerGuard, type AnswerTicket } from '../state/answerGuard.ts';
 import { useAppState } from '../platform/appState.ts';
-import { useAuth } from './auth.tsx';
+import { useAuth } from '../state/auth.tsx';
 import { bumpSync } from '../platform/storage.ts';
-import { appendNew } from './playerList.ts';
+import { appendNew } from '../state/playerList.ts';
 
 export const NOTIFICATIONS_PAGE_SIZE = 50;
 export const COUNT_POLL_MS = 60_000;

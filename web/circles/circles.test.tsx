@@ -13,7 +13,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 
-vi.mock('./socialSession.ts', () => import('../test/testSocialSession.ts'));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
 
 const backend = useTestBackend(target);
 

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { Colors, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, Spacing, Spinner } from './index.ts';
 import { QR_LIGHT, QrCode } from './QrCode.tsx';
 import type { QrLevel } from './qrMatrix.ts';
 import styles from './Codes.module.css';

@@ -2,12 +2,12 @@ import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useM
 import { isApiError } from '../api/apiError.ts';
 import { storeErrorText } from '../api/errorText.ts';
 import { fetchTalkToken } from '../api/talk.ts';
-import type { ChatClient, TalkSdk, VideoClient } from '../talk/sdk/types.ts';
-import { ConnectTimeoutError } from '../talk/sdk/connectTimeout.ts';
-import { loadTalkSdk } from '../talk/sdk/loadTalkSdk.ts';
-import { makeTokenProvider } from '../talk/tokenProvider.ts';
-import { hasWebRtc, VIDEO_SUPPORTED } from '../talk/webrtc.ts';
-import { isLocalIdentityId } from './identityState.ts';
+import type { ChatClient, TalkSdk, VideoClient } from './sdk/types.ts';
+import { ConnectTimeoutError } from './sdk/connectTimeout.ts';
+import { loadTalkSdk } from './sdk/loadTalkSdk.ts';
+import { makeTokenProvider } from './tokenProvider.ts';
+import { hasWebRtc, VIDEO_SUPPORTED } from './webrtc.ts';
+import { isLocalIdentityId } from '../state/identityState.ts';
 import { loadTalkCache, saveTalkCache } from '../platform/storage.ts';
 import { useTalkAccess } from './talkAccess.ts';
 
@@ -54,7 +54,7 @@ const IDLE: TalkState = { status: 'idle', error: null, chatClient: null, videoCl
 const TalkContext = createContext<Talk | null>(null);
 
 // Calls can ring only once the talk libraries (themselves loaded lazily) are connected.
-const RingingOverlay = lazy(async () => ({ default: (await import('../talk/RingingOverlay.tsx')).RingingOverlay }));
+const RingingOverlay = lazy(async () => ({ default: (await import('./RingingOverlay.tsx')).RingingOverlay }));
 
 /** One run of connecting: what it made, and whether it was torn down meanwhile. */
 interface Run {

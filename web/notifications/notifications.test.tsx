@@ -16,7 +16,7 @@ vi.mock('../api/config.ts', () => ({
 const session = vi.hoisted(() => ({
   current: { status: 'signedIn', playerId: null as string | null, token: null as string | null },
 }));
-vi.mock('./auth.tsx', () => ({ useAuth: () => session.current }));
+vi.mock('../state/auth.tsx', () => ({ useAuth: () => session.current }));
 vi.mock('../i18n/index.ts', () => ({ useTranslation: () => ({ locale: 'de' }) }));
 
 const backend = useTestBackend(target);

@@ -4,12 +4,12 @@ import { MemoryRouter, useLocation } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
-import { createFakeTalkSdk, type FakeCall, type FakeChatClient, type FakeTalkSdk } from '../talk/sdk/fakeSdk.tsx';
-import { makeTokenProvider, SIGNED_OUT } from '../talk/tokenProvider.ts';
-import { endSessionEra } from './answerGuard.ts';
+import { createFakeTalkSdk, type FakeCall, type FakeChatClient, type FakeTalkSdk } from './sdk/fakeSdk.tsx';
+import { makeTokenProvider, SIGNED_OUT } from './tokenProvider.ts';
+import { endSessionEra } from '../state/answerGuard.ts';
 import type { TalkAccess } from './talkAccess.ts';
 import { TalkProvider, useTalk } from './talk.tsx';
-import { ConnectTimeoutError } from '../talk/sdk/connectTimeout.ts';
+import { ConnectTimeoutError } from './sdk/connectTimeout.ts';
 import { saveTalkCache } from '../platform/storage.ts';
 
 // These screens take several steps; a busy machine needs more than the default limits.

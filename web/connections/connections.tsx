@@ -16,8 +16,8 @@ import {
   putFirst,
   requireWriteIdentity,
   usePlayerList,
-} from './playerList.ts';
-import { useSocialSession } from './socialSession.ts';
+} from '../state/playerList.ts';
+import { useSocialSession } from '../state/socialSession.ts';
 
 export interface ConnectionsStore extends ListFields<Connection> {
   /** A token and a selected identity that has reached the backend. */

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchConnections } from '../api/connections.ts';
 import { fileReport } from '../api/reports.ts';
 import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
-import { endSessionEra } from './answerGuard.ts';
+import { endSessionEra } from '../state/answerGuard.ts';
 import { ConnectionsProvider, useConnections } from './connections.tsx';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 
@@ -15,7 +15,7 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 
-vi.mock('./socialSession.ts', () => import('../test/testSocialSession.ts'));
+vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'));
 
 const backend = useTestBackend(target);
 

@@ -39,10 +39,10 @@ import {
   requireWriteIdentity,
   usePlayerList,
   type ListOwner,
-} from './playerList.ts';
+} from '../state/playerList.ts';
 import { isMember } from './circleModel.ts';
-import { useSocialSession } from './socialSession.ts';
-import { useStableFields } from './stableFields.ts';
+import { useSocialSession } from '../state/socialSession.ts';
+import { useStableFields } from '../state/stableFields.ts';
 
 export interface CirclesStore extends ListFields<Circle> {
   canWrite: boolean;

@@ -1,6 +1,6 @@
-import { useAuth, type AuthStatus } from './auth.tsx';
-import { useIdentity } from './identity.tsx';
-import type { Identity } from './identityState.ts';
+import { useAuth, type AuthStatus } from '../state/auth.tsx';
+import { useIdentity } from '../state/identity.tsx';
+import type { Identity } from '../state/identityState.ts';
 
 /** What the talk area takes from sign-in and the identity store. */
 export interface TalkAccess {
