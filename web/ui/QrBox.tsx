@@ -2,7 +2,7 @@ import type { CSSProperties } from 'react';
 import { Colors, Spacing, Spinner } from './index.ts';
 import { QR_LIGHT, QrCode } from './QrCode.tsx';
 import type { QrLevel } from './qrMatrix.ts';
-import styles from './Codes.module.css';
+import styles from './QrBox.module.css';
 
 export interface QrBoxProps {
   /** The code to show; null shows an empty box (after a failure, say). */

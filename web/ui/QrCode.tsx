@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { qrMatrix, qrPath, type QrLevel } from './qrMatrix.ts';
-import styles from './Codes.module.css';
+import styles from './QrBox.module.css';
 
 /** The colours every code of this client is drawn in. */
 export const QR_DARK = '#080410';
