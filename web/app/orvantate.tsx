@@ -13,7 +13,7 @@ import { canActAs } from '../state/identityState.ts';
 import { useProximity } from '../state/proximity.tsx';
 import { usePush } from '../state/push.tsx';
 import { KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../ui/index.ts';
-import { FailureText } from '../account/FailureText.tsx';
+import { FailureText } from '../ui/FailureText.tsx';
 
 const QR_SIZE = 220;
 const content: CSSProperties = { padding: `${Spacing.five}px 0 ${Spacing.six}px`, gap: Spacing.four };

@@ -3,7 +3,7 @@ import { useNavigate } from 'react-router';
 import { actionErrorText } from '../api/errorText.ts';
 import { useGoBack } from '../account/useGoBack.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage } from '../state/circleModel.ts';

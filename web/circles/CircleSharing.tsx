@@ -1,7 +1,7 @@
 import type { Circle, CircleSharingChange, SharingLevel } from '../api/circles.ts';
 import type { LocationSharing } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useCircles } from '../state/circles.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';

@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { canManage } from '../state/circleModel.ts';
 import { useCircles } from '../state/circles.tsx';
 import type { KeyedActions } from '../state/keyedActions.ts';

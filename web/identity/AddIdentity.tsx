@@ -1,11 +1,9 @@
 import { useState } from 'react';
-import { Card } from '../account/Card.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { failure } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { OPButton, OPField, Spacing } from '../ui/index.ts';
+import { Card, FailureText, OPButton, OPField, Spacing } from '../ui/index.ts';
 import { identityErrorText } from './identityErrors.ts';
-import { FailureText } from '../account/FailureText.tsx';
 
 const NAME_MIN = 2;
 

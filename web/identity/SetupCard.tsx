@@ -1,10 +1,9 @@
 import { useRef, useState } from 'react';
-import { claimReady } from '../account/formRules.ts';
-import { Card } from '../account/Card.tsx';
+import { claimReady } from '../forms/formRules.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { Colors, EMAIL_ENTRY, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Card, Colors, EMAIL_ENTRY, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
 
 /** Secures a nickname-only account with an e-mail address and a password (the claim). */
 export function SetupCard({ blocked }: { blocked: boolean }) {

@@ -5,7 +5,7 @@ import { strangersChange } from '../orvantance/settingsRules.ts';
 import { scopeParams } from '../orvantance/scope.ts';
 import { useOrvantanceSettings } from '../orvantance/useOrvantanceSettings.ts';
 import { OPButton, OPText, Spacing } from '../ui/index.ts';
-import { SwitchRow } from './Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 
 const STRANGERS = 'strangers';
 

@@ -39,6 +39,9 @@ export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts'
 export { ConsentLine } from './ConsentLine.tsx';
 export { LanguageMarquee, type LanguageMarqueeProps } from './LanguageMarquee.tsx';
 export { OfflineBanner, OfflineNotice, type OfflineBannerProps } from './OfflineBanner.tsx';
+export { Card, type CardProps } from './Card.tsx';
+export { FailureText, type FailureRetry, type FailureTextProps, type FailureTone } from './FailureText.tsx';
+export { SwitchRow, type SwitchRowProps } from './SwitchRow.tsx';
 export { copyToClipboard, openExternal, shareLink, type ShareRequest, type ShareResult } from './sharing.ts';
 export { TabIcons, type TabName } from './tabIcons.ts';
 export {

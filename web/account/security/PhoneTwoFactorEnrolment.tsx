@@ -4,12 +4,10 @@ import { errorText } from '../../api/errorText.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success } from '../../organism/haptics.ts';
-import { OPButton, OPText, Spacing } from '../../ui/index.ts';
+import { Card, FailureText, OPButton, OPText, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
-import { Card } from '../Card.tsx';
-import { ChannelButtons } from '../ChannelButtons.tsx';
-import { FailureText } from '../FailureText.tsx';
-import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../formRules.ts';
+import { ChannelButtons } from '../../forms/ChannelButtons.tsx';
+import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../../forms/formRules.ts';
 import { FactorOn } from './RecoveryCodes.tsx';
 import { useRunningReport, type EnrolmentProps } from './TwoFactorEnrolment.tsx';
 

@@ -2,8 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { requestEmailChange } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import { readAccount, secondFactors } from '../../account/accountStatus.ts';
-import { FailureText } from '../../account/FailureText.tsx';
-import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady } from '../../account/formRules.ts';
+import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady } from '../../forms/formRules.ts';
 import { PhoneCodeRow } from '../../account/security/PhoneCodeRow.tsx';
 import { usePhoneCode } from '../../account/security/usePhoneCode.ts';
 import { useGoBack } from '../../account/useGoBack.ts';
@@ -12,9 +11,9 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
-import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
+import { CurrentPasswordField } from '../../forms/CurrentPasswordField.tsx';
 
 export default function ChangeEmailScreen() {
   const { t } = useTranslation();

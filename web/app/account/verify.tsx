@@ -1,15 +1,13 @@
 import { useEffect, useState } from 'react';
 import { actionErrorText } from '../../api/errorText.ts';
 import { fetchVerification, refreshVerification, startVerification, type VerificationRecord } from '../../api/verification.ts';
-import { Card } from '../../account/Card.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
 import { chosenIdentityId, eligibleIdentities, failureReasonKey, providerPage, startableIdentity } from '../../account/verifyRules.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { BackButton, Colors, IdentityChips, KeyboardScreen, OPButton, openExternal, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
+import { BackButton, Card, Colors, FailureText, IdentityChips, KeyboardScreen, OPButton, openExternal, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
 
 /** The primary language of the host's first preferred language, for the provider's page. */
 function hostLanguage(): string | null {

@@ -2,17 +2,15 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { checkRecoveryCode, resetPassword, startRecovery } from '../../api/recovery.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
-import { Card } from '../../account/Card.tsx';
-import { ChannelButtons } from '../../account/ChannelButtons.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
-import { codeReady, newPasswordReady, PHONE_CODE_MIN, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
-import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
-import { PhoneCodeForm } from '../../account/PhoneCodeForm.tsx';
+import { ChannelButtons } from '../../forms/ChannelButtons.tsx';
+import { codeReady, newPasswordReady, PHONE_CODE_MIN, RECOVERY_PASSWORD_MIN } from '../../forms/formRules.ts';
+import { NewPasswordFields } from '../../forms/NewPasswordFields.tsx';
+import { PhoneCodeForm } from '../../forms/PhoneCodeForm.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { classifyIdentifier } from '../../recovery/identifier.ts';
 import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { Card, FailureText, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 type Step =
   | { kind: 'ask' }

@@ -1,15 +1,13 @@
 import { useRef, useState } from 'react';
 import { Navigate, useNavigate, useSearchParams } from 'react-router';
 import { resetPassword } from '../../api/recovery.ts';
-import { Card } from '../../account/Card.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
-import { newPasswordReady, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
-import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
+import { newPasswordReady, RECOVERY_PASSWORD_MIN } from '../../forms/formRules.ts';
+import { NewPasswordFields } from '../../forms/NewPasswordFields.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { tap } from '../../organism/haptics.ts';
 import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { Card, EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 export default function ResetPasswordScreen() {
   const [params] = useSearchParams();

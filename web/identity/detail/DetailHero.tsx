@@ -1,7 +1,6 @@
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
-import { Colors, EditableAvatar, OPLink, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
-import { FailureText } from '../../account/FailureText.tsx';
+import { Colors, EditableAvatar, FailureText, OPLink, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
 
 interface Props {
   identity: Identity;

@@ -2,15 +2,13 @@ import { useEffect, useState } from 'react';
 import type { AccessEntry, AccessKind } from '../../api/identities.ts';
 import type { CircleMember } from '../../api/circles.ts';
 import { utcInstant } from '../../api/time.ts';
-import { Card } from '../../account/Card.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../state/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Colors, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
+import { Card, Colors, FailureText, IdentityAvatar, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
-import { FailureText } from '../../account/FailureText.tsx';
 
 /** The key under which a failure to load a circle's members shows. */
 export const MEMBERS_KEY = 'members';

@@ -10,7 +10,7 @@ import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { useNotifications } from '../../../state/notifications.tsx';
 import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, TabBarClearance } from '../../../ui/index.ts';
-import { FailureText } from '../../../account/FailureText.tsx';
+import { FailureText } from '../../../ui/FailureText.tsx';
 
 type Filter = 'all' | NotificationGroup;
 const FILTERS: readonly Filter[] = ['all', 'connections', 'realLife', 'orvantance', 'talk'];
