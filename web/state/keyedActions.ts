@@ -48,6 +48,8 @@ export interface KeyedActions {
   isBusy(key?: string): boolean;
   /** The failure text standing under the key's controls, or null. */
   errorOf(key: string): string | null;
+  /** The failure text standing under any key (with `errors: 'last'`, the one failure), or null. */
+  readonly error: string | null;
   /** The failure under the key with its code apart, or null. */
   failureAt(key: string): Failure | null;
   /** The failure text of the first key that `belongs` accepts (with `errors: 'last'`, the one failure), or null. */
@@ -194,6 +196,7 @@ export function useKeyedActions(settings: ActionErrorText | KeyedActionsOptions 
       busyKey,
       isBusy: (key?: string) => (key === undefined ? busyKey !== null : busyKey === key),
       errorOf: (key: string) => errors.get(key)?.text ?? null,
+      error: errors.values().next().value?.text ?? null,
       failureAt: (key: string) => errors.get(key) ?? null,
       errorWhere: (belongs: (key: string) => boolean) => {
         for (const [key, failure] of errors) if (belongs(key)) return failure.text;

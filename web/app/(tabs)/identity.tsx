@@ -13,6 +13,7 @@ import { useIdentity } from '../../state/identity.tsx';
 import type { Identity } from '../../state/identityState.ts';
 import {
   Colors,
+  FailureText,
   GearIcon,
   HelpButton,
   IconButton,
@@ -111,11 +112,7 @@ export default function IdentityTabScreen() {
               </OPText>
             </div>
           </div>
-          {picture.error ? (
-            <OPText variant="caption" style={{ color: Colors.primary }} role="alert">
-              {picture.error}
-            </OPText>
-          ) : null}
+          <FailureText text={picture.error} tone="hero" />
         </section>
       ) : null}
 
@@ -137,11 +134,7 @@ export default function IdentityTabScreen() {
               onSettings={() => void navigate(apiPath`/identity/${identity.id}`)}
             />
           ))}
-          {picture.error ? (
-            <OPText variant="caption" style={{ color: Colors.primary }} role="alert">
-              {picture.error}
-            </OPText>
-          ) : null}
+          <FailureText text={picture.error} tone="hero" />
           <AddIdentity />
         </section>
       )}

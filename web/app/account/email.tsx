@@ -23,7 +23,7 @@ export default function ChangeEmailScreen() {
   const [newEmail, setNewEmail] = useState('');
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const actions = useKeyedActions((reason) => errorText(reason));
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
   const busy = actions.isBusy();
   const [sentTo, setSentTo] = useState<string | null>(null);
   const phone = usePhoneCode(token);
@@ -56,11 +56,7 @@ export default function ChangeEmailScreen() {
     const result = await actions.run('save', () =>
       requestEmailChange(token, { newEmail: trimmed, password, ...(on ? { twoFactorCode: code.trim() } : {}) }),
     );
-    if (!result.ok) {
-      if ('error' in result) failure();
-      return;
-    }
-    success();
+    if (!result.ok) return;
     setSentTo(result.value.pendingEmail ?? trimmed);
     setPassword('');
     setCode('');

@@ -18,7 +18,7 @@ export default function ChangePasswordScreen() {
   const [current, setCurrent] = useState('');
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
-  const actions = useKeyedActions((reason) => errorText(reason));
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
   const busy = actions.isBusy();
   const [changed, setChanged] = useState(false);
   const newPasswordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
@@ -29,11 +29,7 @@ export default function ChangePasswordScreen() {
     if (!ready || !token) return;
     tap();
     const result = await actions.run('save', () => changePassword(token, current, password));
-    if (!result.ok) {
-      if ('error' in result) failure();
-      return;
-    }
-    success();
+    if (!result.ok) return;
     setCurrent('');
     setPassword('');
     setRepeat('');

@@ -42,7 +42,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
   const [mode, setMode] = useState<Mode>({ kind: 'overview' });
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const actions = useKeyedActions((reason) => errorText(reason));
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
   const busy = actions.isBusy();
   const [finishing, setFinishing] = useState(false);
   const [enrolling, setEnrolling] = useState(false);
@@ -98,13 +98,9 @@ function SecondFactorsScreen({ token }: { token: string }) {
       const result = await actions.run('remove', () => disableTwoFactor(token, { password, code: code.trim(), method: removal.method }), {
         followUp: () => refreshStatus(),
       });
-      if (!result.ok) {
-        if ('error' in result) failure();
-        return;
-      }
+      if (!result.ok) return;
       setPassword('');
       setCode('');
-      success();
       overview();
     };
     return (

@@ -31,22 +31,16 @@ export default function IdentityDetailScreen() {
   const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage } = useIdentity();
   const identity = identities.find((entry) => entry.id === id) ?? null;
   const owned = identity !== null && identity.shared !== true;
-  const actions = useKeyedActions();
   // Only the last failure shows, at the place of the action it belongs to.
-  const [lastKey, setLastKey] = useState<string | null>(null);
+  const actions = useKeyedActions({ errors: 'last', onSucceeded: success, onFailed: failure });
   const [deleting, setDeleting] = useState(false);
   const goBack = useGoBack('/identity');
   const trusted = useTrustedMembers(owned ? identity.id : null);
 
   const act = useCallback(
     async <T,>(key: string, action: () => Promise<T>, followUp?: () => void): Promise<boolean> => {
-      if (actions.isBusy()) return false;
-      setLastKey(key);
       const result = await actions.run(key, action);
-      if (result.ok) {
-        success();
-        followUp?.();
-      } else if (result.error !== undefined) failure();
+      if (result.ok) followUp?.();
       return result.ok;
     },
     [actions],
@@ -64,8 +58,7 @@ export default function IdentityDetailScreen() {
   }
 
   const running = actions.busyKey;
-  const errorAt = (belongs: (key: string) => boolean): string | null =>
-    lastKey !== null && belongs(lastKey) ? actions.errorOf(lastKey) : null;
+  const errorAt = actions.errorWhere;
 
   const changePicture = () =>
     void act('heroPicture', async () => {
@@ -111,10 +104,7 @@ export default function IdentityDetailScreen() {
           trusted={trusted}
           actions={actions}
           errorText={errorAt((key) => !OWN_PLACES.has(key))}
-          onMembersError={(error) => {
-            setLastKey(MEMBERS_KEY);
-            actions.fail(MEMBERS_KEY, actionErrorText(error));
-          }}
+          onMembersError={(error) => actions.fail(MEMBERS_KEY, actionErrorText(error))}
           access={{
             grant: (playerId: string, kind: AccessKind) =>
               access(`${playerId}#${kind}`, (session) => grantIdentityAccess(session, identity.id, playerId, kind)),
