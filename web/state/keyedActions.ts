@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { actionErrorText, type Failure } from '../api/errorText.ts';
 import { currentSessionEra } from './answerGuard.ts';
 import { useMountedRef } from './mountedRef.ts';
@@ -118,15 +118,6 @@ export function useKeyedActions(settings: ActionErrorText | KeyedActionsOptions 
   const shown: Shown = stored.era === era.current ? stored : { era: era.current, busyKey: null, errors: NO_ERRORS };
   const mounted = useMountedRef();
 
-  useEffect(
-    () => () => {
-      if (!scoped) return;
-      era.current += 1;
-      inFlight.current = null;
-    },
-    [scoped],
-  );
-
   /** Changes what is shown, unless the era it was meant for has ended. */
   const change = useCallback((forEra: number, next: (current: Shown) => Shown) => {
     if (!mounted.current || forEra !== era.current) return;
@@ -151,7 +142,8 @@ export function useKeyedActions(settings: ActionErrorText | KeyedActionsOptions 
       inFlight.current = ticket;
       const runEra = era.current;
       const session = currentSessionEra();
-      const live = () => runEra === era.current && (!scoped || session === currentSessionEra());
+      // A scoped run also ends with the sign-in session and with the screen.
+      const live = () => runEra === era.current && (!scoped || (session === currentSessionEra() && mounted.current));
       change(runEra, (current) => ({ ...current, busyKey: key }));
       setError(runEra, key, null);
       try {
@@ -181,7 +173,7 @@ export function useKeyedActions(settings: ActionErrorText | KeyedActionsOptions 
         }
       }
     },
-    [change, setError, scoped],
+    [change, setError, scoped, mounted],
   );
 
   const reset = useCallback(() => {

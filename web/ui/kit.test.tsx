@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { MemoryRouter, Navigate, Route, Routes, useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
-import { BackButton, ConsentLine, IconButton, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors } from './index.ts';
+import { BackButton, ConsentLine, FailureText, IconButton, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors, SwitchRow } from './index.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 vi.mock('../i18n/index.ts', async () => (await import('./kitTestLocale.ts')).i18nStandIn);
@@ -49,6 +49,57 @@ describe('OPField', () => {
     expect(input.type).toBe('text');
     fireEvent.click(screen.getByRole('button', { name: 'Hide password' }));
     expect(input.type).toBe('password');
+  });
+});
+
+describe('SwitchRow', () => {
+  it('asks for the other state and shows only what it is told; an inactive switch asks nothing', () => {
+    const onChange = vi.fn();
+    const { rerender } = render(<SwitchRow label="Newsletter" hint="Now and then" on={false} onChange={onChange} />);
+    const toggle = screen.getByRole('switch', { name: 'Newsletter' });
+    fireEvent.click(toggle);
+    expect(onChange).toHaveBeenLastCalledWith(true);
+    expect(toggle.getAttribute('aria-checked')).toBe('false');
+    rerender(<SwitchRow label="Newsletter" hint="Now and then" on onChange={onChange} disabled />);
+    fireEvent.click(toggle);
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
+    expect(screen.getByText('Now and then')).toBeTruthy();
+  });
+});
+
+describe('FailureText', () => {
+  it('shows nothing without a failure', () => {
+    const { container } = render(<FailureText text={null} code="ignored" />);
+    expect(container.textContent).toBe('');
+  });
+
+  it('announces the text with its code beneath as one failure', () => {
+    render(<FailureText text="Could not verify that code." code="invalid_code" />);
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toBe('Could not verify that code.invalid_code');
+    expect(screen.getByText('invalid_code').className).toContain('secondary');
+  });
+
+  it.each([
+    ['accent', 'accent'],
+    ['hero', 'hero'],
+  ] as const)('writes a failure in the %s tone', (tone, className) => {
+    render(<FailureText text="Failed" tone={tone} />);
+    expect(screen.getByRole('alert').className).toContain(className);
+  });
+
+  it('writes a danger failure in the danger colour', () => {
+    render(<FailureText text="Failed" tone="danger" />);
+    expect(screen.getByRole('alert').style.color).toBe(rgb(Colors.danger));
+  });
+
+  it('offers a retry outside what is announced', () => {
+    const onPress = vi.fn();
+    render(<FailureText text="Not loaded" retry={{ label: 'Try again', onPress }} />);
+    expect(screen.getByRole('alert').textContent).toBe('Not loaded');
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onPress).toHaveBeenCalledTimes(1);
   });
 });
 
