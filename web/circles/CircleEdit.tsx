@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { actionErrorText } from '../api/errorText.ts';
-import { useGoBack } from '../account/useGoBack.ts';
+import { useGoBack } from '../ui/useGoBack.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAuth } from '../state/auth.tsx';

@@ -28,6 +28,7 @@ export { useInactiveControl, type InactiveControlProps } from './inactiveControl
 export { IconButton, type IconButtonProps } from './IconButton.tsx';
 export { BackButton, type BackButtonProps } from './BackButton.tsx';
 export { hasInAppHistory } from './history.ts';
+export { useGoBack } from './useGoBack.ts';
 export { HelpButton, type HelpButtonProps } from './HelpButton.tsx';
 export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
 export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';

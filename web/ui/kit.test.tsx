@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { MemoryRouter, Navigate, Route, Routes, useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
-import { BackButton, ConsentLine, FailureText, IconButton, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors, SwitchRow } from './index.ts';
+import { BackButton, ConsentLine, FailureText, useGoBack, IconButton, IdentityAvatar, OPButton, OPField, OPText, Palette, Colors, SwitchRow } from './index.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
 vi.mock('../i18n/index.ts', async () => (await import('./kitTestLocale.ts')).i18nStandIn);
@@ -311,6 +311,47 @@ describe('BackButton', () => {
       back();
       await waitFor(() => expect(window.location.pathname).toBe('/onboarding/welcome'));
       expect(window.history.state?.idx).toBe(0);
+    } finally {
+      router.dispose();
+      window.history.replaceState(null, '', '/');
+    }
+  });
+});
+
+describe('useGoBack', () => {
+  function Close() {
+    const goBack = useGoBack('/account');
+    return <OPButton label="Close" onPress={goBack} />;
+  }
+
+  it('leads a screen redirected to at the first entry to its fallback, and steps back only once for a double press', async () => {
+    // Opened at an address that redirects: the screen is the first entry, under a new key.
+    window.history.replaceState(null, '', '/old-address');
+    const router = createTestRouter(
+      [
+        { path: '/old-address', element: <Navigate to="/account/password" replace /> },
+        { path: '/account/password', element: <><Close /><Where /></> },
+        { path: '/account', element: <Where /> },
+        { path: '/identity', element: <Where /> },
+      ],
+      { browser: true },
+    );
+    try {
+      render(<TestRouterProvider router={router} />);
+      await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/account/password'));
+      act(() => fireEvent.click(screen.getByRole('button', { name: 'Close' })));
+      await waitFor(() => expect(window.location.pathname).toBe('/account'));
+
+      await act(() => router.navigate('/identity'));
+      await act(() => router.navigate('/account/password'));
+      act(() => {
+        const close = screen.getByRole('button', { name: 'Close' });
+        fireEvent.click(close);
+        fireEvent.click(close);
+      });
+      await waitFor(() => expect(window.location.pathname).toBe('/identity'));
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(window.location.pathname).toBe('/identity');
     } finally {
       router.dispose();
       window.history.replaceState(null, '', '/');

@@ -5,13 +5,12 @@ import { readAccount, secondFactors } from '../../account/accountStatus.ts';
 import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady } from '../../forms/formRules.ts';
 import { PhoneCodeRow } from '../../account/security/PhoneCodeRow.tsx';
 import { usePhoneCode } from '../../account/security/usePhoneCode.ts';
-import { useGoBack } from '../../account/useGoBack.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, useGoBack } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
 import { CurrentPasswordField } from '../../forms/CurrentPasswordField.tsx';
 

@@ -3,12 +3,11 @@ import { changePassword } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import { ACCOUNT_PASSWORD_MIN, newPasswordReady } from '../../forms/formRules.ts';
 import { NewPasswordFields } from '../../forms/NewPasswordFields.tsx';
-import { useGoBack } from '../../account/useGoBack.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { FailureText, focusOnNext, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
+import { FailureText, focusOnNext, KeyboardScreen, OPButton, OPText, ScreenHeader, useGoBack } from '../../ui/index.ts';
 import { CurrentPasswordField } from '../../forms/CurrentPasswordField.tsx';
 
 export default function ChangePasswordScreen() {

@@ -8,7 +8,6 @@ import {
   setIdentityAccessInactive,
   type AccessKind,
 } from '../../api/identities.ts';
-import { useGoBack } from '../../account/useGoBack.ts';
 import { DeleteDialog } from '../../identity/detail/DeleteDialog.tsx';
 import { DetailHero } from '../../identity/detail/DetailHero.tsx';
 import { NameCard } from '../../identity/detail/NameCard.tsx';
@@ -19,7 +18,7 @@ import { failure, success } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { pickProfileImage, useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, Colors, KeyboardScreen, OPButton, Spacing, Spinner } from '../../ui/index.ts';
+import { BackButton, Colors, KeyboardScreen, OPButton, Spacing, Spinner, useGoBack } from '../../ui/index.ts';
 
 const HERO_KEYS = new Set(['heroPicture', 'removePicture']);
 const OWN_PLACES = new Set(['heroPicture', 'removePicture', 'name', 'delete']);
