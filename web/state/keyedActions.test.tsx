@@ -3,16 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api/apiError.ts';
 import { endSessionEra } from './answerGuard.ts';
 import { useKeyedActions, type KeyedActionsOptions } from './keyedActions.ts';
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from '../test/deferred.ts';
 
 describe('useKeyedActions', () => {
   it('ignores every press while one action runs, also a second press in the same tick', async () => {

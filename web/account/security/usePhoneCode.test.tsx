@@ -2,19 +2,10 @@ import { act, renderHook } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../api/apiError.ts';
 import { usePhoneCode } from './usePhoneCode.ts';
+import { deferred, type Deferred } from '../../test/deferred.ts';
 
 const send = vi.hoisted(() => vi.fn());
 vi.mock('../../api/account.ts', () => ({ sendTwoFactorCode: send }));
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 beforeEach(() => send.mockReset());
 
@@ -31,8 +22,8 @@ describe('the phone code row', () => {
   });
 
   it.each([
-    ['answers', (gate: ReturnType<typeof deferred<{ sentTo: string | null }>>) => gate.resolve({ sentTo: '+1 old' })],
-    ['fails', (gate: ReturnType<typeof deferred<{ sentTo: string | null }>>) => gate.reject(new ApiError('client', 'refused', { serverMessage: 'Not yours' }))],
+    ['answers', (gate: Deferred<{ sentTo: string | null }>) => gate.resolve({ sentTo: '+1 old' })],
+    ['fails', (gate: Deferred<{ sentTo: string | null }>) => gate.reject(new ApiError('client', 'refused', { serverMessage: 'Not yours' }))],
   ])('after a new sign-in, drops what the old request %s and asks again at once', async (_label, settle) => {
     const gate = deferred<{ sentTo: string | null }>();
     send.mockReturnValueOnce(gate.promise).mockResolvedValueOnce({ sentTo: '+1 new' });
