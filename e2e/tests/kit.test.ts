@@ -42,6 +42,11 @@ async function openGallery(locale: 'en' | 'ar') {
   await page.goto(`${gallery.origin}/`, { waitUntil: 'load' });
   await page.waitForFunction(() => document.fonts.status === 'loaded' && !!document.querySelector('[data-variant="display"]'));
   await page.waitForFunction((rtl) => (document.documentElement.dir === 'rtl') === rtl, locale === 'ar');
+  // The page's direction is set before the texts render again in the chosen locale.
+  await page.waitForFunction((rtl) => {
+    const eyebrow = document.querySelector('[data-variant="eyebrow"]');
+    return !!eyebrow && getComputedStyle(eyebrow).textAlign === (rtl ? 'right' : 'left');
+  }, locale === 'ar');
   return { page, errors };
 }
 

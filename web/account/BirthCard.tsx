@@ -1,12 +1,15 @@
 import { useState } from 'react';
 import { updateAccount } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, OPLink, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, OPButton, OPField, OPLink, OPText, Spacing } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
 import { BirthDateField } from './BirthDateField.tsx';
 import { BirthPlaceField } from './BirthPlaceField.tsx';
 import {
+  BIRTH_TIME_MAX,
+  birthDateValid,
   birthSummary,
+  birthTimeValid,
   chartChanged,
   chartToSave,
   draftFrom,
@@ -16,9 +19,6 @@ import {
   withPlaceText,
   type ChartDraft,
 } from './birthRules.ts';
-import { Card } from './Card.tsx';
-import { FailureText } from './FailureText.tsx';
-import { BIRTH_TIME_MAX, birthDateValid, birthTimeValid } from './formRules.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
 
 type Notice = 'app.account.birthDateChangeNotice' | 'app.account.birthDateChangeSpent';

@@ -2,11 +2,9 @@ import { useState } from 'react';
 import { updateAccount } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
-import { KeyboardSheet, OPButton, OPField, OPLink, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPLink, OPText, Spacing } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
-import { Card } from './Card.tsx';
 import { countryName, filterCountries } from './countries.ts';
-import { FailureText } from './FailureText.tsx';
 import type { AccountChanges } from './useAccountChanges.ts';
 
 export function CountryCard({ view, changes }: { view: AccountView; changes: AccountChanges }) {

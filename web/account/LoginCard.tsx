@@ -2,10 +2,8 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { cancelEmailChange, resendConfirmationEmail } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, OPLink, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, OPButton, OPLink, OPText, Spacing } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
-import { Card } from './Card.tsx';
-import { FailureText } from './FailureText.tsx';
 import type { AccountChanges } from './useAccountChanges.ts';
 
 /** The login address, its confirmation and a waiting new address; the ways to change both. */

@@ -1,10 +1,7 @@
 import { updateAccount, type AccountUpdate } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, OPText, Spacing, SwitchRow } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
-import { Card } from './Card.tsx';
-import { FailureText } from './FailureText.tsx';
-import { ToggleRow } from './ToggleRow.tsx';
 import type { AccountChanges, ChangeTag } from './useAccountChanges.ts';
 
 interface Row {
@@ -39,11 +36,11 @@ export function NotificationsCard({ view, changes }: { view: AccountView; change
         {t('app.account.notifications.title')}
       </OPText>
       {ROWS.map((row) => (
-        <ToggleRow
+        <SwitchRow
           key={row.field}
           label={t(row.label)}
-          caption={t(row.caption)}
-          value={view[row.field]}
+          hint={t(row.caption)}
+          on={view[row.field]}
           disabled={changes.disabled}
           onChange={(value) => {
             const change: AccountUpdate = { [row.field]: value };

@@ -2,13 +2,11 @@ import { useEffect, useRef, useState } from 'react';
 import { checkPhoneVerification, removePhoneNumber, startPhoneVerification } from '../api/account.ts';
 import type { TwoFactorChannel } from '../api/players.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { KeyboardSheet, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
-import { Card } from './Card.tsx';
-import { ChannelButtons } from './ChannelButtons.tsx';
-import { FailureText } from './FailureText.tsx';
-import { PhoneCodeForm } from './PhoneCodeForm.tsx';
-import { codeReady, PHONE_CODE_MIN, phoneTextReady } from './formRules.ts';
+import { ChannelButtons } from '../forms/ChannelButtons.tsx';
+import { PhoneCodeForm } from '../forms/PhoneCodeForm.tsx';
+import { codeReady, PHONE_CODE_MIN, phoneTextReady } from '../forms/formRules.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
 
 /** From this width the field and the send line stand side by side. */

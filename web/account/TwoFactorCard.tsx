@@ -1,8 +1,7 @@
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, OPText } from '../ui/index.ts';
+import { Card, OPButton, OPText } from '../ui/index.ts';
 import { twoFactorLineKey, type AccountView } from './accountStatus.ts';
-import { Card } from './Card.tsx';
 
 export function TwoFactorCard({ view, disabled }: { view: AccountView; disabled: boolean }) {
   const { t } = useTranslation();

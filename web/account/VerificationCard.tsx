@@ -1,8 +1,7 @@
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
-import { OPLink, OPText } from '../ui/index.ts';
+import { Card, OPLink, OPText } from '../ui/index.ts';
 import { verificationLineKey, type AccountView } from './accountStatus.ts';
-import { Card } from './Card.tsx';
 
 export function VerificationCard({ view, disabled }: { view: AccountView; disabled: boolean }) {
   const { t } = useTranslation();

@@ -1,6 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import type { StoredBirthChart } from './accountStatus.ts';
-import { birthSummary, chartChanged, chartToSave, draftFrom, isLocating, shownZone, withPick, withPlaceText } from './birthRules.ts';
+import {
+  birthDateValid,
+  birthSummary,
+  birthTimeValid,
+  chartChanged,
+  chartToSave,
+  draftFrom,
+  isLocating,
+  shownZone,
+  withPick,
+  withPlaceText,
+} from './birthRules.ts';
 
 const PARIS = { name: 'Paris, France', latitude: 48.8566, longitude: 2.3522, timeZoneId: 'Europe/Paris' };
 const stored: StoredBirthChart = { birthTimeLocal: '07:05', birthPlace: 'Osaka, Japan', timeZoneId: 'Asia/Tokyo', placeResolved: true };
@@ -59,5 +70,33 @@ describe('the stored birth data line', () => {
 
   it('shows a stored date that is no day as it is stored, never as the day it would roll over to', () => {
     expect(birthSummary('1990-02-31', null, 'en')).toBe('1990-02-31');
+  });
+});
+
+describe('birth date and time', () => {
+  it.each([
+    ['', true],
+    ['  ', true],
+    ['2000-01-01', true],
+    [' 2000-01-01 ', true],
+    // Whether the day exists is the backend's to judge.
+    ['2000-02-31', true],
+    ['2000-1-1', false],
+    ['01.01.2000', false],
+  ])('the birth date %j is valid: %s', (text, valid) => {
+    expect(birthDateValid(text)).toBe(valid);
+  });
+
+  it.each([
+    ['', true],
+    ['00:00', true],
+    ['07:05', true],
+    ['23:59', true],
+    ['24:00', false],
+    ['7:05', false],
+    ['12:60', false],
+    ['1205', false],
+  ])('the birth time %j is valid: %s', (text, valid) => {
+    expect(birthTimeValid(text)).toBe(valid);
   });
 });

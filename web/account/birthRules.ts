@@ -73,3 +73,20 @@ export function longDate(date: string, locale: string): string {
 export function birthSummary(date: string, chart: StoredBirthChart | null, locale: string): string {
   return [longDate(date, locale), chart?.birthTimeLocal.trim() ?? '', chart?.birthPlace.trim() ?? ''].filter((part) => part !== '').join(' · ');
 }
+
+export const BIRTH_TIME_MAX = 5;
+
+const BIRTH_DATE = /^\d{4}-\d{2}-\d{2}$/;
+const BIRTH_TIME = /^([01][0-9]|2[0-3]):[0-5][0-9]$/;
+
+/** Empty, or YYYY-MM-DD; whether the day exists is the backend's to judge. */
+export function birthDateValid(text: string): boolean {
+  const trimmed = text.trim();
+  return trimmed === '' || BIRTH_DATE.test(trimmed);
+}
+
+/** Empty, or 00:00 to 23:59 with two digits each. */
+export function birthTimeValid(text: string): boolean {
+  const trimmed = text.trim();
+  return trimmed === '' || BIRTH_TIME.test(trimmed);
+}

@@ -1,9 +1,9 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { errorText } from '../api/errorText.ts';
 import { failure, success } from '../organism/haptics.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
-import { useMountedRef } from '../state/mountedRef.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
 
 /** What a change of the account page is; its failure shows at the place of its tag. */
 export type ChangeTag =
@@ -39,41 +39,23 @@ export interface AccountChanges {
 export function useAccountChanges(): AccountChanges {
   const { token } = useAuth();
   const { offline, refreshStatus } = useIdentity();
-  const [busy, setBusy] = useState<ChangeTag | null>(null);
-  const [error, setError] = useState<{ tag: ChangeTag; text: string } | null>(null);
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), errors: 'last', onSucceeded: success, onFailed: failure });
   const [dateSaved, setDateSaved] = useState(false);
-  // A second press in the same tick must not start a second change.
-  const running = useRef(false);
-  const mounted = useMountedRef();
+  const { run: runAction, isBusy } = actions;
 
   const run = useCallback(
     async (tag: ChangeTag, call: (token: string) => Promise<unknown>): Promise<boolean> => {
-      if (!token || running.current) return false;
-      running.current = true;
-      setBusy(tag);
-      setError(null);
+      if (!token || isBusy()) return false;
       setDateSaved(false);
-      try {
-        await call(token);
-        await refreshStatus();
-        success();
-        return true;
-      } catch (reason) {
-        failure();
-        if (mounted.current) setError({ tag, text: errorText(reason) });
-        return false;
-      } finally {
-        running.current = false;
-        if (mounted.current) setBusy(null);
-      }
+      return (await runAction(tag, () => call(token), { followUp: refreshStatus })).ok;
     },
-    [token, refreshStatus],
+    [token, refreshStatus, runAction, isBusy],
   );
 
   return {
-    busy,
-    errorFor: (...tags) => (error && tags.includes(error.tag) ? error.text : null),
-    disabled: offline || busy !== null,
+    busy: actions.busyKey as ChangeTag | null,
+    errorFor: (...tags) => actions.errorWhere((key) => (tags as string[]).includes(key)),
+    disabled: offline || actions.isBusy(),
     dateSaved,
     setDateSaved,
     run,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError.ts';
-import { actionErrorText, errorText, shortErrorText, storedErrorText, storeErrorText } from './errorText.ts';
+import { actionErrorText, errorText, failureOf, shortErrorText, storedErrorText, storeErrorText, type FailureReading } from './errorText.ts';
 
 const t = (key: string): string => `<${key}>`;
 
@@ -39,5 +39,30 @@ describe('error texts', () => {
 
   it('translates in the locale in force when no t is given', () => {
     expect(errorText(parse)).toBe('Something went wrong. Please try again.');
+  });
+});
+
+describe('a failure read a screen\'s own way', () => {
+  const upload = new ApiError('client', 'That picture could not be uploaded.', { status: 413, code: 'image_upload_failed' });
+  const serverDown = new ApiError('server', 'diag', { status: 503 });
+  const identityTab: FailureReading = { t, unsaid: 'message', ownMessage: true, fallback: 'Picture failed' };
+  const ownFallback: FailureReading = { t, unsaid: () => 'Could not verify', fallback: 'Could not verify' };
+  const byKind: FailureReading = { t, unsaid: (error) => `<kind ${error.kind}>`, fallback: 'Unreachable' };
+  const talkChat: FailureReading = { t, unsaid: 'message', ownMessage: true, fallback: 'not an error' };
+
+  it.each([
+    ['the identity tab: the upload\'s own words and its code', identityTab, upload, 'That picture could not be uploaded.', 'image_upload_failed'],
+    ['the identity tab: the server\'s words come first', identityTab, withServerText, 'Taken', 'nickname_taken'],
+    ['the identity tab: a precondition\'s message', identityTab, precondition, 'Sign in again to change this.', null],
+    ['the identity tab: nothing to say', identityTab, 'boom', 'Picture failed', null],
+    ['the card\'s own text when the server said nothing', ownFallback, codeOnly, 'Could not verify', 'bad'],
+    ['the card\'s own text for a failure without a request', ownFallback, precondition, 'Could not verify', null],
+    ['a text by the kind of failure', byKind, serverDown, '<kind server>', null],
+    ['a text by the kind, unless the server spoke', byKind, withServerText, 'Taken', 'nickname_taken'],
+    ['the last resort for anything else', byKind, 'boom', 'Unreachable', null],
+    ['a library\'s error by its own words', talkChat, new Error('channel gone'), 'channel gone', null],
+    ['an empty message falls to the last resort', talkChat, new Error(''), 'not an error', null],
+  ])('%s', (_label, reading, error, text, code) => {
+    expect(failureOf(error, reading)).toEqual({ text, code });
   });
 });

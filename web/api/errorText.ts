@@ -4,37 +4,75 @@ import { ApiError } from './apiError.ts';
 /** Looks a text up by its dotted key; defaults to the localisation's `t` in the locale in force. */
 export type Translate = (key: string) => string;
 
+/** A failure as the member reads it: the text, and the server's code kept apart (null without one). */
+export interface Failure {
+  readonly text: string;
+  readonly code: string | null;
+}
+
+/** How a screen words a failure; every field has the screen form's default. */
+export interface FailureReading {
+  t?: Translate;
+  /**
+   * What a backend failure reads as when the server sent no words of its own: the translated
+   * key of its kind (the default), the error's own message (the picture upload writes one
+   * for the member), or the caller's own text.
+   */
+  unsaid?: 'key' | 'message' | ((error: ApiError) => string);
+  /**
+   * A failure that is no backend failure reads as its own message when it has one: actions
+   * that can fail before any request (a picture that cannot be read, "Sign in again ...").
+   */
+  ownMessage?: boolean;
+  /** The last resort; the translated `errors.generic` unless given. */
+  fallback?: string;
+}
+
 const GENERIC_KEY = 'errors.generic';
 
-function apiErrorText(error: ApiError, t: Translate): string {
-  return error.serverMessage ? error.serverMessage : t(error.translationKey);
+/** The one reading of a failure: every form below, and every screen's own wording, go through it. */
+export function failureOf(error: unknown, reading: FailureReading = {}): Failure {
+  const t = reading.t ?? translateInForce;
+  const fallback = (): string => reading.fallback ?? t(GENERIC_KEY);
+  if (error instanceof ApiError) {
+    const unsaid = reading.unsaid ?? 'key';
+    const text =
+      error.serverMessage ||
+      (unsaid === 'key' ? t(error.translationKey) : unsaid === 'message' ? error.message : unsaid(error)) ||
+      fallback();
+    return { text, code: error.code || null };
+  }
+  const own = reading.ownMessage && error instanceof Error ? error.message : '';
+  return { text: own || fallback(), code: null };
+}
+
+/** The text with the code after it in parentheses, as screens show a failure on one line. */
+export function withCode(failure: Failure): string {
+  return failure.code ? `${failure.text} (${failure.code})` : failure.text;
 }
 
 /** Screen form: the server's message or the translated key, then the code in parentheses. */
 export function errorText(error: unknown, t: Translate = translateInForce): string {
-  if (!(error instanceof ApiError)) return t(GENERIC_KEY);
-  const text = apiErrorText(error, t);
-  return error.code ? `${text} (${error.code})` : text;
+  return withCode(failureOf(error, { t }));
 }
 
 /** Short form: the screen form without the code. */
 export function shortErrorText(error: unknown, t: Translate = translateInForce): string {
-  return error instanceof ApiError ? apiErrorText(error, t) : t(GENERIC_KEY);
+  return failureOf(error, { t }).text;
 }
 
 /**
  * Screen form for actions that can fail before any request is made (a picture that cannot
  * be read, a store's own precondition): such an error's own message is the text.
  */
-export function actionErrorText(error: unknown, t: Translate = translateInForce, withCode = true): string {
-  if (error instanceof ApiError) return withCode ? errorText(error, t) : shortErrorText(error, t);
-  return error instanceof Error && error.message ? error.message : t(GENERIC_KEY);
+export function actionErrorText(error: unknown, t: Translate = translateInForce, withTheCode = true): string {
+  const failure = failureOf(error, { t, ownMessage: true });
+  return withTheCode ? withCode(failure) : failure.text;
 }
 
 /** Store form: what a state provider keeps, the server's message or the untranslated key. */
 export function storeErrorText(error: unknown): string {
-  if (!(error instanceof ApiError)) return GENERIC_KEY;
-  return error.serverMessage ? error.serverMessage : error.translationKey;
+  return failureOf(error, { t: (key) => key }).text;
 }
 
 /** Shows a text kept in the store form: keys are translated, anything else stands as it is. */

@@ -8,7 +8,7 @@ import { RecentNotifications } from '../notifications/RecentNotifications.tsx';
 import { NearbyOrvantance } from '../presence/NearbyOrvantance.tsx';
 import { PersonRow } from '../presence/PersonRow.tsx';
 import { personName, personSeed } from '../presence/personWords.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';

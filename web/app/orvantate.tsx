@@ -12,8 +12,7 @@ import { useIdentity } from '../state/identity.tsx';
 import { canActAs } from '../state/identityState.ts';
 import { useProximity } from '../proximity/proximity.tsx';
 import { usePush } from '../state/push.tsx';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
-import { FailureText } from '../account/FailureText.tsx';
+import { FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import styles from '../orvantance/Orvantance.module.css';
 
 const QR_SIZE = 220;

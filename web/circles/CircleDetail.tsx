@@ -4,7 +4,7 @@ import type { Circle, CircleMember } from '../api/circles.ts';
 import { startCircleChat } from '../api/circles.ts';
 import { apiPath } from '../api/paths.ts';
 import type { Connection } from '../api/connections.ts';
-import { useGoBack } from '../account/useGoBack.ts';
+import { useGoBack } from '../ui/useGoBack.ts';
 import { ConnectionPicker } from '../connections/ConnectionPicker.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';

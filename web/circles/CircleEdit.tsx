@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { actionErrorText } from '../api/errorText.ts';
-import { useGoBack } from '../account/useGoBack.ts';
+import { useGoBack } from '../ui/useGoBack.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage } from './circleModel.ts';

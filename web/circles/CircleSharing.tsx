@@ -1,8 +1,8 @@
 import type { Circle, CircleSharingChange, SharingLevel } from '../api/circles.ts';
 import type { LocationSharing } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
 import { useCircles } from './circles.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../presence/presence.tsx';

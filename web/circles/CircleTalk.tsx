@@ -1,9 +1,9 @@
 import { useNavigate } from 'react-router';
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
 import { canManage } from './circleModel.ts';
 import { useCircles } from './circles.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';

@@ -13,7 +13,7 @@ import {
 } from '../api/introductions.ts';
 import { apiPath } from '../api/paths.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { identityNotSyncedError, notSignedInError } from '../state/playerList.ts';

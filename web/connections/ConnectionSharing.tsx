@@ -1,7 +1,7 @@
 import { setConnectionSharing, type ConnectionSharing as Sharing, type LocationSharing } from '../api/connections.ts';
 import { isSyncedIdentityId } from '../state/playerList.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { SwitchRow } from '../presence/Switch.tsx';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';

@@ -5,6 +5,7 @@ import { I18nProvider } from '../i18n/index.ts';
 import { loadEnglish } from '../i18n/tables.ts';
 import {
   BackIcon,
+  Card,
   CheckCircleIcon,
   ChildrenIcon,
   CloseIcon,
@@ -14,6 +15,7 @@ import {
   EditableAvatar,
   ExitFullscreenIcon,
   EyeIcon,
+  FailureText,
   FullscreenIcon,
   GearIcon,
   HelpButton,
@@ -31,6 +33,7 @@ import {
   ScanIcon,
   ScreenHeader,
   ShieldIcon,
+  SwitchRow,
   TabIcons,
   Type,
   type TypeVariant,
@@ -116,6 +119,25 @@ function Gallery() {
         <div className={styles.wide}>
           <OfflineBanner visible editingDisabled />
           <ConsentLine />
+        </div>
+      </Section>
+      <Section title="cards and switches">
+        <Card style={{ width: 360 }}>
+          <SwitchRow label="On" hint="A caption under the label" on onChange={() => {}} />
+          <SwitchRow label="Off" on={false} onChange={() => {}} />
+          <SwitchRow label="Disabled" on disabled onChange={() => {}} />
+        </Card>
+        <Card border={Colors.primary} style={{ width: 360 }}>
+          <OPText>A card with its own border</OPText>
+        </Card>
+      </Section>
+      <Section title="failures">
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 12, width: '100%' }}>
+          <FailureText text="A failure under its controls (with_code)" />
+          <FailureText text="The server's words" code="code_beneath" />
+          <FailureText text="In magenta" tone="hero" variant="body" />
+          <FailureText text="In the danger colour" tone="danger" />
+          <FailureText text="Could not load this" variant="body" retry={{ label: 'Try again', onPress: () => {} }} />
         </div>
       </Section>
       <Section title="logo">

@@ -1,11 +1,10 @@
 import { useState } from 'react';
-import { Card } from '../account/Card.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { failure } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
-import { OPButton, OPField, Spacing } from '../ui/index.ts';
-import { identityErrorText } from './identityErrors.ts';
-import { FailureText } from '../account/FailureText.tsx';
+import { useKeyedActions } from '../state/keyedActions.ts';
+import { Card, FailureText, OPButton, OPField, Spacing } from '../ui/index.ts';
+import { identityFailureText } from './identityFailureText.ts';
 
 const NAME_MIN = 2;
 
@@ -15,28 +14,20 @@ export function AddIdentity() {
   const { addIdentity } = useIdentity();
   const [open, setOpen] = useState(false);
   const [name, setName] = useState('');
-  const [creating, setCreating] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const actions = useKeyedActions({ errorText: (reason) => identityFailureText(reason, t('errors.generic')), onFailed: failure });
+  const creating = actions.isBusy();
   const ready = name.trim().length >= NAME_MIN && !creating;
 
   const create = async () => {
     if (!ready) return;
-    setError(null);
-    setCreating(true);
-    try {
-      await addIdentity(name);
+    if ((await actions.run('create', () => addIdentity(name))).ok) {
       setName('');
       setOpen(false);
-    } catch (reason) {
-      failure();
-      setError(identityErrorText(reason, t('errors.generic')));
-    } finally {
-      setCreating(false);
     }
   };
   const cancel = () => {
     setName('');
-    setError(null);
+    actions.clearError('create');
     setOpen(false);
   };
 
@@ -61,7 +52,7 @@ export function AddIdentity() {
           inline
         />
       </form>
-      <FailureText text={error} />
+      <FailureText text={actions.errorOf('create')} />
       <OPButton label={t('app.identity.create')} loading={creating} disabled={!ready} onPress={() => void create()} />
       <OPButton variant="ghost" label={t('app.identity.cancel')} disabled={creating} onPress={cancel} />
     </Card>

@@ -1,11 +1,11 @@
 import { useRef, useState } from 'react';
-import { claimReady } from '../account/formRules.ts';
-import { Card } from '../account/Card.tsx';
+import { claimReady } from '../forms/formRules.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
 import styles from './Identity.module.css';
-import { EMAIL_ENTRY, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Card, EMAIL_ENTRY, FailureText, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
 
 /** Secures a nickname-only account with an e-mail address and a password (the claim). */
 export function SetupCard({ blocked }: { blocked: boolean }) {
@@ -13,29 +13,26 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
   const { setCredentials, offline } = useIdentity();
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<{ text: string; code: string | null } | null>(null);
+  const actions = useKeyedActions();
+  const saving = actions.isBusy();
   const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
 
   const save = async () => {
     if (!claimReady(email, password) || saving) return;
-    setError(null);
     tap();
-    setSaving(true);
-    try {
-      const result = await setCredentials(email, password);
-      if (result.ok) {
-        success();
-        setEmail('');
-        setPassword('');
-      } else {
-        failure();
-        setError({ text: result.error || t('errors.generic'), code: result.code ?? null });
-      }
-    } finally {
-      setSaving(false);
+    const claimed = await actions.run('claim', () => setCredentials(email, password));
+    if (!claimed.ok) return;
+    const result = claimed.value;
+    if (result.ok) {
+      success();
+      setEmail('');
+      setPassword('');
+    } else {
+      failure();
+      actions.fail('claim', { text: result.error || t('errors.generic'), code: result.code ?? null });
     }
   };
+  const error = actions.failureAt('claim');
 
   return (
     <Card gap={Spacing.three} testId="setup-card">
@@ -73,16 +70,7 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
           inline
         />
       </form>
-      {error ? (
-        <div role="alert" className={styles.setupError}>
-          <OPText tone="hero">{error.text}</OPText>
-          {error.code ? (
-            <OPText variant="caption" tone="secondary">
-              {error.code}
-            </OPText>
-          ) : null}
-        </div>
-      ) : null}
+      <FailureText text={error?.text} code={error?.code} tone="hero" variant="body" />
       <OPButton label={t('app.identity.save')} loading={saving} disabled={!claimReady(email, password)} onPress={() => void save()} />
     </Card>
   );

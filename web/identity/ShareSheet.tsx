@@ -4,9 +4,8 @@ import { QrBox } from '../ui/QrBox.tsx';
 import { useTranslation } from '../i18n/index.ts';
 import { success } from '../organism/haptics.ts';
 import type { Identity } from '../state/identityState.ts';
-import { copyToClipboard, KeyboardSheet, OPButton, OPText, shareLink } from '../ui/index.ts';
+import { copyToClipboard, FailureText, KeyboardSheet, OPButton, OPText, shareLink } from '../ui/index.ts';
 import { useIdentityShare } from './useIdentityShare.ts';
-import { FailureText } from '../account/FailureText.tsx';
 import styles from './Identity.module.css';
 
 const QR_SIZE = 220;

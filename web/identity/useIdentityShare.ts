@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { issueLink } from '../api/links.ts';
-import { ApiError } from '../api/request.ts';
 import { qrMatrix } from '../ui/qrMatrix.ts';
+import { shortErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
@@ -33,7 +33,7 @@ export function useIdentityShare(identityId: string | null): IdentityShare {
     setShare(NOTHING);
     if (identityId === null || isLocalIdentityId(identityId) || !token) return undefined;
     const ticket = guard.take();
-    const failed = (error: unknown) => (error instanceof ApiError ? error.serverMessage || t(error.translationKey) : t('errors.generic'));
+    const failed = (error: unknown) => shortErrorText(error, t);
     const fill = (change: Partial<IdentityShare>) => {
       if (ticket.live) setShare((current) => ({ ...current, ...change }));
     };

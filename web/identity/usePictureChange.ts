@@ -1,8 +1,9 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { t } from '../i18n/index.ts';
 import { failure, success } from '../organism/haptics.ts';
 import { pickProfileImage, useIdentity, type Identity } from '../state/identity.tsx';
-import { identityErrorText } from './identityErrors.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
+import { identityFailureText } from './identityFailureText.ts';
 
 export interface PictureChange {
   /** The identity whose picture is uploading, or null. */
@@ -14,33 +15,30 @@ export interface PictureChange {
 /** A new picture for an identity of the tab: one upload at a time, never for a shared identity. */
 export function usePictureChange(): PictureChange {
   const { setIdentityImage } = useIdentity();
+  const actions = useKeyedActions({ errorText: (reason) => identityFailureText(reason, t('app.identity.pictureFailed')), onFailed: failure });
+  // The picker is open before anything uploads: only a picked picture marks its identity.
   const [uploading, setUploading] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const busy = useRef(false);
+  const { run } = actions;
 
   const change = useCallback(
     (identity: Identity) => {
-      if (busy.current || identity.shared) return;
-      busy.current = true;
-      setError(null);
-      void (async () => {
+      if (identity.shared) return;
+      void run('picture', async () => {
+        const picture = await pickProfileImage();
+        if (!picture) return false;
+        setUploading(identity.id);
         try {
-          const picture = await pickProfileImage();
-          if (!picture) return;
-          setUploading(identity.id);
           await setIdentityImage(identity.id, picture);
-          success();
-        } catch (reason) {
-          failure();
-          setError(identityErrorText(reason, t('app.identity.pictureFailed')));
         } finally {
-          busy.current = false;
           setUploading(null);
         }
-      })();
+        return true;
+      }).then((result) => {
+        if (result.ok && result.value) success();
+      });
     },
-    [setIdentityImage],
+    [run, setIdentityImage],
   );
 
-  return { uploading, error, change };
+  return { uploading, error: actions.errorOf('picture'), change };
 }

@@ -5,8 +5,8 @@ import { strangersChange } from '../orvantance/settingsRules.ts';
 import { scopeParams } from '../orvantance/scope.ts';
 import { useOrvantanceSettings } from '../orvantance/useOrvantanceSettings.ts';
 import { OPButton, OPText } from '../ui/index.ts';
-import { SwitchRow } from './Switch.tsx';
 import styles from './Presence.module.css';
+import { SwitchRow } from '../ui/SwitchRow.tsx';
 
 const STRANGERS = 'strangers';
 

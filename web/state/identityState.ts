@@ -1,5 +1,5 @@
 import type { ServerIdentity } from '../api/identities.ts';
-import { isApiError } from '../api/request.ts';
+import { failureOf } from '../api/errorText.ts';
 import { t } from '../i18n/index.ts';
 import { isRecord } from '../api/answer.ts';
 
@@ -144,10 +144,9 @@ export type ClaimResult =
 
 /** The text of a failed claim: the server's words, else one that says whether the claim may have happened. */
 export function claimFailure(error: unknown): ClaimResult {
-  if (!isApiError(error)) return { ok: false, error: t('app.identity.claimUnreachable') };
-  const code = error.code === undefined ? {} : { code: error.code };
-  if (error.serverMessage) return { ok: false, error: error.serverMessage, ...code };
-  const key =
-    error.kind === 'timeout' ? 'app.identity.claimTimeout' : error.kind === 'server' ? 'app.identity.claimServer' : 'app.identity.claimFailed';
-  return { ok: false, error: t(key), ...code };
+  const { text, code } = failureOf(error, {
+    unsaid: ({ kind }) => t(kind === 'timeout' ? 'app.identity.claimTimeout' : kind === 'server' ? 'app.identity.claimServer' : 'app.identity.claimFailed'),
+    fallback: t('app.identity.claimUnreachable'),
+  });
+  return code === null ? { ok: false, error: text } : { ok: false, error: text, code };
 }

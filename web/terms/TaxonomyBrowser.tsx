@@ -13,7 +13,7 @@ import { TermAside, TermName } from './TermName.tsx';
 import { TermSheet } from './TermSheet.tsx';
 import { SettingsPending } from '../orvantance/SettingsPending.tsx';
 import styles from './Terms.module.css';
-import { FailureText } from '../account/FailureText.tsx';
+import { FailureText } from '../ui/FailureText.tsx';
 
 export interface TaxonomyBrowserProps {
   scope: OrvantanceScope;

@@ -1,10 +1,8 @@
-import { useRef } from 'react';
-import { useLocation, useNavigate } from 'react-router';
-import { hasInAppHistory } from './history.ts';
 import { BackIcon } from './icons/icons.tsx';
 import { IconButton, iconButtonStyles } from './IconButton.tsx';
 import { useKitLocale } from './locale.ts';
 import styles from './BackButton.module.css';
+import { useGoBack } from './useGoBack.ts';
 
 export interface BackButtonProps {
   onPress?: () => void;
@@ -15,19 +13,8 @@ export interface BackButtonProps {
 
 export function BackButton({ onPress, fallbackHref = '/', label, disabled = false }: BackButtonProps) {
   const { t, rtl } = useKitLocale();
-  const navigate = useNavigate();
-  const location = useLocation();
-  // The entry a press already left: a second press before the page moved on would step back
-  // once more, past the screen the member meant to reach (and out of the app from the second).
-  const leaving = useRef<string | null>(null);
-  const goBack = () => {
-    if (onPress) return onPress();
-    if (leaving.current === location.key) return;
-    leaving.current = location.key;
-    // A screen opened straight from its address (or redirected to) has nowhere to go back to inside the app.
-    if (hasInAppHistory(location)) void navigate(-1);
-    else void navigate(fallbackHref, { replace: true });
-  };
+  const back = useGoBack(fallbackHref);
+  const goBack = () => (onPress ? onPress() : back());
   return (
     <IconButton
       icon={

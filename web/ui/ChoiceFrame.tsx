@@ -1,4 +1,5 @@
 import type { ReactNode, Ref } from 'react';
+import { FailureText } from './FailureText.tsx';
 import { OPText, type TextTone } from './OPText.tsx';
 import { Spinner } from './Spinner.tsx';
 import { Colors } from './theme/tokens.ts';
@@ -27,11 +28,7 @@ export function ChoiceFrame({ head, open, onToggle, error, children, headRef }: 
         </button>
         {open ? <div className={styles.options}>{children}</div> : null}
       </div>
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert" className={styles.error}>
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} className={styles.error} />
     </div>
   );
 }

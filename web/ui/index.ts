@@ -29,6 +29,7 @@ export { useInactiveControl, type InactiveControlProps } from './inactiveControl
 export { IconButton, type IconButtonProps } from './IconButton.tsx';
 export { BackButton, type BackButtonProps } from './BackButton.tsx';
 export { hasInAppHistory } from './history.ts';
+export { useGoBack } from './useGoBack.ts';
 export { HelpButton, type HelpButtonProps } from './HelpButton.tsx';
 export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
 export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';
@@ -41,6 +42,9 @@ export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts'
 export { ConsentLine } from './ConsentLine.tsx';
 export { LanguageMarquee, type LanguageMarqueeProps } from './LanguageMarquee.tsx';
 export { OfflineBanner, OfflineNotice, type OfflineBannerProps } from './OfflineBanner.tsx';
+export { Card, type CardProps } from './Card.tsx';
+export { FailureText, type FailureRetry, type FailureTextProps, type FailureTone } from './FailureText.tsx';
+export { SwitchRow, type SwitchRowProps } from './SwitchRow.tsx';
 export { copyToClipboard, openExternal, shareLink, type ShareRequest, type ShareResult } from './sharing.ts';
 export { TabIcons, type TabName } from './tabIcons.ts';
 export {

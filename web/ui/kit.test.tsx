@@ -6,6 +6,7 @@ import { setTestLocale } from './kitTestLocale.ts';
 import {
   BackButton,
   ConsentLine,
+  FailureText,
   IconButton,
   IdentityAvatar,
   IdentityChips,
@@ -16,6 +17,8 @@ import {
   Palette,
   Colors,
   ScreenHeader,
+  SwitchRow,
+  useGoBack,
 } from './index.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 
@@ -62,6 +65,57 @@ describe('OPField', () => {
     expect(input.type).toBe('text');
     fireEvent.click(screen.getByRole('button', { name: 'Hide password' }));
     expect(input.type).toBe('password');
+  });
+});
+
+describe('SwitchRow', () => {
+  it('asks for the other state and shows only what it is told; an inactive switch asks nothing', () => {
+    const onChange = vi.fn();
+    const { rerender } = render(<SwitchRow label="Newsletter" hint="Now and then" on={false} onChange={onChange} />);
+    const toggle = screen.getByRole('switch', { name: 'Newsletter' });
+    fireEvent.click(toggle);
+    expect(onChange).toHaveBeenLastCalledWith(true);
+    expect(toggle.getAttribute('aria-checked')).toBe('false');
+    rerender(<SwitchRow label="Newsletter" hint="Now and then" on onChange={onChange} disabled />);
+    fireEvent.click(toggle);
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
+    expect(screen.getByText('Now and then')).toBeTruthy();
+  });
+});
+
+describe('FailureText', () => {
+  it('shows nothing without a failure', () => {
+    const { container } = render(<FailureText text={null} code="ignored" />);
+    expect(container.textContent).toBe('');
+  });
+
+  it('announces the text with its code beneath as one failure', () => {
+    render(<FailureText text="Could not verify that code." code="invalid_code" />);
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toBe('Could not verify that code.invalid_code');
+    expect(screen.getByText('invalid_code').className).toContain('secondary');
+  });
+
+  it.each([
+    ['accent', 'accent'],
+    ['hero', 'hero'],
+  ] as const)('writes a failure in the %s tone', (tone, className) => {
+    render(<FailureText text="Failed" tone={tone} />);
+    expect(screen.getByRole('alert').className).toContain(className);
+  });
+
+  it('writes a danger failure in the danger colour', () => {
+    render(<FailureText text="Failed" tone="danger" />);
+    expect(screen.getByRole('alert').style.color).toBe(rgb(Colors.danger));
+  });
+
+  it('offers a retry outside what is announced', () => {
+    const onPress = vi.fn();
+    render(<FailureText text="Not loaded" retry={{ label: 'Try again', onPress }} />);
+    expect(screen.getByRole('alert').textContent).toBe('Not loaded');
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onPress).toHaveBeenCalledTimes(1);
   });
 });
 
@@ -316,6 +370,47 @@ describe('BackButton', () => {
       back();
       await waitFor(() => expect(window.location.pathname).toBe('/onboarding/welcome'));
       expect(window.history.state?.idx).toBe(0);
+    } finally {
+      router.dispose();
+      window.history.replaceState(null, '', '/');
+    }
+  });
+});
+
+describe('useGoBack', () => {
+  function Close() {
+    const goBack = useGoBack('/account');
+    return <OPButton label="Close" onPress={goBack} />;
+  }
+
+  it('leads a screen redirected to at the first entry to its fallback, and steps back only once for a double press', async () => {
+    // Opened at an address that redirects: the screen is the first entry, under a new key.
+    window.history.replaceState(null, '', '/old-address');
+    const router = createTestRouter(
+      [
+        { path: '/old-address', element: <Navigate to="/account/password" replace /> },
+        { path: '/account/password', element: <><Close /><Where /></> },
+        { path: '/account', element: <Where /> },
+        { path: '/identity', element: <Where /> },
+      ],
+      { browser: true },
+    );
+    try {
+      render(<TestRouterProvider router={router} />);
+      await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/account/password'));
+      act(() => fireEvent.click(screen.getByRole('button', { name: 'Close' })));
+      await waitFor(() => expect(window.location.pathname).toBe('/account'));
+
+      await act(() => router.navigate('/identity'));
+      await act(() => router.navigate('/account/password'));
+      act(() => {
+        const close = screen.getByRole('button', { name: 'Close' });
+        fireEvent.click(close);
+        fireEvent.click(close);
+      });
+      await waitFor(() => expect(window.location.pathname).toBe('/identity'));
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(window.location.pathname).toBe('/identity');
     } finally {
       router.dispose();
       window.history.replaceState(null, '', '/');

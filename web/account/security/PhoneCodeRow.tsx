@@ -1,7 +1,6 @@
 import { useTranslation } from '../../i18n/index.ts';
-import { OPText, Spacing } from '../../ui/index.ts';
-import { ChannelButtons } from '../ChannelButtons.tsx';
-import { FailureText } from '../FailureText.tsx';
+import { FailureText, OPText, Spacing } from '../../ui/index.ts';
+import { ChannelButtons } from '../../forms/ChannelButtons.tsx';
 import type { PhoneCode } from './usePhoneCode.ts';
 
 export interface PhoneCodeRowProps {

@@ -1,15 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { enablePhoneTwoFactor, startPhoneTwoFactor } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success } from '../../organism/haptics.ts';
-import { OPButton, OPText, Spacing } from '../../ui/index.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { Card, FailureText, OPButton, OPText, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
-import { Card } from '../Card.tsx';
-import { ChannelButtons } from '../ChannelButtons.tsx';
-import { FailureText } from '../FailureText.tsx';
-import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../formRules.ts';
+import { ChannelButtons } from '../../forms/ChannelButtons.tsx';
+import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../../forms/formRules.ts';
 import { FactorOn } from './RecoveryCodes.tsx';
 import { useRunningReport, type EnrolmentProps } from './TwoFactorEnrolment.tsx';
 
@@ -39,32 +38,14 @@ export function PhoneTwoFactorEnrolment({
   const { t } = useTranslation();
   const [step, setStep] = useState<Step>({ kind: 'channel' });
   const [code, setCode] = useState('');
-  const [running, setRunning] = useState<Busy>(null);
-  const [failed, setFailed] = useState<string | null>(null);
-  const live = useRef(true);
+  const actions = useKeyedActions({ errorText: (error) => errorText(error), errors: 'last', scope: [token], onSucceeded: success, onFailed: failure });
+  const running = actions.busyKey;
   useRunningReport(running !== null, onRunningChange);
-  useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-    };
-  }, []);
   const inactive = running !== null || busy;
 
   const attempt = async <T,>(tag: Exclude<Busy, null>, call: () => Promise<T>, then: (value: T) => void) => {
-    if (running !== null) return;
-    setRunning(tag);
-    setFailed(null);
-    try {
-      const value = await call();
-      success();
-      if (live.current) then(value);
-    } catch (error) {
-      failure();
-      if (live.current) setFailed(errorText(error));
-    } finally {
-      if (live.current) setRunning(null);
-    }
+    const result = await actions.run(tag, call);
+    if (result.ok) then(result.value);
   };
 
   const send = (channel: TwoFactorChannel) =>
@@ -90,7 +71,7 @@ export function PhoneTwoFactorEnrolment({
         <>
           <OPText tone="secondary">{t('app.account.phoneSend')}</OPText>
           <ChannelButtons busy={channelBusy} disabled={inactive} onSend={send} />
-          <FailureText text={failed} />
+          <FailureText text={actions.error} />
           {skip}
         </>
       ) : null}
@@ -113,7 +94,7 @@ export function PhoneTwoFactorEnrolment({
             disabled={inactive || !codeReady(code, PHONE_CODE_MIN)}
             onPress={verify}
           />
-          <FailureText text={failed} />
+          <FailureText text={actions.error} />
           <OPText variant="caption" tone="secondary">
             {t('app.account.phoneResend')}
           </OPText>

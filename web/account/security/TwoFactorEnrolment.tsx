@@ -1,15 +1,16 @@
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { recoveryCodesOf } from '../../api/account.ts';
 import { enableTwoFactor, setUpTwoFactor } from '../../api/players.ts';
+import { failureOf, type Failure } from '../../api/errorText.ts';
 import { ApiError } from '../../api/request.ts';
 import { QrCode } from '../../ui/QrCode.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
-import { Colors, copyToClipboard, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';
+import { useAnswerGuard } from '../../state/answerGuard.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { Card, Colors, copyToClipboard, FailureText, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
-import { Card } from '../Card.tsx';
-import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../formRules.ts';
-import { enrolmentFailure, type EnrolmentFailure } from './enrolmentFailure.ts';
+import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../../forms/formRules.ts';
 import { FactorOn } from './RecoveryCodes.tsx';
 import { AUTHENTICATOR_STORE_PAGES } from './storePages.ts';
 
@@ -40,27 +41,17 @@ const QR_SIZE = 200;
 const QR_MARGIN = 8;
 const SUGGESTIONS_OFFSET = 16;
 
+/** A failure of the set-up: the server's words or the card's own, with the code beneath. */
+function enrolmentFailure(error: unknown, ownText: string): Failure {
+  return failureOf(error, { unsaid: () => ownText, fallback: ownText });
+}
+
 function setupRecordOf(answer: Record<string, unknown>): SetupRecord {
   const { sharedKey, authenticatorUri } = answer;
   if (typeof sharedKey !== 'string' || sharedKey.trim() === '' || typeof authenticatorUri !== 'string' || authenticatorUri === '') {
     throw new ApiError('parse', 'The two-factor set-up answered no key');
   }
   return { sharedKey, authenticatorUri };
-}
-
-function FailureLines({ failure: shown }: { failure: EnrolmentFailure }) {
-  return (
-    <div role="alert" style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
-      <OPText variant="caption" tone="accent">
-        {shown.message}
-      </OPText>
-      {shown.code ? (
-        <OPText variant="caption" tone="secondary">
-          {shown.code}
-        </OPText>
-      ) : null}
-    </div>
-  );
 }
 
 /** Reports `running` to `onRunningChange` as it changes, and its end when the enrolment goes. */
@@ -77,51 +68,43 @@ export function useRunningReport(running: boolean, onRunningChange: ((running: b
 export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, skipLabel, busy = false, scrollRef, onRunningChange }: TwoFactorEnrolmentProps) {
   const { t } = useTranslation();
   const [step, setStep] = useState<Step>({ kind: 'loading' });
-  const [setupFailure, setSetupFailure] = useState<EnrolmentFailure | null>(null);
+  const [setupFailure, setSetupFailure] = useState<Failure | null>(null);
   const [code, setCode] = useState('');
-  const [verifying, setVerifying] = useState(false);
-  const [verifyFailure, setVerifyFailure] = useState<EnrolmentFailure | null>(null);
+  const actions = useKeyedActions({ scope: [token], onSucceeded: success, onFailed: failure });
+  const verifying = actions.isBusy('verify');
+  const verifyFailure = actions.failureAt('verify');
   const [keyCopied, setKeyCopied] = useState(false);
   const suggestions = useRef<HTMLDivElement | null>(null);
-  const live = useRef(true);
+  const guard = useAnswerGuard(token);
   useRunningReport(verifying, onRunningChange);
 
   useEffect(() => {
-    live.current = true;
+    const ticket = guard.take();
     const timer = setTimeout(() => {
       void (async () => {
         try {
           const setup = setupRecordOf(await setUpTwoFactor(token));
-          if (live.current) setStep({ kind: 'scanning', setup });
+          if (ticket.live) setStep({ kind: 'scanning', setup });
         } catch (error) {
-          if (live.current) setSetupFailure(enrolmentFailure(error, t('app.finishSetup.twoFactorSetupFailed')));
+          if (ticket.live) setSetupFailure(enrolmentFailure(error, t('app.finishSetup.twoFactorSetupFailed')));
         }
       })();
     }, 0);
     return () => {
-      live.current = false;
+      guard.reset();
       clearTimeout(timer);
     };
     // A new set-up is asked for each time the card mounts (and for a new token), not when
     // the locale of the fallback text changes.
-  }, [token]);
+  }, [token, guard]);
 
   const verify = async () => {
     if (verifying || busy || !codeReady(code, AUTHENTICATOR_CODE_MIN)) return;
-    setVerifyFailure(null);
     tap();
-    setVerifying(true);
-    try {
-      const codes = recoveryCodesOf(await enableTwoFactor(token, code));
-      if (!live.current) return;
-      success();
-      setStep({ kind: 'finished', codes });
-    } catch (error) {
-      failure();
-      if (live.current) setVerifyFailure(enrolmentFailure(error, t('app.finishSetup.twoFactorVerifyFailed')));
-    } finally {
-      if (live.current) setVerifying(false);
-    }
+    const result = await actions.run('verify', () => enableTwoFactor(token, code), {
+      errorText: (error) => enrolmentFailure(error, t('app.finishSetup.twoFactorVerifyFailed')),
+    });
+    if (result.ok) setStep({ kind: 'finished', codes: recoveryCodesOf(result.value) });
   };
 
   const copyKey = async (key: string) => {
@@ -157,7 +140,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
       {step.kind === 'loading' ? (
         setupFailure ? (
           <>
-            <FailureLines failure={setupFailure} />
+            <FailureText text={setupFailure.text} code={setupFailure.code} />
             {skip}
           </>
         ) : (
@@ -202,7 +185,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
             onSubmit={() => void verify()}
             maxLength={AUTHENTICATOR_CODE_MAX}
           />
-          {verifyFailure ? <FailureLines failure={verifyFailure} /> : null}
+          <FailureText text={verifyFailure?.text} code={verifyFailure?.code} />
           <OPButton
             label={t('app.finishSetup.twoFactorVerify')}
             loading={verifying}

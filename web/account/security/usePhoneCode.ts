@@ -1,8 +1,8 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { sendTwoFactorCode } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
-import { useAnswerGuard } from '../../state/answerGuard.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 
 export interface PhoneCode {
   /** A code went out in this visit (the answer may not say where). */
@@ -24,40 +24,25 @@ export interface PhoneCode {
 /** The phone row of the screens that confirm a change with a second factor. */
 export function usePhoneCode(token: string | null): PhoneCode {
   const [sent, setSent] = useState<{ to: string | null } | null>(null);
-  const [busy, setBusy] = useState<TwoFactorChannel | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const running = useRef(false);
-  const guard = useAnswerGuard(token);
+  // A code asked for one sign-in must not answer into another's screen.
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), errors: 'last', scope: [token] });
+  const { run, reset: resetActions } = actions;
 
   const request = useCallback(
     (channel: TwoFactorChannel | null, shownAs: TwoFactorChannel = 'sms') => {
-      if (!token || running.current) return;
-      running.current = true;
-      const ticket = guard.take();
-      setBusy(channel ?? shownAs);
-      setError(null);
-      void sendTwoFactorCode(token, channel ?? undefined)
-        .then((answer) => {
-          if (ticket.live) setSent({ to: answer.sentTo });
-        })
-        .catch((reason: unknown) => {
-          if (ticket.live) setError(errorText(reason));
-        })
-        .finally(() => {
-          running.current = false;
-          if (ticket.live) setBusy(null);
-        });
+      if (!token) return;
+      void run(channel ?? shownAs, () => sendTwoFactorCode(token, channel ?? undefined)).then((result) => {
+        if (result.ok) setSent({ to: result.value.sentTo });
+      });
     },
-    [token, guard],
+    [token, run],
   );
 
   const reset = useCallback(() => {
-    guard.reset();
-    running.current = false;
+    resetActions();
     setSent(null);
-    setBusy(null);
-    setError(null);
-  }, [guard]);
+  }, [resetActions]);
 
-  return { sent: sent !== null, sentTo: sent?.to ?? null, busy, error, request, reset };
+  const busy = actions.busyKey === 'sms' || actions.busyKey === 'whatsapp' ? actions.busyKey : null;
+  return { sent: sent !== null, sentTo: sent?.to ?? null, busy, error: actions.error, request, reset };
 }

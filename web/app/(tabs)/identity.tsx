@@ -12,7 +12,7 @@ import { useBondLow } from '../../organism/index.ts';
 import { useIdentity } from '../../state/identity.tsx';
 import type { Identity } from '../../state/identityState.ts';
 import styles from '../../identity/Identity.module.css';
-import { GearIcon, HelpButton, IconButton, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText } from '../../ui/index.ts';
+import { FailureText, GearIcon, HelpButton, IconButton, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText } from '../../ui/index.ts';
 
 export default function IdentityTabScreen() {
   const { t } = useTranslation();
@@ -84,11 +84,7 @@ export default function IdentityTabScreen() {
               </OPText>
             </div>
           </div>
-          {picture.error ? (
-            <OPText variant="caption" tone="hero" role="alert">
-              {picture.error}
-            </OPText>
-          ) : null}
+          <FailureText text={picture.error} tone="hero" />
         </section>
       ) : null}
 
@@ -110,11 +106,7 @@ export default function IdentityTabScreen() {
               onSettings={() => void navigate(apiPath`/identity/${identity.id}`)}
             />
           ))}
-          {picture.error ? (
-            <OPText variant="caption" tone="hero" role="alert">
-              {picture.error}
-            </OPText>
-          ) : null}
+          <FailureText text={picture.error} tone="hero" />
           <AddIdentity />
         </section>
       )}

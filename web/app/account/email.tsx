@@ -2,19 +2,17 @@ import { useEffect, useRef, useState } from 'react';
 import { requestEmailChange } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import { readAccount, secondFactors } from '../../account/accountStatus.ts';
-import { FailureText } from '../../account/FailureText.tsx';
-import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady } from '../../account/formRules.ts';
+import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady } from '../../forms/formRules.ts';
 import { PhoneCodeRow } from '../../account/security/PhoneCodeRow.tsx';
 import { usePhoneCode } from '../../account/security/usePhoneCode.ts';
-import { useGoBack } from '../../account/useGoBack.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader } from '../../ui/index.ts';
+import { EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, useGoBack } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
-import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
+import { CurrentPasswordField } from '../../forms/CurrentPasswordField.tsx';
 
 export default function ChangeEmailScreen() {
   const { t } = useTranslation();
@@ -24,7 +22,7 @@ export default function ChangeEmailScreen() {
   const [newEmail, setNewEmail] = useState('');
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const actions = useKeyedActions((reason) => errorText(reason));
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
   const busy = actions.isBusy();
   const [sentTo, setSentTo] = useState<string | null>(null);
   const phone = usePhoneCode(token);
@@ -57,11 +55,7 @@ export default function ChangeEmailScreen() {
     const result = await actions.run('save', () =>
       requestEmailChange(token, { newEmail: trimmed, password, ...(on ? { twoFactorCode: code.trim() } : {}) }),
     );
-    if (!result.ok) {
-      if ('error' in result) failure();
-      return;
-    }
-    success();
+    if (!result.ok) return;
     setSentTo(result.value.pendingEmail ?? trimmed);
     setPassword('');
     setCode('');

@@ -1,7 +1,6 @@
 import type { CSSProperties } from 'react';
 import { useNavigate } from 'react-router';
 import { BirthCard } from '../../account/BirthCard.tsx';
-import { Card } from '../../account/Card.tsx';
 import { CountryCard } from '../../account/CountryCard.tsx';
 import { LoginCard } from '../../account/LoginCard.tsx';
 import { NotificationsCard } from '../../account/NotificationsCard.tsx';
@@ -15,7 +14,7 @@ import { APP_VERSION, CHANGESET } from '../../api/buildInfo.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useBondLow } from '../../organism/index.ts';
 import { useIdentity } from '../../state/identity.tsx';
-import { Colors, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spacing, Spinner } from '../../ui/index.ts';
+import { Card, Colors, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spacing, Spinner } from '../../ui/index.ts';
 
 const content: CSSProperties = { gap: Spacing.four };
 // A build that was not stamped with a changeset says so after its version.

@@ -1,16 +1,14 @@
 import { useRef, useState } from 'react';
 import { changePassword } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
-import { FailureText } from '../../account/FailureText.tsx';
-import { ACCOUNT_PASSWORD_MIN, newPasswordReady } from '../../account/formRules.ts';
-import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
-import { useGoBack } from '../../account/useGoBack.ts';
+import { ACCOUNT_PASSWORD_MIN, newPasswordReady } from '../../forms/formRules.ts';
+import { NewPasswordFields } from '../../forms/NewPasswordFields.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { focusOnNext, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
-import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
+import { FailureText, focusOnNext, KeyboardScreen, OPButton, OPText, ScreenHeader, useGoBack } from '../../ui/index.ts';
+import { CurrentPasswordField } from '../../forms/CurrentPasswordField.tsx';
 
 export default function ChangePasswordScreen() {
   const { t } = useTranslation();
@@ -19,7 +17,7 @@ export default function ChangePasswordScreen() {
   const [current, setCurrent] = useState('');
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
-  const actions = useKeyedActions((reason) => errorText(reason));
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
   const busy = actions.isBusy();
   const [changed, setChanged] = useState(false);
   const newPasswordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
@@ -30,11 +28,7 @@ export default function ChangePasswordScreen() {
     if (!ready || !token) return;
     tap();
     const result = await actions.run('save', () => changePassword(token, current, password));
-    if (!result.ok) {
-      if ('error' in result) failure();
-      return;
-    }
-    success();
+    if (!result.ok) return;
     setCurrent('');
     setPassword('');
     setRepeat('');

@@ -2,9 +2,7 @@ import { useRef, useState } from 'react';
 import { disableTwoFactor } from '../../api/account.ts';
 import { errorText } from '../../api/errorText.ts';
 import { readAccount, secondFactors, type SecondFactors } from '../../account/accountStatus.ts';
-import { Card } from '../../account/Card.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
-import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../../account/formRules.ts';
+import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from '../../forms/formRules.ts';
 import { PhoneCodeRow } from '../../account/security/PhoneCodeRow.tsx';
 import { PhoneTwoFactorEnrolment } from '../../account/security/PhoneTwoFactorEnrolment.tsx';
 import { removalOf, type Factor } from '../../account/security/removalRules.ts';
@@ -15,9 +13,9 @@ import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, GroundScreen, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { BackButton, Card, FailureText, GroundScreen, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
-import { CurrentPasswordField } from '../../account/CurrentPasswordField.tsx';
+import { CurrentPasswordField } from '../../forms/CurrentPasswordField.tsx';
 
 type Mode = { kind: 'overview' } | { kind: 'add'; factor: Factor } | { kind: 'remove'; factor: Factor };
 
@@ -44,7 +42,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
   const [mode, setMode] = useState<Mode>({ kind: 'overview' });
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const actions = useKeyedActions((reason) => errorText(reason));
+  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
   const busy = actions.isBusy();
   const [finishing, setFinishing] = useState(false);
   const [enrolling, setEnrolling] = useState(false);
@@ -100,13 +98,9 @@ function SecondFactorsScreen({ token }: { token: string }) {
       const result = await actions.run('remove', () => disableTwoFactor(token, { password, code: code.trim(), method: removal.method }), {
         followUp: () => refreshStatus(),
       });
-      if (!result.ok) {
-        if ('error' in result) failure();
-        return;
-      }
+      if (!result.ok) return;
       setPassword('');
       setCode('');
-      success();
       overview();
     };
     return (

@@ -1,16 +1,15 @@
 import { useEffect, useState } from 'react';
 import { actionErrorText } from '../../api/errorText.ts';
 import { fetchVerification, refreshVerification, startVerification, type VerificationRecord } from '../../api/verification.ts';
-import { Card } from '../../account/Card.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
 import { chosenIdentityId, eligibleIdentities, failureReasonKey, providerPage, startableIdentity } from '../../account/verifyRules.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { isLocalIdentityId } from '../../state/identityState.ts';
-import { BackButton, Colors, IdentityChips, KeyboardScreen, OPButton, openExternal, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
+import { BackButton, Card, Colors, FailureText, IdentityChips, KeyboardScreen, OPButton, openExternal, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
 
 /** The primary language of the host's first preferred language, for the provider's page. */
 function hostLanguage(): string | null {
@@ -25,9 +24,9 @@ export default function VerifyScreen() {
   const { identities, selected, refreshStatus, syncIdentities } = useIdentity();
   const [record, setRecord] = useState<VerificationRecord | null>(null);
   const [picked, setPicked] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const guard = useAnswerGuard(token);
+  const actions = useKeyedActions({ errorText: (reason) => actionErrorText(reason, t), errors: 'last', scope: [token], onFailed: failure });
+  const busy = actions.isBusy();
 
   useEffect(() => {
     if (!token) return undefined;
@@ -57,41 +56,26 @@ export default function VerifyScreen() {
     void Promise.all([refreshStatus(), syncIdentities()]);
   };
 
-  const act = async (run: (held: string) => Promise<void>) => {
-    if (!token || busy) return;
-    const ticket = guard.take();
-    setBusy(true);
-    setError(null);
-    try {
-      await run(token);
-    } catch (reason) {
-      failure();
-      if (ticket.live) setError(actionErrorText(reason, t));
-    } finally {
-      if (ticket.live) setBusy(false);
-    }
+  const act = async (key: string, call: (held: string) => Promise<VerificationRecord>) => {
+    if (!token) return;
+    const held = token;
+    const result = await actions.run(key, () => call(held));
+    if (result.ok) took(result.value);
   };
 
   const start = () => {
     if (chosenId === null) return;
-    void act(async (held) => {
+    void act('start', async (held) => {
       tap();
-      const ticket = guard.take();
       const { url } = await startVerification(held, chosenId, hostLanguage());
       // The check happens on the provider's page, in the system browser; this screen stays.
       const page = providerPage(url);
       if (page !== null) openExternal(page);
-      const answer = await refreshVerification(held);
-      if (ticket.live) took(answer);
+      return refreshVerification(held);
     });
   };
 
-  const check = () =>
-    void act(async (held) => {
-      const ticket = guard.take();
-      const answer = await refreshVerification(held);
-      if (ticket.live) took(answer);
-    });
+  const check = () => void act('check', refreshVerification);
 
   const verifiedName = identities.find((i) => i.id === record?.verifiedIdentityId)?.name ?? '';
 
@@ -155,7 +139,7 @@ export default function VerifyScreen() {
           ) : null}
         </Card>
       ) : null}
-      <FailureText text={error} />
+      <FailureText text={actions.error} />
     </KeyboardScreen>
   );
 }

@@ -8,7 +8,6 @@ import {
   setIdentityAccessInactive,
   type AccessKind,
 } from '../../api/identities.ts';
-import { useGoBack } from '../../account/useGoBack.ts';
 import { DeleteDialog } from '../../identity/detail/DeleteDialog.tsx';
 import { DetailHero } from '../../identity/detail/DetailHero.tsx';
 import { NameCard } from '../../identity/detail/NameCard.tsx';
@@ -19,7 +18,7 @@ import { failure, success } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { pickProfileImage, useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, Colors, KeyboardScreen, OPButton, Spinner } from '../../ui/index.ts';
+import { BackButton, Colors, KeyboardScreen, OPButton, Spinner, useGoBack } from '../../ui/index.ts';
 
 const HERO_KEYS = new Set(['heroPicture', 'removePicture']);
 const OWN_PLACES = new Set(['heroPicture', 'removePicture', 'name', 'delete']);
@@ -31,22 +30,16 @@ export default function IdentityDetailScreen() {
   const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage } = useIdentity();
   const identity = identities.find((entry) => entry.id === id) ?? null;
   const owned = identity !== null && identity.shared !== true;
-  const actions = useKeyedActions();
   // Only the last failure shows, at the place of the action it belongs to.
-  const [lastKey, setLastKey] = useState<string | null>(null);
+  const actions = useKeyedActions({ errors: 'last', onSucceeded: success, onFailed: failure });
   const [deleting, setDeleting] = useState(false);
   const goBack = useGoBack('/identity');
   const trusted = useTrustedMembers(owned ? identity.id : null);
 
   const act = useCallback(
     async <T,>(key: string, action: () => Promise<T>, followUp?: () => void): Promise<boolean> => {
-      if (actions.isBusy()) return false;
-      setLastKey(key);
       const result = await actions.run(key, action);
-      if (result.ok) {
-        success();
-        followUp?.();
-      } else if (result.error !== undefined) failure();
+      if (result.ok) followUp?.();
       return result.ok;
     },
     [actions],
@@ -64,8 +57,7 @@ export default function IdentityDetailScreen() {
   }
 
   const running = actions.busyKey;
-  const errorAt = (belongs: (key: string) => boolean): string | null =>
-    lastKey !== null && belongs(lastKey) ? actions.errorOf(lastKey) : null;
+  const errorAt = actions.errorWhere;
 
   const changePicture = () =>
     void act('heroPicture', async () => {
@@ -111,10 +103,7 @@ export default function IdentityDetailScreen() {
           trusted={trusted}
           actions={actions}
           errorText={errorAt((key) => !OWN_PLACES.has(key))}
-          onMembersError={(error) => {
-            setLastKey(MEMBERS_KEY);
-            actions.fail(MEMBERS_KEY, actionErrorText(error));
-          }}
+          onMembersError={(error) => actions.fail(MEMBERS_KEY, actionErrorText(error))}
           access={{
             grant: (playerId: string, kind: AccessKind) =>
               access(`${playerId}#${kind}`, (session) => grantIdentityAccess(session, identity.id, playerId, kind)),

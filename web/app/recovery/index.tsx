@@ -2,17 +2,18 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { checkRecoveryCode, resetPassword, startRecovery } from '../../api/recovery.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
-import { Card } from '../../account/Card.tsx';
-import { ChannelButtons } from '../../account/ChannelButtons.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
-import { codeReady, newPasswordReady, PHONE_CODE_MIN, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
-import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
-import { PhoneCodeForm } from '../../account/PhoneCodeForm.tsx';
+import { ChannelButtons } from '../../forms/ChannelButtons.tsx';
+import { codeReady, newPasswordReady, PHONE_CODE_MIN, RECOVERY_PASSWORD_MIN } from '../../forms/formRules.ts';
+import { NewPasswordFields } from '../../forms/NewPasswordFields.tsx';
+import { PhoneCodeForm } from '../../forms/PhoneCodeForm.tsx';
+import { errorText } from '../../api/errorText.ts';
 import { useTranslation } from '../../i18n/index.ts';
+import { failure, success } from '../../organism/haptics.ts';
 import { classifyIdentifier } from '../../recovery/identifier.ts';
-import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
+import { loginTarget } from '../../recovery/loginTarget.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { Card, FailureText, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 type Step =
   | { kind: 'ask' }
@@ -20,8 +21,6 @@ type Step =
   | { kind: 'code'; phoneNumber: string; channel: TwoFactorChannel }
   | { kind: 'reset'; email: string; resetToken: string }
   | { kind: 'done' };
-
-type Busy = 'email' | TwoFactorChannel | 'check' | 'reset';
 
 const column = { display: 'flex', flexDirection: 'column', gap: Spacing.three } as const;
 
@@ -34,9 +33,9 @@ export default function RecoveryScreen() {
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
-  const call = useRecoveryCall<Busy>();
+  const call = useKeyedActions({ errorText: (reason) => errorText(reason), errors: 'last', onSucceeded: success, onFailed: failure });
   const kind = classifyIdentifier(identifier);
-  const idle = call.busy === null;
+  const idle = !call.isBusy();
 
   const sendMail = async () => {
     if (kind !== 'email' || !idle) return;
@@ -62,7 +61,7 @@ export default function RecoveryScreen() {
     }
   };
   const toLogin = () => void navigate(loginTarget(status), { replace: true });
-  const channelBusy = call.busy === 'sms' || call.busy === 'whatsapp' ? call.busy : null;
+  const channelBusy = call.busyKey === 'sms' || call.busyKey === 'whatsapp' ? call.busyKey : null;
 
   return (
     <KeyboardScreen>
@@ -101,7 +100,7 @@ export default function RecoveryScreen() {
           ) : (
             <OPButton
               label={t('app.recovery.sendEmail')}
-              loading={call.busy === 'email'}
+              loading={call.isBusy('email')}
               disabled={kind !== 'email' || !idle}
               onPress={() => void sendMail()}
             />
@@ -122,7 +121,7 @@ export default function RecoveryScreen() {
             code={code}
             onChangeCode={setCode}
             onVerify={() => void check()}
-            verifying={call.busy === 'check'}
+            verifying={call.isBusy('check')}
             disabled={!idle}
             autoFocus
           />
@@ -139,7 +138,7 @@ export default function RecoveryScreen() {
           <NewPasswordFields password={password} repeat={repeat} onPassword={setPassword} onRepeat={setRepeat} onSubmit={() => void save()} autoFocus />
           <OPButton
             label={t('app.account.savePassword')}
-            loading={call.busy === 'reset'}
+            loading={call.isBusy('reset')}
             disabled={!idle || !newPasswordReady(password, repeat, RECOVERY_PASSWORD_MIN)}
             onPress={() => void save()}
           />

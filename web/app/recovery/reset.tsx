@@ -1,15 +1,15 @@
 import { useRef, useState } from 'react';
 import { Navigate, useNavigate, useSearchParams } from 'react-router';
 import { resetPassword } from '../../api/recovery.ts';
-import { Card } from '../../account/Card.tsx';
-import { FailureText } from '../../account/FailureText.tsx';
-import { newPasswordReady, RECOVERY_PASSWORD_MIN } from '../../account/formRules.ts';
-import { NewPasswordFields } from '../../account/NewPasswordFields.tsx';
+import { newPasswordReady, RECOVERY_PASSWORD_MIN } from '../../forms/formRules.ts';
+import { NewPasswordFields } from '../../forms/NewPasswordFields.tsx';
+import { errorText } from '../../api/errorText.ts';
 import { useTranslation } from '../../i18n/index.ts';
-import { tap } from '../../organism/haptics.ts';
-import { loginTarget, useRecoveryCall } from '../../recovery/useRecoveryCall.ts';
+import { failure, success, tap } from '../../organism/haptics.ts';
+import { loginTarget } from '../../recovery/loginTarget.ts';
 import { useAuth } from '../../state/auth.tsx';
-import { EMAIL_ENTRY, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
+import { Card, EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
 export default function ResetPasswordScreen() {
   const [params] = useSearchParams();
@@ -27,8 +27,8 @@ function ResetForm({ code }: { code: string }) {
   const [repeat, setRepeat] = useState('');
   const [done, setDone] = useState(false);
   const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
-  const call = useRecoveryCall<'reset'>();
-  const ready = email.includes('@') && newPasswordReady(password, repeat, RECOVERY_PASSWORD_MIN) && call.busy === null;
+  const call = useKeyedActions({ errorText: (reason) => errorText(reason), errors: 'last', onSucceeded: success, onFailed: failure });
+  const ready = email.includes('@') && newPasswordReady(password, repeat, RECOVERY_PASSWORD_MIN) && !call.isBusy();
 
   const save = async () => {
     if (!ready) return;
@@ -69,7 +69,7 @@ function ResetForm({ code }: { code: string }) {
             onSubmit={() => void save()}
             passwordRef={passwordField}
           />
-          <OPButton label={t('app.account.savePassword')} loading={call.busy === 'reset'} disabled={!ready} onPress={() => void save()} />
+          <OPButton label={t('app.account.savePassword')} loading={call.isBusy('reset')} disabled={!ready} onPress={() => void save()} />
           <FailureText text={call.error} />
         </div>
       )}

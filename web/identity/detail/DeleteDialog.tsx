@@ -1,6 +1,5 @@
 import { useTranslation } from '../../i18n/index.ts';
-import { KeyboardSheet, OPButton, OPText } from '../../ui/index.ts';
-import { FailureText } from '../../account/FailureText.tsx';
+import { FailureText, KeyboardSheet, OPButton, OPText } from '../../ui/index.ts';
 
 interface Props {
   visible: boolean;

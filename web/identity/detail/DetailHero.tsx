@@ -1,7 +1,6 @@
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
-import { Colors, EditableAvatar, MemberText, OPLink, OPText, ShieldIcon } from '../../ui/index.ts';
-import { FailureText } from '../../account/FailureText.tsx';
+import { Colors, EditableAvatar, FailureText, MemberText, OPLink, OPText, ShieldIcon } from '../../ui/index.ts';
 import styles from '../Identity.module.css';
 
 interface Props {

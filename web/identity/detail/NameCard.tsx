@@ -1,9 +1,7 @@
 import { useState } from 'react';
-import { Card } from '../../account/Card.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identityState.ts';
-import { OPButton, OPField, Spacing } from '../../ui/index.ts';
-import { FailureText } from '../../account/FailureText.tsx';
+import { Card, FailureText, OPButton, OPField, Spacing } from '../../ui/index.ts';
 
 const NAME_MIN = 2;
 const NAME_MAX = 40;

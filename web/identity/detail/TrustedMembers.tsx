@@ -2,15 +2,13 @@ import { useEffect, useState } from 'react';
 import type { AccessEntry, AccessKind } from '../../api/identities.ts';
 import type { CircleMember } from '../../api/circles.ts';
 import { formatDate } from '../../api/time.ts';
-import { Card } from '../../account/Card.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../circles/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
+import { Card, Colors, FailureText, IdentityAvatar, MemberText, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
-import { FailureText } from '../../account/FailureText.tsx';
 import styles from '../Identity.module.css';
 
 /** The key under which a failure to load a circle's members shows. */

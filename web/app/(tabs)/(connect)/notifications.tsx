@@ -9,8 +9,7 @@ import styles from '../../../notifications/NotificationsScreen.module.css';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../../../notifications/notifications.tsx';
-import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../../ui/index.ts';
-import { FailureText } from '../../../account/FailureText.tsx';
+import { Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../../ui/index.ts';
 
 type Filter = 'all' | NotificationGroup;
 const FILTERS: readonly Filter[] = ['all', 'connections', 'realLife', 'orvantance', 'talk'];

@@ -1,5 +1,5 @@
-// The rules the account, security and recovery forms apply before anything is sent. The
-// backend judges again; these only decide which buttons are enabled and what is said.
+// The rules the sign-in forms (account, security, recovery, the claim) apply before anything
+// is sent. The backend judges again; these only decide which buttons are enabled and what is said.
 
 /** A phone number long enough to send a code to: at least 8 characters, trimmed. */
 export const PHONE_TEXT_MIN = 8;
@@ -12,7 +12,6 @@ export const AUTHENTICATOR_CODE_MAX = 7;
 /** A password changed inside the account, and one set through recovery. */
 export const ACCOUNT_PASSWORD_MIN = 8;
 export const RECOVERY_PASSWORD_MIN = 6;
-export const BIRTH_TIME_MAX = 5;
 
 export function phoneTextReady(text: string): boolean {
   return text.trim().length >= PHONE_TEXT_MIN;
@@ -35,21 +34,6 @@ export function newPasswordReady(password: string, repeat: string, min: number):
 /** The claim of a nickname-only account: an address with the at sign and a password of 8. */
 export function claimReady(email: string, password: string): boolean {
   return email.includes('@') && password.length >= ACCOUNT_PASSWORD_MIN;
-}
-
-const BIRTH_DATE = /^\d{4}-\d{2}-\d{2}$/;
-const BIRTH_TIME = /^([01][0-9]|2[0-3]):[0-5][0-9]$/;
-
-/** Empty, or YYYY-MM-DD; whether the day exists is the backend's to judge. */
-export function birthDateValid(text: string): boolean {
-  const trimmed = text.trim();
-  return trimmed === '' || BIRTH_DATE.test(trimmed);
-}
-
-/** Empty, or 00:00 to 23:59 with two digits each. */
-export function birthTimeValid(text: string): boolean {
-  const trimmed = text.trim();
-  return trimmed === '' || BIRTH_TIME.test(trimmed);
 }
 
 /** A key shown in groups goes to the clipboard without its blanks. */

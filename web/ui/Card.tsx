@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { Colors, Radius, Spacing } from '../ui/index.ts';
+import { Colors, Radius, Spacing } from './theme/tokens.ts';
 
 export interface CardProps {
   children?: ReactNode;
@@ -10,7 +10,7 @@ export interface CardProps {
   testId?: string;
 }
 
-/** The bordered card the account and identity screens group their controls in. */
+/** A bordered card that groups the controls of one concern. */
 export function Card({ children, border = Colors.line, gap = Spacing.two, style, testId }: CardProps) {
   return (
     <section

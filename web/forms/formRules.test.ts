@@ -1,10 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { classifyIdentifier } from '../recovery/identifier.ts';
 import {
   ACCOUNT_PASSWORD_MIN,
   AUTHENTICATOR_CODE_MIN,
-  birthDateValid,
-  birthTimeValid,
   claimReady,
   codeReady,
   keyForClipboard,
@@ -68,48 +65,5 @@ describe('passwords', () => {
     ['ada.example.org', '12345678', false],
   ])('the claim of %j with %j may be saved: %s', (email, password, ready) => {
     expect(claimReady(email, password)).toBe(ready);
-  });
-});
-
-describe('birth date and time', () => {
-  it.each([
-    ['', true],
-    ['  ', true],
-    ['2000-01-01', true],
-    [' 2000-01-01 ', true],
-    // Whether the day exists is the backend's to judge.
-    ['2000-02-31', true],
-    ['2000-1-1', false],
-    ['01.01.2000', false],
-  ])('the birth date %j is valid: %s', (text, valid) => {
-    expect(birthDateValid(text)).toBe(valid);
-  });
-
-  it.each([
-    ['', true],
-    ['00:00', true],
-    ['07:05', true],
-    ['23:59', true],
-    ['24:00', false],
-    ['7:05', false],
-    ['12:60', false],
-    ['1205', false],
-  ])('the birth time %j is valid: %s', (text, valid) => {
-    expect(birthTimeValid(text)).toBe(valid);
-  });
-});
-
-describe('the recovery identifier', () => {
-  it.each([
-    ['+49 (151) 123-4567', 'phone'],
-    ['1234567', 'phone'],
-    ['123456', 'neither'],
-    ['a@b', 'email'],
-    ['+49 151@1234567', 'email'],
-    ['  ada@example.org  ', 'email'],
-    ['ada', 'neither'],
-    ['', 'neither'],
-  ])('%j is %s', (text, kind) => {
-    expect(classifyIdentifier(text)).toBe(kind);
   });
 });
