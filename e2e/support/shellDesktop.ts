@@ -243,7 +243,7 @@ export class Desktop {
       DISPLAY: this.display,
       DBUS_SESSION_BUS_ADDRESS: this.busAddress,
       NO_AT_BRIDGE: '1',
-      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      OP_HARDWARE_ACCELERATION: 'never',
       GSETTINGS_BACKEND: 'memory',
     };
   }
