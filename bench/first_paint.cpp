@@ -22,6 +22,11 @@
 // after what it waits for was seen (the welcome screen's entrance is over by
 // then), is printed as "cpu=" in percent of one core.
 //
+// With OP_START_TRACE set (the program then traces its start, see bench/README.md),
+// the watcher prints its own two steps the same way, on standard error: "watcher
+// start" just before the program is started and "watcher seen" at the grab that
+// saw what it waits for.
+//
 // Every wait is bounded: a watchdog ends the program and this one (exit 3)
 // when the whole run takes longer than it can, even where X itself does not
 // answer (another client holding the server makes XOpenDisplay and XGetImage
@@ -39,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -162,6 +168,14 @@ std::map<pid_t, long> cpu_ticks(const std::vector<pid_t>& pids) {
 // Ends the child's process group and this program once `deadline` has passed.
 std::atomic<pid_t> watched_child{0};
 
+void trace(const char* step) {
+  if (!std::getenv("OP_START_TRACE")) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "op-start %lld.%03ld watcher %s\n",
+               static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000, (now.tv_nsec / 1000) % 1000, step);
+}
+
 void start_watchdog(std::chrono::steady_clock::time_point deadline) {
   std::thread([deadline] {
     std::this_thread::sleep_until(deadline);
@@ -217,6 +231,7 @@ int main(int argc, char** argv) {
   auto since_start = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   };
+  trace("start");
   pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
@@ -232,6 +247,7 @@ int main(int argc, char** argv) {
       XDestroyImage(img);
       if (seen) {
         elapsed = ms;
+        trace("seen");
         break;
       }
     }

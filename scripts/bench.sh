@@ -28,19 +28,20 @@ bounded() {  # seconds, command...
 }
 
 # One cold start: a fresh profile and runtime folder each time. Prints the milliseconds,
-# then "uss=", "anon=" and "cpu=" figures when asked for with --uss-at and --cpu-for. The
-# time runs have WebKit's compositing off, as the bench always had them (comparable figures,
-# no GL driver in the way of the screen grabs); `measure_as_shipped` leaves the choice to
-# WebKit, as the shipped program does (under Xvfb it composites with Mesa's software GL).
-measure() { run_cold WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
-measure_as_shipped() { run_cold OP_BENCH_AS_SHIPPED=1 "$@"; }
+# then "uss=", "anon=" and "cpu=" figures when asked for with --uss-at and --cpu-for. Our
+# programs run as a member runs them here: they choose how to draw themselves (without a GPU
+# driver, as on this machine, without the engine's GL compositing). The bare program, the
+# yardstick, always draws without compositing, so both sides draw the same way and the
+# figures are the client's own cost.
+measure() { run_cold "" "$@"; }
+measure_bare() { run_cold WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
 run_cold() {
   local home mode=$1
   shift
   home=$(mktemp -d "$work/run.XXXX")
   mkdir -m 700 "$home/run"
   bounded 90 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" NO_AT_BRIDGE=1 \
-    "$mode" dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
+    ${mode:+"$mode"} dbus-run-session --config-file=scripts/quiet-session-bus.conf -- \
     "$bench/first_paint" "$@" 2>/dev/null | tail -n 1 || true
   rm -rf "$home"
 }
@@ -54,7 +55,7 @@ for run in $(seq "$runs"); do
   for program in shell bare real; do
     case $program in
       shell) result=$(measure 20000 "$bench/bench_shell") ;;
-      bare) result=$(measure 20000 "$bench/bare_webview") ;;
+      bare) result=$(measure_bare 20000 "$bench/bare_webview") ;;
       real) result=$(measure --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
     esac
     read -r ms _ <<<"${result:-x}"
@@ -62,14 +63,14 @@ for run in $(seq "$runs"); do
   done
 done
 # Memory (10 s after the start) and processor time (10 s on the first screen, from a second
-# after it showed) in rounds of their own, as shipped: each such run keeps its program 12 s.
+# after it showed) in rounds of their own: each such run keeps its program 12 s.
 uss_runs=${BENCH_USS_RUNS:-3}
 for run in $(seq "$uss_runs"); do
   for program in shell bare real; do
     case $program in
-      shell) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 20000 "$bench/bench_shell") ;;
-      bare) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 20000 "$bench/bare_webview") ;;
-      real) result=$(measure_as_shipped --uss-at 10000 --cpu-for 10000 --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
+      shell) result=$(measure --uss-at 10000 --cpu-for 10000 20000 "$bench/bench_shell") ;;
+      bare) result=$(measure_bare --uss-at 10000 --cpu-for 10000 20000 "$bench/bare_webview") ;;
+      real) result=$(measure --uss-at 10000 --cpu-for 10000 --welcome 30000 build/bin/orvantance-pellit-desktop) ;;
     esac
     uss[$program]+="$(figure uss "$result") "
     anon[$program]+="$(figure anon "$result") "

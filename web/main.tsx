@@ -6,6 +6,7 @@ import { keepDesktopLinks } from './links/desktopLinks.ts';
 import { appRoutes } from './routing/appRoutes.ts';
 import { AppRouter } from './routing/AppRouter.tsx';
 import { guardHistory } from './routing/guardedHistory.ts';
+import { preloadMatched } from './routing/lazyScreen.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
 import { loadMemberStores } from './routing/memberStoresLoader.ts';
 import { loadFonts } from './routing/start.ts';
@@ -37,10 +38,15 @@ async function startClient(): Promise<void> {
   if (memberKept) void loadMemberStores().catch(() => undefined);
 
   const history = guardHistory(createBrowserHistory({ window, v5Compat: true }));
+  const routes = appRoutes(rootLayout);
+  // The first address's screens are in before the first render: the router then starts on
+  // them, not on a blank fallback that it leaves again a moment later (the page's own blank
+  // view stays until then).
+  await preloadMatched(routes, history.location);
 
   createRoot(container).render(
     <StrictMode>
-      <AppRouter history={history} routes={appRoutes(rootLayout)} />
+      <AppRouter history={history} routes={routes} />
     </StrictMode>,
   );
 }

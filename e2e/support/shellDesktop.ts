@@ -268,11 +268,12 @@ export class Desktop {
     return {
       PATH,
       LANG: LANG ?? 'C.UTF-8',
+      // Painted the same way on every machine; a test's own choice wins.
+      OP_HARDWARE_ACCELERATION: 'never',
       ...home,
       DISPLAY: this.display,
       DBUS_SESSION_BUS_ADDRESS: this.busAddress,
       NO_AT_BRIDGE: '1',
-      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
       GSETTINGS_BACKEND: 'memory',
     };
   }

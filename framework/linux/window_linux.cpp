@@ -4,6 +4,7 @@
 #include "framework/linux/child_allocator.h"
 #include "framework/linux/command_channel.h"
 #include "framework/linux/frame_permissions.h"
+#include "framework/linux/graphics_linux.h"
 #include "framework/linux/web_context.h"
 #include "framework/start_trace.h"
 
@@ -96,6 +97,8 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, web_views_accelerated() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (config.background) apply_background(window_, view_, *config.background);
 
   channel_ = std::make_unique<CommandChannel>(app, content, [this] { return own_document_; });

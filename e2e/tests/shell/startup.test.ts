@@ -34,6 +34,32 @@ describe('first launch', () => {
   });
 });
 
+describe('how the window draws', () => {
+  // The machine's own choice (software GL here: no GPU driver) is the rule's unit test; here the
+  // user's word reaches the window either way, and the page is drawn in both.
+  it.each([
+    ['never', 'software'],
+    ['always', 'accelerated'],
+  ])('follows OP_HARDWARE_ACCELERATION=%s and draws the product page', async (choice, drawn) => {
+    const home = { ...suite.desktop.home(), OP_START_TRACE: '1', OP_HARDWARE_ACCELERATION: choice };
+    const shell = suite.desktop.launch(BINARIES.product, [], home);
+    const window = await suite.desktop.waitForWindow();
+    await expect.poll(() => suite.desktop.pixel(window, 590, 700), { timeout: 15_000 }).toBe('8,4,16');
+    expect(shell.stderr()).toMatch(new RegExp(`^op-start \\d+\\.\\d{3} shell rendering ${drawn}$`, 'm'));
+    await suite.desktop.end(shell);
+  });
+
+  it('says so when the choice is not a word it knows, and leaves it to the machine', async () => {
+    const home = { ...suite.desktop.home(), OP_START_TRACE: '1', OP_HARDWARE_ACCELERATION: 'sometimes' };
+    const shell = suite.desktop.launch(BINARIES.product, [], home);
+    const window = await suite.desktop.waitForWindow();
+    await expect.poll(() => suite.desktop.pixel(window, 590, 700), { timeout: 15_000 }).toBe('8,4,16');
+    expect(shell.stderr()).toContain('OP_HARDWARE_ACCELERATION: "sometimes" is neither "always" nor "never"; the machine decides');
+    expect(shell.stderr()).toMatch(/^op-start \d+\.\d{3} shell rendering (software|accelerated)$/m);
+    await suite.desktop.end(shell);
+  });
+});
+
 describe('second launch', () => {
   it.each([
     ['hidden by a close request', (id: string) => suite.desktop.requestClose(id)],
