@@ -1,7 +1,7 @@
 import type { CSSProperties } from 'react';
 import type { Encounter } from '../api/encounters.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, colorVar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Chip, Colors, colorVar, OPButton, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
 import { encounterCaption, encounterTitle, promptCaption } from './connectionTexts.ts';
 import { ErrorLine } from './ErrorLine.tsx';
 
@@ -27,28 +27,6 @@ export interface RecorderProps {
   onCancel: () => void;
 }
 
-function Chip({ label, selected, disabled, onPress }: { label: string; selected: boolean; disabled: boolean; onPress: () => void }) {
-  return (
-    <button
-      type="button"
-      role="radio"
-      aria-checked={selected}
-      disabled={disabled}
-      onClick={onPress}
-      style={{
-        padding: `${Spacing.one}px ${Spacing.three}px`,
-        borderRadius: Radius.pill,
-        border: `1px solid ${selected ? Colors.primary : Colors.lineStrong}`,
-        backgroundColor: selected ? colorVar('fillMuted') : 'transparent',
-        color: 'inherit',
-        cursor: disabled ? 'default' : 'pointer',
-      }}
-    >
-      <OPText variant="caption">{label}</OPText>
-    </button>
-  );
-}
-
 /** "We met in real life": where, then record it for the other side to confirm. */
 export function EncounterRecorder({ name, circles, circleId, onChoose, busy, disabled, error, onRecord, onCancel }: RecorderProps) {
   const { t } = useTranslation();
@@ -58,9 +36,9 @@ export function EncounterRecorder({ name, circles, circleId, onChoose, busy, dis
         {t('app.encounters.where')}
       </OPText>
       <div role="radiogroup" aria-labelledby="encounter-where" style={row}>
-        <Chip label={t('app.encounters.justUs')} selected={circleId === null} disabled={busy} onPress={() => onChoose(null)} />
+        <Chip kind="radio" label={t('app.encounters.justUs')} selected={circleId === null} disabled={busy} onPress={() => onChoose(null)} />
         {circles.map((circle) => (
-          <Chip key={circle.id} label={circle.name} selected={circleId === circle.id} disabled={busy} onPress={() => onChoose(circle.id)} />
+          <Chip kind="radio" key={circle.id} label={circle.name} memberLabel selected={circleId === circle.id} disabled={busy} onPress={() => onChoose(circle.id)} />
         ))}
       </div>
       <OPText variant="caption" tone="secondary">

@@ -17,7 +17,7 @@ import { conversationKind, pickerMode } from '../../talk/routeParams.ts';
 import { Centred, TalkConnectionFailure } from '../../talk/TalkScreenStates.tsx';
 import styles from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
-import { BackButton, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Chip, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../../ui/index.ts';
 
 const NAME_MAX = 200;
 
@@ -140,24 +140,20 @@ export default function Conversation() {
               {live ? (
                 <>
                   <OPButton variant="secondary" compact label={t('app.talk.end')} disabled={ending} onPress={() => setEndOpen(true)} />
-                  <button
-                    type="button"
-                    className={styles.chip}
-                    disabled={transcribing}
-                    onClick={() => {
+                  <Chip
+                    kind="action"
+                    label={record.transcriptionStopped ? t('app.talk.writeDown') : t('app.talk.stopWritingDown')}
+                    busy={transcribing}
+                    onPress={() => {
                       setTranscribing(true);
                       void s.setTranscription(record.transcriptionStopped).finally(() => setTranscribing(false));
                     }}
-                  >
-                    <OPText variant="caption">{record.transcriptionStopped ? t('app.talk.writeDown') : t('app.talk.stopWritingDown')}</OPText>
-                  </button>
+                  />
                 </>
               ) : (
                 <>
                   <OPButton compact label={t('app.talk.newSession')} loading={s.starting} onPress={() => void s.start()} />
-                  <button type="button" className={styles.chip} onClick={() => void navigate(sessionsHref({ kind, id: targetId }))}>
-                    <OPText variant="caption">{t('app.talk.sessions')}</OPText>
-                  </button>
+                  <Chip kind="action" label={t('app.talk.sessions')} onPress={() => void navigate(sessionsHref({ kind, id: targetId }))} />
                 </>
               )}
             </div>
@@ -189,17 +185,14 @@ export default function Conversation() {
             ) : null}
             <div className={styles.chips} role="radiogroup">
               {TALK_MODES.map((mode) => (
-                <button
+                <Chip
                   key={mode}
-                  type="button"
-                  role="radio"
-                  aria-checked={s.mode === mode}
-                  className={[styles.chip, s.mode === mode ? styles.picked : ''].join(' ')}
+                  kind="radio"
+                  label={modeLabel(mode, t)}
+                  selected={s.mode === mode}
                   disabled={!s.opened || (mode !== 'Text' && !callsHere)}
-                  onClick={() => void s.setMode(mode)}
-                >
-                  <OPText variant="caption">{modeLabel(mode, t)}</OPText>
-                </button>
+                  onPress={() => void s.setMode(mode)}
+                />
               ))}
             </div>
             {/* Told once, here; that chat works is said only while it does. */}

@@ -8,7 +8,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../state/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Radius, Spacing, Spinner } from '../../ui/index.ts';
+import { Chip, Colors, IdentityAvatar, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
 import { FailureText } from '../../account/FailureText.tsx';
 
@@ -192,23 +192,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           {companies.map((circle) => {
             const on = circle.id === picked;
             return (
-              <button
-                key={circle.id}
-                type="button"
-                aria-pressed={on}
-                onClick={() => setPicked(on ? null : circle.id)}
-                style={{
-                  padding: `${Spacing.one}px ${Spacing.three}px`,
-                  borderRadius: Radius.pill,
-                  border: `1px solid ${on ? Colors.primary : Colors.line}`,
-                  backgroundColor: Colors.fillSubtle,
-                  cursor: 'pointer',
-                }}
-              >
-                <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
-                  <MemberText text={circle.name} />
-                </OPText>
-              </button>
+              <Chip key={circle.id} label={circle.name} memberLabel selected={on} onPress={() => setPicked(on ? null : circle.id)} />
             );
           })}
         </div>
