@@ -134,6 +134,11 @@ describe('kit gallery', () => {
       return { focused: chip === document.activeElement, outline: `${style.outlineStyle} ${style.outlineColor}` };
     });
     expect(ring).toEqual({ focused: true, outline: 'solid rgb(41, 224, 230)' });
+    // Right goes on to the next choice where the page reads left to right, and back where it reads right to left.
+    await page.keyboard.press('ArrowRight');
+    const next = locale === 'ar' ? 'one' : 'three';
+    await page.getByRole('radio', { name: next, checked: true }).waitFor();
+    expect(await page.getByRole('radio', { name: next }).evaluate((chip) => chip === document.activeElement)).toBe(true);
 
     const geometry = await page.evaluate((rtl) => {
       const box = (document.querySelector('[data-testid="narrow-chips"]') as HTMLElement).getBoundingClientRect();

@@ -1,5 +1,6 @@
-import type { ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import { useInactiveControl } from './inactiveControl.ts';
+import { useKitLocale } from './locale.ts';
 import { MemberText, memberText } from './MemberText.tsx';
 import { OPText } from './OPText.tsx';
 import styles from './Chip.module.css';
@@ -27,6 +28,33 @@ export interface ChipProps {
   memberLabel?: boolean;
 }
 
+// The arrow keys of a radio group: down and up go on and back, and left and right along the
+// reading direction, so right goes back in a right-to-left locale.
+function radioStep(key: string, rtl: boolean): number {
+  if (key === 'ArrowDown' || key === (rtl ? 'ArrowLeft' : 'ArrowRight')) return 1;
+  if (key === 'ArrowUp' || key === (rtl ? 'ArrowRight' : 'ArrowLeft')) return -1;
+  return 0;
+}
+
+/**
+ * Moves to the next choice of the chip's radio group that can be chosen, round at the ends,
+ * and chooses it, as the arrow keys do in a group of radio buttons.
+ */
+function chooseAlong(event: KeyboardEvent<HTMLButtonElement>, rtl: boolean) {
+  const step = radioStep(event.key, rtl);
+  const group = event.currentTarget.closest('[role="radiogroup"]');
+  if (step === 0 || !group || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const here = event.currentTarget;
+  const choices = Array.from(group.querySelectorAll<HTMLButtonElement>('[role="radio"]')).filter(
+    (radio) => radio === here || (!radio.disabled && radio.getAttribute('aria-disabled') !== 'true'),
+  );
+  const next = choices[(choices.indexOf(here) + step + choices.length) % choices.length];
+  event.preventDefault();
+  if (!next || next === here) return;
+  next.focus();
+  next.click();
+}
+
 /** The kit's chip: a pill that is chosen or not, or that acts; the chosen one is filled. */
 export function Chip({
   label,
@@ -41,6 +69,7 @@ export function Chip({
 }: ChipProps) {
   const inactive = disabled || busy;
   const inactiveProps = useInactiveControl(disabled, busy);
+  const { rtl } = useKitLocale();
   const chosen = kind !== 'action' && selected;
   const state = kind === 'toggle' ? { 'aria-pressed': selected } : kind === 'radio' ? { role: 'radio', 'aria-checked': selected } : {};
   const classes = [
@@ -58,6 +87,7 @@ export function Chip({
       aria-busy={busy}
       aria-label={pictureOnly ? (memberLabel ? memberText(label) : label) : undefined}
       onClick={inactive ? undefined : onPress}
+      onKeyDown={kind === 'radio' ? (event) => chooseAlong(event, rtl) : undefined}
     >
       {picture ? (
         <span className={styles.picture} aria-hidden="true">

@@ -34,6 +34,13 @@ const rgb = (hex: string) => {
   return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
 };
 
+// The engine turns Enter (on key down) and Space (on key up) on a focused button into a click.
+function pressEnter(button: HTMLElement) {
+  fireEvent.keyDown(button, { key: 'Enter' });
+  fireEvent.click(button);
+  fireEvent.keyUp(button, { key: 'Enter' });
+}
+
 describe('OPField', () => {
   it.each([
     [0, 'secondary', Colors.textSecondary],
@@ -120,12 +127,7 @@ describe('OPButton', () => {
     render(<Saving />);
     const button = screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement;
     button.focus();
-    // The engine turns Enter (on key down) and Space (on key up) on a focused button into a click.
-    const enter = () => {
-      fireEvent.keyDown(button, { key: 'Enter' });
-      fireEvent.click(button);
-      fireEvent.keyUp(button, { key: 'Enter' });
-    };
+    const enter = () => pressEnter(button);
     const space = () => {
       fireEvent.keyDown(button, { key: ' ' });
       fireEvent.keyUp(button, { key: ' ' });
@@ -190,6 +192,33 @@ describe('Chip', () => {
     expect(chip.getAttribute('aria-label')!.length).toBeLessThanOrEqual(120);
   });
 
+  it.each([
+    ['en', 'ArrowRight', 'one', 'two'],
+    ['en', 'ArrowDown', 'two', 'four'],
+    ['en', 'ArrowLeft', 'one', 'four'],
+    ['en', 'ArrowUp', 'four', 'two'],
+    ['ar', 'ArrowLeft', 'one', 'two'],
+    ['ar', 'ArrowRight', 'one', 'four'],
+  ])('in a radio group in %s, %s goes from %s to %s, past a disabled choice and round the ends, and chooses it', (locale, key, from, to) => {
+    setTestLocale(locale);
+    function Group() {
+      const [picked, setPicked] = useState(from);
+      return (
+        <div role="radiogroup" aria-label="Count">
+          {['one', 'two', 'three', 'four'].map((name) => (
+            <Chip key={name} kind="radio" label={name} selected={picked === name} disabled={name === 'three'} onPress={() => setPicked(name)} />
+          ))}
+        </div>
+      );
+    }
+    render(<Group />);
+    screen.getByRole('radio', { name: from }).focus();
+    fireEvent.keyDown(document.activeElement!, { key });
+    const target = screen.getByRole('radio', { name: to });
+    expect(document.activeElement).toBe(target);
+    expect(screen.getAllByRole('radio').filter((radio) => radio.getAttribute('aria-checked') === 'true')).toEqual([target]);
+  });
+
   it('dims and refuses presses and key activation alike while busy or disabled, and keeps the focus while busy', () => {
     const started: Array<() => void> = [];
     function Running() {
@@ -205,11 +234,7 @@ describe('Chip', () => {
     const chip = screen.getByRole('button', { name: 'Run' }) as HTMLButtonElement;
     const disabled = screen.getByRole('button', { name: 'Off' }) as HTMLButtonElement;
     chip.focus();
-    const enter = () => {
-      fireEvent.keyDown(chip, { key: 'Enter' });
-      fireEvent.click(chip);
-      fireEvent.keyUp(chip, { key: 'Enter' });
-    };
+    const enter = () => pressEnter(chip);
     act(enter);
     expect(started).toHaveLength(1);
     expect(document.activeElement).toBe(chip);
