@@ -97,6 +97,71 @@ describe('kit gallery', () => {
     await page.close();
   });
 
+  it.each(['en', 'ar'] as const)('fills the chosen chip, dims a disabled and a busy chip alike and keeps a long name in its row in %s', async (locale) => {
+    const { page, errors } = await openGallery(locale);
+    const looks = () =>
+      page.evaluate(() => {
+        const chips = Array.from(document.querySelectorAll('button')).filter((b) => getComputedStyle(b).borderRadius === '999px' && b.closest('section'));
+        return Object.fromEntries(
+          chips.map((chip) => {
+            const style = getComputedStyle(chip);
+            const text = chip.lastElementChild as Element;
+            const name = chip.getAttribute('aria-label') ?? text.textContent ?? '';
+            return [name, { fill: style.backgroundColor, ink: getComputedStyle(text).color, opacity: style.opacity, cursor: style.cursor }];
+          }),
+        );
+      });
+    const AMBER = 'rgb(240, 160, 32)';
+    const OFF = { fill: 'rgba(255, 255, 255, 0.03)', ink: 'rgb(185, 168, 216)', opacity: '1', cursor: 'pointer' };
+    const before = await looks();
+    expect(before).toMatchObject({
+      Toggle: { fill: AMBER, ink: VOID, opacity: '1', cursor: 'pointer' },
+      Off: OFF,
+      Disabled: { ...OFF, opacity: '0.5', cursor: 'default' },
+      Busy: { ...OFF, opacity: '0.5', cursor: 'default' },
+      'Chosen, disabled': { fill: AMBER, ink: VOID, opacity: '0.5', cursor: 'default' },
+      'Ada Lovelace': { fill: AMBER, ink: VOID },
+      one: { fill: AMBER, ink: VOID },
+      two: OFF,
+      Action: { ink: 'rgb(242, 236, 250)', opacity: '1' },
+    });
+
+    // Pressed, a toggle turns off and a radio takes the choice from its neighbour.
+    await page.getByRole('button', { name: 'Toggle' }).click();
+    await page.getByRole('radio', { name: 'two' }).click();
+    expect(await looks()).toMatchObject({ Toggle: OFF, one: OFF, two: { fill: AMBER, ink: VOID } });
+
+    // The focus ring stands out on the filled chip too.
+    await page.getByRole('radio', { name: 'three' }).focus();
+    await page.keyboard.press('Shift+Tab');
+    const ring = await page.getByRole('radio', { name: 'two' }).evaluate((chip) => {
+      const style = getComputedStyle(chip);
+      return { focused: chip === document.activeElement, outline: `${style.outlineStyle} ${style.outlineColor}` };
+    });
+    expect(ring).toEqual({ focused: true, outline: 'solid rgb(41, 224, 230)' });
+    // Right goes on to the next choice where the page reads left to right, and back where it reads right to left.
+    await page.keyboard.press('ArrowRight');
+    const next = locale === 'ar' ? 'one' : 'three';
+    await page.getByRole('radio', { name: next, checked: true }).waitFor();
+    expect(await page.getByRole('radio', { name: next }).evaluate((chip) => chip === document.activeElement)).toBe(true);
+
+    const geometry = await page.evaluate((rtl) => {
+      const box = (document.querySelector('[data-testid="narrow-chips"]') as HTMLElement).getBoundingClientRect();
+      const long = (document.querySelector('[data-testid="narrow-chips"] button') as HTMLElement).getBoundingClientRect();
+      const ada = Array.from(document.querySelectorAll('button')).find((b) => b.lastElementChild?.textContent === 'Ada Lovelace') as HTMLElement;
+      const [picture, label] = Array.from(ada.children).map((child) => child.getBoundingClientRect().left);
+      const plain = (Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Off') as HTMLElement).getBoundingClientRect();
+      return {
+        inside: long.left >= box.left - 0.5 && long.right <= box.right + 0.5,
+        oneLine: Math.abs(long.height - plain.height) < 1,
+        pictureFirst: rtl ? picture! > label! : picture! < label!,
+      };
+    }, locale === 'ar');
+    expect(geometry).toEqual({ inside: true, oneLine: true, pictureFirst: true });
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
   it('closes the sheet when Escape is released', async () => {
     const { page } = await openGallery('en');
     await page.getByRole('button', { name: 'Open sheet' }).click();

@@ -2,7 +2,8 @@ import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { useHarness } from '../support/harness.ts';
 import { circleMembership, signedInMember, type MatchingPlayer } from '../support/matching.ts';
-import { pathOf, waitForPath } from '../support/onboarding.ts';
+import { injectFault } from '../support/faults.ts';
+import { freshPage, pathOf, startSignedIn, waitForPath } from '../support/onboarding.ts';
 
 const harness = useHarness();
 
@@ -145,6 +146,22 @@ describe('matching settings', () => {
     await separation.getByRole('button', { name: /Degrees of separation/ }).click();
     await waitChecked(separation.getByRole('radiogroup', { name: 'Degrees of separation', exact: true }), 'Same as account');
     expect(pathOf(page)).toBe('/orvantance/settings');
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('the scope chips of an identity the backend does not know yet', () => {
+  it('draw its chip dimmed, as every chip that cannot be chosen', async () => {
+    const player = (await harness.backend.control('POST', '/players', { nickname: 'Rosa' })) as MatchingPlayer;
+    // No list arrives, so the placeholder made from the nickname stays the selected identity.
+    await injectFault(harness, 'GET', '/api/mobile/identities', 'unavailable');
+    const { page, errors } = await freshPage(harness);
+    await startSignedIn(page, player);
+    await page.goto(`${harness.pageOrigin}/orvantance`);
+    await waitPressed(chip(page, 'account defaults'));
+    const looks = await chip(page, 'Rosa').evaluate((button) => ({ opacity: getComputedStyle(button).opacity, cursor: getComputedStyle(button).cursor }));
+    expect(looks).toEqual({ opacity: '0.5', cursor: 'default' });
+    expect(await chip(page, 'account defaults').evaluate((button) => getComputedStyle(button).opacity)).toBe('1');
     expect(errors).toEqual([]);
   });
 });

@@ -4,7 +4,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from './circleModel.ts';
-import { OPButton, OPField, OPText } from '../ui/index.ts';
+import { Chip, OPButton, OPField, OPText } from '../ui/index.ts';
 import {
   ADDRESS_FIELDS,
   ADDRESS_MAX,
@@ -17,7 +17,6 @@ import {
   type CircleDraft,
   type CircleFormFields,
 } from './circleFormRules.ts';
-import { ChoiceChip } from './ChoiceChip.tsx';
 import styles from './Circles.module.css';
 
 export interface CircleFormProps {
@@ -116,7 +115,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
           </OPText>
           <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.form.type')}>
             {CIRCLE_TYPES.map((type: CircleType) => (
-              <ChoiceChip key={type} label={t(typeKey(type))} selected={draft.type === type} disabled={busy} onPress={() => set('type', type)} />
+              <Chip kind="radio" key={type} label={t(typeKey(type))} selected={draft.type === type} disabled={busy} onPress={() => set('type', type)} />
             ))}
           </div>
           {typeHint ? (
@@ -168,11 +167,13 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
             {t('app.circles.form.owner')}
           </OPText>
           <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.form.owner')}>
-            <ChoiceChip label={t('app.circles.form.ownerMe')} selected={draft.ownedByIdentityId === null} disabled={busy} onPress={() => set('ownedByIdentityId', null)} />
+            <Chip kind="radio" label={t('app.circles.form.ownerMe')} selected={draft.ownedByIdentityId === null} disabled={busy} onPress={() => set('ownedByIdentityId', null)} />
             {owners.map((identity) => (
-              <ChoiceChip
+              <Chip
+                kind="radio"
                 key={identity.id}
                 label={identity.name}
+                memberLabel
                 selected={draft.ownedByIdentityId === identity.id}
                 disabled={busy}
                 onPress={() => set('ownedByIdentityId', identity.id)}
@@ -191,7 +192,8 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
         </OPText>
         <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.form.visibility')}>
           {CIRCLE_VISIBILITIES.map((visibility) => (
-            <ChoiceChip
+            <Chip
+              kind="radio"
               key={visibility}
               label={t(visibilityKey(visibility))}
               selected={draft.visibility === visibility}

@@ -6,11 +6,10 @@ import {
 } from '../api/introductions.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { OPButton, OPText } from '../ui/index.ts';
+import { Chip, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 import { formatDate } from '../api/time.ts';
 import { ActionError } from './ActionError.tsx';
-import { ChoiceChip } from './ChoiceChip.tsx';
 import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
 
 export interface PlanChoices {
@@ -47,7 +46,8 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         </OPText>
         <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howOften')}>
           {INTRODUCTION_INTERVALS.map((days) => (
-            <ChoiceChip
+            <Chip
+              kind="radio"
               key={days}
               label={t('app.circles.introductions.everyDays', { days })}
               selected={choices.everyDays === days}
@@ -60,7 +60,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         </OPText>
         <div className={styles.chips} role="radiogroup" aria-label={t('app.circles.introductions.howToMeet')}>
           {INTRODUCTION_CHANNELS.map((channel) => (
-            <ChoiceChip key={channel} label={channelLabel(channel, t) ?? channel} selected={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
+            <Chip kind="radio" key={channel} label={channelLabel(channel, t) ?? channel} selected={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
           ))}
         </div>
         <ActionError text={actions.errorOf('save')} />

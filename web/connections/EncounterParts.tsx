@@ -1,6 +1,6 @@
 import type { Encounter } from '../api/encounters.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { Chip, Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { encounterCaption, encounterTitle, promptCaption } from './connectionTexts.ts';
 import styles from './Connections.module.css';
 import { ErrorLine } from './ErrorLine.tsx';
@@ -17,21 +17,6 @@ export interface RecorderProps {
   onCancel: () => void;
 }
 
-function Chip({ label, selected, disabled, onPress }: { label: string; selected: boolean; disabled: boolean; onPress: () => void }) {
-  return (
-    <button
-      type="button"
-      role="radio"
-      aria-checked={selected}
-      disabled={disabled}
-      onClick={onPress}
-      className={selected ? `${styles.chip} ${styles.chipPicked}` : styles.chip}
-    >
-      <OPText variant="caption">{label}</OPText>
-    </button>
-  );
-}
-
 /** "We met in real life": where, then record it for the other side to confirm. */
 export function EncounterRecorder({ name, circles, circleId, onChoose, busy, disabled, error, onRecord, onCancel }: RecorderProps) {
   const { t } = useTranslation();
@@ -41,9 +26,9 @@ export function EncounterRecorder({ name, circles, circleId, onChoose, busy, dis
         {t('app.encounters.where')}
       </OPText>
       <div role="radiogroup" aria-labelledby="encounter-where" className={styles.chips}>
-        <Chip label={t('app.encounters.justUs')} selected={circleId === null} disabled={busy} onPress={() => onChoose(null)} />
+        <Chip kind="radio" label={t('app.encounters.justUs')} selected={circleId === null} disabled={busy} onPress={() => onChoose(null)} />
         {circles.map((circle) => (
-          <Chip key={circle.id} label={circle.name} selected={circleId === circle.id} disabled={busy} onPress={() => onChoose(circle.id)} />
+          <Chip kind="radio" key={circle.id} label={circle.name} memberLabel selected={circleId === circle.id} disabled={busy} onPress={() => onChoose(circle.id)} />
         ))}
       </div>
       <OPText variant="caption" tone="secondary">

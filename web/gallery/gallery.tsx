@@ -8,6 +8,7 @@ import {
   Card,
   CheckCircleIcon,
   ChildrenIcon,
+  Chip,
   CloseIcon,
   Colors,
   CombinedIcon,
@@ -48,6 +49,31 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
       </OPText>
       <div className={styles.items}>{children}</div>
     </section>
+  );
+}
+
+function Chips() {
+  const [on, setOn] = useState(true);
+  const [pick, setPick] = useState('one');
+  return (
+    <>
+      <Chip label="Toggle" selected={on} onPress={() => setOn((v) => !v)} />
+      <Chip label="Off" />
+      <Chip label="Disabled" disabled />
+      <Chip label="Busy" busy />
+      <Chip label="Chosen, disabled" selected disabled />
+      <Chip label="Ada Lovelace" memberLabel selected picture={<IdentityAvatar name="Ada Lovelace" seed="circle-1" size={24} />} />
+      <Chip label="Grace" memberLabel pictureOnly picture={<IdentityAvatar name="Grace" seed="person-7" size={24} />} />
+      <Chip kind="action" label="Action" />
+      <div role="radiogroup" aria-label="Radio chips" style={{ display: 'flex', gap: 8 }}>
+        {['one', 'two', 'three'].map((key) => (
+          <Chip key={key} kind="radio" label={key} selected={pick === key} onPress={() => setPick(key)} />
+        ))}
+      </div>
+      <div data-testid="narrow-chips" style={{ display: 'flex', flexWrap: 'wrap', width: 200 }}>
+        <Chip label={`Long${'w'.repeat(200)}`} memberLabel />
+      </div>
+    </>
   );
 }
 
@@ -95,6 +121,9 @@ function Gallery() {
           <OPField label="Password" value="secret" secureTextEntry onChange={() => {}} />
           <OPField label="Note" value="Long text" minHeight={96} onChange={() => {}} inline />
         </div>
+      </Section>
+      <Section title="chips">
+        <Chips />
       </Section>
       <Section title="icons">
         {ICONS.map((Icon, i) => (

@@ -6,8 +6,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { connectionHref } from '../notifications/routing.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { ErrorLine } from '../terms/ErrorLine.tsx';
-import { BackButton, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
-import { Chip } from './Chip.tsx';
+import { BackButton, Chip, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
 import {
   ALL_PICK,
   answeredMatch,
@@ -100,6 +99,7 @@ function MatchView({ id }: { id: string }) {
                     <Chip
                       key={identity.id}
                       label={identity.nickname}
+                      memberLabel
                       selected={picks.has(identity.id)}
                       disabled={actions.isBusy()}
                       onPress={() => setPicks(togglePick(picks, identity.id))}

@@ -2,9 +2,8 @@ import type { ReactNode } from 'react';
 import type { OrvantanceScope } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { isLocalIdentityId, useIdentity } from '../state/identity.tsx';
-import { IdentityAvatar, OPText } from '../ui/index.ts';
+import { Chip, IdentityAvatar, OPText } from '../ui/index.ts';
 import type { AccountLevel, CircleLevel } from './scope.ts';
-import { Chip } from './Chip.tsx';
 import type { ScreenScope } from './useScopeChoosers.ts';
 import styles from './Orvantance.module.css';
 
@@ -48,6 +47,7 @@ export function ScopeChips({ scope, onLevel, short = false, trailing, browsing =
       {selected ? (
         <Chip
           label={selected.name}
+          memberLabel
           selected={identitySelected}
           disabled={isLocalIdentityId(selected.id)}
           onPress={() => onLevel('identity')}
@@ -86,6 +86,7 @@ export function CircleScopeChips({ scope, identityId, onLevel, trailing, browsin
       {identity ? (
         <Chip
           label={identity.name}
+          memberLabel
           selected={kind === 'Identity'}
           onPress={() => onLevel('identity')}
           picture={<IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={22} />}

@@ -14,14 +14,14 @@ import {
   type TermKind,
   type TermSummary,
 } from '../api/terms.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { inSentence, useTranslation } from '../i18n/index.ts';
 import { reasonLabel } from '../moderation/reasonLabel.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { isLocalIdentityId } from '../state/identity.tsx';
 import { useKeyedActions, type KeyedActions } from '../state/keyedActions.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { ChoiceOption } from '../ui/ChoiceOption.tsx';
-import { Colors, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
+import { Chip, Colors, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
 import { englishAside, headingName, otherNames } from './termRules.ts';
 import { ErrorLine } from './ErrorLine.tsx';
 import { TermAside, TermName } from './TermName.tsx';
@@ -204,9 +204,13 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
           ) : (
             <div className={styles.chips}>
               {term.parents.map((parent) => (
-                <button key={parent.id} type="button" className={styles.chip} onClick={() => onMove(parent.id)}>
-                  <TermName name={parent.name} count={parent.memberCount} variant="caption" />
-                </button>
+                <Chip
+                  key={parent.id}
+                  kind="action"
+                  label={parent.memberCount > 0 ? `${inSentence(parent.name)} (${parent.memberCount})` : parent.name}
+                  memberLabel={parent.memberCount === 0}
+                  onPress={() => onMove(parent.id)}
+                />
               ))}
             </div>
           )}

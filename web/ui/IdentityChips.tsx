@@ -1,8 +1,6 @@
+import { Chip } from './Chip.tsx';
 import { IdentityAvatar } from './IdentityAvatar.tsx';
-import { MemberText } from './MemberText.tsx';
-import { useInactiveControl } from './inactiveControl.ts';
-import { OPText } from './OPText.tsx';
-import styles from './IdentityChips.module.css';
+import styles from './Chip.module.css';
 
 /** What a chip shows of an identity. */
 export interface ChipIdentity {
@@ -24,28 +22,17 @@ export interface IdentityChipsProps {
 export function IdentityChips({ identities, selectedId, onSelect, isPlaceholder, disabled = false }: IdentityChipsProps) {
   return (
     <div className={styles.row}>
-      {identities.map((identity) => {
-        const off = disabled || isPlaceholder(identity.id);
-        return <IdentityChip key={identity.id} identity={identity} selected={identity.id === selectedId} off={off} onSelect={onSelect} />;
-      })}
+      {identities.map((identity) => (
+        <Chip
+          key={identity.id}
+          label={identity.name}
+          memberLabel
+          selected={identity.id === selectedId}
+          disabled={disabled || isPlaceholder(identity.id)}
+          onPress={() => onSelect(identity.id)}
+          picture={<IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={24} />}
+        />
+      ))}
     </div>
-  );
-}
-
-function IdentityChip({ identity, selected, off, onSelect }: { identity: ChipIdentity; selected: boolean; off: boolean; onSelect: (id: string) => void }) {
-  const inactiveProps = useInactiveControl(off);
-  return (
-    <button
-      type="button"
-      className={selected ? `${styles.chip} ${styles.selected}` : styles.chip}
-      aria-pressed={selected}
-      {...inactiveProps}
-      onClick={off ? undefined : () => onSelect(identity.id)}
-    >
-      <IdentityAvatar name={identity.name} imageUrl={identity.imageUrl} seed={identity.id} size={24} />
-      <OPText variant="caption" tone={selected ? 'primary' : 'secondary'}>
-        <MemberText text={identity.name} />
-      </OPText>
-    </button>
   );
 }

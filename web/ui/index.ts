@@ -37,6 +37,7 @@ export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
 export { useModalLayer } from './modalLayer.ts';
 export { useShownWindow, type ShownWindow } from './shownWindow.ts';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
+export { Chip, type ChipKind, type ChipProps } from './Chip.tsx';
 export { IdentityChips, type IdentityChipsProps } from './IdentityChips.tsx';
 export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';
 export { ConsentLine } from './ConsentLine.tsx';

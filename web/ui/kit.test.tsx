@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setTestLocale } from './kitTestLocale.ts';
 import {
   BackButton,
+  Chip,
   ConsentLine,
   FailureText,
   IconButton,
@@ -35,6 +36,13 @@ const rgb = (hex: string) => {
   const n = parseInt(hex.slice(1), 16);
   return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
 };
+
+// The engine turns Enter (on key down) and Space (on key up) on a focused button into a click.
+function pressEnter(button: HTMLElement) {
+  fireEvent.keyDown(button, { key: 'Enter' });
+  fireEvent.click(button);
+  fireEvent.keyUp(button, { key: 'Enter' });
+}
 
 describe('OPField', () => {
   it.each([
@@ -173,12 +181,7 @@ describe('OPButton', () => {
     render(<Saving />);
     const button = screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement;
     button.focus();
-    // The engine turns Enter (on key down) and Space (on key up) on a focused button into a click.
-    const enter = () => {
-      fireEvent.keyDown(button, { key: 'Enter' });
-      fireEvent.click(button);
-      fireEvent.keyUp(button, { key: 'Enter' });
-    };
+    const enter = () => pressEnter(button);
     const space = () => {
       fireEvent.keyDown(button, { key: ' ' });
       fireEvent.keyUp(button, { key: ' ' });
@@ -206,6 +209,7 @@ describe('OPButton', () => {
   it.each([
     ['OPButton', (disabled: boolean, onPress: () => void) => <OPButton label="Go" disabled={disabled} onPress={onPress} />],
     ['IconButton', (disabled: boolean, onPress: () => void) => <IconButton icon={null} label="Go" disabled={disabled} onPress={onPress} />],
+    ['Chip', (disabled: boolean, onPress: () => void) => <Chip label="Go" disabled={disabled} onPress={onPress} />],
   ])('%s: disabled before the focus reaches it is left out of the tab order; disabled under the focus keeps it', (_name, make) => {
     const onPress = vi.fn();
     const { rerender } = render(make(true, onPress));
@@ -221,6 +225,86 @@ describe('OPButton', () => {
     expect(onPress).not.toHaveBeenCalled();
     act(() => button.blur());
     expect(button.disabled).toBe(true);
+  });
+});
+
+describe('Chip', () => {
+  it.each([
+    ['toggle', 'button', { 'aria-pressed': 'true', 'aria-checked': null }],
+    ['radio', 'radio', { 'aria-pressed': null, 'aria-checked': 'true' }],
+    ['action', 'button', { 'aria-pressed': null, 'aria-checked': null }],
+  ] as const)('of the kind %s is a %s that says whether it is chosen the way that kind does', (kind, role, state) => {
+    render(<Chip kind={kind} label="Ada" selected />);
+    const chip = screen.getByRole(role, { name: 'Ada' });
+    expect({ 'aria-pressed': chip.getAttribute('aria-pressed'), 'aria-checked': chip.getAttribute('aria-checked') }).toEqual(state);
+  });
+
+  it('names a chip that shows only its picture by the label, as a member text', () => {
+    render(<Chip label={`Ann\u202Egnp.exe\u202C${'y'.repeat(500)}`} memberLabel pictureOnly picture={<IdentityAvatar name="Ann" size={24} />} />);
+    const chip = screen.getByRole('button');
+    expect(chip.getAttribute('aria-label')).toMatch(/^Anngnp\.exey+\u2026$/);
+    expect(chip.getAttribute('aria-label')!.length).toBeLessThanOrEqual(120);
+  });
+
+  it.each([
+    ['en', 'ArrowRight', 'one', 'two'],
+    ['en', 'ArrowDown', 'two', 'four'],
+    ['en', 'ArrowLeft', 'one', 'four'],
+    ['en', 'ArrowUp', 'four', 'two'],
+    ['ar', 'ArrowLeft', 'one', 'two'],
+    ['ar', 'ArrowRight', 'one', 'four'],
+  ])('in a radio group in %s, %s goes from %s to %s, past a disabled choice and round the ends, and chooses it', (locale, key, from, to) => {
+    setTestLocale(locale);
+    function Group() {
+      const [picked, setPicked] = useState(from);
+      return (
+        <div role="radiogroup" aria-label="Count">
+          {['one', 'two', 'three', 'four'].map((name) => (
+            <Chip key={name} kind="radio" label={name} selected={picked === name} disabled={name === 'three'} onPress={() => setPicked(name)} />
+          ))}
+        </div>
+      );
+    }
+    render(<Group />);
+    screen.getByRole('radio', { name: from }).focus();
+    fireEvent.keyDown(document.activeElement!, { key });
+    const target = screen.getByRole('radio', { name: to });
+    expect(document.activeElement).toBe(target);
+    expect(screen.getAllByRole('radio').filter((radio) => radio.getAttribute('aria-checked') === 'true')).toEqual([target]);
+  });
+
+  it('dims and refuses presses and key activation alike while busy or disabled, and keeps the focus while busy', () => {
+    const started: Array<() => void> = [];
+    function Running() {
+      const [busy, setBusy] = useState(false);
+      return <Chip label="Run" busy={busy} onPress={() => { setBusy(true); started.push(() => setBusy(false)); }} />;
+    }
+    render(
+      <>
+        <Running />
+        <Chip label="Off" disabled onPress={() => started.push(() => undefined)} />
+      </>,
+    );
+    const chip = screen.getByRole('button', { name: 'Run' }) as HTMLButtonElement;
+    const disabled = screen.getByRole('button', { name: 'Off' }) as HTMLButtonElement;
+    chip.focus();
+    const enter = () => pressEnter(chip);
+    act(enter);
+    expect(started).toHaveLength(1);
+    expect(document.activeElement).toBe(chip);
+    expect({ disabled: chip.disabled, inactive: chip.getAttribute('aria-disabled'), busy: chip.getAttribute('aria-busy') }).toEqual({ disabled: false, inactive: 'true', busy: 'true' });
+    expect(chip.className).toBe(disabled.className);
+    act(enter);
+    act(() => fireEvent.click(chip));
+    act(() => fireEvent.click(disabled));
+    expect(started).toHaveLength(1);
+
+    act(() => started[0]!());
+    expect(document.activeElement).toBe(chip);
+    expect(chip.getAttribute('aria-disabled')).toBe('false');
+    expect(chip.className).not.toBe(disabled.className);
+    act(enter);
+    expect(started).toHaveLength(2);
   });
 });
 
@@ -277,6 +361,7 @@ describe('member texts', () => {
   it.each([
     ['a member text in a line', () => <OPText>Invited by <MemberText text={SPOOF} /></OPText>],
     ['a screen title', () => <ScreenHeader title={SPOOF} />],
+    ['a chip named by a member', () => <Chip label={SPOOF} memberLabel />],
     ['an identity chip', () => <IdentityChips identities={[{ id: 'id-1', name: SPOOF, imageUrl: null } as never]} selectedId={null} onSelect={() => {}} isPlaceholder={() => false} />],
   ])('isolates %s and drops its direction controls', (_case, view) => {
     render(<MemoryRouter>{view()}</MemoryRouter>);

@@ -98,4 +98,33 @@ describe('the keyboard in the window', () => {
     await key('Return');
     await page.waitForText('Add identity');
   });
+
+  it('goes through a group of chips with the arrow keys, the chosen one filled and the focus ring on it', async () => {
+    const { page, desktop, controller } = suite;
+    const running = await suite.launch(desktop.home());
+    await registerThroughUi(page, 'Key Kit');
+    await page.waitForText('Meet in real life');
+    const since = controller.events.length;
+    await page.evaluate(`setTimeout(() => location.assign('/circle/create'), 300)`);
+    await controller.waitForType('load', undefined, since);
+    await page.waitForText('A new circle');
+
+    await desktop.tool('xdotool', ['windowfocus', '--sync', running.window]);
+    const key = (name: string) => desktop.tool('xdotool', ['key', name]);
+    const focus = () =>
+      page.evaluate<Focus & { checked: string | null; fill: string }>(
+        `(() => ({ ...${FOCUS}, checked: document.activeElement.getAttribute('aria-checked'), fill: getComputedStyle(document.activeElement).backgroundColor }))()`,
+      );
+    await page.evaluate(`document.querySelector('input').focus()`);
+    await key('Tab');
+    expect(await focus()).toMatchObject({ name: 'Family', ring: true, checked: 'false', fill: 'rgba(255, 255, 255, 0.03)' });
+    await key('Right');
+    await key('Right');
+    await expect.poll(async () => (await focus()).name).toBe('Community');
+    expect(await focus()).toMatchObject({ ring: true, checked: 'true', fill: 'rgb(240, 160, 32)' });
+    await key('Left');
+    await expect.poll(async () => (await focus()).name).toBe('Friends');
+    expect(await focus()).toMatchObject({ ring: true, checked: 'true' });
+    expect(await page.evaluate<string[]>(`[...document.querySelectorAll('[role=radio][aria-checked=true]')].map((r) => r.textContent)`)).toEqual(['Friends', 'Me', 'Invite only']);
+  });
 });

@@ -19,7 +19,7 @@ import styles from '../../talk/Conversation.module.css';
 import { EndConversationSheet } from '../../talk/EndConversationSheet.tsx';
 import list from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
-import { BackButton, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Chip, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 /** One conversation, in text, voice or video, with its current record. */
 export default function Conversation() {
@@ -140,24 +140,20 @@ export default function Conversation() {
               {live ? (
                 <>
                   <OPButton variant="secondary" compact label={t('app.talk.end')} disabled={ending} onPress={() => setEndOpen(true)} />
-                  <button
-                    type="button"
-                    className={list.chip}
-                    disabled={transcribing}
-                    onClick={() => {
+                  <Chip
+                    kind="action"
+                    label={record.transcriptionStopped ? t('app.talk.writeDown') : t('app.talk.stopWritingDown')}
+                    busy={transcribing}
+                    onPress={() => {
                       setTranscribing(true);
                       void s.setTranscription(record.transcriptionStopped).finally(() => setTranscribing(false));
                     }}
-                  >
-                    <OPText variant="caption">{record.transcriptionStopped ? t('app.talk.writeDown') : t('app.talk.stopWritingDown')}</OPText>
-                  </button>
+                  />
                 </>
               ) : (
                 <>
                   <OPButton compact label={t('app.talk.newSession')} loading={s.starting} onPress={() => void s.start()} />
-                  <button type="button" className={list.chip} onClick={() => void navigate(sessionsHref({ kind, id: targetId }))}>
-                    <OPText variant="caption">{t('app.talk.sessions')}</OPText>
-                  </button>
+                  <Chip kind="action" label={t('app.talk.sessions')} onPress={() => void navigate(sessionsHref({ kind, id: targetId }))} />
                 </>
               )}
             </div>
@@ -189,17 +185,14 @@ export default function Conversation() {
             ) : null}
             <div className={list.chips} role="radiogroup">
               {TALK_MODES.map((mode) => (
-                <button
+                <Chip
                   key={mode}
-                  type="button"
-                  role="radio"
-                  aria-checked={s.mode === mode}
-                  className={[list.chip, s.mode === mode ? list.picked : ''].join(' ')}
+                  kind="radio"
+                  label={modeLabel(mode, t)}
+                  selected={s.mode === mode}
                   disabled={!s.opened || (mode !== 'Text' && !callsHere)}
-                  onClick={() => void s.setMode(mode)}
-                >
-                  <OPText variant="caption">{modeLabel(mode, t)}</OPText>
-                </button>
+                  onPress={() => void s.setMode(mode)}
+                />
               ))}
             </div>
             {/* Told once, here; that chat works is said only while it does. */}

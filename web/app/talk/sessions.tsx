@@ -9,7 +9,7 @@ import { sessionHref } from '../../talk/calls.ts';
 import { dotted, modeLabel, sessionTitle, sessionWhen, toggledModes } from '../../talk/format.ts';
 import { listKind } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
-import { Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
+import { Chip, Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
 
 const PAGE = 30;
 
@@ -86,15 +86,7 @@ export default function TalkSessions() {
         <ScreenHeader title={t('app.talk.sessionsTitle')} fallbackHref="/" />
         <div className={styles.chips} role="group">
           {TALK_RECORD_MODES.map((mode) => (
-            <button
-              key={mode}
-              type="button"
-              aria-pressed={modes.includes(mode)}
-              className={[styles.chip, modes.includes(mode) ? styles.picked : ''].join(' ')}
-              onClick={() => setModes((chosen) => toggledModes(chosen, mode))}
-            >
-              <OPText variant="caption">{modeLabel(mode, t)}</OPText>
-            </button>
+            <Chip key={mode} label={modeLabel(mode, t)} selected={modes.includes(mode)} onPress={() => setModes((chosen) => toggledModes(chosen, mode))} />
           ))}
         </div>
         {items === null ? (

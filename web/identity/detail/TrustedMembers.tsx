@@ -7,7 +7,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../circles/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Card, Colors, FailureText, IdentityAvatar, MemberText, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
+import { Card, Chip, Colors, FailureText, IdentityAvatar, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
 import styles from '../Identity.module.css';
 
@@ -189,17 +189,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           {companies.map((circle) => {
             const on = circle.id === picked;
             return (
-              <button
-                key={circle.id}
-                type="button"
-                aria-pressed={on}
-                onClick={() => setPicked(on ? null : circle.id)}
-                className={on ? `${styles.circleChip} ${styles.circleChipOn}` : styles.circleChip}
-              >
-                <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>
-                  <MemberText text={circle.name} />
-                </OPText>
-              </button>
+              <Chip key={circle.id} label={circle.name} memberLabel selected={on} onPress={() => setPicked(on ? null : circle.id)} />
             );
           })}
         </div>

@@ -9,7 +9,7 @@ import styles from '../../../notifications/NotificationsScreen.module.css';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { NOTIFICATIONS_PAGE_SIZE, useNotifications } from '../../../notifications/notifications.tsx';
-import { Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../../ui/index.ts';
+import { Chip, Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../../ui/index.ts';
 
 type Filter = 'all' | NotificationGroup;
 const FILTERS: readonly Filter[] = ['all', 'connections', 'realLife', 'orvantance', 'talk'];
@@ -94,18 +94,7 @@ export default function NotificationsScreen() {
         <ScreenHeader title={t('app.notifications.title')} fallbackHref="/" />
         <div className={styles.chips} role="radiogroup">
           {FILTERS.map((group) => (
-            <button
-              key={group}
-              type="button"
-              role="radio"
-              aria-checked={group === filter}
-              className={[styles.chip, group === filter ? styles.picked : ''].filter(Boolean).join(' ')}
-              onClick={() => setFilter(group)}
-            >
-              <OPText variant="caption" tone={group === filter ? 'primary' : 'secondary'}>
-                {t(`app.orvantance.filters.${group}`)}
-              </OPText>
-            </button>
+            <Chip key={group} kind="radio" label={t(`app.orvantance.filters.${group}`)} selected={group === filter} onPress={() => setFilter(group)} />
           ))}
         </div>
         {notifications.counts.unread > 0 ? (
