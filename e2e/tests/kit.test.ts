@@ -101,7 +101,8 @@ describe('kit gallery', () => {
     const { page, errors } = await openGallery(locale);
     const looks = () =>
       page.evaluate(() => {
-        const chips = Array.from(document.querySelectorAll('button')).filter((b) => getComputedStyle(b).borderRadius === '999px' && b.closest('section'));
+        // Only the chips section: other kit controls there share the chips' names (a "Disabled" button, an "Off" switch).
+        const chips = Array.from(document.querySelectorAll('section[data-section="chips"] button'));
         return Object.fromEntries(
           chips.map((chip) => {
             const style = getComputedStyle(chip);
@@ -148,9 +149,10 @@ describe('kit gallery', () => {
     const geometry = await page.evaluate((rtl) => {
       const box = (document.querySelector('[data-testid="narrow-chips"]') as HTMLElement).getBoundingClientRect();
       const long = (document.querySelector('[data-testid="narrow-chips"] button') as HTMLElement).getBoundingClientRect();
-      const ada = Array.from(document.querySelectorAll('button')).find((b) => b.lastElementChild?.textContent === 'Ada Lovelace') as HTMLElement;
+      const chips = Array.from(document.querySelectorAll('section[data-section="chips"] button'));
+      const ada = chips.find((b) => b.lastElementChild?.textContent === 'Ada Lovelace') as HTMLElement;
       const [picture, label] = Array.from(ada.children).map((child) => child.getBoundingClientRect().left);
-      const plain = (Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Off') as HTMLElement).getBoundingClientRect();
+      const plain = (chips.find((b) => b.textContent === 'Off') as HTMLElement).getBoundingClientRect();
       return {
         inside: long.left >= box.left - 0.5 && long.right <= box.right + 0.5,
         oneLine: Math.abs(long.height - plain.height) < 1,

@@ -43,7 +43,7 @@ import styles from './Gallery.module.css';
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <section className={styles.section}>
+    <section className={styles.section} data-section={title}>
       <OPText variant="eyebrow" tone="secondary">
         {title}
       </OPText>
