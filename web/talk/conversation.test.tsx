@@ -115,6 +115,24 @@ describe('conversation screen', () => {
     expect(talk.current.retry).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    { locale: 'de', title: 'Keine Verbindung zum Chatdienst.', retry: 'Erneut versuchen' },
+    { locale: 'ja', title: 'チャットサービスに接続できませんでした。', retry: 'もう一度試す' },
+  ])('in $locale a failed chat connection is told in that language, the library English only below it', async ({ locale, title, retry }) => {
+    Object.defineProperty(navigator, 'languages', { configurable: true, get: () => [locale] });
+    try {
+      talk.current = connected({ status: 'failed', error: 'initial WS connection could not be established', chatClient: null });
+      const player = await backend.createPlayer({ nickname: 'alice' });
+      await open(player, 'Text');
+      const shown = await screen.findByText(title);
+      const lines = [...(shown.parentElement as HTMLElement).querySelectorAll('span')].map((el) => el.textContent);
+      expect(lines).toEqual([title, 'initial WS connection could not be established', retry]);
+      expect(screen.queryByText('Could not connect to the chat service.')).toBeNull();
+    } finally {
+      Reflect.deleteProperty(navigator, 'languages');
+    }
+  });
+
   it('says why the service is missing, with its message, and still opens and leaves the conversation', async () => {
     talk.current = connected({ status: 'unavailable', error: 'not here', chatClient: null });
     const player = await backend.createPlayer({ nickname: 'alice' });

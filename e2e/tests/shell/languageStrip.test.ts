@@ -1,7 +1,10 @@
 // The welcome screen's language strip in the real window (the web engine the member uses,
-// under Xvfb): each name is drawn from its own small face under one shared locale, and the
-// strip runs and follows the mouse in both text directions.
+// under Xvfb): each name is drawn from its own small face under one shared locale, the
+// strip runs and follows the mouse in both text directions, and on a computer whose GL is
+// done in software it is painted without the engine's GL compositing.
+import { readdirSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { descendantProcesses, waitUntil } from '../../support/shellDesktop.js';
 import { useWebClientSuite } from '../../support/shellWebClient.ts';
 
 const suite = useWebClientSuite('keyring');
@@ -106,5 +109,49 @@ describe('the language strip in the window', () => {
     // A drag is no press: the screen and its direction stay.
     await suite.page.waitForText(locale ? 'اعثر على ناسك.' : 'Find your people.');
     expect(await suite.page.evaluate('document.documentElement.dir === "rtl"')).toBe(locale !== null);
+  });
+});
+
+/** The names of the threads of the web processes that a shell started; none while it has none. */
+function webProcessThreads(shellPid: number): string[] | null {
+  const web = descendantProcesses(shellPid).filter((p) => p.name.startsWith('WebKitWebProces'));
+  if (web.length === 0) return null;
+  return web.flatMap(({ pid }) =>
+    readdirSync(`/proc/${pid}/task`).map((task) => {
+      try {
+        return readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+      } catch {
+        return ''; // the thread ended meanwhile
+      }
+    }),
+  );
+}
+
+/** The engine's compositor threads and the software GL rasteriser's: the processor time the welcome screen used to burn. */
+const COMPOSITING_THREADS = /Compositor|llvmpipe|SkiaGPU/;
+
+describe('the welcome screen on a computer without a GPU', () => {
+  it('keeps its strip running without GL compositing in the web process', async () => {
+    // Told to composite, the engine does so in software GL: what the threads look like then.
+    const told = { ...suite.desktop.home(), OP_HARDWARE_ACCELERATION: 'always' };
+    const composited = await suite.launch(told);
+    await suite.page.waitForText('Find your people.');
+    await waitUntil(
+      () => webProcessThreads(composited.shell.child.pid!)?.some((name) => COMPOSITING_THREADS.test(name)) || undefined,
+      'compositing threads in the web process',
+    );
+    await suite.desktop.endShells();
+
+    // As a member runs it: no choice of theirs, and Mesa in software as on a machine without a GPU driver.
+    const home = { ...suite.desktop.home(), OP_HARDWARE_ACCELERATION: undefined, LIBGL_ALWAYS_SOFTWARE: '1' };
+    const running = await suite.launch(home);
+    await suite.page.waitForText('Find your people.');
+    const first = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(await trackX()).toBeLessThan(first);
+    // The strip has been drawing frames all that while.
+    const threads = webProcessThreads(running.shell.child.pid!);
+    expect(threads).not.toBeNull();
+    expect(threads?.filter((name) => COMPOSITING_THREADS.test(name))).toEqual([]);
   });
 });

@@ -51,6 +51,8 @@ describe('presence in the shell', () => {
     await page.waitForPath('/nearby');
     await page.press('Findable nearby');
     await controller.evaluate('window.__e2e.waitForText("This computer has no location service, so your position cannot be read.", 40000)', undefined, 45_000);
+    // No first position is coming, so none is said to be awaited.
+    expect(await page.text()).not.toContain('Waiting for your first position.');
     const log = (await backend.control('GET', '/requests')) as Array<{ method: string; path: string }>;
     expect(log.filter((r) => r.method === 'POST' && r.path === '/api/mobile/presence')).toEqual([]);
   }, 120_000);

@@ -272,20 +272,23 @@ describe('the show screen', () => {
     expect(links.map((c) => c.body)).toEqual([{ target: 'circle', identityId: 'guest-home', circleId: 'rowers' }]);
   });
 
-  it('shows the link to copy by hand, in the member language, when nothing can share or copy it', async () => {
+  it.each([
+    { locale: 'en', share: 'Share a link to this circle', failed: 'This platform has no way to share or copy a link.' },
+    { locale: 'de', share: 'Link zu diesem Kreis teilen', failed: 'Auf dieser Plattform lässt sich ein Link weder teilen noch kopieren.' },
+  ])('shows the link to copy by hand, in the member language ($locale), when nothing can share or copy it', async ({ locale, share, failed }) => {
     const guest = await backend.createPlayer({ nickname: 'Guest' });
     await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
     await backend.control('POST', '/circles', { id: 'rowers', name: 'Rowers', type: 'Community', members: [{ playerId: guest.playerId, role: 'Owner' }] });
-    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: () => Promise.reject(new DOMException('No', 'NotAllowedError')) } });
+    vi.stubGlobal('navigator', { ...navigator, languages: [locale], clipboard: { writeText: () => Promise.reject(new DOMException('No', 'NotAllowedError')) } });
     const exec = document.execCommand;
     document.execCommand = () => false;
     onTestFinished(() => {
       document.execCommand = exec;
     });
     renderAt('/barcode/show?circle=rowers');
-    await waitFor(() => expect(isInactive(button('Share a link to this circle'))).toBe(false), { timeout: 3000 });
-    fireEvent.click(button('Share a link to this circle'));
-    expect(await found('This platform has no way to share or copy a link.')).toBeTruthy();
+    await waitFor(() => expect(isInactive(button(share))).toBe(false), { timeout: 3000 });
+    fireEvent.click(button(share));
+    expect(await found(failed)).toBeTruthy();
     expect(screen.getByText(/\/join\/[A-Za-z0-9_-]{20,64}$/)).toBeTruthy();
   });
 
