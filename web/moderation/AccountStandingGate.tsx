@@ -6,21 +6,12 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { clearStanding, noteBan, useAccountStanding } from '../state/standing.ts';
-import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { DEFAULT_SUPPORT_EMAIL, formatStandingDate, suspendedTexts } from './standingTexts.ts';
 import styles from './AccountStandingGate.module.css';
 
 export const APPEAL_MAX = 500;
 const APPEAL_MIN_HEIGHT = 160;
-
-function ErrorLine({ text }: { text: string | null }) {
-  if (!text) return null;
-  return (
-    <OPText variant="caption" role="alert" className={styles.error}>
-      {text}
-    </OPText>
-  );
-}
 
 /** Lays the account standing over every screen: the gone dialog or the suspended sheet. */
 export function AccountStandingGate() {
@@ -56,7 +47,7 @@ function GoneDialog({ supportEmail }: { supportEmail: string }) {
       <div className={styles.block} data-testid="standing-gone">
         <OPText variant="heading">{t('app.moderation.goneTitle')}</OPText>
         <OPText tone="secondary">{t('app.moderation.goneBody', { email: supportEmail })}</OPText>
-        <ErrorLine text={error} />
+        <FailureText text={error} tone="danger" />
         <OPButton label={t('app.moderation.goneAction')} loading={busy} onPress={() => void startOver()} />
       </div>
     </KeyboardSheet>
@@ -133,7 +124,7 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
                   {t('app.moderation.appealFiled', { date: formatStandingDate(ban.appeal.filedUtc, locale) })}
                 </OPText>
                 <OPText tone="secondary">{ban.appeal.text}</OPText>
-                <ErrorLine text={appealError} />
+                <FailureText text={appealError} tone="danger" />
                 <OPButton
                   variant="secondary"
                   label={t('app.moderation.appealWithdraw')}
@@ -167,7 +158,7 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
             )}
           </div>
         )}
-        <ErrorLine text={checkError} />
+        <FailureText text={checkError} tone="danger" />
         <OPButton
           variant="ghost"
           label={t('app.moderation.checkAgain')}

@@ -1,5 +1,5 @@
 import { useTranslation } from '../i18n/index.ts';
-import { OPLink, OPText, openExternal } from '../ui/index.ts';
+import { FailureText, OPLink, OPText, openExternal } from '../ui/index.ts';
 import type { EngineContext } from './engineContext.ts';
 import { EngineEntry } from './EngineEntry.tsx';
 import { FacetRow } from './FacetRow.tsx';
@@ -53,11 +53,7 @@ function ShowPathRow({ engine, saveEngine, busy, errorText }: EngineContext) {
           onClick={() => void saveEngine(SaveKeys.showPath, { showPath: !engine.showPath })}
         />
       </div>
-      {errorText(SaveKeys.showPath) !== null ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {errorText(SaveKeys.showPath)}
-        </OPText>
-      ) : null}
+      <FailureText text={errorText(SaveKeys.showPath)} />
     </div>
   );
 }

@@ -4,7 +4,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { strangersChange } from '../orvantance/settingsRules.ts';
 import { scopeParams } from '../orvantance/scope.ts';
 import { useOrvantanceSettings } from '../orvantance/useOrvantanceSettings.ts';
-import { OPButton, OPText } from '../ui/index.ts';
+import { FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Presence.module.css';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 
@@ -33,11 +33,7 @@ export function NearbyOrvantance({ identityId }: { identityId: string }) {
           {settings.loadError}
         </OPText>
       ) : null}
-      {saveError ? (
-        <OPText variant="caption" tone="accent">
-          {saveError}
-        </OPText>
-      ) : null}
+      <FailureText text={saveError} />
       <OPButton
         variant="ghost"
         label={t('app.presence.nearbySettings')}

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { Talk } from './talk.tsx';
-import { BackButton, Colors, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { BackButton, Colors, FailureText, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
 import styles from './Talk.module.css';
 
 /** The chat widgets' messaging look, their dark theme and our own colours over them. */
@@ -48,9 +48,7 @@ export function TalkConnectionFailure({ talk }: { talk: Pick<Talk, 'status' | 'e
   const { t } = useTranslation();
   return (
     <Centred>
-      <OPText variant="body" center role="alert">
-        {t(talk.status === 'unavailable' ? 'app.talk.notConfigured' : 'app.talk.connectFailed')}
-      </OPText>
+      <FailureText text={t(talk.status === 'unavailable' ? 'app.talk.notConfigured' : 'app.talk.connectFailed')} variant="body" tone="primary" center />
       {talk.error ? (
         <OPText variant="caption" tone="secondary" center dir="auto">
           {storedErrorText(talk.error, t)}

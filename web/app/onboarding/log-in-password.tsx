@@ -5,7 +5,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
-import { BackButton, Colors, KeyboardScreen, OfflineNotice, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, FailureText, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, OfflineNotice, Spacing } from '../../ui/index.ts';
 import { failure as failureHaptic, pending, success, tap } from '../../organism/haptics.ts';
 import {
   afterAttempt,
@@ -140,11 +140,7 @@ function PasswordForm({ identifier }: { identifier: string }) {
           />
         </form>
       )}
-      {line ? (
-        <OPText role="alert" style={{ color: Colors.danger }}>
-          {storedErrorText(line, t)}
-        </OPText>
-      ) : null}
+      <FailureText text={line ? storedErrorText(line, t) : null} tone="danger" variant="body" />
     </KeyboardScreen>
   );
 }

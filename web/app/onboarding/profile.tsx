@@ -4,7 +4,7 @@ import { storedErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth, validateNickname, NICKNAME_MAX } from '../../state/auth.tsx';
 import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../links/useJoinLinks.ts';
-import { BackButton, Colors, ConsentLine, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, ConsentLine, FailureText, KeyboardScreen, OPButton, OPField, OPText, OfflineNotice, Spacing } from '../../ui/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { arrivalSubtitle, nicknameError, showsNicknameCounter } from './profileRules.ts';
 
@@ -85,11 +85,7 @@ export default function ProfileScreen() {
           autoFocus
         />
       </form>
-      {error ? (
-        <OPText role="alert" style={{ color: Colors.danger }}>
-          {storedErrorText(error, t)}
-        </OPText>
-      ) : null}
+      <FailureText text={error ? storedErrorText(error, t) : null} tone="danger" variant="body" />
       <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
         <OPText variant="caption" tone="secondary">
           {t('profile.manyIdentities')}
