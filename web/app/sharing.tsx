@@ -11,8 +11,7 @@ import { personName, personSeed } from '../presence/personWords.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
-import { FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
-import { useWindowSize } from './onboarding/welcomeLayout.ts';
+import { FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader, useWindowSize } from '../ui/index.ts';
 import styles from '../presence/Presence.module.css';
 
 export const SHARING_REFRESH_MS = 30_000;
