@@ -20,6 +20,7 @@ import {
   type ChartDraft,
 } from './birthRules.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
+import styles from '../forms/Forms.module.css';
 
 type Notice = 'app.account.birthDateChangeNotice' | 'app.account.birthDateChangeSpent';
 
@@ -83,7 +84,7 @@ export function BirthCard({ view, changes }: { view: AccountView; changes: Accou
   return (
     <Card gap={Spacing.three} testId="birth-card">
       {storedDate === null || correcting ? (
-        <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+        <div className={styles.stackTwo}>
           <BirthDateField
             label={t('app.account.birthDate')}
             value={dateText}
@@ -108,11 +109,11 @@ export function BirthCard({ view, changes }: { view: AccountView; changes: Accou
         </div>
       ) : (
         <>
-          <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+          <div className={styles.stackOne}>
             <OPText variant="eyebrow" tone="secondary">
               {t('app.account.birthDate')}
             </OPText>
-            <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'baseline', gap: Spacing.two }}>
+            <div className={styles.lineBaseline}>
               <OPText>{birthSummary(storedDate, stored, locale)}</OPText>
               <OPLink label={t('app.account.change')} disabled={disabled} onPress={startCorrection} />
             </div>
@@ -135,11 +136,11 @@ export function BirthCard({ view, changes }: { view: AccountView; changes: Accou
             />
           ) : null}
           {editorOpen ? (
-            <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+            <div className={styles.stackThree}>
               <OPText variant="caption" tone="secondary">
                 {t('app.account.matchingIntro')}
               </OPText>
-              <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+              <div className={styles.stackOne}>
                 <OPField
                   label={t('app.account.birthTime')}
                   placeholder={t('app.account.birthTimePlaceholder')}

@@ -2,8 +2,9 @@ import { useState } from 'react';
 import type { PlaceSuggestion } from '../api/places.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
-import { Colors, OPField, OPText, Radius, Spacing, Spinner } from '../ui/index.ts';
+import { Colors, OPField, OPText, Spinner } from '../ui/index.ts';
 import { usePlaceSearch } from './usePlaceSearch.ts';
+import styles from '../forms/Forms.module.css';
 
 export interface BirthPlaceFieldProps {
   value: string;
@@ -35,7 +36,7 @@ export function BirthPlaceField({ value, onChangeText, onPick, zone, locating, d
   const open = search.suggestions.length > 0 || search.searching;
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+    <div className={styles.stackOne}>
       <OPField
         label={t('app.account.birthPlace')}
         placeholder={t('app.account.birthPlacePlaceholder')}
@@ -52,10 +53,10 @@ export function BirthPlaceField({ value, onChangeText, onPick, zone, locating, d
         <div
           role="listbox"
           aria-label={t('app.account.birthPlace')}
-          style={{ display: 'flex', flexDirection: 'column', border: `1px solid ${Colors.lineStrong}`, borderRadius: Radius.md, backgroundColor: Colors.surface }}
+          className={styles.suggestions}
         >
           {search.suggestions.length === 0 ? (
-            <div style={{ padding: Spacing.two }}>
+            <div className={styles.padded}>
               <Spinner color={Colors.text} />
             </div>
           ) : (
@@ -66,17 +67,7 @@ export function BirthPlaceField({ value, onChangeText, onPick, zone, locating, d
                 role="option"
                 aria-selected={false}
                 onClick={() => pick(place)}
-                style={{
-                  display: 'flex',
-                  flexDirection: 'row',
-                  justifyContent: 'space-between',
-                  gap: Spacing.two,
-                  padding: `${Spacing.two}px ${Spacing.three}px`,
-                  background: 'none',
-                  border: 'none',
-                  cursor: 'pointer',
-                  textAlign: 'start',
-                }}
+                className={styles.suggestion}
               >
                 <OPText>{place.name}</OPText>
                 <OPText variant="caption" tone="secondary">

@@ -2,10 +2,11 @@ import { useState } from 'react';
 import { updateAccount } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
-import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPLink, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPLink, OPText } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
 import { countryName, filterCountries } from './countries.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
+import styles from '../forms/Forms.module.css';
 
 export function CountryCard({ view, changes }: { view: AccountView; changes: AccountChanges }) {
   const { t } = useTranslation();
@@ -27,7 +28,7 @@ export function CountryCard({ view, changes }: { view: AccountView; changes: Acc
         {t('app.account.country')}
       </OPText>
       {current ? (
-        <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'baseline', gap: Spacing.two }}>
+        <div className={styles.lineBaseline}>
           <OPText>{countryName(current)}</OPText>
           <OPLink label={t('app.account.change')} loading={changes.busy === 'country'} disabled={disabled} onPress={() => setOpen(true)} />
         </div>
@@ -59,7 +60,7 @@ export function CountryCard({ view, changes }: { view: AccountView; changes: Acc
           autoFocus
           inline
         />
-        <div style={{ maxHeight: 360, overflowY: 'auto' }}>
+        <div className={styles.scrollList}>
           <OptionGroup label={t('app.account.countryPick')}>
             {filterCountries(search).map((country) => (
               <ChoiceOption

@@ -2,9 +2,10 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { cancelEmailChange, resendConfirmationEmail } from '../api/account.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Card, FailureText, OPButton, OPLink, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, OPButton, OPLink, OPText } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
+import styles from '../forms/Forms.module.css';
 
 /** The login address, its confirmation and a waiting new address; the ways to change both. */
 export function LoginCard({ view, changes }: { view: AccountView; changes: AccountChanges }) {
@@ -27,7 +28,7 @@ export function LoginCard({ view, changes }: { view: AccountView; changes: Accou
       </OPText>
       <OPText variant="bodyStrong">{view.email}</OPText>
       {view.emailConfirmed ? null : (
-        <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'baseline', gap: Spacing.two }}>
+        <div className={styles.lineBaseline}>
           <OPText variant="caption" tone="secondary">
             {resent ? t('app.account.emailResent') : t('app.account.emailUnconfirmed')}
           </OPText>
@@ -47,7 +48,7 @@ export function LoginCard({ view, changes }: { view: AccountView; changes: Accou
         </>
       ) : null}
       <FailureText text={changes.errorFor('resend', 'cancel')} />
-      <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', gap: Spacing.two }}>
+      <div className={styles.line}>
         <OPButton variant="secondary" compact label={t('app.account.changeEmail')} disabled={disabled} onPress={() => void navigate('/account/email')} />
         <OPButton
           variant="secondary"

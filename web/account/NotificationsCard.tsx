@@ -3,6 +3,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { Card, FailureText, OPText, Spacing, SwitchRow } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
 import type { AccountChanges, ChangeTag } from './useAccountChanges.ts';
+import styles from '../forms/Forms.module.css';
 
 interface Row {
   label: string;
@@ -49,7 +50,7 @@ export function NotificationsCard({ view, changes }: { view: AccountView; change
         />
       ))}
       <FailureText text={changes.errorFor('newsletter', 'notifyMessages', 'notifyCalls')} />
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+      <div className={styles.stackOne}>
         <OPText variant="bodyStrong">{t('app.account.notifications.circlesTitle')}</OPText>
         <OPText variant="caption" tone="secondary">
           {t('app.account.notifications.circlesHint')}

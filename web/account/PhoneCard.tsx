@@ -8,6 +8,7 @@ import { ChannelButtons } from '../forms/ChannelButtons.tsx';
 import { PhoneCodeForm } from '../forms/PhoneCodeForm.tsx';
 import { codeReady, PHONE_CODE_MIN, phoneTextReady } from '../forms/formRules.ts';
 import type { AccountChanges } from './useAccountChanges.ts';
+import styles from '../forms/Forms.module.css';
 
 /** From this width the field and the send line stand side by side. */
 export const WIDE_PHONE_CARD = 680;
@@ -65,7 +66,7 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
 
   return (
     <Card>
-      <div ref={ref} style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <div ref={ref} className={styles.stackTwo}>
         <OPText variant="eyebrow" tone="secondary">
           {t('app.account.phone')}
         </OPText>
@@ -111,7 +112,7 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
                   inline
                 />
               </form>
-              <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+              <div className={styles.stackOne}>
                 <OPText variant="caption" tone="secondary">
                   {resend ? t('app.account.phoneResend') : t('app.account.phoneSend')}
                 </OPText>

@@ -14,7 +14,7 @@ import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { NO_LOCATION_SERVICE, usePresence } from '../presence/presence.tsx';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
+import { FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import styles from '../presence/Presence.module.css';
 
 /** How many people share their location with the member; fetched once per token, failures ignored. */
@@ -135,11 +135,7 @@ export default function NearbyScreen() {
             {t('app.presence.locationOff')}
           </OPText>
         ) : null}
-        {presence.error ? (
-          <OPText variant="caption" tone="accent" role="alert">
-            {storedErrorText(presence.error, t)}
-          </OPText>
-        ) : null}
+        <FailureText text={presence.error ? storedErrorText(presence.error, t) : null} />
       </section>
       {findable && !isLocalIdentityId(findable.id) ? <NearbyOrvantance identityId={findable.id} /> : null}
       {sharedCount > 0 ? (

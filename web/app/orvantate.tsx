@@ -81,11 +81,7 @@ export default function OrvantateScreen() {
       ...(h.connectionId ? { connectionId: h.connectionId } : {}),
     }));
 
-  const errorLine = proximity.error ? (
-    <OPText variant="caption" tone="accent" role="alert">
-      {storedErrorText(proximity.error, t)}
-    </OPText>
-  ) : null;
+  const errorLine = <FailureText text={proximity.error ? storedErrorText(proximity.error, t) : null} />;
 
   const onCode = async (text: string) => {
     const problem = await proximity.addPeer(text, 'ProximityCode');

@@ -11,8 +11,7 @@ import { personName, personSeed } from '../presence/personWords.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
-import { useWindowSize } from './onboarding/welcomeLayout.ts';
+import { FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader, useWindowSize } from '../ui/index.ts';
 import styles from '../presence/Presence.module.css';
 
 export const SHARING_REFRESH_MS = 30_000;
@@ -76,9 +75,7 @@ export default function SharingScreen() {
         action={<OPButton variant="ghost" compact label={t('app.presence.refresh')} loading={loading} onPress={() => void load()} />}
       />
       {shown.kind === 'error' ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {shown.text}
-        </OPText>
+        <FailureText text={shown.text} />
       ) : shown.kind === 'list' && shown.items.length === 0 ? (
         <OPText variant="caption" tone="secondary">
           {t('app.sharing.nobody')}

@@ -13,7 +13,7 @@ import { canManage, isMember } from './circleModel.ts';
 import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';
-import { BackButton, KeyboardScreen, OPButton, OPText } from '../ui/index.ts';
+import { BackButton, FailureText, KeyboardScreen, OPButton, OPText } from '../ui/index.ts';
 import { CircleConnecting } from './CircleConnecting.tsx';
 import { CircleHead } from './CircleHead.tsx';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
@@ -160,11 +160,7 @@ export function CircleDetail({ id }: { id: string }) {
               {t('app.circles.detail.added', { name: added })}
             </OPText>
           ) : null}
-          {errorOf('invite') ? (
-            <OPText variant="caption" tone="accent" role="alert">
-              {errorOf('invite')}
-            </OPText>
-          ) : null}
+          <FailureText text={errorOf('invite')} />
           <ConnectionPicker
             visible={picking}
             title={t('app.circles.detail.addTitle', { name: circle.name })}
@@ -181,11 +177,7 @@ export function CircleDetail({ id }: { id: string }) {
       {member ? (
         <section className={styles.section}>
           <OPButton variant="ghost" label={t('app.circles.detail.leave')} loading={actions.isBusy('leave')} disabled={actions.isBusy()} onPress={leave} />
-          {errorOf('leave') ? (
-            <OPText variant="caption" tone="accent" role="alert">
-              {errorOf('leave')}
-            </OPText>
-          ) : null}
+          <FailureText text={errorOf('leave')} />
         </section>
       ) : null}
     </KeyboardScreen>

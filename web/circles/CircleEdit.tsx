@@ -9,7 +9,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage } from './circleModel.ts';
 import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
+import { FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { CircleConnectingOwner } from './CircleConnectingOwner.tsx';
 import { CircleForm } from './CircleForm.tsx';
 import { CircleLoading } from './CircleLoading.tsx';
@@ -95,11 +95,7 @@ export function CircleEdit({ id }: { id: string }) {
           disabled={busy}
           onChange={offerNotifications}
         />
-        {actions.errorOf('notifications') ? (
-          <OPText variant="caption" tone="accent" role="alert">
-            {actions.errorOf('notifications')}
-          </OPText>
-        ) : null}
+        <FailureText text={actions.errorOf('notifications')} />
       </section>
       {circle.myRole === 'Owner' ? (
         <>

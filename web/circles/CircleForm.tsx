@@ -4,7 +4,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from './circleModel.ts';
-import { Chip, OPButton, OPField, OPText } from '../ui/index.ts';
+import { Chip, FailureText, OPButton, OPField, OPText } from '../ui/index.ts';
 import {
   ADDRESS_FIELDS,
   ADDRESS_MAX,
@@ -284,11 +284,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
         </div>
       ) : null}
 
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
       <OPButton label={submitLabel} loading={busy} disabled={busy || !check.valid} onPress={submit} />
     </form>
   );

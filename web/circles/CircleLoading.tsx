@@ -1,5 +1,5 @@
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, OPButton, Spinner } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 /** Until a circle is there: a spinner, or the failed load with a way to try again. */
@@ -8,9 +8,7 @@ export function CircleLoading({ error, onRetry }: { error: string | null; onRetr
   if (!error) return <Spinner color={Colors.text} />;
   return (
     <div className={styles.section}>
-      <OPText tone="accent" role="alert">
-        {error}
-      </OPText>
+      <FailureText text={error} variant="body" />
       <OPButton variant="secondary" label={t('app.circles.detail.retry')} onPress={onRetry} />
     </div>
   );

@@ -1,7 +1,7 @@
 import type { Circle, CircleMember } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { Colors, IdentityAvatar, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, IdentityAvatar, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { memberActions, roleText, type MemberAction } from './memberRules.ts';
 import type { CircleMembers } from './useCircleMembers.ts';
 import styles from './Circles.module.css';
@@ -26,9 +26,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
       <OPText variant="heading">{t('app.circles.detail.whoIsHere')}</OPText>
       {members.items === null ? (
         members.error ? (
-          <OPText variant="caption" tone="accent" role="alert">
-            {members.error}
-          </OPText>
+          <FailureText text={members.error} />
         ) : (
           <Spinner color={Colors.text} />
         )
@@ -79,19 +77,11 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
         })}
         </div>
       )}
-      {memberError ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {memberError}
-        </OPText>
-      ) : null}
+      <FailureText text={memberError} />
       {members.items !== null && members.nextCursor !== null ? (
         <OPButton variant="ghost" label={t('app.circles.showMore')} loading={members.loadingMore} onPress={members.showMore} />
       ) : null}
-      {members.items !== null && members.error ? (
-        <OPText variant="caption" tone="accent">
-          {members.error}
-        </OPText>
-      ) : null}
+      {members.items !== null ? <FailureText text={members.error} /> : null}
     </section>
   );
 }

@@ -6,7 +6,7 @@ import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { usePush } from '../state/push.tsx';
-import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
+import { FailureText, IdentityChips, OPButton, OPText } from '../ui/index.ts';
 import { accessOf, roleText } from './memberRules.ts';
 import { sinceText } from './circleTexts.ts';
 import styles from './Circles.module.css';
@@ -17,14 +17,6 @@ export interface CircleMembershipProps {
   errorOf(key: string): string | null;
   onChanged(circle: Circle): void;
   reloadMembers(): Promise<void>;
-}
-
-function ErrorLine({ text }: { text: string | null }) {
-  return text ? (
-    <OPText variant="caption" tone="accent" role="alert">
-      {text}
-    </OPText>
-  ) : null;
 }
 
 /** How the member appears in the circle, or how a visitor gets in. */
@@ -61,7 +53,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
           {roleText(circle.myRole, t)}
           {since ? ` · ${since}` : ''}
         </OPText>
-        <ErrorLine text={errorOf('identity')} />
+        <FailureText text={errorOf('identity')} />
       </section>
     );
   }
@@ -92,7 +84,7 @@ export function CircleMembership({ circle, actions, errorOf, onChanged, reloadMe
           })
         }
       />
-      <ErrorLine text={errorOf('join')} />
+      <FailureText text={errorOf('join')} />
     </section>
   );
 }

@@ -8,7 +8,7 @@ import { useCircles } from './circles.tsx';
 import { pickProfileImage } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { notSignedInError } from '../state/playerList.ts';
-import { EditableAvatar, OPLink, OPText } from '../ui/index.ts';
+import { EditableAvatar, FailureText, OPLink, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 export interface CirclePictureProps {
@@ -74,11 +74,7 @@ export function CirclePicture({ circle, blocked, onChanged }: CirclePictureProps
           onPress={() => run('removePicture', (bearer) => deleteCircleImage(bearer, circle.id))}
         />
       ) : null}
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
     </section>
   );
 }

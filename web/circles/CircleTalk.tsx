@@ -5,7 +5,7 @@ import { canManage } from './circleModel.ts';
 import { useCircles } from './circles.tsx';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { OPButton, OPText } from '../ui/index.ts';
+import { FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 const MODES = [
@@ -48,11 +48,7 @@ export function CircleTalk({ circle, actions, error }: { circle: Circle; actions
         <>
           <SwitchRow label={t('app.circles.detail.notifyMessages')} on={messages} disabled={busy} onChange={(on) => notify(on, calls)} />
           <SwitchRow label={t('app.circles.detail.notifyCalls')} on={calls} disabled={busy} onChange={(on) => notify(messages, on)} />
-          {error ? (
-            <OPText variant="caption" tone="accent" role="alert">
-              {error}
-            </OPText>
-          ) : null}
+          <FailureText text={error} />
         </>
       ) : (
         <OPText variant="caption" tone="secondary">

@@ -3,7 +3,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
-import { OPText } from '../ui/index.ts';
+import { FailureText, OPText } from '../ui/index.ts';
 import { LEVELS, levelKey, toggledOffer } from './sharingRules.ts';
 import styles from './Circles.module.css';
 
@@ -57,11 +57,7 @@ export function CircleVisibilityOwner({ circle }: { circle: Circle }) {
           {t('app.sharing.owner.startLevel', { level: t(levelKey(sharing.circleLevel)) })}
         </OPText>
       )}
-      {actions.errorOf('memberVisibility') ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {actions.errorOf('memberVisibility')}
-        </OPText>
-      ) : null}
+      <FailureText text={actions.errorOf('memberVisibility')} />
     </section>
   );
 }

@@ -1,8 +1,7 @@
 import type { CombinedMember } from '../api/circles.ts';
 import { inSentence, useTranslation } from '../i18n/index.ts';
 import { LongPressButton } from '../terms/LongPressButton.tsx';
-import { Colors, IdentityAvatar, MemberText, OPText, Spinner } from '../ui/index.ts';
-import { ActionError } from './ActionError.tsx';
+import { Colors, FailureText, IdentityAvatar, MemberText, OPText, Spinner } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 export interface CombinedPersonRowProps {
@@ -37,7 +36,7 @@ export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLo
         </span>
         {busy ? <Spinner color={Colors.accent} /> : null}
       </LongPressButton>
-      <ActionError text={error} />
+      <FailureText text={error} tone="hero" />
     </div>
   );
 }

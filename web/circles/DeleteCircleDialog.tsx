@@ -1,6 +1,6 @@
 import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
 
 interface Props {
   circle: Circle;
@@ -22,11 +22,7 @@ export function DeleteCircleDialog({ circle, visible, deleting, error, onDelete,
       <OPText tone="secondary">
         {circle.memberCount === 1 ? t('app.circles.edit.deleteAlone') : t('app.circles.edit.deleteMany', { count: circle.memberCount })}
       </OPText>
-      {error ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
       <OPButton label={t('app.circles.edit.deleteConfirm')} loading={deleting} disabled={deleting} onPress={onDelete} />
       <OPButton variant="ghost" label={t('app.circles.edit.cancel')} disabled={deleting} onPress={onCancel} />
     </KeyboardSheet>

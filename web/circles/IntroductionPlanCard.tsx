@@ -6,10 +6,9 @@ import {
 } from '../api/introductions.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { Chip, OPButton, OPText } from '../ui/index.ts';
+import { Chip, FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 import { formatDate } from '../api/time.ts';
-import { ActionError } from './ActionError.tsx';
 import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
 
 export interface PlanChoices {
@@ -63,7 +62,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
             <Chip kind="radio" key={channel} label={channelLabel(channel, t) ?? channel} selected={choices.channel === channel} onPress={() => onChoices({ ...choices, channel })} />
           ))}
         </div>
-        <ActionError text={actions.errorOf('save')} />
+        <FailureText text={actions.errorOf('save')} tone="hero" />
         <div className={styles.buttons}>
           <OPButton
             label={plan ? t('app.circles.introductions.change') : t('app.circles.introductions.setUp')}
@@ -80,7 +79,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   if (!plan) {
     return (
       <div className={styles.panel}>
-        <ActionError text={actions.errorOf('remove')} />
+        <FailureText text={actions.errorOf('remove')} tone="hero" />
         <OPButton variant="secondary" label={t('app.circles.introductions.setUp')} disabled={identityId === null || busy} onPress={() => onEdit(true)} />
       </div>
     );
@@ -109,7 +108,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
           {pastRoundText(past, t, locale)}
         </OPText>
       ))}
-      <ActionError text={actions.errorOf('run') ?? actions.errorOf('pause') ?? actions.errorOf('remove')} />
+      <FailureText text={actions.errorOf('run') ?? actions.errorOf('pause') ?? actions.errorOf('remove')} tone="hero" />
       <div className={styles.buttons}>
         <OPButton compact label={t('app.circles.introductions.startNow')} disabled={busy && !actions.isBusy('run')} loading={actions.isBusy('run')} onPress={onRun} />
         <OPButton

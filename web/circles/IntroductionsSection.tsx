@@ -18,9 +18,8 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { identityNotSyncedError, notSignedInError } from '../state/playerList.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { Colors, OPText, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, OPText, Spinner } from '../ui/index.ts';
 import styles from './Circles.module.css';
-import { ActionError } from './ActionError.tsx';
 import { IntroductionPlanCard, type PlanChoices } from './IntroductionPlanCard.tsx';
 import { otherNames, statusLabel } from './introductionTexts.ts';
 
@@ -118,11 +117,11 @@ export function IntroductionsSection({ circle, identityId }: IntroductionsSectio
           })
         }
       />
-      <ActionError text={actions.errorOf('optIn')} />
+      <FailureText text={actions.errorOf('optIn')} tone="hero" />
 
       {state === null ? (
         loadError !== null ? (
-          <ActionError text={loadError} />
+          <FailureText text={loadError} tone="hero" />
         ) : (
           <div className={styles.center}>
             <Spinner color={Colors.accent} />

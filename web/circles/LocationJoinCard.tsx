@@ -7,8 +7,7 @@ import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { isSyncedIdentityId } from '../state/playerList.ts';
-import { IdentityChips, OPButton, OPText } from '../ui/index.ts';
-import { ActionError } from './ActionError.tsx';
+import { FailureText, IdentityChips, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 export interface LocationJoinCardProps {
@@ -50,7 +49,7 @@ export function LocationJoinCard({ suggestion }: LocationJoinCardProps) {
         {t('app.circles.locationJoin.joinAs')}
       </OPText>
       <IdentityChips identities={identities} selectedId={joinAs} onSelect={setPicked} isPlaceholder={isLocalIdentityId} disabled={actions.isBusy()} />
-      <ActionError text={error} />
+      <FailureText text={error} tone="hero" />
       <div className={styles.buttons}>
         <OPButton
           label={t('app.circles.locationJoin.yes')}

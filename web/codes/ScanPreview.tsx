@@ -1,7 +1,7 @@
 import { useTranslation } from '../i18n/index.ts';
 import type { Identity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
-import { IdentityChips, MemberText, OPButton, OPText } from '../ui/index.ts';
+import { FailureText, IdentityChips, MemberText, OPButton, OPText } from '../ui/index.ts';
 import { CodeAvatar } from './CodeAvatar.tsx';
 import { previewCaption, previewTitle } from './scanTexts.ts';
 import type { VerifiedBarcode } from './verify.ts';
@@ -43,11 +43,7 @@ export function ScanPreview({ barcode, identities, acceptingId, canAccept, error
       <IdentityChips identities={identities} selectedId={acceptingId} onSelect={onChoose} isPlaceholder={isLocalIdentityId} />
       <OPButton label={t(circle ? 'app.barcodes.join' : 'app.barcodes.connect')} disabled={!canAccept} onPress={onAccept} />
       <OPButton variant="ghost" label={t('app.barcodes.decline')} onPress={onDecline} />
-      {error ? (
-        <OPText variant="caption" tone="accent" center>
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} center />
     </div>
   );
 }

@@ -10,9 +10,8 @@ import { useConnections } from './connections.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { CheckOption, ChoiceOption, OptionGroup } from '../ui/ChoiceOption.tsx';
-import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { reportReference } from './connectionTexts.ts';
-import { ErrorLine } from './ErrorLine.tsx';
 import styles from './Connections.module.css';
 
 export const REPORT_DETAILS_MAX = 2000;
@@ -136,7 +135,7 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
         <OPText variant="caption" tone="secondary">
           {t('app.moderation.includes', { name })}
         </OPText>
-        <ErrorLine text={actions.errorOf('report')} testId="report-error" />
+        <FailureText text={actions.errorOf('report')} testId="report-error" tone="danger" />
         <OPButton label={t('app.moderation.send')} loading={sending} disabled={reason === null || !token || sending} onPress={send} />
         <OPButton variant="ghost" label={t('app.moderation.cancel')} disabled={sending} onPress={close} />
       </KeyboardSheet>
@@ -150,7 +149,7 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
         {t('app.moderation.blockTitle', { name })}
       </OPText>
       <OPText tone="secondary">{t('app.moderation.blockBody')}</OPText>
-      <ErrorLine text={actions.errorOf('block') ?? actions.errorOf('blockAndReport')} testId="block-error" />
+      <FailureText text={actions.errorOf('block') ?? actions.errorOf('blockAndReport')} testId="block-error" tone="danger" />
       <OPButton label={t('app.moderation.block')} loading={actions.isBusy('block')} disabled={blocking} onPress={() => runBlock('block')} />
       <OPButton
         variant="secondary"

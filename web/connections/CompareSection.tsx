@@ -1,7 +1,6 @@
 import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, OPText } from '../ui/index.ts';
-import { ErrorLine } from './ErrorLine.tsx';
+import { FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Connections.module.css';
 
 export interface CompareSectionProps {
@@ -28,7 +27,7 @@ export function CompareSection({ result, busy, locked, error, onCompare, onRevea
           <OPButton variant="ghost" label={t('app.orvantance.compare.again')} loading={busy} disabled={locked} onPress={onCompare} />
         </>
       )}
-      <ErrorLine text={error} testId="compare-error" />
+      <FailureText text={error} testId="compare-error" tone="danger" />
       <OPText variant="caption" tone="secondary">
         {t('app.orvantance.compare.same')}
       </OPText>

@@ -13,13 +13,12 @@ import { useConnections } from './connections.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { usePush } from '../state/push.tsx';
-import { Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner, hasInAppHistory } from '../ui/index.ts';
 import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';
 import { CompareSection } from './CompareSection.tsx';
 import { ConnectionSharing } from './ConnectionSharing.tsx';
 import { displayName, isPromptFor, statusLine, trustLine } from './connectionTexts.ts';
 import { EncounterPrompt, EncounterRecorder, MeetingsList } from './EncounterParts.tsx';
-import { ErrorLine } from './ErrorLine.tsx';
 import { MeetingSection } from './MeetingSection.tsx';
 import { useConnectionDetail } from './useConnectionDetail.ts';
 import styles from './Connections.module.css';
@@ -55,9 +54,7 @@ export function ConnectionDetail({ id }: { id: string }) {
       <KeyboardScreen contentClassName={styles.content}>
         <ScreenHeader title="" fallbackHref="/connections" />
         {detail.loadError ? (
-          <OPText tone="accent" role="alert">
-            {detail.loadError}
-          </OPText>
+          <FailureText text={detail.loadError} variant="body" />
         ) : (
           <Spinner color={Colors.textSecondary} size="large" />
         )}
@@ -184,7 +181,7 @@ export function ConnectionDetail({ id }: { id: string }) {
         />
       ) : null}
 
-      <ErrorLine text={actions.errorOf(CONNECTION_KEY)} testId="connection-action-error" />
+      <FailureText text={actions.errorOf(CONNECTION_KEY)} testId="connection-action-error" tone="danger" />
 
       {incoming ? (
         <OPButton

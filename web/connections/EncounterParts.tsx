@@ -1,9 +1,8 @@
 import type { Encounter } from '../api/encounters.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Chip, Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { Chip, Colors, FailureText, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { encounterCaption, encounterTitle, promptCaption } from './connectionTexts.ts';
 import styles from './Connections.module.css';
-import { ErrorLine } from './ErrorLine.tsx';
 
 export interface RecorderProps {
   name: string;
@@ -35,7 +34,7 @@ export function EncounterRecorder({ name, circles, circleId, onChoose, busy, dis
         {t('app.encounters.willBeAsked', { name })}
       </OPText>
       <OPButton label={t('app.encounters.record')} loading={busy} disabled={disabled || busy} onPress={onRecord} />
-      <ErrorLine text={error} testId="record-error" />
+      <FailureText text={error} testId="record-error" tone="danger" />
       <OPButton variant="ghost" label={t('app.encounters.cancel')} disabled={busy} onPress={onCancel} />
     </section>
   );
@@ -68,7 +67,7 @@ export function EncounterPrompt({ encounter, name, busy, locked, error, onConfir
           <OPButton compact variant="ghost" label={t('app.encounters.notUs')} disabled={locked} onPress={onReject} />
         </div>
       )}
-      <ErrorLine text={error} />
+      <FailureText text={error} tone="danger" />
     </section>
   );
 }

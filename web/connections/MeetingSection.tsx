@@ -1,7 +1,6 @@
 import type { MeetRecord } from '../api/meet.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton } from '../ui/index.ts';
-import { ErrorLine } from './ErrorLine.tsx';
+import { FailureText, OPButton } from '../ui/index.ts';
 import styles from './Connections.module.css';
 
 export interface MeetingSectionProps {
@@ -35,7 +34,7 @@ export function MeetingSection(props: MeetingSectionProps) {
     return (
       <div className={styles.stack}>
         <OPButton label={t('app.meet.request')} loading={props.requesting} disabled={props.requesting} onPress={props.onRequestMeet} />
-        <ErrorLine text={props.requestError} testId="meet-error" />
+        <FailureText text={props.requestError} testId="meet-error" tone="danger" />
       </div>
     );
   }

@@ -1,6 +1,7 @@
 import type { TwoFactorChannel } from '../api/players.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, Spacing } from '../ui/index.ts';
+import { OPButton } from '../ui/index.ts';
+import styles from './Forms.module.css';
 
 export const CHANNELS: readonly TwoFactorChannel[] = ['sms', 'whatsapp'];
 
@@ -17,7 +18,7 @@ export interface ChannelButtonsProps {
 export function ChannelButtons({ busy, disabled, onSend, fill = false }: ChannelButtonsProps) {
   const { t } = useTranslation();
   return (
-    <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', gap: Spacing.two }}>
+    <div className={styles.line}>
       {CHANNELS.map((channel) => (
         <OPButton
           key={channel}

@@ -1,7 +1,8 @@
 import { useRef, type Ref } from 'react';
 import { useTranslation } from '../i18n/index.ts';
-import { focusOnNext, OPField, Spacing } from '../ui/index.ts';
+import { focusOnNext, OPField } from '../ui/index.ts';
 import { passwordsDiffer } from './formRules.ts';
+import styles from './Forms.module.css';
 
 export interface NewPasswordFieldsProps {
   password: string;
@@ -32,7 +33,7 @@ export function NewPasswordFields({
   const { t } = useTranslation();
   const repeatField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+    <div className={styles.stackThree}>
       <OPField
         label={t('app.account.newPassword')}
         placeholder={placeholder}

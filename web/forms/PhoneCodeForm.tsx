@@ -1,6 +1,7 @@
 import { useTranslation } from '../i18n/index.ts';
-import { OPButton, OPField, ONE_TIME_CODE_ENTRY, Spacing } from '../ui/index.ts';
+import { OPButton, OPField, ONE_TIME_CODE_ENTRY } from '../ui/index.ts';
 import { codeReady, PHONE_CODE_MAX, PHONE_CODE_MIN } from './formRules.ts';
+import styles from './Forms.module.css';
 
 export interface PhoneCodeFormProps {
   code: string;
@@ -20,13 +21,13 @@ export function PhoneCodeForm({ code, onChangeCode, onVerify, verifying, disable
   const ready = !disabled && codeReady(code, PHONE_CODE_MIN);
   return (
     <form
-      style={{ display: 'flex', flexDirection: 'row', alignItems: 'flex-end', gap: Spacing.two }}
+      className={styles.fieldWithButton}
       onSubmit={(event) => {
         event.preventDefault();
         if (ready) onVerify();
       }}
     >
-      <div style={{ flex: 1 }}>
+      <div className={styles.grow}>
         <OPField
           label={t('app.account.phoneCodeLabel')}
           value={code}

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
+import { apiPath } from '../api/paths.ts';
 import { pageLinkMemory, type LinkMemory } from './linkMemory.ts';
 import { useDesktopJoinLink, type DesktopJoinLink } from './useJoinLinks.ts';
 
@@ -21,7 +22,7 @@ export function useDesktopLinkOpening(signedIn: boolean, memory: LinkMemory = pa
     if (!signedIn || link === null || link === opened.current) return;
     opened.current = link;
     memory.last = link.token;
-    const address = `/join/${link.token}`;
+    const address = apiPath`/join/${link.token}`;
     // Already on screen: a second entry would only have to be gone back through.
     if (at.current !== address) void navigate(address);
   }, [signedIn, link, memory, navigate]);

@@ -3,7 +3,7 @@ import type { Encounter } from '../api/encounters.ts';
 import type { MeetRealLife } from '../api/meet.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { OPButton, OPText } from '../ui/index.ts';
+import { FailureText, OPButton, OPText } from '../ui/index.ts';
 import { minutesOf } from './format.ts';
 import styles from './Meet.module.css';
 
@@ -20,11 +20,7 @@ export function ActionErrors({ actions, keys }: { actions: KeyedActions; keys: r
     <>
       {keys.map((key) => {
         const text = actions.errorOf(key);
-        return text ? (
-          <OPText key={key} variant="caption" tone="accent" role="alert">
-            {text}
-          </OPText>
-        ) : null;
+        return <FailureText key={key} text={text} />;
       })}
     </>
   );

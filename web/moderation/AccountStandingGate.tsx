@@ -1,26 +1,21 @@
 import { useState } from 'react';
 import type { Ban } from '../api/ban.ts';
-import { errorText, isApiError, request } from '../api/request.ts';
+import { actionErrorText, errorText, isApiError, request } from '../api/request.ts';
 import { appealBan, withdrawAppeal } from '../api/standing.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
+import { useKeyedActions } from '../state/keyedActions.ts';
 import { clearStanding, noteBan, useAccountStanding } from '../state/standing.ts';
-import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { DEFAULT_SUPPORT_EMAIL, formatStandingDate, suspendedTexts } from './standingTexts.ts';
 import styles from './AccountStandingGate.module.css';
 
 export const APPEAL_MAX = 500;
+const START_OVER = 'startOver';
+const APPEAL = 'appeal';
+const CHECK = 'check';
 const APPEAL_MIN_HEIGHT = 160;
-
-function ErrorLine({ text }: { text: string | null }) {
-  if (!text) return null;
-  return (
-    <OPText variant="caption" role="alert" className={styles.error}>
-      {text}
-    </OPText>
-  );
-}
 
 /** Lays the account standing over every screen: the gone dialog or the suspended sheet. */
 export function AccountStandingGate() {
@@ -34,30 +29,23 @@ export function AccountStandingGate() {
 function GoneDialog({ supportEmail }: { supportEmail: string }) {
   const { t } = useTranslation();
   const { logOut } = useIdentity();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const actions = useKeyedActions((failure) => actionErrorText(failure, t));
 
-  const startOver = async () => {
-    setBusy(true);
-    setError(null);
-    try {
+  const startOver = () =>
+    void actions.run(START_OVER, async () => {
       clearStanding();
       // The account is gone: what the device still keeps of its member goes too, as on the
       // identity tab's log-out, so the next member finds nothing of theirs.
       await logOut({ clearDevice: true });
-    } catch (failure) {
-      setError(failure instanceof Error && failure.message ? failure.message : t('errors.generic'));
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <KeyboardSheet visible onRequestClose={() => undefined} scrollable={false}>
       <div className={styles.block} data-testid="standing-gone">
         <OPText variant="heading">{t('app.moderation.goneTitle')}</OPText>
         <OPText tone="secondary">{t('app.moderation.goneBody', { email: supportEmail })}</OPText>
-        <ErrorLine text={error} />
-        <OPButton label={t('app.moderation.goneAction')} loading={busy} onPress={() => void startOver()} />
+        <FailureText text={actions.errorOf(START_OVER)} tone="danger" />
+        <OPButton label={t('app.moderation.goneAction')} loading={actions.isBusy(START_OVER)} onPress={startOver} />
       </div>
     </KeyboardSheet>
   );
@@ -67,26 +55,19 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
   const { t, locale } = useTranslation();
   const { token } = useAuth();
   const [draft, setDraft] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [appealError, setAppealError] = useState<string | null>(null);
-  const [checking, setChecking] = useState(false);
-  const [checkError, setCheckError] = useState<string | null>(null);
+  const actions = useKeyedActions((failure) => errorText(failure, t));
+  const busy = actions.isBusy(APPEAL);
+  const checking = actions.isBusy(CHECK);
+  const appealError = actions.errorOf(APPEAL);
   const texts = suspendedTexts(ban, t, locale, supportEmail);
   const hasToken = typeof token === 'string' && token !== '';
 
   // The appeal calls answer with the ban as it now stands; an answer that is no valid ban keeps the shown one.
   const runAppealCall = async (call: () => Promise<Ban | null>, onDone?: () => void) => {
-    setBusy(true);
-    setAppealError(null);
-    try {
-      const updated = await call();
-      if (updated) noteBan(updated);
-      onDone?.();
-    } catch (failure) {
-      setAppealError(errorText(failure, t));
-    } finally {
-      setBusy(false);
-    }
+    const done = await actions.run(APPEAL, call);
+    if (!done.ok) return;
+    if (done.value) noteBan(done.value);
+    onDone?.();
   };
 
   const send = () => {
@@ -103,19 +84,17 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
     void runAppealCall(() => withdrawAppeal(token, ban.id));
   };
 
-  const checkAgain = async () => {
+  const checkAgain = () => {
     if (!hasToken || busy || checking) return;
-    setChecking(true);
-    setCheckError(null);
-    try {
-      // A success clears the standing inside request(), and the sheet goes with it.
-      await request('/api/mobile/status', { token });
-    } catch (failure) {
-      // Still suspended: request() has taken the ban again, and the sheet says all there is.
-      if (!(isApiError(failure) && failure.code === 'account_suspended')) setCheckError(errorText(failure, t));
-    } finally {
-      setChecking(false);
-    }
+    void actions.run(CHECK, async () => {
+      try {
+        // A success clears the standing inside request(), and the sheet goes with it.
+        await request('/api/mobile/status', { token });
+      } catch (failure) {
+        // Still suspended: request() has taken the ban again, and the sheet says all there is.
+        if (!(isApiError(failure) && failure.code === 'account_suspended')) throw failure;
+      }
+    });
   };
 
   return (
@@ -133,7 +112,7 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
                   {t('app.moderation.appealFiled', { date: formatStandingDate(ban.appeal.filedUtc, locale) })}
                 </OPText>
                 <OPText tone="secondary">{ban.appeal.text}</OPText>
-                <ErrorLine text={appealError} />
+                <FailureText text={appealError} tone="danger" />
                 <OPButton
                   variant="secondary"
                   label={t('app.moderation.appealWithdraw')}
@@ -167,13 +146,13 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
             )}
           </div>
         )}
-        <ErrorLine text={checkError} />
+        <FailureText text={actions.errorOf(CHECK)} tone="danger" />
         <OPButton
           variant="ghost"
           label={t('app.moderation.checkAgain')}
           loading={checking}
           disabled={!hasToken || busy}
-          onPress={() => void checkAgain()}
+          onPress={checkAgain}
         />
       </div>
     </KeyboardSheet>

@@ -1,5 +1,5 @@
 import { useTranslation } from '../i18n/index.ts';
-import { OPLink, OPText, openExternal } from '../ui/index.ts';
+import { FailureText, OPLink, OPText, openExternal, SwitchRow } from '../ui/index.ts';
 import type { EngineContext } from './engineContext.ts';
 import { EngineEntry } from './EngineEntry.tsx';
 import { FacetRow } from './FacetRow.tsx';
@@ -36,28 +36,15 @@ function ExternalSetup({ engine }: EngineContext) {
 
 function ShowPathRow({ engine, saveEngine, busy, errorText }: EngineContext) {
   const { t } = useTranslation();
-  const label = t('app.orvantance.showPath');
   return (
     <div className={styles.list}>
-      <div className={styles.switchRow}>
-        <OPText variant="body" className={styles.rowText}>
-          {label}
-        </OPText>
-        <button
-          type="button"
-          role="switch"
-          aria-checked={engine.showPath}
-          aria-label={label}
-          className={styles.switch}
-          disabled={busy !== null}
-          onClick={() => void saveEngine(SaveKeys.showPath, { showPath: !engine.showPath })}
-        />
-      </div>
-      {errorText(SaveKeys.showPath) !== null ? (
-        <OPText variant="caption" tone="accent" role="alert">
-          {errorText(SaveKeys.showPath)}
-        </OPText>
-      ) : null}
+      <SwitchRow
+        label={t('app.orvantance.showPath')}
+        on={engine.showPath}
+        disabled={busy !== null}
+        onChange={(on) => void saveEngine(SaveKeys.showPath, { showPath: on })}
+      />
+      <FailureText text={errorText(SaveKeys.showPath)} />
     </div>
   );
 }

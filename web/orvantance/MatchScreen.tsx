@@ -5,8 +5,7 @@ import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { connectionHref } from '../notifications/routing.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
-import { ErrorLine } from '../terms/ErrorLine.tsx';
-import { BackButton, Chip, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
+import { BackButton, Chip, FailureText, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
 import {
   ALL_PICK,
   answeredMatch,
@@ -130,7 +129,7 @@ function MatchView({ id }: { id: string }) {
                 onPress={() => act('no', (tk) => answerOrvantance({ token: tk, id: match.id, yes: false, identityIds: [], allIdentities: false }))}
               />
             </div>
-            <ErrorLine text={answerError} />
+            <FailureText text={answerError} />
             <OPText variant="caption" tone="secondary">
               {t('app.orvantance.screen.line', { name })}
             </OPText>
@@ -184,7 +183,7 @@ function ConnectedSection({ match, section, name, busy, revealing, error, onReve
       {section === 'seeWhy' && reveal ? <OPButton label={t('app.orvantance.screen.seeWhy')} onPress={() => void navigate(reveal)} /> : null}
       {section === 'askReveal' ? <OPButton label={t('app.orvantance.screen.seeWhy')} loading={revealing} disabled={busy} onPress={onReveal} /> : null}
       {section === 'waiting' ? <OPText variant="body">{t('app.orvantance.screen.revealWaiting', { name })}</OPText> : null}
-      <ErrorLine text={error} />
+      <FailureText text={error} />
       <OPText variant="caption" tone="secondary">
         {t('app.orvantance.screen.revealLine')}
       </OPText>

@@ -7,7 +7,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { createPlayerCache } from '../state/playerCache.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
+import { FailureText, GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, otherName, otherSeed } from './matchRules.ts';
 import { contextLine, strengthWord } from './words.ts';
 import { SettingsPending } from './SettingsPending.tsx';
@@ -114,11 +114,7 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
             </button>
           );
         })}
-        {list.error ? (
-          <OPText variant="caption" tone="accent">
-            {list.error}
-          </OPText>
-        ) : null}
+        <FailureText text={list.error} />
         {list.nextCursor !== null ? (
           <OPButton label={t('app.notifications.showMore')} variant="secondary" compact onPress={() => void load(list.nextCursor)} />
         ) : null}

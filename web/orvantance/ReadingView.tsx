@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
 import type { EngineReading } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { OPLink, OPText } from '../ui/index.ts';
+import { FailureText, OPLink, OPText } from '../ui/index.ts';
 import { shapeReading, type ShapedLayer } from './readingShape.ts';
 import { ReadingItemView } from './ReadingItemView.tsx';
 import styles from './Reading.module.css';
@@ -22,10 +22,8 @@ export function ReadingView({ engineKey, reading, loading, error, notFound, onRe
 
   if (error !== null) {
     return (
-      <div className={styles.state} role="alert">
-        <OPText variant="body" tone="accent">
-          {error}
-        </OPText>
+      <div className={styles.state}>
+        <FailureText text={error} variant="body" />
         <OPLink label={t('app.orvantance.reading.retry')} onPress={onRetry} variant="body" />
       </div>
     );

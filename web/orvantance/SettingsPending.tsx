@@ -1,5 +1,5 @@
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPText, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, Spinner } from '../ui/index.ts';
 import styles from './Orvantance.module.css';
 
 export interface SettingsPendingProps {
@@ -13,11 +13,7 @@ export function SettingsPending({ loadError, sessionMissing }: SettingsPendingPr
   const { t } = useTranslation();
   const text = loadError ?? (sessionMissing ? t('app.identity.signInToChange') : null);
   if (text !== null) {
-    return (
-      <OPText variant="body" tone="secondary" role="alert">
-        {text}
-      </OPText>
-    );
+    return <FailureText text={text} variant="body" tone="secondary" />;
   }
   return (
     <div className={styles.loading}>

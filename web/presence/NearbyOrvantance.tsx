@@ -4,7 +4,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { strangersChange } from '../orvantance/settingsRules.ts';
 import { scopeParams } from '../orvantance/scope.ts';
 import { useOrvantanceSettings } from '../orvantance/useOrvantanceSettings.ts';
-import { OPButton, OPText } from '../ui/index.ts';
+import { FailureText, OPButton } from '../ui/index.ts';
 import styles from './Presence.module.css';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 
@@ -28,16 +28,8 @@ export function NearbyOrvantance({ identityId }: { identityId: string }) {
         disabled={!loaded || settings.isBusy(STRANGERS)}
         onChange={(on) => void settings.save(STRANGERS, strangersChange(on))}
       />
-      {settings.loadError ? (
-        <OPText variant="caption" tone="secondary">
-          {settings.loadError}
-        </OPText>
-      ) : null}
-      {saveError ? (
-        <OPText variant="caption" tone="accent">
-          {saveError}
-        </OPText>
-      ) : null}
+      <FailureText text={settings.loadError} tone="secondary" />
+      <FailureText text={saveError} />
       <OPButton
         variant="ghost"
         label={t('app.presence.nearbySettings')}

@@ -2,33 +2,15 @@
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { importsOf, layerFaults, layerOf, readArrows, type Arrow } from './importLayers.ts';
+import { importsOf, layerFaults, layerOf, readArrows } from './importLayers.ts';
 
 const WEB = dirname(dirname(fileURLToPath(import.meta.url)));
-
-// Imports that work under way elsewhere removes, as `importer -> imported` where the imported
-// side may be a folder (ending in `/`) for everything under it. They are left out of the graph
-// before it is checked, and each must still be there. The list is meant to be empty.
-const PENDING: readonly string[] = [
-  // The kit's failure line, on its way into web/ui, replaces the terms area's own here (terms
-  // builds on orvantance, not the other way round).
-  'orvantance/MatchScreen.tsx -> terms/ErrorLine.tsx',
-];
-
-const waiting = (entry: string) => (arrow: Arrow) => {
-  const [from, to = ''] = entry.split(' -> ');
-  return arrow.from === from && (to.endsWith('/') ? arrow.to.startsWith(to) : arrow.to === to);
-};
 
 describe("the web client's imports", () => {
   const arrows = readArrows(WEB);
 
   it('point down the layers, and no two areas lean on each other', () => {
-    expect(layerFaults(arrows.filter((arrow) => !PENDING.some((entry) => waiting(entry)(arrow))))).toEqual([]);
-  });
-
-  it('still hold every import that is waiting to be removed', () => {
-    expect(PENDING.filter((entry) => !arrows.some(waiting(entry)))).toEqual([]);
+    expect(layerFaults(arrows)).toEqual([]);
   });
 });
 

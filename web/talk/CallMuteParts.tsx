@@ -1,6 +1,6 @@
 import type { TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
 import { participantOfUser } from './muting.ts';
 import type { CallParticipant } from './sdk/types.ts';
 import styles from './Talk.module.css';
@@ -71,7 +71,7 @@ export function ParticipantSheet({ userId, name, circle, mayManage, hasRecord, m
       ) : (
         button(t('app.talk.muteThem'), muting.muteHere, !hasRecord)
       )}
-      {muting.actionError ? <OPText variant="caption" tone="accent" role="alert">{muting.actionError}</OPText> : null}
+      <FailureText text={muting.actionError} />
       <OPButton variant="ghost" label={t('app.identity.cancel')} disabled={muting.busy} onPress={close} />
     </KeyboardSheet>
   );

@@ -8,7 +8,8 @@ import { MuteBadge, ParticipantSheet, displayName } from './CallMuteParts.tsx';
 import type { TalkMuting } from './muting.ts';
 import { useObservable } from './sdk/observableValue.ts';
 import type { VideoCall } from './sdk/types.ts';
-import { Centred } from './TalkScreenStates.tsx';
+import { failureDetail } from './failureDetail.ts';
+import { Centred, TalkFailure } from './TalkScreenStates.tsx';
 import { useCallMuting } from './useCallMuting.ts';
 import { VoiceRoom } from './VoiceRoom.tsx';
 
@@ -27,7 +28,8 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
   const { t } = useTranslation();
   const { videoClient, sdk } = useTalk();
   const [shown, setShown] = useState<VideoCall | null>(null);
-  const [failure, setFailure] = useState<string | null>(null);
+  // What the call's failure said (its detail, or null), or no failure.
+  const [failure, setFailure] = useState<{ detail: string | null } | null>(null);
   const videoRef = useRef(video);
   videoRef.current = video;
 
@@ -48,7 +50,7 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
         if (live) setShown(call);
         else await abandon(call);
       } catch (error) {
-        if (live) setFailure(error instanceof Error ? error.message : String(error));
+        if (live) setFailure({ detail: failureDetail(error) });
       }
     })();
     return () => {
@@ -64,11 +66,9 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
 
   if (failure !== null) {
     return (
-      <Centred>
-        <OPText variant="body">{t('app.talk.callFailed')}</OPText>
-        <OPText variant="caption" tone="secondary">{failure}</OPText>
+      <TalkFailure text={t('app.talk.callFailed')} detail={failure.detail}>
         <OPButton variant="secondary" label={t('app.talk.backToChat')} onPress={() => onMode('Text')} />
-      </Centred>
+      </TalkFailure>
     );
   }
   if (!shown || !sdk) {

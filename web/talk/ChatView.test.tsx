@@ -52,11 +52,14 @@ describe('ChatView', () => {
     expect(channel.watching).toBe(false);
   });
 
-  it('says the chat could not be opened when watching fails', async () => {
-    (chat.channel('messaging', 'circle-c1') as FakeChannel).failWatch = new Error('channel gone');
+  it.each([
+    ['its own words', new Error('channel gone'), 'channel gone'],
+    ['the message of the record the chat library sends', new Error('{"code":17,"message":"Watch refused"}'), 'Watch refused'],
+  ])('says the chat could not be opened when watching fails, with %s beneath', async (_what, error, detail) => {
+    (chat.channel('messaging', 'circle-c1') as FakeChannel).failWatch = error;
     show();
-    await screen.findByText('The chat could not be opened.');
-    screen.getByText('channel gone');
+    expect((await screen.findByRole('alert')).textContent).toBe('The chat could not be opened.');
+    screen.getByText(detail);
   });
 
   it('says the chat could not be opened when the chat library refuses the channel outright, and opens the next one', async () => {

@@ -8,7 +8,8 @@ import type { TalkMuting } from './muting.ts';
 import type { ChatChannel, ChatMessage } from './sdk/types.ts';
 import { messageRule, systemLineText, systemLineWhen } from './systemLines.ts';
 import styles from './Talk.module.css';
-import { Centred } from './TalkScreenStates.tsx';
+import { failureDetail } from './failureDetail.ts';
+import { Centred, TalkFailure } from './TalkScreenStates.tsx';
 
 export interface ChatViewProps {
   type: string;
@@ -22,7 +23,8 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
   const { t, locale } = useTranslation();
   const { chatClient, sdk } = useTalk();
   const [shown, setShown] = useState<ChatChannel | null>(null);
-  const [failure, setFailure] = useState<string | null>(null);
+  // What the channel's failure said (its detail, or null), or no failure.
+  const [failure, setFailure] = useState<{ detail: string | null } | null>(null);
   const policy = useMutedMessagesPolicy(hiddenUserIds, muting);
   const decide = useMutedMessageDecision(policy);
 
@@ -36,7 +38,7 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
     try {
       channel = chatClient.channel(type, id);
     } catch (error) {
-      setFailure(failureText(error));
+      setFailure({ detail: failureDetail(error) });
       return undefined;
     }
     setFailure(null);
@@ -45,7 +47,7 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
         if (live) setShown(channel);
       },
       (error: unknown) => {
-        if (live) setFailure(failureText(error));
+        if (live) setFailure({ detail: failureDetail(error) });
       },
     );
     return () => {
@@ -71,14 +73,7 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
     [decide, policy],
   );
 
-  if (failure !== null) {
-    return (
-      <Centred>
-        <OPText variant="body">{t('app.talk.chatFailed')}</OPText>
-        <OPText variant="caption" tone="secondary">{failure}</OPText>
-      </Centred>
-    );
-  }
+  if (failure !== null) return <TalkFailure text={t('app.talk.chatFailed')} detail={failure.detail} />;
   if (!shown || !sdk) {
     return (
       <Centred>
@@ -92,10 +87,6 @@ export function ChatView({ type, id, hiddenUserIds, muting }: ChatViewProps) {
       <ChannelView channel={shown} renderMessage={renderMessage} />
     </div>
   );
-}
-
-function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export function SystemLine({ message }: { message: ChatMessage }) {

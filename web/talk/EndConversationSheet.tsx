@@ -5,7 +5,7 @@ import { renameTalkSession, summariseTalkSession, type TalkSession } from '../ap
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useTalkAccess } from './talkAccess.ts';
-import { KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { sessionHref } from './calls.ts';
 import type { TalkSessionHook } from './useTalkSession.ts';
 
@@ -97,7 +97,7 @@ export function EndConversationSheet({ session: s, record, open, onClose, onBusy
               <OPButton variant="secondary" label={summarising ? t('app.talk.summarising') : t('app.talk.generateSummary')} loading={summarising} onPress={() => void summarise()} />
             </>
           )}
-          {shownFailure ? <OPText variant="caption" tone="accent" role="alert">{shownFailure}</OPText> : null}
+          <FailureText text={shownFailure} />
           <OPButton
             variant="secondary"
             label={t('app.talk.openRecord')}
@@ -115,7 +115,7 @@ export function EndConversationSheet({ session: s, record, open, onClose, onBusy
           <OPText variant="body" tone="secondary">{t('app.talk.endBody')}</OPText>
           <OPField label={t('app.talk.endNameLabel')} placeholder={t('app.talk.newSessionPlaceholder')} value={name} maxLength={NAME_MAX} onChangeText={setName} />
           <OPText variant="caption" tone="secondary">{t('app.talk.endNameHint')}</OPText>
-          {shownFailure ? <OPText variant="caption" tone="accent" role="alert">{shownFailure}</OPText> : null}
+          <FailureText text={shownFailure} />
           <OPButton label={t('app.talk.endConfirm')} loading={busy} onPress={() => void endIt()} />
           <OPButton variant="ghost" label={t('app.talk.cancel')} onPress={close} />
         </>

@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { Talk } from './talk.tsx';
-import { BackButton, Colors, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { BackButton, Colors, FailureText, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
 import styles from './Talk.module.css';
 
 /** The chat widgets' messaging look, their dark theme and our own colours over them. */
@@ -47,16 +47,33 @@ export function Centred({ children }: { children?: ReactNode }) {
 export function TalkConnectionFailure({ talk }: { talk: Pick<Talk, 'status' | 'error' | 'retry'> }) {
   const { t } = useTranslation();
   return (
+    <TalkFailure text={t(talk.status === 'unavailable' ? 'app.talk.notConfigured' : 'app.talk.connectFailed')} detail={talk.error}>
+      <OPButton variant="secondary" compact label={t('app.talk.retry')} onPress={talk.retry} />
+    </TalkFailure>
+  );
+}
+
+export interface TalkFailureProps {
+  /** Our own words for what failed. */
+  text: string;
+  /** What was said of it (`failureDetail`), in the store form, or null. */
+  detail: string | null;
+  /** The way on: try again, go back to the chat. */
+  children?: ReactNode;
+}
+
+/** A failure of the talk area, centred where its content would be: our text, the detail beneath it, and the way on. */
+export function TalkFailure({ text, detail, children }: TalkFailureProps) {
+  const { t } = useTranslation();
+  return (
     <Centred>
-      <OPText variant="body" center role="alert">
-        {t(talk.status === 'unavailable' ? 'app.talk.notConfigured' : 'app.talk.connectFailed')}
-      </OPText>
-      {talk.error ? (
+      <FailureText text={text} variant="body" tone="primary" center />
+      {detail ? (
         <OPText variant="caption" tone="secondary" center dir="auto">
-          {storedErrorText(talk.error, t)}
+          {storedErrorText(detail, t)}
         </OPText>
       ) : null}
-      <OPButton variant="secondary" compact label={t('app.talk.retry')} onPress={talk.retry} />
+      {children}
     </Centred>
   );
 }

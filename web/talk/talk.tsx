@@ -1,9 +1,8 @@
 import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { isApiError } from '../api/apiError.ts';
-import { storeErrorText } from '../api/errorText.ts';
 import { fetchTalkToken } from '../api/talk.ts';
 import type { ChatClient, TalkSdk, VideoClient } from './sdk/types.ts';
-import { ConnectTimeoutError } from './sdk/connectTimeout.ts';
+import { failureDetail } from './failureDetail.ts';
 import { loadTalkSdk } from './sdk/loadTalkSdk.ts';
 import { makeTokenProvider } from './tokenProvider.ts';
 import { hasWebRtc, VIDEO_SUPPORTED } from './webrtc.ts';
@@ -66,26 +65,6 @@ interface Run {
 /** "Not set up" is told by the answer's status or code, never by words inside a message. */
 function isUnavailable(error: unknown): boolean {
   return isApiError(error) && (error.status === 503 || error.code === 'talk_not_configured');
-}
-
-/**
- * The detail of a failure. A backend failure's message is a diagnostic, never shown: it is
- * kept in the store form. Our own time-out says no more than the screen's text does. The
- * chat library sends a JSON record whose `message` holds its own words.
- */
-function failureDetail(error: unknown): string | null {
-  if (isApiError(error)) return storeErrorText(error);
-  if (error instanceof ConnectTimeoutError) return null;
-  const text = error instanceof Error ? error.message : String(error);
-  try {
-    const parsed: unknown = JSON.parse(text);
-    if (typeof parsed === 'object' && parsed !== null && typeof (parsed as { message?: unknown }).message === 'string') {
-      return (parsed as { message: string }).message;
-    }
-  } catch {
-    // Not JSON: the text stands as it is.
-  }
-  return text.trim() === '' ? null : text;
 }
 
 export interface TalkProviderProps {

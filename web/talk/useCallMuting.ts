@@ -3,12 +3,15 @@ import { muteInCircle, unmuteInCircle } from '../api/circles.ts';
 import { errorText } from '../api/errorText.ts';
 import { muteInConversation } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
 import { holderName, isHeldMuted, myMuteForEveryone, NudgeClock, playerIdOf, viewOfUser, WANTS_TO_SPEAK_EVENT, type MuteView, type TalkMuting } from './muting.ts';
 import type { CallSnapshot, VideoCall } from './sdk/types.ts';
 
 export const NUDGE_SHOWN_MS = 60_000;
 const NUDGE_TICK_MS = 500;
 const NUDGE_EXPIRY_TICK_MS = 5_000;
+/** Every mute action of a call shares one runner: one at a time, the last failure shown. */
+const MUTE_ACTION = 'mute';
 
 export interface CallMuting {
   held: boolean;
@@ -35,8 +38,7 @@ export function useCallMuting(call: VideoCall, snapshot: CallSnapshot, muting: T
   const { t } = useTranslation();
   const [mutedHere, setMutedHere] = useState<ReadonlySet<string>>(new Set());
   const [nudged, setNudged] = useState<ReadonlyMap<string, number>>(new Map());
-  const [busy, setBusy] = useState(false);
-  const [actionError, setActionError] = useState<string | null>(null);
+  const actions = useKeyedActions((error) => errorText(error, t));
   const othersClock = useRef(new NudgeClock());
   const meClock = useRef(new NudgeClock());
   // The ticks read the latest values without restarting their timers.
@@ -115,19 +117,7 @@ export function useCallMuting(call: VideoCall, snapshot: CallSnapshot, muting: T
     [call, nudge],
   );
 
-  const run = async (work: () => Promise<void>): Promise<boolean> => {
-    setBusy(true);
-    setActionError(null);
-    try {
-      await work();
-      return true;
-    } catch (error) {
-      setActionError(errorText(error, t));
-      return false;
-    } finally {
-      setBusy(false);
-    }
-  };
+  const run = async (work: () => Promise<void>): Promise<boolean> => (await actions.run(MUTE_ACTION, work)).ok;
 
   const circleCall = (userId: string, forEveryone: boolean, mute: boolean) =>
     run(async () => {
@@ -173,9 +163,9 @@ export function useCallMuting(call: VideoCall, snapshot: CallSnapshot, muting: T
     mutedHere,
     nudged,
     canLift,
-    busy,
-    actionError,
-    clearError: () => setActionError(null),
+    busy: actions.isBusy(MUTE_ACTION),
+    actionError: actions.errorOf(MUTE_ACTION),
+    clearError: () => actions.clearError(MUTE_ACTION),
     muteForMe: (u) => circleCall(u, false, true),
     unmuteForMe: (u) => circleCall(u, false, false),
     muteForEveryone: (u) => circleCall(u, true, true),

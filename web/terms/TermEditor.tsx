@@ -4,7 +4,7 @@ import type { OrvantanceScope, ScopeTerm, ScopeTerms, TermKind } from '../api/or
 import { useTranslation } from '../i18n/index.ts';
 import { notSignedInError } from '../state/playerList.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { CloseIcon, Colors, OPField, OPText, Spinner } from '../ui/index.ts';
+import { CloseIcon, Colors, FailureText, OPField, OPText, Spinner } from '../ui/index.ts';
 import {
   addEntry,
   directionEntry,
@@ -18,7 +18,6 @@ import {
   weightOf,
   WEIGHTS,
 } from './termRules.ts';
-import { ErrorLine } from './ErrorLine.tsx';
 import { TermSuggestions } from './TermSuggestions.tsx';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermSheet } from './TermSheet.tsx';
@@ -100,7 +99,7 @@ export function TermEditor({ scope, kind, onChanged }: TermEditorProps) {
         onHold={(term) => setOpen(term.id)}
         rowExtra={(term) => ({
           trailing: terms.isBusy(term.id) ? <Spinner color={Colors.textSecondary} size="small" /> : null,
-          below: <ErrorLine text={terms.errorOf(term.id)} />,
+          below: <FailureText text={terms.errorOf(term.id)} />,
         })}
         create={{ onCreate: () => void create(), busy: terms.isBusy(CREATE_KEY), error: terms.errorOf(CREATE_KEY) }}
       />
@@ -227,7 +226,7 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
           </div>
         </div>
       ) : null}
-      <ErrorLine text={terms.errorOf(key)} />
+      <FailureText text={terms.errorOf(key)} />
     </div>
   );
 }

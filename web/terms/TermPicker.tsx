@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { TermKind, TermSummary } from '../api/terms.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, OPField, OPLink, Spinner } from '../ui/index.ts';
 import { TermSuggestions } from './TermSuggestions.tsx';
 import { useTermSearch } from './useTermSearch.ts';
 import styles from './Terms.module.css';
@@ -57,11 +57,7 @@ export function TermPicker({ kind, placeholder, exclude, busy, error, onPick, on
         {...(onCreate ? { create: { onCreate: () => void create(), busy: false, error: null } } : {})}
       />
       {busy ? <Spinner color={Colors.textSecondary} size="small" /> : null}
-      {error ? (
-        <OPText variant="caption" tone="accent">
-          {error}
-        </OPText>
-      ) : null}
+      <FailureText text={error} />
       <OPLink label={t('app.identity.cancel')} onPress={onCancel} disabled={cancelDisabled} />
     </div>
   );

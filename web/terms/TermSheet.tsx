@@ -21,9 +21,8 @@ import { isLocalIdentityId } from '../state/identity.tsx';
 import { useKeyedActions, type KeyedActions } from '../state/keyedActions.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { ChoiceOption } from '../ui/ChoiceOption.tsx';
-import { Chip, Colors, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
+import { Chip, Colors, FailureText, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
 import { englishAside, headingName, otherNames } from './termRules.ts';
-import { ErrorLine } from './ErrorLine.tsx';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermPicker } from './TermPicker.tsx';
 import { SettingsPending } from '../orvantance/SettingsPending.tsx';
@@ -191,7 +190,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
                 disabled={anyBusy || description.trim() === '' || !token}
                 onPress={() => edit('describe', (tk) => setTermDescription({ token: tk, id: term.id, locale, text: description.trim() }))}
               />
-              <ErrorLine text={actions.errorOf('describe')} />
+              <FailureText text={actions.errorOf('describe')} />
             </div>
           ) : null}
         </Section>
@@ -294,7 +293,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
                 disabled={anyBusy || name.trim() === '' || !token}
                 onPress={() => edit('addName', (tk) => addTermName({ token: tk, id: term.id, locale, name: name.trim() }))}
               />
-              <ErrorLine text={actions.errorOf('addName')} />
+              <FailureText text={actions.errorOf('addName')} />
             </div>
           ) : null}
         </Section>
@@ -338,7 +337,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
                       });
                     }}
                   />
-                  <ErrorLine text={actions.errorOf('report')} />
+                  <FailureText text={actions.errorOf('report')} />
                 </div>
               ) : null}
             </>
@@ -395,7 +394,7 @@ function AddControl({ listed, actions, addKey, onAdd }: AddControlProps) {
   return (
     <div className={styles.tight}>
       {control}
-      <ErrorLine text={actions.errorOf(addKey)} />
+      <FailureText text={actions.errorOf(addKey)} />
     </div>
   );
 }

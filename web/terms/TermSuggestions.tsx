@@ -1,8 +1,7 @@
 import type { ReactNode } from 'react';
 import type { TermSummary } from '../api/terms.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, OPText, Spinner } from '../ui/index.ts';
-import { ErrorLine } from './ErrorLine.tsx';
+import { Colors, FailureText, OPText, Spinner } from '../ui/index.ts';
 import { LongPressButton } from './LongPressButton.tsx';
 import { englishAside } from './termRules.ts';
 import { TermAside, TermName } from './TermName.tsx';
@@ -62,7 +61,7 @@ export function TermSuggestions({ search, text, exclude, disabled, onPick, onHol
           {create.busy ? <Spinner color={Colors.textSecondary} size="small" /> : null}
         </button>
       ) : null}
-      {create ? <ErrorLine text={create.error} /> : null}
+      {create ? <FailureText text={create.error} /> : null}
     </div>
   );
 }

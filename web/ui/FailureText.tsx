@@ -4,8 +4,12 @@ import { OPText } from './OPText.tsx';
 import { Colors } from './theme/tokens.ts';
 import styles from './FailureText.module.css';
 
-/** The colour of a failure: amber (`accent`, most screens), magenta (`hero`) or the light magenta of `danger`. */
-export type FailureTone = 'accent' | 'hero' | 'danger';
+/**
+ * The colour of a failure: amber (`accent`, most screens), magenta (`hero`), the light magenta
+ * of `danger`, or the text colours (`primary`, `secondary`) where a failure stands in place of
+ * a screen's content and says what the screen cannot show.
+ */
+export type FailureTone = 'accent' | 'hero' | 'danger' | 'primary' | 'secondary';
 
 export interface FailureRetry {
   label: string;

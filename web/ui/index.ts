@@ -36,6 +36,7 @@ export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type K
 export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
 export { useModalLayer } from './modalLayer.ts';
 export { useShownWindow, type ShownWindow } from './shownWindow.ts';
+export { useWindowSize, type WindowSize } from './useWindowSize.ts';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
 export { Chip, type ChipKind, type ChipProps } from './Chip.tsx';
 export { IdentityChips, type IdentityChipsProps } from './IdentityChips.tsx';

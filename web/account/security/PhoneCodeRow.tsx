@@ -1,7 +1,8 @@
 import { useTranslation } from '../../i18n/index.ts';
-import { FailureText, OPText, Spacing } from '../../ui/index.ts';
+import { FailureText, OPText } from '../../ui/index.ts';
 import { ChannelButtons } from '../../forms/ChannelButtons.tsx';
 import type { PhoneCode } from './usePhoneCode.ts';
+import styles from '../../forms/Forms.module.css';
 
 export interface PhoneCodeRowProps {
   phone: PhoneCode;
@@ -17,7 +18,7 @@ export function PhoneCodeRow({ phone, beforeKey, phoneNumber, disabled }: PhoneC
   const sentTo = phone.sentTo ?? phoneNumber;
   const sentLine = sentTo ? t('app.account.twoFactorSent', { number: sentTo }) : t('app.account.twoFactorSentToPhone');
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+    <div className={styles.stackTwo}>
       <OPText variant="caption" tone="secondary">
         {phone.sent ? sentLine : t(beforeKey)}
       </OPText>

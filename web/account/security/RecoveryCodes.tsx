@@ -1,6 +1,13 @@
 import { useState } from 'react';
 import { useTranslation } from '../../i18n/index.ts';
-import { copyToClipboard, OPButton, OPText, Spacing } from '../../ui/index.ts';
+import { copyToClipboard, OPButton, OPText } from '../../ui/index.ts';
+import styles from '../../forms/Forms.module.css';
+
+/**
+ * Codes and keys the member copies out, spaced so that each character reads apart. Given as the
+ * text's own style, which wins over the locale's letter spacing.
+ */
+export const SPACED_OUT = { letterSpacing: 2 } as const;
 
 export interface RecoveryCodesProps {
   codes: readonly string[];
@@ -22,12 +29,12 @@ export function RecoveryCodes({ codes, finishLabel, onFinished, busy = false }: 
     }
   };
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+    <div className={styles.stackThree}>
       <OPText variant="heading">{t('app.finishSetup.recoveryTitle')}</OPText>
       <OPText tone="secondary">{t('app.finishSetup.recoveryBody')}</OPText>
-      <div data-testid="recovery-codes" style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one, userSelect: 'text' }}>
+      <div data-testid="recovery-codes" className={`${styles.stackOne} ${styles.selectable}`}>
         {codes.map((code) => (
-          <OPText key={code} variant="bodyStrong" style={{ letterSpacing: 2 }}>
+          <OPText key={code} variant="bodyStrong" style={SPACED_OUT}>
             {code}
           </OPText>
         ))}

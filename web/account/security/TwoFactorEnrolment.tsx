@@ -11,8 +11,9 @@ import { useKeyedActions } from '../../state/keyedActions.ts';
 import { Card, Colors, copyToClipboard, FailureText, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
 import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../../forms/formRules.ts';
-import { FactorOn } from './RecoveryCodes.tsx';
+import { FactorOn, SPACED_OUT } from './RecoveryCodes.tsx';
 import { AUTHENTICATOR_STORE_PAGES } from './storePages.ts';
+import styles from '../../forms/Forms.module.css';
 
 export interface EnrolmentProps {
   token: string;
@@ -150,11 +151,11 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
       {step.kind === 'scanning' ? (
         <>
           <OPText tone="secondary">{t('app.finishSetup.twoFactorHowTo')}</OPText>
-          <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'center', gap: Spacing.two }}>
+          <div className={styles.lineCentred}>
             <OPText variant="caption" tone="secondary">
               {t('app.finishSetup.twoFactorKeyLabel')}
             </OPText>
-            <OPText variant="bodyStrong" data-testid="two-factor-key" style={{ letterSpacing: 2, userSelect: 'text' }}>
+            <OPText variant="bodyStrong" data-testid="two-factor-key" className={styles.selectable} style={SPACED_OUT}>
               {step.setup.sharedKey}
             </OPText>
             <OPButton
@@ -192,7 +193,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
             disabled={busy || !codeReady(code, AUTHENTICATOR_CODE_MIN)}
             onPress={() => void verify()}
           />
-          <div ref={suggestions} style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+          <div ref={suggestions} className={styles.stackTwo}>
             <OPText variant="bodyStrong">{t('app.finishSetup.twoFactorGetApp')}</OPText>
             {(
               [
@@ -200,7 +201,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
                 ['app.finishSetup.twoFactorGoogle', 'app.finishSetup.twoFactorGoogleBody', AUTHENTICATOR_STORE_PAGES.google],
               ] as const
             ).map(([name, body, url]) => (
-              <div key={name} style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', alignItems: 'baseline' }}>
+              <div key={name} className={styles.words}>
                 <OPLink label={t(name)} variant="body" onPress={() => openStore(url)} />
                 <OPText tone="secondary">{t(body)}</OPText>
               </div>

@@ -5,13 +5,12 @@ import { CircleCard } from '../../circles/CircleCard.tsx';
 import { CombinedGroupCard } from '../../circles/CombinedGroupCard.tsx';
 import { LocationJoinCard } from '../../circles/LocationJoinCard.tsx';
 import { shelveCircles } from '../../circles/shelves.ts';
-import { ActionError } from '../../circles/ActionError.tsx';
 import styles from '../../circles/Circles.module.css';
 import { useTranslation } from '../../i18n/index.ts';
 import { shelfKey } from '../../circles/circleModel.ts';
 import { useCircles } from '../../circles/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { HelpButton, KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText } from '../../ui/index.ts';
+import { FailureText, HelpButton, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice } from '../../ui/index.ts';
 
 /** The member's circles on shelves, the places they seem to be at and the combined groups. */
 export default function CirclesTabScreen() {
@@ -43,7 +42,7 @@ export default function CirclesTabScreen() {
           <HelpButton topic="circles" />
         </div>
 
-        <ActionError text={error === null ? null : storedErrorText(error, t)} />
+        <FailureText text={error === null ? null : storedErrorText(error, t)} tone="hero" />
 
         {suggested.length > 0 ? (
           <section className={styles.section}>

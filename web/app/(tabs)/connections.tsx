@@ -4,13 +4,12 @@ import { apiPath } from '../../api/paths.ts';
 import { actionErrorText, storedErrorText } from '../../api/errorText.ts';
 import { ConnectionRow } from '../../connections/ConnectionRow.tsx';
 import { sectionsOf } from '../../connections/connectionTexts.ts';
-import { ErrorLine } from '../../connections/ErrorLine.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useConnections } from '../../connections/connections.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { KeyboardScreen, OfflineBanner, OfflineNotice, OPButton, OPText } from '../../ui/index.ts';
+import { FailureText, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice } from '../../ui/index.ts';
 import styles from '../../connections/Connections.module.css';
 
 export default function ConnectionsTabScreen() {
@@ -59,7 +58,7 @@ export default function ConnectionsTabScreen() {
             onPress={() => void refresh().catch(() => undefined)}
           />
         </div>
-        <ErrorLine text={errorLine} testId="connections-error" />
+        <FailureText text={errorLine} testId="connections-error" tone="danger" />
       </div>
 
       <section className={styles.column}>

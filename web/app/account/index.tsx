@@ -15,6 +15,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { useBondLow } from '../../organism/index.ts';
 import { useIdentity } from '../../state/identity.tsx';
 import { Card, Colors, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spacing, Spinner } from '../../ui/index.ts';
+import styles from '../../forms/Forms.module.css';
 
 const content: CSSProperties = { gap: Spacing.four };
 // A build that was not stamped with a changeset says so after its version.
@@ -43,7 +44,7 @@ export default function AccountScreen() {
         </Card>
       ) : null}
       {view === null ? (
-        <div style={{ display: 'flex', justifyContent: 'center', padding: Spacing.four }}>
+        <div className={styles.centredPadded}>
           <Spinner color={Colors.text} size="large" />
         </div>
       ) : view.isUnclaimed ? (
@@ -60,7 +61,7 @@ export default function AccountScreen() {
           <CountryCard view={view} changes={changes} />
           <BirthCard view={view} changes={changes} />
           <NotificationsCard view={view} changes={changes} />
-          <div style={{ display: 'flex', justifyContent: 'center' }}>
+          <div className={styles.centred}>
             <OPLink label={t('app.account.switchLanguage')} disabled={changes.disabled} onPress={() => void navigate('/language')} />
           </div>
         </>

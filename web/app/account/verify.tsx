@@ -10,6 +10,7 @@ import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { BackButton, Card, Colors, FailureText, IdentityChips, KeyboardScreen, OPButton, openExternal, OPText, ShieldIcon, Spacing } from '../../ui/index.ts';
+import styles from '../../forms/Forms.module.css';
 
 /** The primary language of the host's first preferred language, for the provider's page. */
 function hostLanguage(): string | null {
@@ -82,7 +83,7 @@ export default function VerifyScreen() {
   return (
     <KeyboardScreen>
       <BackButton fallbackHref="/account" />
-      <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: Spacing.two }}>
+      <div className={styles.stackCentred}>
         <ShieldIcon size={48} color={verified ? Colors.link : Colors.textSecondary} />
         <OPText variant="title" role="heading" aria-level={1} center>
           {t('app.account.verification.title')}

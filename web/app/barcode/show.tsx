@@ -9,7 +9,7 @@ import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../circles/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { actingIdentity, canActAs, isLocalIdentityId } from '../../state/identityState.ts';
-import { IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
+import { FailureText, IdentityChips, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
 import styles from '../../codes/Codes.module.css';
 
 const QR_SIZE = 260;
@@ -56,11 +56,7 @@ export default function ShowCodeScreen() {
             {validUntil}
           </OPText>
         ) : null}
-        {error ? (
-          <OPText variant="caption" tone="accent" center role="alert">
-            {error}
-          </OPText>
-        ) : null}
+        <FailureText text={error} center />
       </div>
       <div className={styles.column}>
         <OPButton
@@ -77,11 +73,7 @@ export default function ShowCodeScreen() {
                 {t('app.barcodes.linkCopied')}
               </OPText>
             ) : null}
-            {share.error ? (
-              <OPText variant="caption" tone="accent" center role="alert">
-                {share.error}
-              </OPText>
-            ) : null}
+            <FailureText text={share.error} center />
             {share.unshared ? (
               <OPText variant="caption" center dir="ltr">
                 {share.unshared}

@@ -4,7 +4,6 @@ import { startCircleChat, type CombinedGroup, type CombinedMember } from '../../
 import { storedErrorText } from '../../api/errorText.ts';
 import { apiPath } from '../../api/paths.ts';
 import { withQuery } from '../../api/query.ts';
-import { ActionError } from '../../circles/ActionError.tsx';
 import { CircleListSheet, type CircleListRow } from '../../circles/CircleListSheet.tsx';
 import { CircleLoading } from '../../circles/CircleLoading.tsx';
 import styles from '../../circles/Circles.module.css';
@@ -20,17 +19,7 @@ import { useCircles } from '../../circles/circles.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import {
-  BackButton,
-  Colors,
-  CombinedIcon,
-  IconButton,
-  KeyboardScreen,
-  OPButton,
-  OPText,
-  ScreenHeader,
-  Spinner,
-} from '../../ui/index.ts';
+import { BackButton, Colors, CombinedIcon, FailureText, IconButton, KeyboardScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
 
 type Sheet = { kind: 'madeOf' } | { kind: 'reach'; person: CombinedMember } | null;
 
@@ -113,7 +102,7 @@ function CombinedGroupView({ group }: { group: CombinedGroup }) {
   if (people.items === null) {
     body =
       people.error !== null ? (
-        <ActionError text={people.error} />
+        <FailureText text={people.error} tone="hero" />
       ) : (
         <div className={styles.center}>
           <Spinner color={Colors.accent} />

@@ -10,7 +10,6 @@ import {
 } from '../../api/introductions.ts';
 import { apiPath } from '../../api/paths.ts';
 import { withQuery } from '../../api/query.ts';
-import { ActionError } from '../../circles/ActionError.tsx';
 import styles from '../../circles/Circles.module.css';
 import { formatDate } from '../../api/time.ts';
 import { channelLabel, meetTitle, statusLabel } from '../../circles/introductionTexts.ts';
@@ -19,7 +18,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import { BackButton, Colors, hasInAppHistory, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Colors, FailureText, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner, hasInAppHistory } from '../../ui/index.ts';
 
 const TALK_MODES = [
   ['chat', 'Text'],
@@ -92,7 +91,7 @@ function IntroductionView({ id }: { id: string }) {
 
   let content;
   if (loadError !== null) {
-    content = <ActionError text={loadError} />;
+    content = <FailureText text={loadError} tone="hero" />;
   } else if (intro === null) {
     content = (
       <div className={styles.center}>
@@ -146,7 +145,7 @@ function IntroductionView({ id }: { id: string }) {
               />
             </div>
             {actions.isBusy('answer') ? <Spinner color={Colors.accent} /> : null}
-            <ActionError text={actions.errorOf('answer')} />
+            <FailureText text={actions.errorOf('answer')} tone="hero" />
           </div>
         ) : null}
 
@@ -181,7 +180,7 @@ function IntroductionView({ id }: { id: string }) {
                 {t('app.introduction.youMet')}
               </OPText>
             )}
-            <ActionError text={actions.errorOf('met')} />
+            <FailureText text={actions.errorOf('met')} tone="hero" />
           </div>
         ) : null}
       </>

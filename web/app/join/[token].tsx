@@ -6,18 +6,7 @@ import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { usePush } from '../../state/push.tsx';
-import {
-  Colors,
-  hasInAppHistory,
-  IdentityAvatar,
-  IdentityChips,
-  KeyboardScreen,
-  MemberText,
-  OPButton,
-  OPText,
-  openExternal,
-  Spinner,
-} from '../../ui/index.ts';
+import { Colors, FailureText, IdentityAvatar, IdentityChips, KeyboardScreen, MemberText, OPButton, OPText, Spinner, hasInAppHistory, openExternal } from '../../ui/index.ts';
 import {
   appLinkUrl,
   homePath,
@@ -71,7 +60,7 @@ export default function InvitationScreen() {
         {view.phase === 'unreachable' ? (
           <>
             <OPText variant="title">{t('app.links.unreachableTitle')}</OPText>
-            <OPText tone="accent">{view.error}</OPText>
+            <FailureText text={view.error} variant="body" />
             <OPText tone="secondary">{t('app.links.keptHint')}</OPText>
             <OPButton label={t('app.links.retry')} onPress={invitation.retry} />
             <OPButton variant="ghost" label={t('app.links.close')} onPress={() => leave(false)} />
@@ -96,11 +85,7 @@ export default function InvitationScreen() {
                 onContinue={() => void invitation.keep().then(() => navigate(home, { replace: true }))}
               />
             )}
-            {invitation.error ? (
-              <OPText variant="caption" tone="accent" center>
-                {invitation.error}
-              </OPText>
-            ) : null}
+            <FailureText text={invitation.error} center />
           </div>
         ) : null}
         {view.phase === 'done' ? (

@@ -177,7 +177,8 @@ describe('the invitation screen, signed out', () => {
       body: { error: 'Down for maintenance', code: 'maintenance' },
     });
     renderAt('/join/Some_valid_token_0000');
-    expect(await found('Down for maintenance (maintenance)')).toBeTruthy();
+    // Announced as it appears, as every failure line is.
+    expect((await found('Down for maintenance (maintenance)')).getAttribute('role')).toBe('alert');
     fireEvent.click(button('Close'));
     expect(await found('welcome')).toBeTruthy();
   });
@@ -236,7 +237,7 @@ describe('the invitation screen, signed in', () => {
     renderAt(`/join/${own}`);
     await waitFor(() => expect(isInactive(button('Connect'))).toBe(false), { timeout: 3000 });
     fireEvent.click(button('Connect'));
-    expect(await found('That was your own code.')).toBeTruthy();
+    expect((await found('That was your own code.')).getAttribute('role')).toBe('alert');
     expect(button('Connect')).toBeTruthy();
     // The backend has settled this link; it is not offered again.
     expect(storage.getItem(PENDING_LINK_KEY)).toBeNull();

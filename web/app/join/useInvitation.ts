@@ -1,10 +1,10 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { isLinkGone, redeemLink, resolveLink, type LinkPreview } from '../../api/links.ts';
 import { errorText, shortErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { clearPendingLink, savePendingLink } from '../../links/pendingLink.ts';
-import { useAnswerGuard } from '../../state/answerGuard.ts';
 import type { Identity } from '../../state/identity.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { bumpSyncNow } from '../../platform/storage.ts';
 import { actingIdentity, canActAs, joinedOf, redemptionFailureText, type Joined } from './invitation.ts';
 
@@ -43,30 +43,22 @@ export interface Invitation {
   forget(): Promise<void>;
 }
 
+const REDEEM = 'redeem';
+
 /** The invitation screen's state: the link's preview, the identity to accept as, and the redemption. */
 export function useInvitation({ joinToken, sessionToken, identities, selected, onJoined }: InvitationInput): Invitation {
   const { t } = useTranslation();
   const [view, setView] = useState<InvitationView>({ phase: 'loading' });
   const [chosenId, setChosenId] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
   // Answers for a token the screen no longer shows, for a member no longer signed in (a
   // sign-out, another member), or after the screen has gone, are dropped.
-  const redemptions = useAnswerGuard(joinToken, sessionToken);
-  const mounted = useRef(true);
-  const running = useRef(false);
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const actions = useKeyedActions({ scope: [joinToken, sessionToken], errorText: (failure) => shortErrorText(failure, t) });
+  const { clearError } = actions;
 
   useEffect(() => {
     setView({ phase: 'loading' });
-    setError(null);
+    clearError(REDEEM);
     if (joinToken === null) {
       setView({ phase: 'gone' });
       return undefined;
@@ -90,36 +82,29 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
   const acting = actingIdentity(chosenId, identities, selected);
   const canRedeem = view.phase === 'preview' && sessionToken !== null && canActAs(acting);
 
+  const { run, fail } = actions;
   const redeem = useCallback(async () => {
-    if (running.current || view.phase !== 'preview' || joinToken === null || sessionToken === null || !canActAs(acting)) return;
+    if (view.phase !== 'preview' || joinToken === null || sessionToken === null || !canActAs(acting)) return;
     const { preview } = view;
-    const ticket = redemptions.take();
-    const still = () => ticket.live;
-    running.current = true;
-    setBusy(true);
-    setError(null);
-    try {
+    const done = await run(REDEEM, async () => {
       const result = await redeemLink(sessionToken, joinToken, acting.id);
       // The backend has settled the link either way; offering it again would only fail again.
       await clearPendingLink(joinToken);
-      if (!still()) return;
-      if (result.status === 'failed') {
-        setError(redemptionFailureText(result, t));
-        return;
-      }
-      bumpSyncNow('connections', 'circles');
-      // Offering push is a courtesy; the member has joined all the same.
-      void Promise.resolve()
-        .then(() => onJoined?.())
-        .catch(() => undefined);
-      setView({ phase: 'done', joined: joinedOf(result, preview) });
-    } catch (failure) {
-      if (still()) setError(shortErrorText(failure, t));
-    } finally {
-      running.current = false;
-      if (mounted.current) setBusy(false);
+      return result;
+    });
+    if (!done.ok) return;
+    const result = done.value;
+    if (result.status === 'failed') {
+      fail(REDEEM, redemptionFailureText(result, t));
+      return;
     }
-  }, [view, joinToken, sessionToken, acting, onJoined, t, redemptions]);
+    bumpSyncNow('connections', 'circles');
+    // Offering push is a courtesy; the member has joined all the same.
+    void Promise.resolve()
+      .then(() => onJoined?.())
+      .catch(() => undefined);
+    setView({ phase: 'done', joined: joinedOf(result, preview) });
+  }, [view, joinToken, sessionToken, acting, onJoined, t, run, fail]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   const keep = useCallback(async () => {
@@ -129,5 +114,5 @@ export function useInvitation({ joinToken, sessionToken, identities, selected, o
     if (joinToken !== null) await clearPendingLink(joinToken);
   }, [joinToken]);
 
-  return { view, acting, choose: setChosenId, canRedeem, busy, error, redeem, retry, keep, forget };
+  return { view, acting, choose: setChosenId, canRedeem, busy: actions.isBusy(REDEEM), error: actions.errorOf(REDEEM), redeem, retry, keep, forget };
 }

@@ -25,8 +25,7 @@ import { personName, personSeed } from '../../presence/personWords.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader } from '../../ui/index.ts';
-import { useWindowSize } from '../onboarding/welcomeLayout.ts';
+import { FailureText, IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader, useWindowSize } from '../../ui/index.ts';
 import styles from '../../meet/Meet.module.css';
 
 /** The two answers of the one asked, each its own button of the one action. */
@@ -90,11 +89,7 @@ function MeetView({ id }: { id: string | null }) {
     return (
       <KeyboardScreen contentClassName={styles.content}>
         <ScreenHeader title="" fallbackHref={fallback} />
-        {meet.loadError ? (
-          <OPText tone="accent" role="alert">
-            {meet.loadError}
-          </OPText>
-        ) : null}
+        <FailureText text={meet.loadError} variant="body" />
       </KeyboardScreen>
     );
   }

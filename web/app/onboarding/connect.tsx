@@ -2,7 +2,8 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
 import { availableProviders } from '../../state/auth.tsx';
-import { BackButton, KeyboardScreen, OPButton, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, KeyboardScreen, OPButton, OPText } from '../../ui/index.ts';
+import styles from '../../forms/Forms.module.css';
 
 export default function ConnectScreen() {
   const { t } = useTranslation();
@@ -20,7 +21,7 @@ export default function ConnectScreen() {
       }
     >
       <BackButton fallbackHref="/onboarding/welcome" />
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <div className={styles.stackTwo}>
         <OPText variant="title">{t('connect.title')}</OPText>
         <OPText tone="secondary">{t('connect.subtitle')}</OPText>
       </div>

@@ -5,7 +5,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
-import { BackButton, Colors, KeyboardScreen, OfflineNotice, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, FailureText, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, OfflineNotice } from '../../ui/index.ts';
 import { failure as failureHaptic, pending, success, tap } from '../../organism/haptics.ts';
 import {
   afterAttempt,
@@ -17,6 +17,7 @@ import {
   INITIAL_PASSWORD_STEP,
   type PasswordStep,
 } from './passwordStep.ts';
+import styles from '../../forms/Forms.module.css';
 
 export default function LogInPasswordScreen() {
   const { identifier } = useLogInDraft();
@@ -82,12 +83,12 @@ function PasswordForm({ identifier }: { identifier: string }) {
         <BackButton fallbackHref="/onboarding/log-in" />
         <OfflineNotice />
       </div>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <div className={styles.stackTwo}>
         <OPText variant="title">{t('logIn.title')}</OPText>
         <OPText tone="secondary">{identifier}</OPText>
       </div>
       {step.secondFactor ? (
-        <form onSubmit={onSubmit} style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+        <form onSubmit={onSubmit} className={styles.stackThree}>
           <OPText tone="secondary">{t(hint.key, hint.params)}</OPText>
           <OPField
             key="code"
@@ -100,11 +101,11 @@ function PasswordForm({ identifier }: { identifier: string }) {
             autoFocus
           />
           {caption ? (
-            <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+            <div className={styles.stackTwo}>
               <OPText variant="caption" tone="secondary">
                 {t(caption)}
               </OPText>
-              <div style={{ display: 'flex', flexDirection: 'row', flexWrap: 'wrap', gap: Spacing.two }}>
+              <div className={styles.line}>
                 {(['sms', 'whatsapp'] as const).map((channel) => (
                   <OPButton
                     key={channel}
@@ -140,11 +141,7 @@ function PasswordForm({ identifier }: { identifier: string }) {
           />
         </form>
       )}
-      {line ? (
-        <OPText role="alert" style={{ color: Colors.danger }}>
-          {storedErrorText(line, t)}
-        </OPText>
-      ) : null}
+      <FailureText text={line ? storedErrorText(line, t) : null} tone="danger" variant="body" />
     </KeyboardScreen>
   );
 }

@@ -3,7 +3,8 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
 import { isUsableIdentifier } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
-import { BackButton, EMAIL_ENTRY, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, EMAIL_ENTRY, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText } from '../../ui/index.ts';
+import styles from '../../forms/Forms.module.css';
 
 export default function LogInEmailScreen() {
   const { t } = useTranslation();
@@ -37,7 +38,7 @@ export default function LogInEmailScreen() {
         <BackButton fallbackHref="/onboarding/welcome" />
         <OfflineNotice />
       </div>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <div className={styles.stackTwo}>
         <OPText variant="title">{t('logIn.title')}</OPText>
         <OPText tone="secondary">{t('logIn.subtitle')}</OPText>
       </div>

@@ -4,9 +4,10 @@ import { storedErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth, validateNickname, NICKNAME_MAX } from '../../state/auth.tsx';
 import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../links/useJoinLinks.ts';
-import { BackButton, Colors, ConsentLine, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../../ui/index.ts';
+import { BackButton, ConsentLine, FailureText, KeyboardScreen, OPButton, OPField, OPText, OfflineNotice } from '../../ui/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { arrivalSubtitle, nicknameError, showsNicknameCounter } from './profileRules.ts';
+import styles from '../../forms/Forms.module.css';
 
 export default function ProfileScreen() {
   const { t } = useTranslation();
@@ -53,7 +54,7 @@ export default function ProfileScreen() {
         <BackButton fallbackHref="/onboarding/welcome" />
         <OfflineNotice />
       </div>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.two }}>
+      <div className={styles.stackTwo}>
         <OPText variant="title">{t('profile.title')}</OPText>
         {subtitle ? (
           <OPText tone="secondary">{t(subtitle.key, subtitle.params)}</OPText>
@@ -85,12 +86,8 @@ export default function ProfileScreen() {
           autoFocus
         />
       </form>
-      {error ? (
-        <OPText role="alert" style={{ color: Colors.danger }}>
-          {storedErrorText(error, t)}
-        </OPText>
-      ) : null}
-      <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.one }}>
+      <FailureText text={error ? storedErrorText(error, t) : null} tone="danger" variant="body" />
+      <div className={styles.stackOne}>
         <OPText variant="caption" tone="secondary">
           {t('profile.manyIdentities')}
         </OPText>

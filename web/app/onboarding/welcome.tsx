@@ -2,18 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from
 import { useNavigate } from 'react-router';
 import { useTranslation, type LocaleCode } from '../../i18n/index.ts';
 import { canOfferExistingAccount } from '../../state/auth.tsx';
-import {
-  bondColour,
-  GroundScreen,
-  LanguageMarquee,
-  OPButton,
-  OPLogo,
-  OPText,
-  Palette,
-  Spacing,
-  Type,
-  useAnimatedValue,
-} from '../../ui/index.ts';
+import { bondColour, GroundScreen, LanguageMarquee, OPButton, OPLogo, OPText, Palette, Spacing, Type, useAnimatedValue, useWindowSize } from '../../ui/index.ts';
 import {
   useAmbientHeartbeat,
   useDeviceArousal,
@@ -23,7 +12,7 @@ import {
   valence,
 } from '../../organism/index.ts';
 import { easeOutCubic } from '../../platform/animation.ts';
-import { shownBond, useWindowSize, welcomeLayout } from './welcomeLayout.ts';
+import { shownBond, welcomeLayout } from './welcomeLayout.ts';
 
 const ENTRANCE_MS = 620;
 const ENTRANCE_RISE = 16;

@@ -1,5 +1,3 @@
-import { useEffect, useState } from 'react';
-
 /** Width over height from which the welcome texts and the button stand side by side. */
 export const WIDE_RATIO = 1.4;
 /** The bond shown changes only by steps this big, so the button does not flicker while tapping. */
@@ -27,18 +25,4 @@ export function shownBond(shown: number | null, live: number): number {
   if (shown === null || !Number.isFinite(shown)) return live;
   // Rounded so that a step of exactly 0.02 is not lost to binary fractions.
   return Math.round(Math.abs(live - shown) * 1e9) / 1e9 >= BOND_DISPLAY_STEP ? live : shown;
-}
-
-function windowSize() {
-  return { width: window.innerWidth, height: window.innerHeight };
-}
-
-export function useWindowSize(): { width: number; height: number } {
-  const [size, setSize] = useState(windowSize);
-  useEffect(() => {
-    const onResize = () => setSize(windowSize());
-    window.addEventListener('resize', onResize);
-    return () => window.removeEventListener('resize', onResize);
-  }, []);
-  return size;
 }

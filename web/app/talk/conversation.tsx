@@ -19,7 +19,7 @@ import styles from '../../talk/Conversation.module.css';
 import { EndConversationSheet } from '../../talk/EndConversationSheet.tsx';
 import list from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
-import { BackButton, Chip, Colors, ExitFullscreenIcon, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Chip, Colors, ExitFullscreenIcon, FailureText, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 /** One conversation, in text, voice or video, with its current record. */
 export default function Conversation() {
@@ -94,7 +94,7 @@ export default function Conversation() {
 
   const body = () => {
     if (talk.status === 'unavailable' || talk.status === 'failed') return <TalkConnectionFailure talk={talk} />;
-    if (s.error) return <Centred><OPText variant="body" center role="alert">{s.error}</OPText></Centred>;
+    if (s.error) return <Centred><FailureText text={s.error} variant="body" tone="primary" center /></Centred>;
     if (talk.status === 'connected' && s.opened) {
       if (s.mode === 'Text' || !callsHere) return <ChatView type={s.opened.channel.type} id={s.opened.channel.id} hiddenUserIds={hiddenUserIds} muting={muting} />;
       if (s.call) {

@@ -9,7 +9,7 @@ import { sessionHref } from '../../talk/calls.ts';
 import { dotted, modeLabel, sessionTitle, sessionWhen, toggledModes } from '../../talk/format.ts';
 import { listKind } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
-import { Chip, Colors, GroundScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
+import { Chip, Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
 
 const PAGE = 30;
 
@@ -91,7 +91,7 @@ export default function TalkSessions() {
         </div>
         {items === null ? (
           error ? (
-            <OPText variant="body" tone="secondary" role="alert">{error}</OPText>
+            <FailureText text={error} variant="body" tone="secondary" />
           ) : (
             <div className={styles.loading}>
               <Spinner color={Colors.textSecondary} />

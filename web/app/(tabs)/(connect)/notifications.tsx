@@ -101,11 +101,7 @@ export default function NotificationsScreen() {
           <OPButton variant="ghost" label={t('app.notifications.markAllRead')} loading={markingAll} onPress={() => void markAll()} />
         ) : null}
         <FailureText text={actionError} />
-        {shown.error ? (
-          <OPText variant="caption" tone="secondary">
-            {t(shown.error)}
-          </OPText>
-        ) : null}
+        <FailureText text={shown.error ? t(shown.error) : null} tone="secondary" />
         {rows.shown === null ? (
           shown.error ? null : (
             <div className={styles.loading}>

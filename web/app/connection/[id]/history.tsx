@@ -5,7 +5,7 @@ import { useConnectionDetail } from '../../../connections/useConnectionDetail.ts
 import { useTranslation } from '../../../i18n/index.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { useIdentity } from '../../../state/identity.tsx';
-import { Colors, KeyboardScreen, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
+import { Colors, FailureText, KeyboardScreen, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
 import styles from '../../../connections/Connections.module.css';
 
 export default function ConnectionHistoryScreen() {
@@ -26,9 +26,7 @@ function ConnectionHistory({ id }: { id: string }) {
       <ScreenHeader title={t('app.connections.identityHistory')} fallbackHref="/connections" />
       <OPText tone="secondary">{t('app.connections.historyIntro')}</OPText>
       {loadError ? (
-        <OPText tone="accent" role="alert">
-          {loadError}
-        </OPText>
+        <FailureText text={loadError} variant="body" />
       ) : events === null ? (
         <Spinner color={Colors.textSecondary} size="large" />
       ) : events.length === 0 ? (

@@ -22,7 +22,7 @@ import { RecordingList } from '../../../talk/RecordingList.tsx';
 import { conversationKind } from '../../../talk/routeParams.ts';
 import { TranscriptAttachments } from '../../../talk/TranscriptAttachments.tsx';
 import styles from '../../../talk/TalkList.module.css';
-import { BackButton, Colors, GroundScreen, KeyboardSheet, OPButton, OPField, OPLink, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
+import { BackButton, Colors, FailureText, GroundScreen, KeyboardSheet, OPButton, OPField, OPLink, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
 
 type Action = 'end' | 'translate' | 'original' | 'summary' | 'document' | 'stop' | 'consent' | 'rename';
 type Slot = 'end' | 'translation' | 'summary' | 'document' | 'say' | 'rename';
@@ -91,7 +91,7 @@ export default function TalkSessionView() {
         <div className={styles.scroll}>
           <BackButton fallbackHref="/talk/sessions" />
           {loadError ? (
-            <OPText variant="body" tone="secondary" role="alert">{loadError}</OPText>
+            <FailureText text={loadError} variant="body" tone="secondary" />
           ) : (
             <div className={styles.loading}>
               <Spinner color={Colors.textSecondary} />
@@ -107,9 +107,7 @@ export default function TalkSessionView() {
   const lines = record.transcript ?? [];
   const duration = sessionDuration(record);
   const failureAt = (slot: Slot) =>
-    failure?.slot === slot ? (
-      <OPText variant="caption" tone="accent" role="alert">{failure.text}</OPText>
-    ) : null;
+    failure?.slot === slot ? <FailureText text={failure.text} /> : null;
   const title = sessionTitle(record, t);
   const offersTranslation =
     !live && !deleted && !!record.language && languageBase(record.language) !== languageBase(locale) && (!!record.summary || lines.length > 0);
