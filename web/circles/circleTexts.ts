@@ -1,5 +1,6 @@
 import type { Circle } from '../api/circles.ts';
 import { formatDate } from '../api/time.ts';
+import { inSentence } from '../i18n/index.ts';
 import { roleText } from './memberRules.ts';
 import { circleTypeLabel, visibilityKey, type Translate } from './circleModel.ts';
 
@@ -15,17 +16,24 @@ export function circleCaption(circle: Circle, t: Translate, locale: string): str
   return parts.filter((part) => part !== '').join(' · ');
 }
 
-/** "Community · Invite only · 3 members"; an `Other` circle reads as its own description. */
+/**
+ * "Community · Invite only · 3 members"; an `Other` circle reads as its own description, which
+ * its owner wrote and so keeps to itself in the line.
+ */
 export function circleDetailCaption(circle: Pick<Circle, 'type' | 'typeDescription' | 'visibility' | 'memberCount'>, t: Translate): string {
-  const kind = circle.type === 'Other' && circle.typeDescription ? circle.typeDescription : circleTypeLabel(circle.type, t);
+  const kind = circle.type === 'Other' && circle.typeDescription ? inSentence(circle.typeDescription) : circleTypeLabel(circle.type, t);
   return [kind, t(visibilityKey(circle.visibility)), memberCountText(circle.memberCount ?? 0, t)].filter((part) => part !== '').join(' · ');
 }
 
-/** The address on one line, or null when it has neither a first line nor a city. */
+/**
+ * The address on one line, or null when it has neither a first line nor a city. Each part is
+ * as the circle's owner wrote it, and keeps its direction to itself.
+ */
 export function addressLine(address: Circle['address']): string | null {
   if (!address || (!address.line1 && !address.city)) return null;
-  const town = [address.postalCode, address.city].filter(Boolean).join(' ');
-  return [address.line1, address.line2, town, address.region, address.countryCode].filter((part) => !!part).join(', ');
+  const part = (text: string | null | undefined): string => (text ? inSentence(text) : '');
+  const town = [part(address.postalCode), part(address.city)].filter(Boolean).join(' ');
+  return [part(address.line1), part(address.line2), town, part(address.region), part(address.countryCode)].filter((piece) => !!piece).join(', ');
 }
 
 /** The time window, or null without start and end; a broken date counts as none. */

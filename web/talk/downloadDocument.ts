@@ -1,5 +1,5 @@
 import { ApiError } from '../api/apiError.ts';
-import { backendUrl, parseErrorBody, statusKind } from '../api/exchange.ts';
+import { backendUrl, parseErrorBody, readAnswerText, statusKind } from '../api/exchange.ts';
 import { apiPath } from '../api/paths.ts';
 import { withQuery } from '../api/query.ts';
 
@@ -39,7 +39,8 @@ export async function downloadConversationDocument({ token, sessionId, language,
     throw new ApiError('network', `Could not reach Vantory at ${path}`);
   }
   if (!response.ok) {
-    const fields = parseErrorBody(await response.text().catch(() => ''));
+    // A refusal keeps its status however large its body: that is read only up to the answer limit.
+    const fields = parseErrorBody(await readAnswerText(response, path).catch(() => ''));
     throw new ApiError(statusKind(response.status), fields.serverMessage ?? `HTTP ${response.status}`, {
       status: response.status,
       ...(fields.serverMessage === undefined ? {} : { serverMessage: fields.serverMessage }),

@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import SessionView from '../app/talk/session/[id].tsx';
 import SessionsList from '../app/talk/sessions.tsx';
 import { I18nProvider } from '../i18n/index.ts';
+import { serveBigAnswer } from '../test/bigAnswer.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { downloadConversationDocument } from './downloadDocument.ts';
 
@@ -221,5 +222,12 @@ describe('document download', () => {
     expect(clicked).toEqual(['Crew.html', 'My _ title.html']);
     expect(document.querySelectorAll('a[download]')).toHaveLength(0);
     click.mockRestore();
+  });
+
+  it('keeps the status of a refusal whose body is too large to read, without reading it to its end', async () => {
+    const big = await serveBigAnswer(target, 503, 40 * 1024 * 1024, false);
+    await expect(downloadConversationDocument({ token: 'any', sessionId: 'rec-1', fallbackName: 'x' })).rejects.toMatchObject({ kind: 'server', status: 503, message: 'HTTP 503' });
+    await big.done();
+    expect(big.written()).toBeLessThan(20 * 1024 * 1024);
   });
 });

@@ -48,7 +48,7 @@ describe('the content security policy in the shell', () => {
     expect(log.filter((r) => r.path === '/injected.js')).toEqual([]);
   });
 
-  it('lets every tab, the account and the nearby screens work without one refusal', async () => {
+  it('lets every tab and the screens of the other areas work without one refusal', async () => {
     const running = await suite.launch(suite.desktop.home());
     const { page, controller } = suite;
     await registerThroughUi(page, 'Policy Walker');
@@ -69,9 +69,12 @@ describe('the content security policy in the shell', () => {
     await page.evaluate('[...document.querySelectorAll("button, a")].find((b) => b.textContent.startsWith("Meet in real life")).click()');
     await page.waitForPath('/nearby');
     await new Promise((resolve) => setTimeout(resolve, 1_500));
-    await page.evaluate('(() => { history.pushState(null, "", "/account"); dispatchEvent(new PopStateEvent("popstate")); return true; })()');
-    await page.waitForPath('/account');
-    await new Promise((resolve) => setTimeout(resolve, 1_500));
+    // The screens of the other areas, each reached as a link inside the client would.
+    for (const path of ['/account', '/notifications', '/barcode/show', '/barcode/scan', '/circle/create', '/orvantance/settings', '/sharing', '/talk/sessions']) {
+      await page.evaluate(`(() => { history.pushState(null, "", ${JSON.stringify(path)}); dispatchEvent(new PopStateEvent("popstate")); return true; })()`);
+      await page.waitForPath(path);
+      await new Promise((resolve) => setTimeout(resolve, 1_500));
+    }
     expect(controller.eventsOf('console-error').filter((e) => e.page === running.page)).toEqual([]);
   }, 90_000);
 });

@@ -168,7 +168,7 @@ describe('a launch storm', () => {
     const x = await silentDisplay();
     const first = spawn(BINARIES.testPage, [], { env: { ...suite.desktop.env(home), DISPLAY: x.display }, detached: true, stdio: 'ignore' });
     const firstExit = new Promise<Exit>((resolve) => first.once('exit', (code, signal) => resolve({ code, signal })));
-    const storm = 12;
+    const storm = 40;
     try {
       // It holds the lock and listens, and waits for its display.
       await waitUntil(() => existsSync(join(home.XDG_RUNTIME_DIR, `${IDENTIFIER}-siw`)) && x.connected(), 'the first launch waiting for its display');
