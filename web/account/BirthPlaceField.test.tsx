@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PlaceSuggestion } from '../api/places.ts';
@@ -19,7 +19,6 @@ vi.mock('../api/config.ts', () => ({
 const backend = useTestBackend(target);
 // Each case makes several round trips to the backend; a busy machine stretches them.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(async () => {
   const storage = installFakeStorage();

@@ -1,11 +1,8 @@
-import { configure, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
 import NearbyScreen from './nearby.tsx';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
-
-// A busy machine answers slowly; the default second is too short for a backend round trip.
-configure({ asyncUtilTimeout: 5_000 });
 
 const presence = vi.hoisted(() => ({ current: {} as Record<string, unknown> }));
 vi.mock('../presence/presence.tsx', async (original) => ({

@@ -1,4 +1,4 @@
-import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchCircle, type Circle } from '../api/circles.ts';
@@ -10,8 +10,6 @@ import IntroductionScreen from '../app/introduction/[id].tsx';
 import { IntroductionsSection } from './IntroductionsSection.tsx';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 import { isInactive } from '../test/inactive.ts';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -27,7 +25,6 @@ let ann: TestPlayer;
 let bo: TestPlayer;
 let cy: TestPlayer;
 let circleId: string;
-
 
 const as = (player: TestPlayer, method: string, path: string, body?: unknown) => callAs(backend, player, method, path, body);
 

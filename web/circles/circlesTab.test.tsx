@@ -1,4 +1,4 @@
-import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import CirclesTabScreen from '../app/(tabs)/circles.tsx';
 import { I18nProvider } from '../i18n/index.ts';
@@ -8,8 +8,6 @@ import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 import { isInactive } from '../test/inactive.ts';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import { useLocation } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import CombinedCirclesScreen from '../app/circle/combined.tsx';
@@ -9,8 +9,6 @@ import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { useCombinedMembers } from './useCombinedMembers.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -26,7 +24,6 @@ const MEMBERS_PATH = '/api/mobile/circles/combined/members';
 async function makeCircle(fields: Record<string, unknown>): Promise<string> {
   return ((await backend.control('POST', '/circles', fields)) as { id: string }).id;
 }
-
 
 let ann: TestPlayer;
 let bo: TestPlayer;

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { useParams } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ConnectionsTabScreen from '../app/(tabs)/connections.tsx';
@@ -11,9 +11,6 @@ import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 import { isInactive } from '../test/inactive.ts';
-
-// A busy machine answers slowly; the default second is too short for a backend round trip.
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -1,12 +1,10 @@
-import { act, configure, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import NotificationsScreen from '../app/(tabs)/(connect)/notifications.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import { NotificationsProvider } from './notifications.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
@@ -19,8 +19,6 @@ vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'
 
 const backend = useTestBackend(target);
 
-// Each step waits on the test backend, which is slow on a busy machine.
-configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 interface Member {

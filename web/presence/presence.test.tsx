@@ -1,13 +1,10 @@
-import { act, configure, renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import { createContext, useContext, useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installGeolocation, type GeolocationStub } from '../test/testGeolocation.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import type { Identity } from '../state/identityState.ts';
 import { PresenceProvider, usePresence } from './presence.tsx';
-
-// A busy machine answers slowly; the default second is too short for a backend round trip.
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

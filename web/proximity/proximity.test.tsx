@@ -1,13 +1,10 @@
-import { act, configure, renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PINNED_BARCODE_KEYS } from '../codes/keySet.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { BEACON_RENEW_MS, ProximityProvider, SESSION_MS, useProximity } from './proximity.tsx';
 import { onSync } from '../platform/storage.ts';
-
-// A busy machine answers slowly; the default second is too short for a backend round trip.
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../api/talk.ts';
 import { I18nProvider } from '../i18n/index.ts';
@@ -9,8 +9,6 @@ import type { TalkMuting } from './muting.ts';
 import { createFakeTalkSdk, type FakeCall, type FakeTalkSdk, type FakeVideoClient } from './sdk/fakeSdk.tsx';
 import type { CallParticipant } from './sdk/types.ts';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../api/talk.ts';
 import { I18nProvider } from '../i18n/index.ts';
@@ -7,8 +7,6 @@ import { ChatView } from './ChatView.tsx';
 import type { TalkMuting } from './muting.ts';
 import { createFakeTalkSdk, type FakeChannel, type FakeChatClient, type FakeTalkSdk } from './sdk/fakeSdk.tsx';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));

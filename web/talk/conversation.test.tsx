@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import Conversation from '../app/talk/conversation.tsx';
@@ -8,8 +8,6 @@ import type { TalkAccess } from './talkAccess.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));

@@ -1,4 +1,4 @@
-import { configure, render, screen } from '@testing-library/react';
+import { render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import TalkLayout from '../app/talk/_layout.tsx';
@@ -6,8 +6,6 @@ import { I18nProvider } from '../i18n/index.ts';
 import type { Talk } from './talk.tsx';
 import { createFakeTalkSdk } from './sdk/fakeSdk.tsx';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));

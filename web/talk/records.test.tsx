@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import SessionView from '../app/talk/session/[id].tsx';
@@ -8,8 +8,6 @@ import { serveBigAnswer } from '../test/bigAnswer.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { downloadConversationDocument } from './downloadDocument.ts';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));

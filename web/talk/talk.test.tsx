@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { I18nProvider } from '../i18n/index.ts';
@@ -12,8 +12,6 @@ import { TalkProvider, useTalk } from './talk.tsx';
 import { ConnectTimeoutError } from './sdk/connectTimeout.ts';
 import { saveTalkCache } from '../platform/storage.ts';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));

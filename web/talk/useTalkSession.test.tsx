@@ -1,4 +1,4 @@
-import { act, configure, renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../i18n/index.ts';
@@ -6,8 +6,6 @@ import type { TalkAccess } from './talkAccess.ts';
 import { useTestBackend } from '../test/testBackend.ts';
 import { useTalkSession } from './useTalkSession.ts';
 
-// These screens take several steps; a busy machine needs more than the default limits.
-configure({ asyncUtilTimeout: 5_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api/apiError.ts';
 import { I18nProvider } from '../i18n/index.ts';
@@ -17,8 +17,6 @@ vi.mock('../state/socialSession.ts', () => import('../test/testSocialSession.ts'
 
 const backend = useTestBackend(target);
 
-// Each step waits on the test backend, which is slow on a busy machine.
-configure({ asyncUtilTimeout: 5000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 useSignedInMember(backend, 'local-draft');

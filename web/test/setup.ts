@@ -1,4 +1,4 @@
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
 import { loadEnglish } from '../i18n/tables.ts';
 
@@ -6,6 +6,10 @@ import { loadEnglish } from '../i18n/tables.ts';
 afterEach(() => {
   cleanup();
 });
+
+// Screens and stores talk to a real test backend: on a busy machine (the whole suite runs in
+// parallel) an answer can take longer than the library's one second without anything being wrong.
+configure({ asyncUtilTimeout: 5_000 });
 
 // Screens rendered on their own in tests skip the route that fetches the full English table.
 await loadEnglish();

@@ -1,4 +1,4 @@
-import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BarcodesProvider } from '../../codes/barcodes.tsx';
 import { CirclesProvider } from '../../circles/circles.tsx';
@@ -22,7 +22,6 @@ vi.mock('../../api/config.ts', () => ({
 const backend = useTestBackend(target);
 // Each case makes several round trips to the backend; a busy machine stretches them.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 let storage: FakeStorage;
 // jsdom lays nothing out and has no scrolling of elements.

@@ -1,4 +1,4 @@
-import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StorageKeys } from '../../platform/storage.ts';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
@@ -19,7 +19,6 @@ vi.mock('../../api/config.ts', () => ({
 const backend = useTestBackend(target);
 // Each case makes several round trips to the backend; a busy machine stretches them.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 const PHONE = '+491511234567';
 

@@ -1,4 +1,4 @@
-import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { CirclesProvider } from '../../circles/circles.tsx';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
@@ -18,7 +18,6 @@ vi.mock('../../api/config.ts', () => ({
 const backend = useTestBackend(target);
 // Each case makes several round trips to the backend; a busy machine stretches them.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 let storage: FakeStorage;
 let consoleErrors: MockInstance<typeof console.error>;

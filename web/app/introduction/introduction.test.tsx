@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { loggedBearer, useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
@@ -7,8 +7,6 @@ import { signIn } from '../../test/testSocialSession.ts';
 import IntroductionScreen from './[id].tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 import { isInactive } from '../../test/inactive.ts';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -24,7 +22,6 @@ let ann: TestPlayer;
 let bo: TestPlayer;
 let circleId: string;
 let introId: string;
-
 
 const as = (player: TestPlayer, method: string, path: string, body?: unknown) => callAs(backend, player, method, path, body);
 

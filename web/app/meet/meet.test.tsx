@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { MEET_POLL_MS } from '../../meet/useMeetRecord.ts';
@@ -7,9 +7,6 @@ import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import MeetScreen from './[id].tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 import { isInactive } from '../../test/inactive.ts';
-
-// A busy machine answers slowly; the default second is too short for a backend round trip.
-configure({ asyncUtilTimeout: 5_000 });
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({

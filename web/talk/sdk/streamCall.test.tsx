@@ -2,7 +2,7 @@
 // hide (where the library plays the others' sound, how it keeps its tiles memoised, how it
 // rejects a second ring) only shows against the real thing.
 import { CallingState, SfuModels, StreamVideoClient, type Call, type StreamVideoParticipant } from '@stream-io/video-react-sdk';
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createServer, type Server } from 'node:http';
 import { useState } from 'react';
 import { MemoryRouter } from 'react-router';
@@ -16,8 +16,6 @@ import type { TalkMuting } from '../muting.ts';
 import { RingingOverlay } from '../RingingOverlay.tsx';
 import { createStreamSdk } from './streamSdk.tsx';
 import type { TalkSdk, VideoClient } from './types.ts';
-
-configure({ asyncUtilTimeout: 5_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
 vi.mock('../talk.tsx', () => ({ useTalk: () => talk.current }));
