@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
 import { searchPlaces, type PlaceSuggestion } from '../api/places.ts';
+import { useDebouncedSearch } from '../state/useDebouncedSearch.ts';
 
 export const PLACE_SEARCH_DELAY_MS = 300;
 export const PLACE_SEARCH_MIN = 2;
@@ -21,53 +21,23 @@ export interface PlaceSearch {
   clear(): void;
 }
 
+const NONE: readonly PlaceSuggestion[] = [];
+
 /**
- * The debounced, abortable place search: every change of the text, token, locale, disabled
- * state or picked name aborts the search in flight; a text worth searching is searched 300 ms
- * after the last change, and only the answer of the search still current is shown.
+ * The place search as the member types: every change of the text, token or locale aborts the
+ * search in flight, and so does a field that is disabled or shows the name just picked; a text
+ * worth searching is searched 300 ms after the last change, and only the answer of the search
+ * still current is shown.
  */
 export function usePlaceSearch({ text, token, locale, disabled, pickedName }: PlaceSearchInput): PlaceSearch {
-  const [suggestions, setSuggestions] = useState<readonly PlaceSuggestion[]>([]);
-  const [searching, setSearching] = useState(false);
-  const running = useRef<AbortController | null>(null);
-
-  useEffect(() => {
-    const controller = new AbortController();
-    running.current = controller;
-    const query = text.trim();
-    const idle = !token || disabled || query.length < PLACE_SEARCH_MIN || query === pickedName;
-    const timer = setTimeout(
-      () => {
-        if (idle) {
-          setSuggestions([]);
-          setSearching(false);
-          return;
-        }
-        setSearching(true);
-        void searchPlaces(token, query, locale, controller.signal)
-          .then((found) => {
-            if (!controller.signal.aborted) setSuggestions(found.slice(0, PLACE_SUGGESTIONS_SHOWN));
-          })
-          .catch(() => {
-            // A failed search leaves the suggestions as they were.
-          })
-          .finally(() => {
-            if (!controller.signal.aborted) setSearching(false);
-          });
-      },
-      idle ? 0 : PLACE_SEARCH_DELAY_MS,
-    );
-    return () => {
-      clearTimeout(timer);
-      controller.abort();
-    };
-  }, [text, token, locale, disabled, pickedName]);
-
-  const clear = useCallback(() => {
-    running.current?.abort();
-    setSuggestions([]);
-    setSearching(false);
-  }, []);
-
-  return { suggestions, searching, clear };
+  const query = text.trim();
+  const idle = !token || disabled || query.length < PLACE_SEARCH_MIN || query === pickedName;
+  // The untrimmed text is part of the key: any edit starts the wait again, as typing does.
+  const search = useDebouncedSearch({
+    key: idle ? null : [token, locale, text].join('\u0000'),
+    delayMs: PLACE_SEARCH_DELAY_MS,
+    // Runs only under a key, and there is none without a token.
+    search: async (signal) => (await searchPlaces(token ?? '', query, locale, signal)).slice(0, PLACE_SUGGESTIONS_SHOWN),
+  });
+  return { suggestions: search.answer?.value ?? NONE, searching: search.searching, clear: search.clear };
 }

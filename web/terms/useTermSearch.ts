@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { searchTerms, TermLimits, type TermKind, type TermSummary } from '../api/terms.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { currentSessionEra } from '../state/answerGuard.ts';
 import { useSocialSession } from '../state/socialSession.ts';
+import { useDebouncedSearch } from '../state/useDebouncedSearch.ts';
 import { hasExactMatch, searchText } from './termRules.ts';
 
 export interface TermSearch {
@@ -31,17 +32,6 @@ export interface TermSearch {
   refresh(): void;
 }
 
-interface Shown {
-  /** Kind, locale, token and text the results answer. */
-  query: string;
-  results: readonly TermSummary[];
-}
-
-interface Pending {
-  query: string;
-  run: () => Promise<readonly TermSummary[] | null>;
-}
-
 /**
  * The vocabulary search as the member types: from 2 characters of trimmed text, 300 ms after
  * the last change; every change aborts the search in flight, an aborted search changes
@@ -53,67 +43,17 @@ export function useTermSearch(kind: TermKind, text: string): TermSearch {
   const wanted = searchText(text);
   const [round, setRound] = useState(0);
   const query = wanted === null || !token ? null : [kind, locale, currentSessionEra(), token, round, wanted].join('\u0000');
-  const [shown, setShown] = useState<Shown | null>(null);
-  const [searching, setSearching] = useState(false);
-  const pending = useRef<Pending | null>(null);
-
-  useEffect(() => {
-    if (query === null || wanted === null || !token) {
-      pending.current = null;
-      const timer = setTimeout(() => {
-        setShown(null);
-        setSearching(false);
-      }, 0);
-      return () => clearTimeout(timer);
-    }
-    const controller = new AbortController();
-    let started: Promise<readonly TermSummary[] | null> | null = null;
-    const run = (): Promise<readonly TermSummary[] | null> => {
-      if (started) return started;
-      clearTimeout(timer);
-      setSearching(true);
-      started = searchTerms({ token, kind, q: wanted, locale, signal: controller.signal }).then(
-        (results) => {
-          if (controller.signal.aborted) return null;
-          setShown({ query, results });
-          setSearching(false);
-          return results;
-        },
-        () => {
-          if (!controller.signal.aborted) setSearching(false);
-          return null;
-        },
-      );
-      return started;
-    };
-    const timer = setTimeout(() => void run(), TermLimits.searchWaitMs);
-    pending.current = { query, run };
-    return () => {
-      clearTimeout(timer);
-      controller.abort();
-      if (pending.current?.query === query) pending.current = null;
-    };
-  }, [query, wanted, token, kind, locale]);
-
-  const shownRef = useRef(shown);
-  shownRef.current = shown;
+  const { answer: shown, searching, settle } = useDebouncedSearch({
+    key: query,
+    delayMs: TermLimits.searchWaitMs,
+    // Runs only under a key, and there is none without a token and a text.
+    search: (signal) => searchTerms({ token: token ?? '', kind, q: wanted ?? '', locale, signal }),
+  });
   const queryRef = useRef(query);
   queryRef.current = query;
 
-  const settle = useCallback(async (): Promise<readonly TermSummary[] | null> => {
-    const now = queryRef.current;
-    if (now === null) return null;
-    if (shownRef.current?.query === now) return shownRef.current.results;
-    // A change typed in this same tick has not started its search yet.
-    if (pending.current?.query !== now) await new Promise((resolve) => setTimeout(resolve, 0));
-    if (queryRef.current !== now) return null;
-    if (shownRef.current?.query === now) return shownRef.current.results;
-    const waiting = pending.current;
-    return waiting?.query === now ? waiting.run() : null;
-  }, []);
-
   return useMemo(() => {
-    const results = wanted === null ? [] : (shown?.results ?? []);
+    const results = wanted === null ? [] : (shown?.value ?? []);
     return {
       results,
       answered: wanted !== null && shown !== null,
