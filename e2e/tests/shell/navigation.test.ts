@@ -1,7 +1,7 @@
 // What the real shell's window may show: only pages of its own origin. Every
 // way a page can send the window elsewhere is tried, and after each a link is
 // handed over: it must reach the application's own page, which is still there.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { OutsideServer } from '../../support/outsideServer.js';
@@ -171,6 +171,34 @@ describe('the allocator setting of the web view', () => {
     expect(existsSync(log)).toBe(true);
     // Every browser start of this file: none took the shell's setting along.
     expect(new Set(readFileSync(log, 'utf8').split('\n').filter(Boolean))).toEqual(new Set(['unset']));
+  });
+});
+
+describe('files the pages save', () => {
+  /** The files of this name's stem in the folder downloads go to (the home folder here: no download folder is set up). */
+  function saved(stem: string): Record<string, string> {
+    const names = readdirSync(home.HOME).filter((name) => name.startsWith(stem));
+    return Object.fromEntries(names.sort().map((name) => [name, readFileSync(join(home.HOME, name), 'utf8')]));
+  }
+
+  /** Has the page save a file of this name and content, as the client saves a record's document. */
+  function saveInPage(name: string, content: string): Promise<void> {
+    return navigateInPage(
+      `const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob([${json(content)}], { type: 'text/html' }));` +
+        ` a.download = ${json(name)}; document.body.append(a); a.click(); a.remove()`,
+    );
+  }
+
+  it('keeps two files of one name side by side, the second numbered, and the next link reaches the page', async () => {
+    await saveInPage('Night Owls.html', '<p>the first conversation</p>');
+    await waitUntil(() => Object.keys(saved('Night Owls')).length === 1, 'the first file');
+    await saveInPage('Night Owls.html', '<p>the second conversation</p>');
+    await waitUntil(() => Object.keys(saved('Night Owls')).length === 2 || undefined, () => `two files, not ${json(Object.keys(saved('Night Owls')))}`);
+    expect(saved('Night Owls')).toEqual({
+      'Night Owls (1).html': '<p>the second conversation</p>',
+      'Night Owls.html': '<p>the first conversation</p>',
+    });
+    await linkReachesTheOwnPage('orvantancepellit://join/after-two-files');
   });
 });
 
