@@ -6,6 +6,8 @@
 #include <string>
 
 #include "framework/download_name.h"
+#include "framework/linux/web_context.h"
+#include "framework/navigation_policy.h"
 
 namespace fw::linux {
 
@@ -17,6 +19,16 @@ namespace {
 std::set<std::string>& names_in_flight() {
   static std::set<std::string> names;
   return names;
+}
+
+// The own pages hand the member a file through a blob address of their own; the
+// frames of listed origins (the backend's map pages) have nothing to save, and an
+// attachment one of them answers with must not land in the member's folder.
+bool started_by_own_page(const char* uri) {
+  if (!uri) return false;
+  const std::string_view text(uri);
+  if (text.size() > 5 && g_ascii_strncasecmp(text.data(), "blob:", 5) == 0) return origin_of(text.substr(5)) == asset_origin();
+  return is_asset_origin(uri);
 }
 
 std::string download_folder() {
@@ -54,6 +66,11 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  if (!started_by_own_page(request ? webkit_uri_request_get_uri(request) : nullptr)) {
+    webkit_download_cancel(download);
+    return;
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
 }
 

@@ -200,6 +200,18 @@ describe('files the pages save', () => {
     });
     await linkReachesTheOwnPage('orvantancepellit://join/after-two-files');
   });
+
+  it('saves nothing that a framed page of another origin answers as an attachment', async () => {
+    const file = `${CONTROLLER_ORIGIN}/attachment?name=${encodeURIComponent('framed-file.txt')}&body=written-from-a-frame`;
+    await inPage(`const f = document.createElement('iframe'); f.id = 'navigator'; f.src = ${json(file)}; document.body.append(f)`);
+    // Saved by now, were it to be: the own page's file, asked for after it, is already there.
+    await saveInPage('after-the-frame.html', '<p>own</p>');
+    await waitUntil(() => Object.keys(saved('after-the-frame')).length === 1, 'the own page\'s file');
+    await sleep(500);
+    expect(saved('framed-file')).toEqual({});
+    await inPage("document.getElementById('navigator')?.remove()");
+    await linkReachesTheOwnPage('orvantancepellit://join/after-a-framed-attachment');
+  });
 });
 
 describe('a navigation within the application', () => {
