@@ -21,16 +21,6 @@ std::set<std::string>& names_in_flight() {
   return names;
 }
 
-// The own pages hand the member a file through a blob address of their own; the
-// frames of listed origins (the backend's map pages) have nothing to save, and an
-// attachment one of them answers with must not land in the member's folder.
-bool started_by_own_page(const char* uri) {
-  if (!uri) return false;
-  const std::string_view text(uri);
-  if (text.size() > 5 && g_ascii_strncasecmp(text.data(), "blob:", 5) == 0) return origin_of(text.substr(5)) == asset_origin();
-  return is_asset_origin(uri);
-}
-
 std::string download_folder() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   return folder ? folder : g_get_home_dir();
@@ -55,8 +45,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   names_in_flight().insert(path);
   g_object_set_data_full(G_OBJECT(download), "fw-download-path", new std::string(path),
                          [](gpointer data) { delete static_cast<std::string*>(data); });
-  auto done = +[](WebKitDownload* d, gpointer) { forget_path(d); };
-  g_signal_connect(download, "finished", G_CALLBACK(done), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) { forget_path(d); }), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) { forget_path(d); }), nullptr);
   // Should the file appear meanwhile anyway, the download fails rather than replace it.
   webkit_download_set_allow_overwrite(download, FALSE);
@@ -67,7 +56,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   WebKitURIRequest* request = webkit_download_get_request(download);
-  if (!started_by_own_page(request ? webkit_uri_request_get_uri(request) : nullptr)) {
+  if (!is_own_download(request ? webkit_uri_request_get_uri(request) : nullptr)) {
     webkit_download_cancel(download);
     return;
   }
@@ -75,6 +64,14 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }
 
 }  // namespace
+
+// The own pages hand the member a file through a blob address of their own, the one
+// address besides their own origin's that the window lets them load (and saves only);
+// the frames of listed origins (the backend's map pages) have nothing to save, and an
+// attachment one of them answers with must not land in the member's folder.
+bool is_own_download(const char* uri) {
+  return uri && decide_navigation(NavigationRules{asset_origin(), {}}, uri, "GET") == Navigation::Load;
+}
 
 void decide_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(&on_download_started), nullptr);

@@ -11,4 +11,7 @@ namespace fw::linux {
 // of another origin answers with, is cancelled before anything is written.
 void decide_downloads(WebKitWebContext* context);
 
+// Whether a download of `uri` would be saved: an address of the own pages.
+bool is_own_download(const char* uri);
+
 }  // namespace fw::linux

@@ -201,6 +201,44 @@ describe('files the pages save', () => {
     await linkReachesTheOwnPage('orvantancepellit://join/after-two-files');
   });
 
+  /** The height of the menu the window opens on a right click at x, y (a popup window of its own on the display). */
+  async function menuHeightAt(x: number, y: number): Promise<number> {
+    const windows = async () =>
+      [...(await desktop.tool('xwininfo', ['-root', '-children'])).matchAll(/^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s/gm)].map((m) => ({
+        id: m[1]!,
+        height: Number(m[3]),
+      }));
+    const viewable = async (id: string) => (await desktop.mapState(id).catch(() => 'gone')) === 'IsViewable';
+    const before = new Set((await windows()).filter((w) => w.height > 20).map((w) => w.id));
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(x), String(y), 'click', '3']);
+    const menu = await waitUntil(async () => {
+      for (const w of await windows()) if (!before.has(w.id) && w.height > 20 && (await viewable(w.id))) return w;
+      return undefined;
+    }, 'the menu of the right click');
+    await desktop.tool('xdotool', ['key', 'Escape']);
+    await waitUntil(async () => !(await viewable(menu.id)) || undefined, 'the menu to close');
+    return menu.height;
+  }
+
+  it('offers in the window\'s menu to save a picture of the own pages, not one the window would not save', async () => {
+    // One picture twice: from a blob address of the own page, and from another origin.
+    expect(
+      await controller.evaluate(
+        `(async () => { const gif = ${json(`${CONTROLLER_ORIGIN}/hold.gif`)}; const own = URL.createObjectURL(await (await fetch(gif)).blob());` +
+          " const box = document.createElement('div'); box.id = 'navigator'; document.body.append(box);" +
+          " for (const [src, top] of [[own, 100], [gif, 300]]) { const i = new Image(); i.src = src; i.style.cssText = `position:fixed;left:500px;top:${top}px;width:64px;height:64px`; box.append(i); await i.decode(); }" +
+          ' return true; })()',
+        running.page,
+      ),
+    ).toBe(true);
+    const own = await menuHeightAt(530, 130);
+    const outside = await menuHeightAt(530, 330);
+    // One entry fewer: the one that would save the file.
+    expect(outside).toBeLessThan(own);
+    await inPage("document.getElementById('navigator')?.remove()");
+    await linkReachesTheOwnPage('orvantancepellit://join/after-the-menu');
+  });
+
   it('saves nothing that a framed page of another origin answers as an attachment', async () => {
     const file = `${CONTROLLER_ORIGIN}/attachment?name=${encodeURIComponent('framed-file.txt')}&body=written-from-a-frame`;
     await inPage(`const f = document.createElement('iframe'); f.id = 'navigator'; f.src = ${json(file)}; document.body.append(f)`);
