@@ -314,6 +314,9 @@ void LinuxWindow::show_page_lost() {
   gtk_container_add(GTK_CONTAINER(window_), box);
   gtk_widget_show_all(box);
   gtk_widget_grab_focus(quit);
+  // The toolkit draws the focus only once a key was pressed; whoever finds this message
+  // should see at once what Return or Space would press.
+  gtk_window_set_focus_visible(GTK_WINDOW(window_), TRUE);
 }
 
 // Every navigation is decided before its request leaves; the main frame's
