@@ -201,6 +201,15 @@ describe('files the pages save', () => {
     await linkReachesTheOwnPage('orvantancepellit://join/after-two-files');
   });
 
+  it('saves a file whose name the file system would refuse under a name shortened to fit', async () => {
+    // A record's title of 100 letters in Japanese: 300 bytes, where a file name may have 255.
+    const title = '会'.repeat(100);
+    await saveInPage(`${title}.html`, '<p>a long title</p>');
+    const shortened = `${'会'.repeat(83)}.html`;
+    await waitUntil(() => saved('会')[shortened], () => `the file ${shortened}, not ${json(Object.keys(saved('会')))}`);
+    expect(Buffer.byteLength(shortened)).toBeLessThanOrEqual(255);
+  });
+
   /** The height of the menu the window opens on a right click at x, y (a popup window of its own on the display). */
   async function menuHeightAt(x: number, y: number): Promise<number> {
     const windows = async () =>
