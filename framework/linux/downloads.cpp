@@ -23,7 +23,10 @@ std::set<std::string>& names_in_flight() {
 
 std::string download_folder() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  return folder ? folder : g_get_home_dir();
+  // The desktop names it whether or not it is there (the member may have deleted it), and
+  // nothing is written into a folder that is missing.
+  if (folder && g_mkdir_with_parents(folder, 0700) == 0) return folder;
+  return g_get_home_dir();
 }
 
 void forget_path(WebKitDownload* download) {

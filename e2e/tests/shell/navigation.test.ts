@@ -1,7 +1,7 @@
 // What the real shell's window may show: only pages of its own origin. Every
 // way a page can send the window elsewhere is tried, and after each a link is
 // handed over: it must reach the application's own page, which is still there.
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { OutsideServer } from '../../support/outsideServer.js';
@@ -208,6 +208,25 @@ describe('files the pages save', () => {
     const shortened = `${'会'.repeat(83)}.html`;
     await waitUntil(() => saved('会')[shortened], () => `the file ${shortened}, not ${json(Object.keys(saved('会')))}`);
     expect(Buffer.byteLength(shortened)).toBeLessThanOrEqual(255);
+  });
+
+  it('makes the desktop\'s download folder when it is missing, and saves into it', async () => {
+    // A desktop that names a download folder the member has since deleted.
+    const other = desktop.home();
+    writeFileSync(join(other.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    const second = await startShell(desktop, controller, other);
+    try {
+      await controller.evaluate(
+        `(() => { window.__e2e.afterAnswer(() => { const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['<p>kept</p>'], { type: 'text/html' }));` +
+          " a.download = 'Night Owls.html'; document.body.append(a); a.click(); a.remove(); }); return true; })()",
+        second.page,
+      );
+      const file = join(other.HOME, 'Downloads', 'Night Owls.html');
+      await waitUntil(() => existsSync(file), `the file ${file}`);
+      expect(readFileSync(file, 'utf8')).toBe('<p>kept</p>');
+    } finally {
+      await desktop.end(second.shell);
+    }
   });
 
   /** The height of the menu the window opens on a right click at x, y (a popup window of its own on the display). */
