@@ -197,6 +197,13 @@ export class ShellController {
       res.end(url.pathname === '/outside.html' ? outsidePage(CONTROLLER_ORIGIN) : topNavigator(url.searchParams.get('to') ?? ''));
       return;
     }
+    if (req.method === 'GET' && url.pathname === '/attachment') {
+      // A file the answer asks to be saved, under the name the test gives.
+      res.setHeader('Content-Type', 'application/octet-stream');
+      res.setHeader('Content-Disposition', `attachment; filename="${url.searchParams.get('name') ?? 'file'}"`);
+      res.end(url.searchParams.get('body') ?? 'saved from another origin\n');
+      return;
+    }
     if (req.method === 'GET' && url.pathname === '/permission-probe.html') {
       res.setHeader('Content-Type', 'text/html; charset=utf-8');
       res.end(PERMISSION_PROBE);

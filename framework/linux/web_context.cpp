@@ -6,6 +6,7 @@
 
 #include "framework/assets/asset_serving.h"
 #include "framework/linux/child_allocator.h"
+#include "framework/linux/downloads.h"
 #include "framework/navigation_policy.h"
 #include "framework/start_trace.h"
 
@@ -31,6 +32,7 @@ WebContext::WebContext(const Context& context) : app_context_(context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
+  decide_downloads(context_.get());
 
   if (context.content_security_policy) {
     std::span<const std::string_view> hashes;

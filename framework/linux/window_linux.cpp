@@ -1,8 +1,11 @@
 #include "framework/linux/window_linux.h"
 
+#include <vector>
+
 #include "framework/linux/app_impl.h"
 #include "framework/linux/child_allocator.h"
 #include "framework/linux/command_channel.h"
+#include "framework/linux/downloads.h"
 #include "framework/linux/frame_permissions.h"
 #include "framework/linux/graphics_linux.h"
 #include "framework/linux/web_context.h"
@@ -110,6 +113,7 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   g_signal_connect(view_, "permission-request", G_CALLBACK(&LinuxWindow::on_permission), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&LinuxWindow::on_web_process_terminated), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(&LinuxWindow::on_load_failed), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(&LinuxWindow::on_context_menu), this);
 
   // The page's console stays out of it: the engine writes a failed request or socket with
   // its whole address (an invitation's token, a chat socket's credentials).
@@ -231,6 +235,34 @@ gboolean LinuxWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri
   return TRUE;
 }
 
+gboolean LinuxWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                      gpointer) {
+  // The engine's menu offers to save what is under the pointer; the window saves only
+  // what the own pages hand out (see downloads.h), and an entry that would do nothing goes.
+  std::vector<WebKitContextMenuItem*> refused;
+  for (GList* i = webkit_context_menu_get_items(menu); i; i = i->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(i->data);
+    const char* target = nullptr;
+    switch (webkit_context_menu_item_get_stock_action(item)) {
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+        target = webkit_hit_test_result_get_link_uri(hit);
+        break;
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        target = webkit_hit_test_result_get_image_uri(hit);
+        break;
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+        target = webkit_hit_test_result_get_media_uri(hit);
+        break;
+      default:
+        continue;
+    }
+    if (!is_own_download(target)) refused.push_back(item);
+  }
+  for (auto* item : refused) webkit_context_menu_remove(menu, item);
+  return FALSE;
+}
+
 void LinuxWindow::return_to_start(bool counts) {
   // Nothing of the process goes to what the view shows until the start page is back.
   own_document_ = false;
@@ -282,6 +314,9 @@ void LinuxWindow::show_page_lost() {
   gtk_container_add(GTK_CONTAINER(window_), box);
   gtk_widget_show_all(box);
   gtk_widget_grab_focus(quit);
+  // The toolkit draws the focus only once a key was pressed; whoever finds this message
+  // should see at once what Return or Space would press.
+  gtk_window_set_focus_visible(GTK_WINDOW(window_), TRUE);
 }
 
 // Every navigation is decided before its request leaves; the main frame's

@@ -1,3 +1,5 @@
+import { isDesktopShell } from '../platform/desktopBridge.ts';
+
 // Copying and sharing go through whatever the page offers, best first; only when nothing
 // is left do these reject, and callers show their own error text.
 
@@ -6,6 +8,14 @@ const SHARE_FAILED = 'This platform has no way to share or copy a link.';
 
 /** Opens an outside page; inside the desktop shell this lands in the system browser. */
 export function openExternal(url: string): void {
+  // The shell hands every navigation of its page to an outside address to the system browser
+  // and keeps the page. Its web view opens a new window only during the member's own press,
+  // so an address that came with a backend answer (the verification provider's page) would
+  // never open that way.
+  if (isDesktopShell()) {
+    window.location.assign(url);
+    return;
+  }
   window.open(url, '_blank', 'noopener');
 }
 

@@ -1,7 +1,7 @@
 // What the real shell's window may show: only pages of its own origin. Every
 // way a page can send the window elsewhere is tried, and after each a link is
 // handed over: it must reach the application's own page, which is still there.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { OutsideServer } from '../../support/outsideServer.js';
@@ -171,6 +171,112 @@ describe('the allocator setting of the web view', () => {
     expect(existsSync(log)).toBe(true);
     // Every browser start of this file: none took the shell's setting along.
     expect(new Set(readFileSync(log, 'utf8').split('\n').filter(Boolean))).toEqual(new Set(['unset']));
+  });
+});
+
+describe('files the pages save', () => {
+  /** The files of this name's stem in the folder downloads go to (the home folder here: no download folder is set up). */
+  function saved(stem: string): Record<string, string> {
+    const names = readdirSync(home.HOME).filter((name) => name.startsWith(stem));
+    return Object.fromEntries(names.sort().map((name) => [name, readFileSync(join(home.HOME, name), 'utf8')]));
+  }
+
+  /** Has the page save a file of this name and content, as the client saves a record's document. */
+  function saveInPage(name: string, content: string): Promise<void> {
+    return navigateInPage(
+      `const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob([${json(content)}], { type: 'text/html' }));` +
+        ` a.download = ${json(name)}; document.body.append(a); a.click(); a.remove()`,
+    );
+  }
+
+  it('keeps two files of one name side by side, the second numbered, and the next link reaches the page', async () => {
+    await saveInPage('Night Owls.html', '<p>the first conversation</p>');
+    await waitUntil(() => Object.keys(saved('Night Owls')).length === 1, 'the first file');
+    await saveInPage('Night Owls.html', '<p>the second conversation</p>');
+    await waitUntil(() => Object.keys(saved('Night Owls')).length === 2 || undefined, () => `two files, not ${json(Object.keys(saved('Night Owls')))}`);
+    expect(saved('Night Owls')).toEqual({
+      'Night Owls (1).html': '<p>the second conversation</p>',
+      'Night Owls.html': '<p>the first conversation</p>',
+    });
+    await linkReachesTheOwnPage('orvantancepellit://join/after-two-files');
+  });
+
+  it('saves a file whose name the file system would refuse under a name shortened to fit', async () => {
+    // A record's title of 100 letters in Japanese: 300 bytes, where a file name may have 255.
+    const title = '会'.repeat(100);
+    await saveInPage(`${title}.html`, '<p>a long title</p>');
+    const shortened = `${'会'.repeat(83)}.html`;
+    await waitUntil(() => saved('会')[shortened], () => `the file ${shortened}, not ${json(Object.keys(saved('会')))}`);
+    expect(Buffer.byteLength(shortened)).toBeLessThanOrEqual(255);
+  });
+
+  it('makes the desktop\'s download folder when it is missing, and saves into it', async () => {
+    // A desktop that names a download folder the member has since deleted.
+    const other = desktop.home();
+    writeFileSync(join(other.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    const second = await startShell(desktop, controller, other);
+    try {
+      await controller.evaluate(
+        `(() => { window.__e2e.afterAnswer(() => { const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['<p>kept</p>'], { type: 'text/html' }));` +
+          " a.download = 'Night Owls.html'; document.body.append(a); a.click(); a.remove(); }); return true; })()",
+        second.page,
+      );
+      const file = join(other.HOME, 'Downloads', 'Night Owls.html');
+      await waitUntil(() => existsSync(file), `the file ${file}`);
+      expect(readFileSync(file, 'utf8')).toBe('<p>kept</p>');
+    } finally {
+      await desktop.end(second.shell);
+    }
+  });
+
+  /** The height of the menu the window opens on a right click at x, y (a popup window of its own on the display). */
+  async function menuHeightAt(x: number, y: number): Promise<number> {
+    const windows = async () =>
+      [...(await desktop.tool('xwininfo', ['-root', '-children'])).matchAll(/^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s/gm)].map((m) => ({
+        id: m[1]!,
+        height: Number(m[3]),
+      }));
+    const viewable = async (id: string) => (await desktop.mapState(id).catch(() => 'gone')) === 'IsViewable';
+    const before = new Set((await windows()).filter((w) => w.height > 20).map((w) => w.id));
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(x), String(y), 'click', '3']);
+    const menu = await waitUntil(async () => {
+      for (const w of await windows()) if (!before.has(w.id) && w.height > 20 && (await viewable(w.id))) return w;
+      return undefined;
+    }, 'the menu of the right click');
+    await desktop.tool('xdotool', ['key', 'Escape']);
+    await waitUntil(async () => !(await viewable(menu.id)) || undefined, 'the menu to close');
+    return menu.height;
+  }
+
+  it('offers in the window\'s menu to save a picture of the own pages, not one the window would not save', async () => {
+    // One picture twice: from a blob address of the own page, and from another origin.
+    expect(
+      await controller.evaluate(
+        `(async () => { const gif = ${json(`${CONTROLLER_ORIGIN}/hold.gif`)}; const own = URL.createObjectURL(await (await fetch(gif)).blob());` +
+          " const box = document.createElement('div'); box.id = 'navigator'; document.body.append(box);" +
+          " for (const [src, top] of [[own, 100], [gif, 300]]) { const i = new Image(); i.src = src; i.style.cssText = `position:fixed;left:500px;top:${top}px;width:64px;height:64px`; box.append(i); await i.decode(); }" +
+          ' return true; })()',
+        running.page,
+      ),
+    ).toBe(true);
+    const own = await menuHeightAt(530, 130);
+    const outside = await menuHeightAt(530, 330);
+    // One entry fewer: the one that would save the file.
+    expect(outside).toBeLessThan(own);
+    await inPage("document.getElementById('navigator')?.remove()");
+    await linkReachesTheOwnPage('orvantancepellit://join/after-the-menu');
+  });
+
+  it('saves nothing that a framed page of another origin answers as an attachment', async () => {
+    const file = `${CONTROLLER_ORIGIN}/attachment?name=${encodeURIComponent('framed-file.txt')}&body=written-from-a-frame`;
+    await inPage(`const f = document.createElement('iframe'); f.id = 'navigator'; f.src = ${json(file)}; document.body.append(f)`);
+    // Saved by now, were it to be: the own page's file, asked for after it, is already there.
+    await saveInPage('after-the-frame.html', '<p>own</p>');
+    await waitUntil(() => Object.keys(saved('after-the-frame')).length === 1, 'the own page\'s file');
+    await sleep(500);
+    expect(saved('framed-file')).toEqual({});
+    await inPage("document.getElementById('navigator')?.remove()");
+    await linkReachesTheOwnPage('orvantancepellit://join/after-a-framed-attachment');
   });
 });
 

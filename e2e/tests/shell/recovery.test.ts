@@ -83,8 +83,14 @@ describe('a web process that ends', () => {
     await suite.desktop.waitForMapState(running.window, 'IsViewable');
     mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
     await suite.desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-page-lost.png')]);
-    // The message's one button has the keyboard focus: Return quits.
+    // The message's one button has the keyboard focus, and shows it from the start: a key
+    // pressed since changes nothing of how it looks. Return quits.
+    const button = () => suite.desktop.tool('import', ['-window', running.window, '-crop', '160x80+510+405', '-depth', '8', 'txt:-']);
+    const unpressed = await button();
     await suite.desktop.tool('xdotool', ['windowfocus', '--sync', running.window]);
+    await suite.desktop.tool('xdotool', ['key', '--window', running.window, 'Tab']);
+    await sleep(300);
+    expect((await button()) === unpressed, 'the focus ring drawn before any key was pressed').toBe(true);
     await suite.desktop.tool('xdotool', ['key', '--window', running.window, 'Return']);
     expect(await running.shell.exited).toEqual({ code: 0, signal: null });
   });
