@@ -227,6 +227,40 @@ describe('circle detail: records the backend words oddly', () => {
     expect((await backend.requests()).filter((r) => r.path.endsWith('/members'))).toEqual([]);
   });
 
+  it.each([
+    ['no visibility', { visibility: null }],
+    ['a visibility that is no text', { visibility: { level: 'Public' } }],
+    ['a visibility newer than this client', { visibility: 'Secret' }],
+    ['texts and counts of other types', { type: 7, typeDescription: ['x'], description: { text: 'x' }, memberCount: 'many', imageUrl: 5 }],
+  ])('shows a circle with %s, without a raw text key', async (_case, fields) => {
+    await visitorSees(fields);
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(screen.queryByText(/app\.circles|undefined|NaN|\[object/)).toBeNull();
+  });
+
+  it("shows a member's circle whose sharing levels and identity are words of other types", async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.member);
+    const body = {
+      id: cast.circleId,
+      name: 'Rowers',
+      type: 'Community',
+      visibility: 'Public',
+      memberCount: 3,
+      createdUtc: '2026-01-01T00:00:00Z',
+      canManage: false,
+      myRole: 'Member',
+      myIdentity: { id: 'id-Mina', nickname: null },
+      sharing: { regime: 'ChosenByMember', offered: [null, 'Everyone'], circleLevel: 'Everyone', choices: [null, 'Everyone', 'Secret', 'Nobody'], myLevel: 'Everyone', location: 'None' },
+    };
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${cast.circleId}`, body });
+    renderAt(`/circle/${cast.circleId}`);
+    await screen.findByText('Rowers', {}, { timeout: 10_000 });
+    await screen.findByText('Who is here', {}, { timeout: 10_000 });
+    expect(screen.queryByText(/app\.sharing|app\.circles|undefined|\[object/)).toBeNull();
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+  });
+
   it('says a place without its radius has a place, without a number', async () => {
     await visitorSees({ geo: { latitude: 52.5, longitude: 13.4 } });
     expect(screen.getByText('Has a place: being there counts as being here.')).toBeTruthy();
