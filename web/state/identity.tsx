@@ -73,6 +73,8 @@ export interface IdentityStore {
   refreshStatus(): Promise<void>;
   /** The last status fetch failed for want of a connection. */
   offline: boolean;
+  /** Why the last status fetch failed, while it is the last word on the status; null otherwise. */
+  statusFailure: unknown;
   addIdentity(name: string): Promise<Identity>;
   selectIdentity(id: string): void;
   setProximity(id: string, enabled: boolean): Promise<void>;
@@ -111,6 +113,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const [ready, setReady] = useState(false);
   const [accountStatus, setAccountStatus] = useState<AccountStatus | null>(null);
   const [offline, setOffline] = useState(false);
+  const [statusFailure, setStatusFailure] = useState<unknown>(null);
   const stateRef = useRef(state);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -178,6 +181,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const refreshStatus = useCallback(async () => {
     // A newer run, a new token or a log-out makes this run's answers stale.
     const ticket = statusGuard.take();
+    setStatusFailure(null);
     const stored = parseStatus(await loadAccountStatus());
     if (!ticket.latest) return;
     if (stored) setAccountStatus(stored);
@@ -188,10 +192,12 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       if (!ticket.latest) return;
       setAccountStatus(answer);
       setOffline(false);
+      setStatusFailure(null);
       await saveAccountStatus(JSON.stringify(answer));
     } catch (error) {
       if (!ticket.latest) return;
       setOffline(isApiError(error) && (error.kind === 'network' || error.kind === 'timeout'));
+      setStatusFailure(error);
     }
   }, [statusGuard]);
 
@@ -316,10 +322,11 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       accountStatus,
       refreshStatus,
       offline,
+      statusFailure,
       syncIdentities,
       ...operations,
     };
-  }, [ready, state, accountStatus, offline, refreshStatus, syncIdentities, operations]);
+  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, operations]);
 
   return <IdentityContext.Provider value={value}>{children}</IdentityContext.Provider>;
 }
