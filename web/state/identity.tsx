@@ -81,6 +81,8 @@ export interface IdentityStore {
   renameIdentity(id: string, name: string): Promise<void>;
   removeIdentity(id: string): Promise<void>;
   syncIdentities(): Promise<void>;
+  /** Why the last fetch of the backend's identity list failed; null once it answered, and while it is on its way. */
+  syncFailure: unknown;
   setIdentityImage(id: string, uri: string): Promise<void>;
   removeIdentityImage(id: string): Promise<void>;
   setCredentials(email: string, password: string): Promise<ClaimResult>;
@@ -114,6 +116,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const [accountStatus, setAccountStatus] = useState<AccountStatus | null>(null);
   const [offline, setOffline] = useState(false);
   const [statusFailure, setStatusFailure] = useState<unknown>(null);
+  const [syncFailure, setSyncFailure] = useState<unknown>(null);
   const stateRef = useRef(state);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -163,14 +166,16 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     const held = tokenRef.current;
     if (!held) return;
     const ticket = syncGuard.take();
+    setSyncFailure(null);
     try {
       const list = (await fetchIdentities(held)).map((identity) => fromServer(identity));
       // An answer for a session that has since ended must not bring its list back.
       if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, list);
       if (next !== stateRef.current) commit(next);
-    } catch {
-      // The list on screen stays.
+    } catch (error) {
+      // The list on screen stays; screens that cannot do without the backend's list say why.
+      if (ticket.applicable) setSyncFailure(error);
     }
   }, [commit, syncGuard]);
 
@@ -324,9 +329,10 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       offline,
       statusFailure,
       syncIdentities,
+      syncFailure,
       ...operations,
     };
-  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, operations]);
+  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, syncFailure, operations]);
 
   return <IdentityContext.Provider value={value}>{children}</IdentityContext.Provider>;
 }
