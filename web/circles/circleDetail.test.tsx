@@ -160,6 +160,43 @@ describe('circle detail: member actions under their key', () => {
   });
 });
 
+describe('circle detail: a member list larger than a page', () => {
+  it('draws a page of members at a time however many the backend sends', async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.member);
+    const items = Array.from({ length: 120 }, (_, i) => ({
+      playerId: `p-${i}`,
+      identity: { id: `i-${i}`, nickname: `Rower ${i}` },
+      role: 'Member',
+      isMe: false,
+      joinedUtc: '2026-01-01T00:00:00Z',
+    }));
+    const path = `/api/mobile/circles/${cast.circleId}/members`;
+    await backend.canned({ method: 'GET', path, body: { items, nextCursor: null } });
+    renderAt(`/circle/${cast.circleId}`);
+    await listed(50);
+    const asked = (await backend.requests()).filter((r) => r.path === path).length;
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await listed(100);
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await listed(120);
+    expect(has('Show more')).toBe(false);
+    expect((await backend.requests()).filter((r) => r.path === path).length).toBe(asked);
+  });
+
+  it('shows the next page of members whole once it is in', async () => {
+    const owner = await backend.createPlayer({ nickname: 'Olga' });
+    const entries = Array.from({ length: 60 }, (_, i) => ({ playerId: `p-${i}`, role: 'Member', identity: { id: `i-${i}`, nickname: `Rower ${i}` } }));
+    const { id } = (await backend.control('POST', '/circles', { name: 'Rowers', type: 'Community', visibility: 'Public', members: [{ playerId: owner.playerId, role: 'Owner', identity: { id: 'id-Olga', nickname: 'Olga' } }, ...entries] })) as { id: string };
+    await signIn(owner);
+    renderAt(`/circle/${id}`);
+    await listed(50);
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await listed(61);
+    expect(has('Show more')).toBe(false);
+  });
+});
+
 describe('circle detail: chat with a member', () => {
   it('opens a conversation the talk area can open', async () => {
     const cast = await castOf('InviteOnly');
