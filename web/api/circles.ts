@@ -1,4 +1,4 @@
-import { countOf, fieldsOf, finiteOf, isRecord, recordOf, recordsWithIds, textOf, type Fields } from './answer.ts';
+import { countOf, fieldsOf, finiteOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
 import type { LocationSharing } from './connections.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, uploadPicture, utcInstant, utcInstantOrNull } from './request.ts';
@@ -248,7 +248,16 @@ function mapGroup(raw: CombinedGroup): CombinedGroup {
 }
 
 function mapCombinedMember(raw: CombinedMember): CombinedMember {
-  return { ...raw, joinedUtc: utcInstant(raw.joinedUtc), circles: raw.circles ?? [] };
+  const fields = raw as unknown as Fields;
+  const identity = identityOf(fields.identity);
+  const { identity: _identity, ...rest } = raw;
+  // The circles the person is in, by name: one without an id or a name says nothing.
+  const circles = recordsOf(fields.circles).flatMap((circle) => {
+    const id = textOf(circle, 'id');
+    const name = textOf(circle, 'name');
+    return id === null || name === null ? [] : [{ id, name, own: circle.own === true }];
+  });
+  return { ...rest, ...(identity === undefined ? {} : { identity }), joinedUtc: utcInstant(raw.joinedUtc), circles };
 }
 
 async function circleCall(path: string, token: string, method: 'GET' | 'POST' | 'PATCH' | 'DELETE' = 'GET', body?: unknown): Promise<Circle> {

@@ -164,6 +164,19 @@ describe('the combined circles screen', { timeout: 20_000 }, () => {
 });
 
 describe('the people of a combined group', { timeout: 20_000 }, () => {
+  it('shows people whose names and circles come as other types', async () => {
+    const items = [
+      { playerId: 'p1', identity: { id: 1, nickname: { text: 'Odd' } }, joinedUtc: 'later', circles: 'Smiths' },
+      { playerId: 'p2', identity: 'Cy', circles: [null, { id: 'c', name: null, own: 'yes' }, { id: 'd', name: 'Joneses', own: true }] },
+      { playerId: 'p3', identity: { id: 'i3', nickname: 'Dee' }, circles: { id: 'c' } },
+    ];
+    await backend.canned({ method: 'GET', path: MEMBERS_PATH, body: { items, nextCursor: null } });
+    showCombined('family');
+    await screen.findByText('Dee');
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|null|NaN/);
+  });
+
   it('draws a page of people at a time however many the backend sends', async () => {
     const items = Array.from({ length: 120 }, (_, i) => ({ playerId: `p${i}`, identity: { id: `ip${i}`, nickname: `Person ${i}` }, joinedUtc: '2026-01-01T00:00:00Z', circles: [] }));
     await backend.canned({ method: 'GET', path: MEMBERS_PATH, body: { items, nextCursor: null } });
