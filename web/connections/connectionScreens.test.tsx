@@ -347,6 +347,34 @@ describe('odd records from the backend', { timeout: 20_000 }, () => {
   });
 });
 
+describe('odd encounters from the backend', { timeout: 20_000 }, () => {
+  it('shows meetings whose circle, time, place and kind come as other types', async () => {
+    const id = await connect(ann, bo);
+    const odd = (n: number, fields: Record<string, unknown>) => ({
+      id: `e${n}`,
+      type: 'RealWorld',
+      status: 'Confirmed',
+      occurredUtc: '2026-01-02T10:00:00Z',
+      createdUtc: '2026-01-02T10:00:00Z',
+      myConfirmedUtc: '2026-01-02T10:00:00Z',
+      theirConfirmedUtc: '2026-01-02T10:00:00Z',
+      ...fields,
+    });
+    const items = [
+      odd(1, { circleName: { name: 'Book club' }, togetherSeconds: 'long', place: 'somewhere' }),
+      odd(2, { type: 7, status: { s: 1 }, circleName: 12, place: { precision: null } }),
+      odd(3, { status: 'Pending', myConfirmedUtc: 5, occurredUtc: null }),
+    ];
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}/encounters`, body: { items, nextCursor: null, trust: 'high' } });
+    show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Bo' });
+    await waitFor(async () => expect((await backend.requests()).some((r) => r.path.endsWith('/encounters'))).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|NaN/);
+  });
+});
+
 describe('blocking and reporting', { timeout: 20_000 }, () => {
   it('blocks, files the report and quotes its reference; the member moves to the blocked list', async () => {
     const id = await connect(ann, bo);
