@@ -150,4 +150,26 @@ describe('a failing backend', () => {
     await page.getByText('Degrees of separation').waitFor();
     expect(errors).toEqual([]);
   }, 60_000);
+
+  it.each(['unavailable', 'htmlOk'] as const)(
+    "says why the talk area and an identity's page cannot be shown while the identities cannot be had (%s), and shows them once they come",
+    async (kind) => {
+      // A first start on this device: only a placeholder identity until the backend's list comes.
+      await fail('GET', '/api/mobile/identities', kind);
+      const { page, errors } = await signedInPage('Tess');
+      for (const path of ['/identity/Tess-home', '/talk/sessions']) {
+        await page.goto(`${harness.pageOrigin}${path}`);
+        await page.getByText(FAILURE_TEXT).first().waitFor();
+        await noSpinnerStays(page);
+      }
+      await healed();
+      await page.getByRole('button', { name: 'Try again' }).click();
+      await page.getByText('No conversations yet.').waitFor();
+      await page.goto(`${harness.pageOrigin}/identity/Tess-home`);
+      await page.getByRole('textbox').first().waitFor();
+      expect(await page.getByText(FAILURE_TEXT).count()).toBe(0);
+      expect(errors).toEqual([]);
+    },
+    60_000,
+  );
 });

@@ -1,4 +1,4 @@
-import { fieldsOf, recordOf, recordsWithIds } from './answer.ts';
+import { countOf, fieldsOf, finiteOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
 import type { LocationSharing } from './connections.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
 import { apiPath, request, uploadPicture, utcInstant, utcInstantOrNull } from './request.ts';
@@ -127,18 +127,119 @@ export type CircleSharingChange = Partial<{
   allowConnecting: boolean;
 }>;
 
-export function mapCircle(raw: Circle): Circle {
+const SHARING_LEVELS: readonly string[] = ['Everyone', 'Connections', 'Nobody'];
+const SHARING_REGIMES: readonly string[] = ['Open', 'SetByCircle', 'ChosenByMember'];
+
+function levelOf(value: unknown): SharingLevel | null {
+  return typeof value === 'string' && SHARING_LEVELS.includes(value) ? (value as SharingLevel) : null;
+}
+
+function levelsOf(value: unknown): SharingLevel[] {
+  const levels = Array.isArray(value) ? value.map(levelOf) : [];
+  return [...new Set(levels.filter((level): level is SharingLevel => level !== null))];
+}
+
+/** What the member may share in the circle; without its regime and levels there is nothing to offer. */
+function sharingOf(value: unknown): CircleSharing | undefined {
+  if (!isRecord(value)) return undefined;
+  const circleLevel = levelOf(value.circleLevel);
+  const myLevel = levelOf(value.myLevel);
+  const regime = textOf(value, 'regime');
+  if (circleLevel === null || myLevel === null || regime === null || !SHARING_REGIMES.includes(regime)) return undefined;
   return {
-    ...raw,
+    ...(value as unknown as CircleSharing),
+    regime: regime as CircleSharing['regime'],
+    offered: levelsOf(value.offered),
+    circleLevel,
+    choices: levelsOf(value.choices),
+    myLevel,
+    locationAnyIdentity: value.locationAnyIdentity === true,
+    allowChat: value.allowChat === true,
+  };
+}
+
+function identityOf(value: unknown): CircleIdentity | undefined {
+  if (!isRecord(value)) return undefined;
+  const id = textOf(value, 'id');
+  return id === null ? undefined : { ...value, id, nickname: textOf(value, 'nickname') ?? '', imageUrl: textOf(value, 'imageUrl') };
+}
+
+function addressOf(value: unknown): CircleAddress | null {
+  if (!isRecord(value)) return null;
+  const part = (name: keyof CircleAddress) => textOf(value, name);
+  return {
+    recipient: part('recipient'),
+    line1: part('line1'),
+    line2: part('line2'),
+    postalCode: part('postalCode'),
+    city: part('city'),
+    region: part('region'),
+    countryCode: part('countryCode'),
+  };
+}
+
+function geoOf(value: unknown): CircleGeo | null {
+  if (!isRecord(value)) return null;
+  const latitude = finiteOf(value.latitude);
+  const longitude = finiteOf(value.longitude);
+  if (latitude === null || longitude === null) return null;
+  // A missing radius stays missing: the circle says it has a place without one.
+  return { ...value, latitude, longitude, radiusMeters: finiteOf(value.radiusMeters) as number };
+}
+
+/**
+ * A circle as the screens read it, field by field: a field of another type reads as missing
+ * (no text, no count, off), never as a value a screen would trip over.
+ */
+export function mapCircle(raw: Circle): Circle {
+  const fields = raw as unknown as Fields;
+  const role = textOf(fields, 'myRole');
+  const identity = identityOf(fields.myIdentity);
+  const sharing = sharingOf(fields.sharing);
+  const notifications = isRecord(fields.myNotifications)
+    ? { messages: fields.myNotifications.messages === true, calls: fields.myNotifications.calls === true }
+    : undefined;
+  const { myRole: _role, myIdentity: _identity, sharing: _sharing, myNotifications: _notifications, ...rest } = raw;
+  return {
+    ...rest,
+    name: typeof fields.name === 'string' ? fields.name : '',
+    imageUrl: textOf(fields, 'imageUrl'),
+    type: textOf(fields, 'type') ?? '',
+    typeDescription: textOf(fields, 'typeDescription'),
+    visibility: (textOf(fields, 'visibility') ?? '') as CircleVisibility,
+    description: textOf(fields, 'description'),
+    memberCount: countOf(fields.memberCount) ?? 0,
     createdUtc: utcInstant(raw.createdUtc),
     startsAt: utcInstantOrNull(raw.startsAt),
     endsAt: utcInstantOrNull(raw.endsAt),
+    isActive: fields.isActive === true,
+    address: addressOf(fields.address),
+    geo: geoOf(fields.geo),
+    locationJoinThreshold: finiteOf(fields.locationJoinThreshold) as number,
+    ownedByIdentityId: textOf(fields, 'ownedByIdentityId'),
+    ownedByIdentityName: textOf(fields, 'ownedByIdentityName'),
+    canManage: fields.canManage === true,
+    ...(role === null ? {} : { myRole: role as CircleRole }),
+    ...(identity === undefined ? {} : { myIdentity: identity }),
     joinedUtc: utcInstantOrNull(raw.joinedUtc),
+    notificationsOffered: fields.notificationsOffered === true,
+    ...(notifications === undefined ? {} : { myNotifications: notifications }),
+    introductionsOptIn: fields.introductionsOptIn === true,
+    ...(sharing === undefined ? {} : { sharing }),
   };
 }
 
 export function mapMember(raw: CircleMember): CircleMember {
-  return { ...raw, joinedUtc: utcInstant(raw.joinedUtc) };
+  const fields = raw as unknown as Fields;
+  const identity = identityOf(fields.identity);
+  const { identity: _identity, ...rest } = raw;
+  return {
+    ...rest,
+    role: (textOf(fields, 'role') ?? 'Member') as CircleRole,
+    isMe: fields.isMe === true,
+    ...(identity === undefined ? {} : { identity }),
+    joinedUtc: utcInstant(raw.joinedUtc),
+  };
 }
 
 function mapGroup(raw: CombinedGroup): CombinedGroup {
@@ -147,7 +248,16 @@ function mapGroup(raw: CombinedGroup): CombinedGroup {
 }
 
 function mapCombinedMember(raw: CombinedMember): CombinedMember {
-  return { ...raw, joinedUtc: utcInstant(raw.joinedUtc), circles: raw.circles ?? [] };
+  const fields = raw as unknown as Fields;
+  const identity = identityOf(fields.identity);
+  const { identity: _identity, ...rest } = raw;
+  // The circles the person is in, by name: one without an id or a name says nothing.
+  const circles = recordsOf(fields.circles).flatMap((circle) => {
+    const id = textOf(circle, 'id');
+    const name = textOf(circle, 'name');
+    return id === null || name === null ? [] : [{ id, name, own: circle.own === true }];
+  });
+  return { ...rest, ...(identity === undefined ? {} : { identity }), joinedUtc: utcInstant(raw.joinedUtc), circles };
 }
 
 async function circleCall(path: string, token: string, method: 'GET' | 'POST' | 'PATCH' | 'DELETE' = 'GET', body?: unknown): Promise<Circle> {

@@ -1,4 +1,4 @@
-import { recordOf } from './answer.ts';
+import { finiteOf, isRecord, recordOf, textOf, type Fields } from './answer.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
 
 export type EncounterStatus = 'Pending' | 'Confirmed' | 'Expired' | 'Rejected';
@@ -29,13 +29,27 @@ export type NewEncounter =
   | { connectionId: string; type: string; circleId: string | null }
   | { connectionId: string; type: string; source: string };
 
+/**
+ * A meeting as the screens read it, field by field: a circle name, a time together or a place
+ * of another type reads as none, never as a value a sentence would trip over.
+ */
 export function mapEncounter(raw: Encounter): Encounter {
+  const fields: Fields = raw;
+  const { circleName: _circle, togetherSeconds: _together, place: _place, ...rest } = raw;
+  const circleName = textOf(fields, 'circleName');
+  const togetherSeconds = finiteOf(fields.togetherSeconds);
+  const place = isRecord(fields.place) && typeof fields.place.precision === 'string' ? (fields.place as EncounterPlace) : null;
   return {
-    ...raw,
-    occurredUtc: utcInstant(raw.occurredUtc),
-    createdUtc: utcInstant(raw.createdUtc),
-    myConfirmedUtc: utcInstantOrNull(raw.myConfirmedUtc),
-    theirConfirmedUtc: utcInstantOrNull(raw.theirConfirmedUtc),
+    ...rest,
+    type: textOf(fields, 'type') ?? '',
+    status: textOf(fields, 'status') ?? '',
+    occurredUtc: utcInstant(textOf(fields, 'occurredUtc') ?? ''),
+    createdUtc: utcInstant(textOf(fields, 'createdUtc') ?? ''),
+    myConfirmedUtc: utcInstantOrNull(textOf(fields, 'myConfirmedUtc')),
+    theirConfirmedUtc: utcInstantOrNull(textOf(fields, 'theirConfirmedUtc')),
+    ...(circleName === null ? {} : { circleName }),
+    ...(togetherSeconds === null ? {} : { togetherSeconds }),
+    ...(place === null ? {} : { place }),
   };
 }
 

@@ -26,6 +26,6 @@ describe('the introductions API', () => {
     expect(await runIntroductionsNow(player.token, 'c1')).toBeNull();
 
     await backend.canned({ method: 'GET', path: '/api/mobile/introductions/i1', body: { id: 'i1', others: [null, { playerId: 'p' }] } });
-    expect((await fetchIntroduction(player.token, 'i1')).others).toEqual([{ playerId: 'p' }]);
+    expect((await fetchIntroduction(player.token, 'i1')).others).toEqual([{ playerId: 'p', identity: null, accepted: false }]);
   });
 });

@@ -1,4 +1,4 @@
-import { isRecord, recordOf, recordsOf, recordsWithIds } from './answer.ts';
+import { countOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
 import { apiPath, request } from './request.ts';
 
 export type IntroductionChannel = 'Any' | 'Chat' | 'Voice' | 'Video' | 'VR' | 'RealLife';
@@ -81,16 +81,48 @@ function stateOf(answer: unknown): CircleIntroductions {
   const mine = recordOrNull<IntroductionSummary>(raw.mine);
   return {
     ...raw,
-    mine: mine ? { ...mine, others: recordsOf<IntroducedPerson>(mine.others) } : null,
+    mine: mine ? { ...mine, others: peopleOf(mine.others) } : null,
     plan: recordOrNull<IntroductionPlan>(raw.plan),
     currentRound: recordOrNull<IntroductionRound>(raw.currentRound),
     pastRounds: recordsOf<PastIntroductionRound>(raw.pastRounds),
   };
 }
 
+/**
+ * The people of an introduction, field by field: an entry without its player is left out,
+ * and a name or picture of another type reads as none.
+ */
+function peopleOf(value: unknown): IntroducedPerson[] {
+  return recordsOf(value).flatMap((entry) => {
+    const playerId = textOf(entry, 'playerId');
+    if (playerId === null) return [];
+    const identity = isRecord(entry.identity) ? entry.identity : null;
+    const identityId = identity === null ? null : textOf(identity, 'id');
+    return [
+      {
+        playerId,
+        identity:
+          identity === null || identityId === null
+            ? null
+            : { id: identityId, nickname: textOf(identity, 'nickname') ?? '', imageUrl: textOf(identity, 'imageUrl') },
+        accepted: entry.accepted === true,
+      },
+    ];
+  });
+}
+
 function introductionOf(answer: unknown): Introduction {
   const raw = recordOf<Introduction>(answer, 'an introduction');
-  return { ...raw, others: recordsOf<IntroducedPerson>(raw.others) };
+  const fields = raw as unknown as Record<string, unknown>;
+  return {
+    ...raw,
+    circleName: textOf(fields, 'circleName'),
+    status: textOf(fields, 'status') ?? '',
+    channel: textOf(fields, 'channel') ?? '',
+    acceptedByMe: fields.acceptedByMe === true,
+    priorEncounters: countOf(fields.priorEncounters) ?? 0,
+    others: peopleOf(raw.others),
+  };
 }
 
 export async function fetchCircleIntroductions(token: string, circleId: string): Promise<CircleIntroductions> {

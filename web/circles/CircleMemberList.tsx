@@ -1,7 +1,8 @@
 import type { Circle, CircleMember } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { Colors, FailureText, IdentityAvatar, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { Colors, FailureText, IdentityAvatar, OPButton, OPText, Spinner, useShownWindow } from '../ui/index.ts';
+import { PAGE_SIZE } from '../state/playerList.ts';
 import { memberActions, roleText, type MemberAction } from './memberRules.ts';
 import type { CircleMembers } from './useCircleMembers.ts';
 import styles from './Circles.module.css';
@@ -21,6 +22,13 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
   const { t } = useTranslation();
   const busy = actions.isBusy();
   const memberError = failedMember === null ? null : actions.errorOf(failedMember);
+  // The backend may send any number of members in one answer: a page of rows is drawn at a time.
+  const rows = useShownWindow(members.items, PAGE_SIZE);
+  const showMore = () => {
+    // Rows already here first; a page asked for shows whole once it is in.
+    rows.more();
+    if (rows.hidden === 0) members.showMore();
+  };
   return (
     <section className={styles.section}>
       <OPText variant="heading">{t('app.circles.detail.whoIsHere')}</OPText>
@@ -32,7 +40,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
         )
       ) : (
         <div role="list" aria-label={t('app.circles.detail.whoIsHere')} className={styles.section}>
-        {members.items.map((member) => {
+        {(rows.shown ?? []).map((member) => {
           const name = member.identity?.nickname || t('app.circles.detail.member');
           const role = roleText(member.role, t);
           const rowActions = memberActions(circle, member);
@@ -78,8 +86,8 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
         </div>
       )}
       <FailureText text={memberError} />
-      {members.items !== null && members.nextCursor !== null ? (
-        <OPButton variant="ghost" label={t('app.circles.showMore')} loading={members.loadingMore} onPress={members.showMore} />
+      {members.items !== null && (members.nextCursor !== null || rows.hidden > 0) ? (
+        <OPButton variant="ghost" label={t('app.circles.showMore')} loading={members.loadingMore} onPress={showMore} />
       ) : null}
       {members.items !== null ? <FailureText text={members.error} /> : null}
     </section>

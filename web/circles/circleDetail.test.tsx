@@ -160,6 +160,43 @@ describe('circle detail: member actions under their key', () => {
   });
 });
 
+describe('circle detail: a member list larger than a page', () => {
+  it('draws a page of members at a time however many the backend sends', async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.member);
+    const items = Array.from({ length: 120 }, (_, i) => ({
+      playerId: `p-${i}`,
+      identity: { id: `i-${i}`, nickname: `Rower ${i}` },
+      role: 'Member',
+      isMe: false,
+      joinedUtc: '2026-01-01T00:00:00Z',
+    }));
+    const path = `/api/mobile/circles/${cast.circleId}/members`;
+    await backend.canned({ method: 'GET', path, body: { items, nextCursor: null } });
+    renderAt(`/circle/${cast.circleId}`);
+    await listed(50);
+    const asked = (await backend.requests()).filter((r) => r.path === path).length;
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await listed(100);
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await listed(120);
+    expect(has('Show more')).toBe(false);
+    expect((await backend.requests()).filter((r) => r.path === path).length).toBe(asked);
+  });
+
+  it('shows the next page of members whole once it is in', async () => {
+    const owner = await backend.createPlayer({ nickname: 'Olga' });
+    const entries = Array.from({ length: 60 }, (_, i) => ({ playerId: `p-${i}`, role: 'Member', identity: { id: `i-${i}`, nickname: `Rower ${i}` } }));
+    const { id } = (await backend.control('POST', '/circles', { name: 'Rowers', type: 'Community', visibility: 'Public', members: [{ playerId: owner.playerId, role: 'Owner', identity: { id: 'id-Olga', nickname: 'Olga' } }, ...entries] })) as { id: string };
+    await signIn(owner);
+    renderAt(`/circle/${id}`);
+    await listed(50);
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await listed(61);
+    expect(has('Show more')).toBe(false);
+  });
+});
+
 describe('circle detail: chat with a member', () => {
   it('opens a conversation the talk area can open', async () => {
     const cast = await castOf('InviteOnly');
@@ -225,6 +262,40 @@ describe('circle detail: records the backend words oddly', () => {
     await new Promise((resolve) => setTimeout(resolve, 200));
     expect(screen.queryByRole('alert')).toBeNull();
     expect((await backend.requests()).filter((r) => r.path.endsWith('/members'))).toEqual([]);
+  });
+
+  it.each([
+    ['no visibility', { visibility: null }],
+    ['a visibility that is no text', { visibility: { level: 'Public' } }],
+    ['a visibility newer than this client', { visibility: 'Secret' }],
+    ['texts and counts of other types', { type: 7, typeDescription: ['x'], description: { text: 'x' }, memberCount: 'many', imageUrl: 5 }],
+  ])('shows a circle with %s, without a raw text key', async (_case, fields) => {
+    await visitorSees(fields);
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(screen.queryByText(/app\.circles|undefined|NaN|\[object/)).toBeNull();
+  });
+
+  it("shows a member's circle whose sharing levels and identity are words of other types", async () => {
+    const cast = await castOf('Public');
+    await signIn(cast.member);
+    const body = {
+      id: cast.circleId,
+      name: 'Rowers',
+      type: 'Community',
+      visibility: 'Public',
+      memberCount: 3,
+      createdUtc: '2026-01-01T00:00:00Z',
+      canManage: false,
+      myRole: 'Member',
+      myIdentity: { id: 'id-Mina', nickname: null },
+      sharing: { regime: 'ChosenByMember', offered: [null, 'Everyone'], circleLevel: 'Everyone', choices: [null, 'Everyone', 'Secret', 'Nobody'], myLevel: 'Everyone', location: 'None' },
+    };
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${cast.circleId}`, body });
+    renderAt(`/circle/${cast.circleId}`);
+    await screen.findByText('Rowers', {}, { timeout: 10_000 });
+    await screen.findByText('Who is here', {}, { timeout: 10_000 });
+    expect(screen.queryByText(/app\.sharing|app\.circles|undefined|\[object/)).toBeNull();
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
   });
 
   it('says a place without its radius has a place, without a number', async () => {

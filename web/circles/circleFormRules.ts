@@ -63,11 +63,11 @@ export function draftOf(existing?: Circle | null): CircleDraft {
   const address = Object.fromEntries(ADDRESS_FIELDS.map((field) => [field, text(existing?.address?.[field])])) as Record<AddressField, string>;
   return {
     name: text(existing?.name),
-    type: existing?.type ?? 'FriendGroup',
+    type: existing?.type || 'FriendGroup',
     typeDescription: text(existing?.typeDescription),
     address,
     ownedByIdentityId: existing?.ownedByIdentityId ?? null,
-    visibility: existing?.visibility ?? 'InviteOnly',
+    visibility: existing?.visibility || 'InviteOnly',
     description: text(existing?.description),
     startsAt: formatLocalDate(existing?.startsAt),
     endsAt: formatLocalDate(existing?.endsAt),

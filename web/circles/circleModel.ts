@@ -33,6 +33,14 @@ export function visibilityKey(visibility: CircleVisibility | string): string {
   return `app.circles.visibility.${keySegment(visibility)}`;
 }
 
+/** The text of a circle's visibility; one this client has no text for is left unsaid. */
+export function visibilityLabel(visibility: string | null, t: (key: string) => string): string {
+  if (visibility === null || !/^[A-Za-z]+$/.test(visibility)) return '';
+  const key = visibilityKey(visibility);
+  const text = t(key);
+  return text === key ? '' : text;
+}
+
 export function shelfKey(shelf: Shelf): string {
   return `app.circles.shelves.${shelf}`;
 }

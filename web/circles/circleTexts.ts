@@ -2,7 +2,7 @@ import type { Circle } from '../api/circles.ts';
 import { formatDate } from '../api/time.ts';
 import { inSentence } from '../i18n/index.ts';
 import { roleText } from './memberRules.ts';
-import { circleTypeLabel, visibilityKey, type Translate } from './circleModel.ts';
+import { circleTypeLabel, visibilityLabel, type Translate } from './circleModel.ts';
 
 export function memberCountText(count: number, t: Translate): string {
   return count === 1 ? t('app.circles.memberOne') : t('app.circles.members', { count });
@@ -22,7 +22,7 @@ export function circleCaption(circle: Circle, t: Translate, locale: string): str
  */
 export function circleDetailCaption(circle: Pick<Circle, 'type' | 'typeDescription' | 'visibility' | 'memberCount'>, t: Translate): string {
   const kind = circle.type === 'Other' && circle.typeDescription ? inSentence(circle.typeDescription) : circleTypeLabel(circle.type, t);
-  return [kind, t(visibilityKey(circle.visibility)), memberCountText(circle.memberCount ?? 0, t)].filter((part) => part !== '').join(' · ');
+  return [kind, visibilityLabel(circle.visibility, t), memberCountText(circle.memberCount ?? 0, t)].filter((part) => part !== '').join(' · ');
 }
 
 /**

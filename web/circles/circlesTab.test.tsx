@@ -146,4 +146,29 @@ describe('the circles tab', { timeout: 20_000 }, () => {
     expect(await screen.findByText('Circles are resting')).toBeTruthy();
     expect(screen.getByText('Ours')).toBeTruthy();
   });
+
+  it('draws a page of circles at a time however many the backend sends', async () => {
+    const items = Array.from({ length: 120 }, (_, i) => ({
+      id: `circle-${i}`,
+      name: `Circle ${i}`,
+      type: 'FriendGroup',
+      visibility: 'InviteOnly',
+      memberCount: 2,
+      myRole: 'Member',
+      createdUtc: '2026-01-01T00:00:00Z',
+    }));
+    await backend.canned({ method: 'GET', path: '/api/mobile/circles', body: { items, nextCursor: null } });
+    actAs([identity('ia', 'Ann')], identity('ia', 'Ann'));
+    showTab();
+    await screen.findByText('Circle 0');
+    const drawn = () => screen.queryAllByText(/^Circle \d+$/).length;
+    expect(drawn()).toBe(50);
+    const asked = (await backend.requests()).filter((c) => c.path === '/api/mobile/circles').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await waitFor(() => expect(drawn()).toBe(100));
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await waitFor(() => expect(drawn()).toBe(120));
+    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect((await backend.requests()).filter((c) => c.path === '/api/mobile/circles').length).toBe(asked);
+  });
 });

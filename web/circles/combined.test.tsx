@@ -164,6 +164,35 @@ describe('the combined circles screen', { timeout: 20_000 }, () => {
 });
 
 describe('the people of a combined group', { timeout: 20_000 }, () => {
+  it('shows people whose names and circles come as other types', async () => {
+    const items = [
+      { playerId: 'p1', identity: { id: 1, nickname: { text: 'Odd' } }, joinedUtc: 'later', circles: 'Smiths' },
+      { playerId: 'p2', identity: 'Cy', circles: [null, { id: 'c', name: null, own: 'yes' }, { id: 'd', name: 'Joneses', own: true }] },
+      { playerId: 'p3', identity: { id: 'i3', nickname: 'Dee' }, circles: { id: 'c' } },
+    ];
+    await backend.canned({ method: 'GET', path: MEMBERS_PATH, body: { items, nextCursor: null } });
+    showCombined('family');
+    await screen.findByText('Dee');
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|null|NaN/);
+  });
+
+  it('draws a page of people at a time however many the backend sends', async () => {
+    const items = Array.from({ length: 120 }, (_, i) => ({ playerId: `p${i}`, identity: { id: `ip${i}`, nickname: `Person ${i}` }, joinedUtc: '2026-01-01T00:00:00Z', circles: [] }));
+    await backend.canned({ method: 'GET', path: MEMBERS_PATH, body: { items, nextCursor: null } });
+    showCombined('family');
+    await screen.findByText('Person 0');
+    const drawn = () => screen.queryAllByText(/^Person \d+$/).length;
+    expect(drawn()).toBe(50);
+    const asked = (await backend.requests()).filter((c) => c.path === MEMBERS_PATH).length;
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await waitFor(() => expect(drawn()).toBe(100));
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    await waitFor(() => expect(drawn()).toBe(120));
+    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect((await backend.requests()).filter((c) => c.path === MEMBERS_PATH).length).toBe(asked);
+  });
+
   const late = { playerId: 'late', identity: { id: 'il', nickname: 'Late' }, joinedUtc: '2026-01-01T00:00:00Z', circles: [] };
 
   it('drops the answer for a list that was replaced', async () => {

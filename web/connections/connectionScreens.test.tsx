@@ -166,6 +166,35 @@ describe('the connections tab', { timeout: 20_000 }, () => {
   });
 });
 
+describe('a connections list larger than a page', { timeout: 20_000 }, () => {
+  it('draws a page of rows at a time however many the backend sends, waiting requests first', async () => {
+    const row = (i: number, status: string) => ({
+      id: `c-${status}-${i}`,
+      status,
+      initiatedByMe: false,
+      blockedByMe: false,
+      otherPlayerId: `p-${status}-${i}`,
+      other: { id: `i-${status}-${i}`, nickname: `${status} ${i}` },
+      createdUtc: '2026-01-01T00:00:00Z',
+      updatedUtc: '2026-01-01T00:00:00Z',
+    });
+    // A backend that sends all it has in one answer, whatever the page size asked for.
+    const items = [...Array.from({ length: 110 }, (_, i) => row(i, 'Accepted')), row(0, 'Pending')];
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', body: { items, nextCursor: null } });
+    show('/connections');
+    await screen.findByText('Pending 0');
+    const drawn = () => screen.getAllByTestId('connection-row').length;
+    expect(drawn()).toBe(50);
+    const asked = (await calls('GET', '/api/mobile/connections')).length;
+    press('Show more');
+    await waitFor(() => expect(drawn()).toBe(100));
+    press('Show more');
+    await waitFor(() => expect(drawn()).toBe(111));
+    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect((await calls('GET', '/api/mobile/connections')).length).toBe(asked);
+  });
+});
+
 describe('the connection detail', { timeout: 20_000 }, () => {
   it('records a meeting at a shared circle, and the other side confirms it', async () => {
     const id = await connect(ann, bo);
@@ -315,6 +344,34 @@ describe('odd records from the backend', { timeout: 20_000 }, () => {
 
     show(`/connection/${id}/history`);
     expect((await screen.findByTestId('history-event')).firstChild?.textContent).toBe('Bo met Ann');
+  });
+});
+
+describe('odd encounters from the backend', { timeout: 20_000 }, () => {
+  it('shows meetings whose circle, time, place and kind come as other types', async () => {
+    const id = await connect(ann, bo);
+    const odd = (n: number, fields: Record<string, unknown>) => ({
+      id: `e${n}`,
+      type: 'RealWorld',
+      status: 'Confirmed',
+      occurredUtc: '2026-01-02T10:00:00Z',
+      createdUtc: '2026-01-02T10:00:00Z',
+      myConfirmedUtc: '2026-01-02T10:00:00Z',
+      theirConfirmedUtc: '2026-01-02T10:00:00Z',
+      ...fields,
+    });
+    const items = [
+      odd(1, { circleName: { name: 'Book club' }, togetherSeconds: 'long', place: 'somewhere' }),
+      odd(2, { type: 7, status: { s: 1 }, circleName: 12, place: { precision: null } }),
+      odd(3, { status: 'Pending', myConfirmedUtc: 5, occurredUtc: null }),
+    ];
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}/encounters`, body: { items, nextCursor: null, trust: 'high' } });
+    show(`/connection/${id}`);
+    await screen.findByRole('heading', { name: 'Bo' });
+    await waitFor(async () => expect((await backend.requests()).some((r) => r.path.endsWith('/encounters'))).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|NaN/);
   });
 });
 

@@ -60,6 +60,9 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
 
   const load = async (after: string | null) => {
     if (!token || (after !== null && pageInFlight.current === after)) return;
+    // While the first page is loaded again, a further page of the list it replaces would be
+    // added to the old rows and keep the refreshed ones out.
+    if (after !== null && list.loading) return;
     if (after !== null) pageInFlight.current = after;
     const ticket = guard.take();
     if (after === null) setList((s) => ({ ...s, loading: true }));

@@ -266,4 +266,20 @@ describe('a match between two members', () => {
     expect(await screen.findByText('Nothing open right now.')).toBeTruthy();
     expect(screen.queryByRole('button', { name: /Eve/ })).toBeNull();
   });
+
+  it('keeps to the refreshed list when "Show more" is pressed while the refresh is on its way', async () => {
+    const person = (id: string, nickname: string) => ({ id, state: 'Open', other: { id, nickname }, otherPlayerId: `p-${id}`, strength: 60, contextKind: 'Nearby' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', 'Cy')], nextCursor: 'c1' }, times: 1 });
+    showAt('/orvantance/open', ann);
+    await screen.findByRole('button', { name: /Cy/ });
+    // The refresh answers late; a further page of the old list would answer at once.
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m3', 'Eve')], nextCursor: null }, delay: 400, times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m2', 'Dee')], nextCursor: null }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    expect(await screen.findByRole('button', { name: /Eve/ }, { timeout: 5000 })).toBeTruthy();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(screen.queryByRole('button', { name: /Cy/ })).toBeNull();
+    expect(screen.queryByRole('button', { name: /Dee/ })).toBeNull();
+  });
 });

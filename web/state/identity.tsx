@@ -73,12 +73,18 @@ export interface IdentityStore {
   refreshStatus(): Promise<void>;
   /** The last status fetch failed for want of a connection. */
   offline: boolean;
+  /** Why the last status fetch failed, while it is the last word on the status; null otherwise. */
+  statusFailure: unknown;
   addIdentity(name: string): Promise<Identity>;
   selectIdentity(id: string): void;
   setProximity(id: string, enabled: boolean): Promise<void>;
   renameIdentity(id: string, name: string): Promise<void>;
   removeIdentity(id: string): Promise<void>;
   syncIdentities(): Promise<void>;
+  /** Why the last fetch of the backend's identity list failed; null once it answered, and while it is on its way. */
+  syncFailure: unknown;
+  /** The backend's identity list has come for the sign-in session in force. */
+  synced: boolean;
   setIdentityImage(id: string, uri: string): Promise<void>;
   removeIdentityImage(id: string): Promise<void>;
   setCredentials(email: string, password: string): Promise<ClaimResult>;
@@ -111,6 +117,10 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const [ready, setReady] = useState(false);
   const [accountStatus, setAccountStatus] = useState<AccountStatus | null>(null);
   const [offline, setOffline] = useState(false);
+  const [statusFailure, setStatusFailure] = useState<unknown>(null);
+  const [syncFailure, setSyncFailure] = useState<unknown>(null);
+  // The token whose session the backend's list last came for.
+  const [syncedFor, setSyncedFor] = useState<string | null>(null);
   const stateRef = useRef(state);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -160,14 +170,17 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     const held = tokenRef.current;
     if (!held) return;
     const ticket = syncGuard.take();
+    setSyncFailure(null);
     try {
       const list = (await fetchIdentities(held)).map((identity) => fromServer(identity));
       // An answer for a session that has since ended must not bring its list back.
       if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, list);
       if (next !== stateRef.current) commit(next);
-    } catch {
-      // The list on screen stays.
+      setSyncedFor(held);
+    } catch (error) {
+      // The list on screen stays; screens that cannot do without the backend's list say why.
+      if (ticket.applicable) setSyncFailure(error);
     }
   }, [commit, syncGuard]);
 
@@ -178,6 +191,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const refreshStatus = useCallback(async () => {
     // A newer run, a new token or a log-out makes this run's answers stale.
     const ticket = statusGuard.take();
+    setStatusFailure(null);
     const stored = parseStatus(await loadAccountStatus());
     if (!ticket.latest) return;
     if (stored) setAccountStatus(stored);
@@ -188,10 +202,12 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       if (!ticket.latest) return;
       setAccountStatus(answer);
       setOffline(false);
+      setStatusFailure(null);
       await saveAccountStatus(JSON.stringify(answer));
     } catch (error) {
       if (!ticket.latest) return;
       setOffline(isApiError(error) && (error.kind === 'network' || error.kind === 'timeout'));
+      setStatusFailure(error);
     }
   }, [statusGuard]);
 
@@ -316,10 +332,13 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       accountStatus,
       refreshStatus,
       offline,
+      statusFailure,
       syncIdentities,
+      syncFailure,
+      synced: syncedFor !== null && syncedFor === token,
       ...operations,
     };
-  }, [ready, state, accountStatus, offline, refreshStatus, syncIdentities, operations]);
+  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, syncFailure, syncedFor, token, operations]);
 
   return <IdentityContext.Provider value={value}>{children}</IdentityContext.Provider>;
 }

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { storedErrorText } from '../api/errorText.ts';
+import { errorText, storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { Talk } from './talk.tsx';
 import { BackButton, Colors, FailureText, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
@@ -16,6 +16,22 @@ export function TalkConnecting() {
       <div className={styles.centred}>
         <Spinner color={Colors.textSecondary} />
       </div>
+    </GroundScreen>
+  );
+}
+
+/**
+ * The member's identities could not be had from the backend, and without one of them no
+ * connection can be asked for: why, and a way to ask for them again.
+ */
+export function TalkWithoutIdentity({ failure, retry }: { failure: unknown; retry: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <GroundScreen>
+      <BackButton fallbackHref="/" />
+      <TalkFailure text={errorText(failure)} detail={null}>
+        <OPButton variant="secondary" compact label={t('app.talk.retry')} onPress={retry} />
+      </TalkFailure>
     </GroundScreen>
   );
 }

@@ -10,8 +10,12 @@ vi.setConfig({ testTimeout: 30_000 });
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
 vi.mock('./talk.tsx', () => ({ useTalk: () => talk.current }));
+const identity = vi.hoisted(() => ({ syncFailure: null as unknown, syncIdentities: (() => Promise.resolve()) as () => Promise<void> }));
+vi.mock('../state/identity.tsx', () => ({ useIdentity: () => identity }));
 
-function show(over: Partial<Talk>, path = '/talk/pick') {
+function show(over: Partial<Talk>, path = '/talk/pick', syncFailure: unknown = null) {
+  identity.syncFailure = syncFailure;
+  identity.syncIdentities = vi.fn(() => Promise.resolve());
   const sdk = createFakeTalkSdk();
   talk.current = { status: 'idle', error: null, chatClient: null, videoClient: null, userId: null, videoSupported: false, sdk: null, eligible: true, settling: false, connect: vi.fn(), retry: vi.fn(), ...over };
   if (over.chatClient === undefined && over.status === 'connected') talk.current = { ...talk.current, sdk, chatClient: sdk.chatClient('k') };
@@ -49,6 +53,15 @@ describe('talk layout', () => {
     }
     // What stands in for the screens is no dead end: connecting can take many seconds.
     if (!picker) expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
+  });
+
+  it('says why while settling on a placeholder whose identity list failed, and asks for the list again', () => {
+    show({ eligible: false, settling: true }, '/talk/sessions', new TypeError('Failed to fetch'));
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe('Something went wrong. Please try again.');
+    screen.getByRole('button', { name: 'Try again' }).click();
+    expect(identity.syncIdentities).toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'Back' })).toBeTruthy();
   });
 
   it.each([

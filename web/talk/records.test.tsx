@@ -128,18 +128,43 @@ describe('record view', () => {
   });
 });
 
+function showList() {
+  return render(
+    <I18nProvider>
+      <MemoryRouter initialEntries={['/talk/sessions']}>
+        <SessionsList />
+      </MemoryRouter>
+    </I18nProvider>,
+  );
+}
+
 describe('records list', () => {
+  it('draws a page of records at a time however many the backend sends', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    await endedRecord(player);
+    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+    const items = Array.from({ length: 120 }, (_, i) => ({ ...answer.items[0], id: `record-${i}`, name: `Record ${i}` }));
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items, nextCursor: null } });
+    showList();
+    await screen.findByText('Record 0');
+    const drawn = () => screen.queryAllByText(/^Record \d+$/).length;
+    // A page of the list is 30 records.
+    expect(drawn()).toBe(30);
+    const asked = (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').length;
+    for (const expected of [60, 90, 120]) {
+      fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+      await waitFor(() => expect(drawn()).toBe(expected));
+    }
+    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect((await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').length).toBe(asked);
+  });
+
   it('sends modes only when not all are chosen, and keeps the list when a reload fails', async () => {
     const player = await backend.createPlayer({ nickname: 'alice' });
     auth.token = player.token;
     await endedRecord(player);
-    render(
-      <I18nProvider>
-        <MemoryRouter initialEntries={['/talk/sessions']}>
-          <SessionsList />
-        </MemoryRouter>
-      </I18nProvider>,
-    );
+    showList();
     await screen.findByText('Untitled conversation');
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', status: 500, body: { error: 'down' }, times: 1 });
     fireEvent.click(screen.getByRole('button', { name: 'Voice' }));

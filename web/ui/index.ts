@@ -35,7 +35,7 @@ export { ScreenHeader, type ScreenHeaderProps } from './ScreenHeader.tsx';
 export { GroundScreen, KeyboardScreen, type Edge, type GroundScreenProps, type KeyboardScreenProps } from './GroundScreen.tsx';
 export { KeyboardSheet, type KeyboardSheetProps } from './KeyboardSheet.tsx';
 export { useModalLayer } from './modalLayer.ts';
-export { useShownWindow, type ShownWindow } from './shownWindow.ts';
+export { useShownGroups, useShownWindow, type ShownGroups, type ShownWindow } from './shownWindow.ts';
 export { useWindowSize, type WindowSize } from './useWindowSize.ts';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
 export { Chip, type ChipKind, type ChipProps } from './Chip.tsx';

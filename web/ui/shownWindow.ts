@@ -30,3 +30,30 @@ export function useShownWindow<T>(items: readonly T[] | null, step: number, rese
     more: () => setSize((current) => current + step),
   };
 }
+
+export interface ShownGroups<G> {
+  /** The groups with the rows to draw, in order; a group left without rows is left out. */
+  groups: G[];
+  hidden: number;
+  more(): void;
+}
+
+/**
+ * The same window over a list drawn in groups (sections, shelves): the first rows in the order
+ * the groups show them.
+ */
+export function useShownGroups<G, T>(
+  groups: readonly G[],
+  rowsOf: (group: G) => readonly T[],
+  withRows: (group: G, rows: T[]) => G,
+  step: number,
+): ShownGroups<G> {
+  const window = useShownWindow(groups.flatMap(rowsOf), step);
+  let left = window.shown?.length ?? 0;
+  const shown = groups.flatMap((group) => {
+    const rows = rowsOf(group).slice(0, left);
+    left -= rows.length;
+    return rows.length > 0 ? [withRows(group, rows)] : [];
+  });
+  return { groups: shown, hidden: window.hidden, more: window.more };
+}

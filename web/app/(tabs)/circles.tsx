@@ -10,7 +10,8 @@ import { useTranslation } from '../../i18n/index.ts';
 import { shelfKey } from '../../circles/circleModel.ts';
 import { useCircles } from '../../circles/circles.tsx';
 import { useIdentity } from '../../state/identity.tsx';
-import { FailureText, HelpButton, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice } from '../../ui/index.ts';
+import { FailureText, HelpButton, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice, useShownGroups } from '../../ui/index.ts';
+import { PAGE_SIZE } from '../../state/playerList.ts';
 
 /** The member's circles on shelves, the places they seem to be at and the combined groups. */
 export default function CirclesTabScreen() {
@@ -26,7 +27,11 @@ export default function CirclesTabScreen() {
     return () => clearTimeout(timer);
   }, [refresh]);
 
-  const shelves = shelveCircles(items, absorbedIds, combined);
+  const allShelves = shelveCircles(items, absorbedIds, combined);
+  // The list holds whatever the backend sent, which may be any number of circles: a page of
+  // them is drawn at a time.
+  const cards = useShownGroups(allShelves, (shelf) => shelf.entries, (shelf, entries) => ({ ...shelf, entries }), PAGE_SIZE);
+  const shelves = cards.groups;
   const busyRefreshing = refreshing && ready;
 
   return (
@@ -55,7 +60,7 @@ export default function CirclesTabScreen() {
           </section>
         ) : null}
 
-        {ready && shelves.length === 0 && !refreshing ? (
+        {ready && allShelves.length === 0 && !refreshing ? (
           <OPText tone="secondary">{t('app.circles.empty')}</OPText>
         ) : null}
 
@@ -77,8 +82,13 @@ export default function CirclesTabScreen() {
           );
         })}
 
-        {hasMore ? (
-          <OPButton variant="ghost" label={t('app.circles.showMore')} loading={loadingMore} onPress={() => void loadMore().catch(() => undefined)} />
+        {hasMore || cards.hidden > 0 ? (
+          <OPButton
+            variant="ghost"
+            label={t('app.circles.showMore')}
+            loading={loadingMore}
+            onPress={() => (cards.hidden > 0 ? cards.more() : void loadMore().then(cards.more, () => undefined))}
+          />
         ) : null}
         <OPButton variant="secondary" label={t('app.circles.newCircle')} disabled={!canWrite} onPress={() => void navigate('/circle/create')} />
       </div>

@@ -9,7 +9,8 @@ import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useConnections } from '../../connections/connections.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { FailureText, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice } from '../../ui/index.ts';
+import { FailureText, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice, useShownGroups } from '../../ui/index.ts';
+import { PAGE_SIZE } from '../../state/playerList.ts';
 import styles from '../../connections/Connections.module.css';
 
 export default function ConnectionsTabScreen() {
@@ -31,7 +32,11 @@ export default function ConnectionsTabScreen() {
     return () => clearTimeout(timer);
   }, [refresh]);
 
-  const sections = sectionsOf(store.items);
+  const allSections = sectionsOf(store.items);
+  // The list holds whatever the backend sent, which may be any number of rows: a page of them
+  // is drawn at a time.
+  const rows = useShownGroups(allSections, (section) => section.items, (section, items) => ({ ...section, items }), PAGE_SIZE);
+  const sections = rows.groups;
   const rowError = lastKey ? actions.errorOf(lastKey) : null;
   const errorLine = rowError ?? (store.error ? storedErrorText(store.error, t) : null);
 
@@ -79,7 +84,7 @@ export default function ConnectionsTabScreen() {
         ) : null}
       </section>
 
-      {store.ready && sections.length === 0 && !store.refreshing ? (
+      {store.ready && allSections.length === 0 && !store.refreshing ? (
         <OPText tone="secondary">{t('app.connections.empty')}</OPText>
       ) : null}
 
@@ -103,8 +108,13 @@ export default function ConnectionsTabScreen() {
         </section>
       ))}
 
-      {store.hasMore ? (
-        <OPButton variant="ghost" label={t('app.connections.showMore')} loading={store.loadingMore} onPress={() => void store.loadMore().catch(() => undefined)} />
+      {store.hasMore || rows.hidden > 0 ? (
+        <OPButton
+          variant="ghost"
+          label={t('app.connections.showMore')}
+          loading={store.loadingMore}
+          onPress={() => (rows.hidden > 0 ? rows.more() : void store.loadMore().then(rows.more, () => undefined))}
+        />
       ) : null}
     </KeyboardScreen>
   );

@@ -60,3 +60,22 @@ describe('the account page offline', () => {
     expect(isInactive(screen.getByRole('button', { name: '… by SMS' }))).toBe(true);
   });
 });
+
+describe('the account page without a status to show', () => {
+  it.each([
+    ['a backend that is down', { status: 503, body: { error: 'Resting.', code: 'down' } }, /Something went wrong on our side|Resting/],
+    ['an empty answer', { status: 200, body: '' }, /Something went wrong/],
+    ['an answer that is no record', { status: 200, body: ['status'] }, /Something went wrong/],
+  ])('says why after %s, and shows the account once trying again works', async (_case, answer, text) => {
+    await secured();
+    await backend.canned({ method: 'GET', path: '/api/mobile/status', times: 2, ...answer });
+    renderRoutes([{ path: '/account', Component: AccountScreen }], '/account');
+    expect((await screen.findByRole('alert', {}, { timeout: 10_000 })).textContent).toMatch(text);
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    // The first answer may be asked for twice (the store's start and the page's own refresh).
+    await waitFor(async () => expect((await backend.requests()).filter((call) => call.path === '/api/mobile/status').length).toBeGreaterThanOrEqual(2));
+    fireEvent.click(await screen.findByRole('button', { name: 'Try again' }));
+    await screen.findByText('Login details', {}, { timeout: 10_000 });
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});

@@ -11,10 +11,11 @@ import { useAccountChanges } from '../../account/useAccountChanges.ts';
 import { useAccountRefresh } from '../../account/useAccountRefresh.ts';
 import { VerificationCard } from '../../account/VerificationCard.tsx';
 import { APP_VERSION, CHANGESET } from '../../api/buildInfo.ts';
+import { errorText } from '../../api/errorText.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useBondLow } from '../../organism/index.ts';
 import { useIdentity } from '../../state/identity.tsx';
-import { Card, Colors, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spacing, Spinner } from '../../ui/index.ts';
+import { Card, Colors, FailureText, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spacing, Spinner } from '../../ui/index.ts';
 import styles from '../../forms/Forms.module.css';
 
 const content: CSSProperties = { gap: Spacing.four };
@@ -24,7 +25,7 @@ const UNSTAMPED = (CHANGESET as number) === 0;
 export default function AccountScreen() {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const { accountStatus, offline } = useIdentity();
+  const { accountStatus, offline, statusFailure, refreshStatus } = useIdentity();
   const changes = useAccountChanges();
   const bondLow = useBondLow();
   useAccountRefresh();
@@ -43,7 +44,16 @@ export default function AccountScreen() {
           <OPButton label={t('app.account.abandonedCta')} onPress={() => void navigate('/language')} />
         </Card>
       ) : null}
-      {view === null ? (
+      {view === null && statusFailure !== null ? (
+        // Nothing to show of the account yet: the failure says why, instead of a spinner that never ends.
+        <FailureText
+          text={errorText(statusFailure)}
+          variant="body"
+          tone="secondary"
+          center
+          retry={{ label: t('app.account.statusRetry'), onPress: () => void refreshStatus() }}
+        />
+      ) : view === null ? (
         <div className={styles.centredPadded}>
           <Spinner color={Colors.text} size="large" />
         </div>

@@ -19,7 +19,8 @@ import { useCircles } from '../../circles/circles.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import { BackButton, Colors, CombinedIcon, FailureText, IconButton, KeyboardScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
+import { BackButton, Colors, CombinedIcon, FailureText, IconButton, KeyboardScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../ui/index.ts';
+import { PAGE_SIZE } from '../../state/playerList.ts';
 
 type Sheet = { kind: 'madeOf' } | { kind: 'reach'; person: CombinedMember } | null;
 
@@ -98,6 +99,13 @@ function CombinedGroupView({ group }: { group: CombinedGroup }) {
     })),
   ];
 
+  // The backend may send any number of people in one answer: a page of rows is drawn at a time.
+  const rows = useShownWindow(people.items, PAGE_SIZE);
+  const showMore = () => {
+    rows.more();
+    if (rows.hidden === 0) people.loadMore();
+  };
+
   let body;
   if (people.items === null) {
     body =
@@ -113,7 +121,7 @@ function CombinedGroupView({ group }: { group: CombinedGroup }) {
   } else {
     body = (
       <div className={styles.list}>
-        {people.items.map((person) => {
+        {(rows.shown ?? []).map((person) => {
           const rowKey = personKey(person);
           return (
             <CombinedPersonRow
@@ -147,8 +155,8 @@ function CombinedGroupView({ group }: { group: CombinedGroup }) {
           {t('app.circles.combined.whoIsHere')}
         </OPText>
         {body}
-        {people.hasMore ? (
-          <OPButton variant="ghost" label={t('app.circles.showMore')} loading={people.loadingMore} onPress={people.loadMore} />
+        {people.hasMore || rows.hidden > 0 ? (
+          <OPButton variant="ghost" label={t('app.circles.showMore')} loading={people.loadingMore} onPress={showMore} />
         ) : null}
       </div>
       <CircleListSheet

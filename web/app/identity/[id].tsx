@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
 import { useParams } from 'react-router';
-import { actionErrorText } from '../../api/errorText.ts';
+import { actionErrorText, errorText } from '../../api/errorText.ts';
 import {
   grantIdentityAccess,
   reactivateIdentityAccess,
@@ -18,7 +18,7 @@ import { failure, success } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { pickProfileImage, useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, Colors, KeyboardScreen, OPButton, Spinner, useGoBack } from '../../ui/index.ts';
+import { BackButton, Colors, FailureText, KeyboardScreen, OPButton, OPText, Spinner, useGoBack } from '../../ui/index.ts';
 
 const HERO_KEYS = new Set(['heroPicture', 'removePicture']);
 const OWN_PLACES = new Set(['heroPicture', 'removePicture', 'name', 'delete']);
@@ -27,7 +27,7 @@ export default function IdentityDetailScreen() {
   const { t } = useTranslation();
   const { id } = useParams();
   const { token } = useAuth();
-  const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage } = useIdentity();
+  const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage, syncFailure, syncIdentities, synced } = useIdentity();
   const identity = identities.find((entry) => entry.id === id) ?? null;
   const owned = identity !== null && identity.shared !== true;
   // Only the last failure shows, at the place of the action it belongs to.
@@ -51,7 +51,23 @@ export default function IdentityDetailScreen() {
         <div>
           <BackButton fallbackHref="/identity" />
         </div>
-        <Spinner color={Colors.text} />
+        {syncFailure !== null ? (
+          // The identity is not among those kept here, and the backend's list could not be had.
+          <FailureText
+            text={errorText(syncFailure)}
+            variant="body"
+            tone="secondary"
+            center
+            retry={{ label: t('app.identity.retry'), onPress: () => void syncIdentities() }}
+          />
+        ) : synced ? (
+          // The backend's list has come, and this identity is not in it (any more).
+          <OPText variant="body" tone="secondary" center>
+            {t('common.notFound')}
+          </OPText>
+        ) : (
+          <Spinner color={Colors.text} />
+        )}
       </KeyboardScreen>
     );
   }

@@ -135,6 +135,18 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     expect(button("I'm in")).toBeNull();
   });
 
+  it.each([
+    ['names and counts of other types', { circleName: { name: 'Book club' }, priorEncounters: 'twice', others: [{ playerId: 'p-Cy', identity: { id: 7, nickname: { text: 'Cy' } }, accepted: true }] }],
+    ['people that are no records', { status: 'Pending', others: [null, 'Cy', { playerId: 'p-Cy', identity: 'Cy', accepted: 'yes' }] }],
+    ['no list of people', { status: 'Pending', others: { playerId: 'p-Cy' } }],
+  ])('shows an introduction whose fields come as %s', async (_case, fields) => {
+    await cannedIntroduction('odd', { status: 'Accepted', channel: 'Video', expiresUtc: '2026-03-01T00:00:00Z', ...fields });
+    show(ann, 'odd');
+    expect(await screen.findByRole('heading')).toBeTruthy();
+    expect(screen.queryByText('This screen could not be shown. Reloading the page usually helps.')).toBeNull();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|NaN/);
+  });
+
   it('says so instead of spinning when the session has no token', async () => {
     // Signed in, but the token renewal at start failed.
     signIn({ ...bo, token: '' });

@@ -1,20 +1,24 @@
 import { useEffect } from 'react';
 import { Outlet, useLocation } from 'react-router';
+import { useIdentity } from '../../state/identity.tsx';
 import { useTalk } from '../../talk/talk.tsx';
 import { needsTalkConnection } from '../../talk/routeParams.ts';
 import styles from '../../talk/Talk.module.css';
-import { CHAT_THEME, TalkConnecting, TalkSignInAgain } from '../../talk/TalkScreenStates.tsx';
+import { CHAT_THEME, TalkConnecting, TalkSignInAgain, TalkWithoutIdentity } from '../../talk/TalkScreenStates.tsx';
 
 /** The talk area: asks for the talk connection and puts its clients in scope of its screens. */
 export default function TalkLayout() {
   const { connect, eligible, settling, status, chatClient, videoClient, sdk } = useTalk();
   const { pathname } = useLocation();
+  const { syncFailure, syncIdentities } = useIdentity();
 
   useEffect(() => {
     connect();
   }, [connect]);
 
   // Only once nothing is settling any more does an ineligible member need to sign in again.
+  // Settling on a placeholder identity waits for the backend's list, which may have failed.
+  if (!eligible && settling && syncFailure !== null) return <TalkWithoutIdentity failure={syncFailure} retry={() => void syncIdentities()} />;
   if (!eligible) return settling ? <TalkConnecting /> : <TalkSignInAgain />;
   const stack = (
     <div className={styles.stack}>

@@ -9,7 +9,7 @@ import { sessionHref } from '../../talk/calls.ts';
 import { dotted, modeLabel, sessionTitle, sessionWhen, toggledModes } from '../../talk/format.ts';
 import { listKind } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
-import { Chip, Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
+import { Chip, Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../ui/index.ts';
 
 const PAGE = 30;
 
@@ -57,15 +57,26 @@ export default function TalkSessions() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [guard, token, kind, targetId, modesKey]);
 
+  // The backend may send any number of records in one answer: a page of rows is drawn at a time.
+  const rows = useShownWindow(items, PAGE, modesKey);
+
   const showMore = async () => {
+    if (rows.hidden > 0) {
+      rows.more();
+      return;
+    }
     if (!token || !cursor || loadingMore) return;
     const ticket = guard.take();
     setLoadingMore(true);
     try {
       const page = await fetchTalkSessions(token, query(cursor));
       if (!ticket.live) return;
-      setItems((held) => [...(held ?? []), ...page.items.filter((s) => !held?.some((h) => h.id === s.id))]);
+      setItems((held) => {
+        const known = new Set((held ?? []).map((h) => h.id));
+        return [...(held ?? []), ...page.items.filter((s) => !known.has(s.id))];
+      });
       setCursor(page.nextCursor);
+      rows.more();
     } catch {
       // A failed further page keeps the list as it is.
     } finally {
@@ -101,7 +112,7 @@ export default function TalkSessions() {
           <OPText variant="body" tone="secondary">{t('app.talk.sessionsEmpty')}</OPText>
         ) : (
           <div className={styles.section}>
-            {items.map((s) => (
+            {(rows.shown ?? []).map((s) => (
               <button key={s.id} type="button" className={styles.row} onClick={() => void navigate(sessionHref(s.id))}>
                 <span className={styles.rowText}>
                   <OPText variant="bodyStrong">{sessionTitle(s, t)}</OPText>
@@ -112,7 +123,7 @@ export default function TalkSessions() {
             ))}
           </div>
         )}
-        {items !== null && cursor ? <OPButton variant="ghost" label={t('app.circles.showMore')} loading={loadingMore} onPress={() => void showMore()} /> : null}
+        {items !== null && (cursor || rows.hidden > 0) ? <OPButton variant="ghost" label={t('app.circles.showMore')} loading={loadingMore} onPress={() => void showMore()} /> : null}
       </div>
     </GroundScreen>
   );
