@@ -83,8 +83,6 @@ export interface IdentityStore {
   syncIdentities(): Promise<void>;
   /** Why the last fetch of the backend's identity list failed; null once it answered, and while it is on its way. */
   syncFailure: unknown;
-  /** The backend's identity list has come for the sign-in session in force. */
-  synced: boolean;
   setIdentityImage(id: string, uri: string): Promise<void>;
   removeIdentityImage(id: string): Promise<void>;
   setCredentials(email: string, password: string): Promise<ClaimResult>;
@@ -119,8 +117,6 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const [offline, setOffline] = useState(false);
   const [statusFailure, setStatusFailure] = useState<unknown>(null);
   const [syncFailure, setSyncFailure] = useState<unknown>(null);
-  // The token whose session the backend's list last came for.
-  const [syncedFor, setSyncedFor] = useState<string | null>(null);
   const stateRef = useRef(state);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -177,7 +173,6 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, list);
       if (next !== stateRef.current) commit(next);
-      setSyncedFor(held);
     } catch (error) {
       // The list on screen stays; screens that cannot do without the backend's list say why.
       if (ticket.applicable) setSyncFailure(error);
@@ -335,10 +330,9 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       statusFailure,
       syncIdentities,
       syncFailure,
-      synced: syncedFor !== null && syncedFor === token,
       ...operations,
     };
-  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, syncFailure, syncedFor, token, operations]);
+  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, syncFailure, operations]);
 
   return <IdentityContext.Provider value={value}>{children}</IdentityContext.Provider>;
 }

@@ -18,7 +18,7 @@ import { failure, success } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { pickProfileImage, useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, Colors, FailureText, KeyboardScreen, OPButton, OPText, Spinner, useGoBack } from '../../ui/index.ts';
+import { BackButton, Colors, FailureText, KeyboardScreen, OPButton, Spinner, useGoBack } from '../../ui/index.ts';
 
 const HERO_KEYS = new Set(['heroPicture', 'removePicture']);
 const OWN_PLACES = new Set(['heroPicture', 'removePicture', 'name', 'delete']);
@@ -27,7 +27,7 @@ export default function IdentityDetailScreen() {
   const { t } = useTranslation();
   const { id } = useParams();
   const { token } = useAuth();
-  const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage, syncFailure, syncIdentities, synced } = useIdentity();
+  const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage, syncFailure, syncIdentities } = useIdentity();
   const identity = identities.find((entry) => entry.id === id) ?? null;
   const owned = identity !== null && identity.shared !== true;
   // Only the last failure shows, at the place of the action it belongs to.
@@ -60,11 +60,6 @@ export default function IdentityDetailScreen() {
             center
             retry={{ label: t('app.identity.retry'), onPress: () => void syncIdentities() }}
           />
-        ) : synced ? (
-          // The backend's list has come, and this identity is not in it (any more).
-          <OPText variant="body" tone="secondary" center>
-            {t('common.notFound')}
-          </OPText>
         ) : (
           <Spinner color={Colors.text} />
         )}
