@@ -364,7 +364,8 @@ export async function fetchSuggestedCircles(token: string): Promise<LocationSugg
   const raw = await request('/api/mobile/circles/suggested', { token });
   return (Array.isArray(raw) ? raw : []).map((entry) => {
     const suggestion = recordOf<LocationSuggestion>(entry, 'a location-join suggestion');
-    return { ...suggestion, circle: mapCircle(recordOf<Circle>(suggestion.circle, 'a circle')) };
+    // The count goes into a sentence: anything but a number reads as none.
+    return { circle: mapCircle(recordOf<Circle>(suggestion.circle, 'a circle')), count: countOf(suggestion.count) ?? 0 };
   });
 }
 

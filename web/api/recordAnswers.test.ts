@@ -71,6 +71,12 @@ describe('an answer without the record a call expects', () => {
     await backend.canned({ method: 'GET', path: '/api/mobile/circles/suggested', status: 200, body: [{ count: 2 }] });
     await expect(fetchSuggestedCircles(TOKEN)).rejects.toMatchObject({ kind: 'parse' });
   });
+
+  it('reads a suggestion whose count is no number as a count of none', async () => {
+    const circle = { id: 'c1', name: 'Corner', type: 'Friends' };
+    await backend.canned({ method: 'GET', path: '/api/mobile/circles/suggested', status: 200, body: [{ circle, count: { n: 3 } }, { circle, count: 4.7 }] });
+    expect((await fetchSuggestedCircles(TOKEN)).map((entry) => entry.count)).toEqual([0, 4]);
+  });
 });
 
 // Every list whose rows are opened, marked or keyed by an id reads its entries the same way.
