@@ -1,10 +1,11 @@
 // A throw-away desktop for the shell's integration tests: an Xvfb display, a
-// private session bus (with an unlocked gnome-keyring, with a gnome-keyring that
-// has no default collection, or with nothing that provides the Secret Service),
-// fresh home folders per launch, and the X and
-// D-Bus look-ups the tests make. Everything it starts runs in process groups
+// private session bus (with an unlocked gnome-keyring that a test may lock and
+// unlock again, with a gnome-keyring that has no default collection, or with
+// nothing that provides the Secret Service), fresh home folders per launch, and
+// the X and D-Bus look-ups the tests make. Everything it starts runs in process groups
 // of its own and is ended by stop().
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { connect } from 'node:net';
 import { randomBytes } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -151,6 +152,8 @@ export class Desktop {
   private readonly groups: Launched[] = [];
   private homes = 0;
   private readonly forgetScene: () => void;
+  /** The `keyring` bus's login keyring: its password and the home its daemon runs in. */
+  private loginKeyring: { password: string; home: Home } | null = null;
 
   private constructor(root: string, display: string, busAddress: string, groups: Launched[]) {
     this.root = root;
@@ -500,18 +503,77 @@ export class Desktop {
     );
     this.groups.push(keyring);
     // The password only unlocks this run's throw-away login keyring.
-    keyring.child.stdin!.end(randomBytes(16).toString('hex'));
-    await waitUntil(async () => {
-      const locked = await this.dbus(
-        'org.freedesktop.secrets',
-        '/org/freedesktop/secrets/collection/login',
-        'org.freedesktop.DBus.Properties.Get',
-        'org.freedesktop.Secret.Collection',
-        'Locked',
-      );
-      return locked.includes('false');
-    }, 'an unlocked login keyring');
+    const password = randomBytes(16).toString('hex');
+    keyring.child.stdin!.end(password);
+    this.loginKeyring = { password, home };
+    await this.waitForLoginLocked(false);
   }
+
+  private async loginLocked(): Promise<boolean> {
+    const locked = await this.dbus(
+      'org.freedesktop.secrets',
+      LOGIN_COLLECTION,
+      'org.freedesktop.DBus.Properties.Get',
+      'org.freedesktop.Secret.Collection',
+      'Locked',
+    );
+    return locked.includes('true');
+  }
+
+  private async waitForLoginLocked(locked: boolean): Promise<void> {
+    await waitUntil(async () => (await this.loginLocked()) === locked, locked ? 'a locked login keyring' : 'an unlocked login keyring');
+  }
+
+  /** Locks the login keyring (of the `keyring` bus), as a desktop that logs in without a password finds it. */
+  async lockKeyring(): Promise<void> {
+    await this.dbus('org.freedesktop.secrets', '/org/freedesktop/secrets', 'org.freedesktop.Secret.Service.Lock', `[objectpath '${LOGIN_COLLECTION}']`);
+    await this.waitForLoginLocked(true);
+  }
+
+  /**
+   * Unlocks the login keyring with its password, the way the log-in's PAM module hands it over:
+   * through the daemon's control socket. The Secret Service's own Unlock asks through a prompt,
+   * which this desktop has none of.
+   */
+  async unlockKeyring(): Promise<void> {
+    if (!this.loginKeyring) throw new Error('only the keyring bus has a login keyring to unlock');
+    const { password, home } = this.loginKeyring;
+    const result = await keyringControl(join(home.XDG_RUNTIME_DIR, 'keyring', 'control'), KEYRING_OP_UNLOCK, password);
+    if (result !== 0) throw new Error(`the keyring daemon refused the unlock (result ${result})`);
+    await this.waitForLoginLocked(false);
+  }
+}
+
+const LOGIN_COLLECTION = '/org/freedesktop/secrets/collection/login';
+const KEYRING_OP_UNLOCK = 1;
+
+/**
+ * One request on gnome-keyring-daemon's control socket: a nul byte (the daemon reads the
+ * caller's credentials with it), then a packet of big-endian 32-bit fields (the packet's
+ * length, the operation, then each text as its length and its bytes). The answer is a packet
+ * of its length and the result (0 for done).
+ */
+function keyringControl(socket: string, operation: number, text: string): Promise<number> {
+  const bytes = Buffer.from(text, 'utf8');
+  const packet = Buffer.alloc(12 + bytes.length);
+  packet.writeUInt32BE(packet.length, 0);
+  packet.writeUInt32BE(operation, 4);
+  packet.writeUInt32BE(bytes.length, 8);
+  bytes.copy(packet, 12);
+  return new Promise((resolve, reject) => {
+    let answer = Buffer.alloc(0);
+    const client = connect(socket, () => client.write(Buffer.concat([Buffer.from([0]), packet])));
+    client.setTimeout(10_000, () => client.destroy(new Error(`no answer on ${socket}`)));
+    client.on('data', (chunk: Buffer) => {
+      answer = Buffer.concat([answer, chunk]);
+      if (answer.length >= 8) {
+        client.destroy();
+        resolve(answer.readUInt32BE(4));
+      }
+    });
+    client.on('error', reject);
+    client.on('close', () => reject(new Error(`the keyring daemon closed ${socket} without an answer`)));
+  });
 }
 
 function killGroup(launched: Launched, signal: NodeJS.Signals = 'SIGTERM'): void {

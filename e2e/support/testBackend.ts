@@ -2,8 +2,11 @@ import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
+import type { LoggedRequest } from '../../test-backend/src/requestLog.ts';
+
 /** How the request log shows a bearer token: compare a logged Authorization header with this. */
 export { loggedBearer } from '../../test-backend/src/requestLog.ts';
+export type { LoggedRequest } from '../../test-backend/src/requestLog.ts';
 
 const backendDir = fileURLToPath(new URL('../../test-backend/', import.meta.url));
 const tsxLoader = createRequire(import.meta.url).resolve('tsx');
@@ -14,6 +17,11 @@ export interface RunningBackend {
   /** Calls the backend's /__control endpoints (canned answers, request log, reset). */
   control(method: string, path: string, body?: unknown): Promise<unknown>;
   stop(): Promise<void>;
+}
+
+/** The calls the backend has logged since its last reset, oldest first. */
+export async function loggedRequests(backend: RunningBackend): Promise<LoggedRequest[]> {
+  return (await backend.control('GET', '/requests')) as LoggedRequest[];
 }
 
 /** Starts the real test backend process, as `npm start` would, on `port` (0: a free one). */

@@ -6,7 +6,7 @@ import { rasteriseQrSvg, type GreyPicture } from '../../web/test/qrRaster.ts';
 import type { TestBrowser } from '../support/browser.ts';
 import { fakeCamera, type FakeCamera } from '../support/fakeCamera.ts';
 import { shownCode } from '../support/shownCode.ts';
-import { healBackend, hideAndShow, injectFault } from '../support/faults.ts';
+import { healBackend, hideAndShow, injectFault, setVisibility } from '../support/faults.ts';
 import { useHarness } from '../support/harness.ts';
 import { startSignedIn, type StoredMember } from '../support/onboarding.ts';
 
@@ -177,6 +177,46 @@ describe('signed codes in the browser', () => {
     expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
     expect([...shower.errors, ...scanner.errors]).toEqual([]);
   }, 60_000);
+
+  it('lets the camera go while the window is hidden and scans again once it is shown, the screen as it was', async () => {
+    const { bruno, shower } = await rowersCodeInCamera();
+    const invited = /^Invited by Mira to a Community · valid until /;
+    const rowers = await shownCode(shower.page);
+    const scanner = await signedInPage(bruno, true);
+    const { page } = scanner;
+    await page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await page.getByText(invited).waitFor();
+    await page.getByRole('button', { name: 'Join' }).click();
+    await page.getByTestId('scan-entry').waitFor();
+    // Nothing in view when the camera opens again for the next scan.
+    camera.show({ width: 2, height: 2, luma: new Uint8Array(4).fill(255) });
+    await page.getByRole('button', { name: 'Scan another' }).click();
+    const liveTracks = () =>
+      page.evaluate(() => {
+        const stream = document.querySelector('video')?.srcObject;
+        return stream instanceof MediaStream ? stream.getVideoTracks().filter((track) => track.readyState === 'live').length : 0;
+      });
+    await expect.poll(liveTracks).toBe(1);
+    await page.evaluate(() => {
+      const stream = document.querySelector('video')?.srcObject as MediaStream;
+      (window as unknown as { shownTracks: MediaStreamTrack[] }).shownTracks = stream.getTracks();
+    });
+
+    await setVisibility(page, 'hidden');
+    // The camera is given back: its light goes off, and other programs may have it.
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { shownTracks: MediaStreamTrack[] }).shownTracks.map((track) => track.readyState)))
+      .toEqual(['ended']);
+    expect(await liveTracks()).toBe(0);
+
+    // What the camera sees from its next opening on.
+    camera.show(rowers.picture);
+    await setVisibility(page, 'visible');
+    await page.getByText(invited).waitFor();
+    expect(page.url()).toBe(`${harness.pageOrigin}/barcode/scan`);
+    expect(await page.getByTestId('scan-entry').count()).toBe(1);
+    expect([...shower.errors, ...scanner.errors]).toEqual([]);
+  });
 
   it('reads a code signed by another key as not genuine and sends nothing', async () => {
     const mira = await member('Mira', 'mira-home');

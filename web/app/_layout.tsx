@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { I18nProvider } from '../i18n/index.ts';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
 import { guardOf } from '../routing/guards.ts';
+import { KeyringNotice } from '../routing/KeyringNotice.tsx';
 import { loadMemberStores, useLoadedMemberStores } from '../routing/memberStoresLoader.ts';
 import { PendingScreen } from '../routing/PendingScreen.tsx';
 import { RootStack } from '../routing/RootStack.tsx';
@@ -51,7 +52,7 @@ function useMemberStores(needed: boolean) {
 }
 
 function RootView() {
-  const { status, token, signInLost } = useAuth();
+  const { status, token, signInLost, tokenUnreadable } = useAuth();
   const standing = useAccountStanding();
   const screen = useScreen();
   const [fontsSettled, setFontsSettled] = useState(false);
@@ -80,10 +81,13 @@ function RootView() {
   if (!stores) return <div style={{ ...fill, flexDirection: 'column' }}>{stack}</div>;
   // Signed out, links the shell hands over wait as the pending link (main.tsx) for after sign-in.
   const { MemberStores, AccountStandingGate, DesktopLinkOpening } = stores;
+  // While the token could not be read the stores asked for nothing as the member; once it has
+  // been read they are mounted anew, so that everything loads as after a start with it.
   return (
-    <MemberStores>
+    <MemberStores key={tokenUnreadable ? 'token-unread' : 'token-read'}>
       <div style={{ ...fill, flexDirection: 'column' }}>
         <DesktopLinkOpening signedIn={status === 'signedIn'} />
+        <KeyringNotice />
         {stack}
         <AccountStandingGate />
       </div>

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useAppState } from '../platform/appState.ts';
 
 /**
  * Where the camera stands: `checking` the permission, `needed` (the member can be asked),
@@ -32,13 +33,24 @@ function stopStream(stream: MediaStream): void {
 
 const CONSTRAINTS: MediaStreamConstraints = { audio: false, video: { facingMode: 'environment' } };
 
-/** The back camera while `enabled`; the stream stops when disabled or unmounted. */
+/**
+ * The back camera while `enabled`; the stream stops when disabled or unmounted. While the page
+ * is hidden (the window in the tray) the camera is let go, so that its light goes off and other
+ * programs may have it, and it opens again, unasked, once the page is shown.
+ */
 export function useCamera(enabled: boolean): Camera {
   const [state, setState] = useState<CameraState>('checking');
   const [stream, setStream] = useState<MediaStream | null>(null);
   // Each start takes a number; a stream that arrives for an older one (or after the end) is stopped.
   const attempt = useRef(0);
   const held = useRef<MediaStream | null>(null);
+  const shown = useAppState() === 'active';
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+  const stateRef = useRef(state);
+  stateRef.current = state;
+  // A camera that was on its way or open when the page was hidden: it opens again once shown.
+  const owed = useRef(false);
 
   const release = useCallback(() => {
     attempt.current += 1;
@@ -55,6 +67,10 @@ export function useCamera(enabled: boolean): Camera {
       return;
     }
     setState('starting');
+    if (!shownRef.current) {
+      owed.current = true;
+      return;
+    }
     try {
       const opened = await devices.getUserMedia(CONSTRAINTS);
       if (mine !== attempt.current) {
@@ -93,6 +109,25 @@ export function useCamera(enabled: boolean): Camera {
       release();
     };
   }, [enabled, start, release]);
+
+  useEffect(() => {
+    if (!enabled) {
+      owed.current = false;
+      return;
+    }
+    if (!shown) {
+      const current = stateRef.current;
+      if (current !== 'starting' && current !== 'live') return;
+      owed.current = true;
+      release();
+      // What shows when the page comes back, until the camera is live again.
+      setState('starting');
+      return;
+    }
+    if (!owed.current) return;
+    owed.current = false;
+    void start();
+  }, [enabled, shown, start, release]);
 
   const ask = useCallback(() => void start(), [start]);
   return { state, stream, ask };

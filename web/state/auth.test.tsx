@@ -1,11 +1,11 @@
-import { renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { clearStanding, getAccountStanding, noteRefusal } from './standing.ts';
 import { StorageKeys, takeAdoptedSession } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
-import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
+import { installBridge, installFakeStorage, type FakeBridge, type FakeStorage } from '../test/testStorage.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -30,7 +30,30 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
+
+/** A locked keyring: the shell answers every secret-store command with a failure. */
+function lockStore(bridge: FakeBridge): void {
+  bridge.failWith = 'Cannot get secret of a locked object';
+  bridge.failing = new Set(['secure_get', 'secure_set', 'secure_delete']);
+}
+
+/** The page's visibility under the test's control: hidden to the tray and shown again. */
+function pageVisibility() {
+  let state: DocumentVisibilityState = 'visible';
+  vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => state);
+  const report = (next: DocumentVisibilityState) => {
+    state = next;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+  return {
+    backAgain() {
+      report('hidden');
+      report('visible');
+    },
+  };
+}
 
 async function start() {
   const view = renderHook(() => useAuth(), { wrapper: AuthProvider });
@@ -105,25 +128,91 @@ describe('start-up', () => {
     expect(getAccountStanding()).toBeNull();
   });
 
-  it('keeps the member when the secret store cannot be read at start (locked), and signs in with the token once it can', async () => {
+  it('keeps the member while the secret store is locked, reads again when asked, and signs in with the token once it opens', async () => {
     const player = await backend.createPlayer();
     const bridge = installBridge();
     bridge.secrets.set(StorageKeys.token, player.token);
     storeSession(storage, { playerId: player.playerId, nickname: 'Ada Lovelace' });
     storage.setItem(StorageKeys.tokenIssuedAt, String(NOW - HOUR_MS));
     storage.setItem(StorageKeys.claimToken, 'claim-of-ada');
-    bridge.failWith = 'Cannot get secret of a locked object';
-    bridge.failing = new Set(['secure_get', 'secure_set', 'secure_delete']);
-    const first = await start();
-    expect(first.result.current).toMatchObject({ status: 'signedIn', playerId: player.playerId, nickname: 'Ada Lovelace', token: null, signInLost: false });
+    lockStore(bridge);
+    const { result } = await start();
+    expect(result.current).toMatchObject({
+      status: 'signedIn',
+      playerId: player.playerId,
+      nickname: 'Ada Lovelace',
+      token: null,
+      tokenUnreadable: true,
+      signInLost: false,
+    });
     expect(storage.getItem(StorageKeys.playerId)).toBe(player.playerId);
     expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
     expect(storage.getItem(StorageKeys.secretRemovalsOwed)).toBeNull();
-    first.unmount();
+
+    // Still locked: the member goes on waiting, and nothing is asked for or lost.
+    await act(() => result.current.readTokenAgain());
+    expect(result.current).toMatchObject({ status: 'signedIn', token: null, tokenUnreadable: true });
 
     bridge.failWith = null;
-    const second = await start();
-    expect(second.result.current).toMatchObject({ status: 'signedIn', playerId: player.playerId, token: player.token });
+    await act(() => result.current.readTokenAgain());
+    expect(result.current).toMatchObject({
+      status: 'signedIn',
+      playerId: player.playerId,
+      nickname: 'Ada Lovelace',
+      token: player.token,
+      tokenUnreadable: false,
+      signInLost: false,
+    });
+    // A fresh token is used as it is, and stays where it was kept.
+    expect(await backend.requests()).toEqual([]);
+    expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
+    expect(storage.getItem(StorageKeys.token)).toBeNull();
+    expect(storage.getItem(StorageKeys.claimToken)).toBe('claim-of-ada');
+  });
+
+  it('reads the token again when the app becomes active, renewing an old one as a start does', async () => {
+    const player = await backend.createPlayer();
+    await backend.control('POST', `/players/${player.playerId}/expire-tokens`);
+    const bridge = installBridge();
+    bridge.secrets.set(StorageKeys.token, player.token);
+    storeSession(storage, { playerId: player.playerId });
+    storage.setItem(StorageKeys.tokenIssuedAt, String(NOW - 25 * HOUR_MS));
+    lockStore(bridge);
+    const visibility = pageVisibility();
+    const { result } = await start();
+    expect(result.current).toMatchObject({ token: null, tokenUnreadable: true });
+
+    const tokenReads = () => bridge.calls.filter((c) => c.command === 'secure_get' && c.args.key === StorageKeys.token).length;
+    const before = tokenReads();
+    act(() => visibility.backAgain());
+    await waitFor(() => expect(tokenReads()).toBe(before + 1));
+    await act(() => Promise.resolve());
+    expect(result.current).toMatchObject({ token: null, tokenUnreadable: true });
+    expect(await backend.requests()).toEqual([]);
+
+    bridge.failWith = null;
+    act(() => visibility.backAgain());
+    await waitFor(() => expect(result.current.tokenUnreadable).toBe(false));
+    const [call] = await backend.requests();
+    expect(call).toMatchObject({ method: 'POST', path: '/api/auth' });
+    expect(call?.headers.authorization).toBe(loggedBearer(player.token));
+    expect(result.current.token).toMatch(/\S{20,}/);
+    expect(result.current.token).not.toBe(player.token);
+    expect(bridge.secrets.get(StorageKeys.token)).toBe(result.current.token);
+  });
+
+  it('signs out for good, as a start does, when the token read at last is refused', async () => {
+    const player = await backend.createPlayer();
+    const bridge = installBridge();
+    bridge.secrets.set(StorageKeys.token, 'revoked-token-0000000000');
+    storeSession(storage, { playerId: player.playerId });
+    storage.setItem(StorageKeys.tokenIssuedAt, String(NOW - 25 * HOUR_MS));
+    lockStore(bridge);
+    const { result } = await start();
+    bridge.failWith = null;
+    await act(() => result.current.readTokenAgain());
+    expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, token: null, tokenUnreadable: false, signInLost: true });
+    expect(storage.getItem(StorageKeys.playerId)).toBeNull();
   });
 
   it('marks the account gone when the renewal is answered 400, and signs in without a token', async () => {

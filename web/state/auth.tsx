@@ -10,6 +10,7 @@ import {
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { isApiError, storeErrorText } from '../api/request.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
+import { onAppActive } from '../platform/appState.ts';
 import { endSessionEra } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
 import { clearMemberRecords } from './memberRecords.ts';
@@ -29,6 +30,7 @@ import {
   saveSession,
   setAdoptedSession,
   settleSecretRemovals,
+  type StoredSession,
 } from '../platform/storage.ts';
 
 export {
@@ -54,8 +56,16 @@ export interface SessionState {
   playerId: string | null;
   nickname: string | null;
   imageUrl: string | null;
-  /** May be null while signed in: the renewal at start failed, or the player id is a placeholder. */
+  /**
+   * May be null while signed in: the renewal at start failed, the player id is a placeholder,
+   * or the token could not be read (`tokenUnreadable`).
+   */
   token: string | null;
+  /**
+   * Signed in, but the desktop's secret store (a locked keyring) did not give the token, so
+   * nothing is asked for as the member: `readTokenAgain` reads it once the store opens.
+   */
+  tokenUnreadable: boolean;
   /** The last failure of register, logIn or updateProfile, in the store form. */
   error: string | null;
   /**
@@ -80,6 +90,11 @@ export interface Auth extends SessionState {
   updateProfile(input: { nickname?: string; imageUrl?: string }): Promise<boolean>;
   signOut(): Promise<void>;
   clearError(): void;
+  /**
+   * While the token is unreadable: reads the stored session again and, when the token can be
+   * read now, signs in with it as a start does. Also run each time the app becomes active.
+   */
+  readTokenAgain(): Promise<void>;
 }
 
 const SIGNED_OUT: SessionState = {
@@ -90,6 +105,7 @@ const SIGNED_OUT: SessionState = {
   token: null,
   error: null,
   signInLost: false,
+  tokenUnreadable: false,
 };
 const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
 
@@ -108,7 +124,7 @@ function isRefusedRenewal(error: unknown): boolean {
  * have for now, `refused` when the backend refused to renew it.
  */
 async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>): Promise<string | null | 'refused'> {
-  if (choice === 'none') return null;
+  if (choice === 'none' || choice === 'unread') return null;
   if (choice !== 'renew') return choice.use;
   try {
     const token = await requestToken(playerId, stored);
@@ -122,6 +138,33 @@ async function startToken(playerId: string, stored: string | null, choice: Retur
     // Unreachable or stumbling: the old token stays stored but unused; the next start tries again.
     return null;
   }
+}
+
+/**
+ * The state a stored session starts in: signed in with the token it may use now, or cleanly
+ * signed out, never half signed in with a name and nothing that works, when the backend
+ * refused to renew it. Null when `current` says, once the token is known, that the session
+ * is no longer the one to resume: what is stored by then belongs to a newer sign-in.
+ */
+async function resumeSession(session: StoredSession, current: () => boolean = () => true): Promise<SessionState | null> {
+  const choice = chooseStartToken(session);
+  const token = await startToken(session.playerId, session.token, choice);
+  if (!current()) return null;
+  if (token === 'refused') {
+    await clearSession();
+    await clearMemberRecords();
+    return { ...SIGNED_OUT, signInLost: true };
+  }
+  return {
+    status: 'signedIn',
+    playerId: session.playerId,
+    nickname: session.nickname,
+    imageUrl: session.imageUrl,
+    token,
+    error: null,
+    signInLost: false,
+    tokenUnreadable: choice === 'unread',
+  };
 }
 
 export function AuthProvider({ children }: { children?: ReactNode }) {
@@ -157,26 +200,10 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           if (live) setState(SIGNED_OUT);
           return;
         }
-        const token = await startToken(session.playerId, session.token, chooseStartToken(session));
-        if (token === 'refused') {
-          // Cleanly signed out, never half signed in with a name and nothing that works.
-          await clearSession();
-          await clearMemberRecords();
-          if (live) setState({ ...SIGNED_OUT, signInLost: true });
-          return;
-        }
-        if (live) {
-          endSessionEra();
-          setState({
-            status: 'signedIn',
-            playerId: session.playerId,
-            nickname: session.nickname,
-            imageUrl: session.imageUrl,
-            token,
-            error: null,
-            signInLost: false,
-          });
-        }
+        const next = await resumeSession(session);
+        if (!live || next === null) return;
+        if (next.status === 'signedIn') endSessionEra();
+        setState(next);
       } catch {
         if (live) setState(SIGNED_OUT);
       }
@@ -216,6 +243,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           imageUrl: imageUrl ?? null,
           token: answer.token,
           signInLost: false,
+          tokenUnreadable: false,
         });
         return true;
       } catch (error) {
@@ -246,6 +274,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
           imageUrl: null,
           token: answer.token,
           signInLost: false,
+          tokenUnreadable: false,
         });
         return signedInLogIn();
       } catch (error) {
@@ -294,9 +323,41 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
 
   const clearError = useCallback(() => update({ error: null }), [update]);
 
+  // One reading at a time: a press of "Try again" while the app becomes active reads once.
+  const rereading = useRef<Promise<void> | null>(null);
+  const readTokenAgain = useCallback<Auth['readTokenAgain']>(() => {
+    const waiting = stateRef.current;
+    if (waiting.status !== 'signedIn' || !waiting.tokenUnreadable) return Promise.resolve();
+    // Still the session that waits for its token: a sign-out or a new sign-in meanwhile has
+    // made the reading moot.
+    const stillWaiting = () => {
+      const now = stateRef.current;
+      return now.status === 'signedIn' && now.tokenUnreadable && now.playerId === waiting.playerId;
+    };
+    rereading.current ??= (async () => {
+      try {
+        const session = await loadSession();
+        if (!session || session.playerId !== waiting.playerId || chooseStartToken(session) === 'unread') return;
+        const next = await resumeSession(session, stillWaiting);
+        // Signed in with the token, or signed out for good when it was refused: a new session
+        // either way.
+        if (next !== null && stillWaiting()) startSession(next);
+      } catch {
+        // Storage that cannot be read now keeps the member waiting, as they were.
+      } finally {
+        rereading.current = null;
+      }
+    })();
+    return rereading.current;
+  }, [startSession]);
+
+  // The member opens the keyring elsewhere and comes back to the window.
+  const waitsForToken = state.status === 'signedIn' && state.tokenUnreadable;
+  useEffect(() => (waitsForToken ? onAppActive(() => void readTokenAgain()) : undefined), [waitsForToken, readTokenAgain]);
+
   const value = useMemo<Auth>(
-    () => ({ ...state, register, logIn, updateProfile, signOut, clearError }),
-    [state, register, logIn, updateProfile, signOut, clearError],
+    () => ({ ...state, register, logIn, updateProfile, signOut, clearError, readTokenAgain }),
+    [state, register, logIn, updateProfile, signOut, clearError, readTokenAgain],
   );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -35,9 +35,10 @@ describe('isUsableIdentifier', () => {
 
 describe('start token', () => {
   const HOUR = 3_600_000;
-  const session = (init: { playerId?: string; token?: string | null; ageMs?: number | null }) => ({
+  const session = (init: { playerId?: string; token?: string | null; tokenUnreadable?: boolean; ageMs?: number | null }) => ({
     playerId: init.playerId ?? 'p-1',
     token: init.token === undefined ? 'tok' : init.token,
+    ...(init.tokenUnreadable ? { tokenUnreadable: true } : {}),
     tokenIssuedAt: init.ageMs === null ? null : Date.now() - (init.ageMs ?? 0),
     nickname: null,
     imageUrl: null,
@@ -50,6 +51,9 @@ describe('start token', () => {
     ['a session without a token is renewed', { token: null }, 0, 'renew'],
     ['a placeholder with an old token gets none', { playerId: 'placeholder-0a1b2c3d' }, 25 * HOUR, 'none'],
     ['a placeholder with a fresh token uses it', { playerId: 'placeholder-0a1b2c3d' }, HOUR, { use: 'tok' }],
+    // Renewing without the token would be refused, and a refusal signs the member out for good.
+    ['a token the secret store would not give is left unread, not renewed', { token: null, tokenUnreadable: true }, 25 * HOUR, 'unread'],
+    ['so is a placeholder\'s', { playerId: 'placeholder-0a1b2c3d', token: null, tokenUnreadable: true }, HOUR, 'unread'],
   ])('%s', (_label, init, ageMs, expected) => {
     expect(chooseStartToken(session({ ...init, ageMs }))).toEqual(expected);
   });

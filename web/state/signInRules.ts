@@ -49,16 +49,21 @@ export function isPlaceholderPlayerId(text: string): boolean {
   return text.startsWith(PLACEHOLDER_PLAYER_PREFIX);
 }
 
-export type TokenChoice = { use: string } | 'none' | 'renew';
+/**
+ * `unread`: the desktop's secret store would not give the token (a locked keyring), so whether
+ * there is one is not known; none is used or renewed until it has been read again.
+ */
+export type TokenChoice = { use: string } | 'none' | 'renew' | 'unread';
 
 /**
  * Which token a stored session starts with: its own while fresh, none for a placeholder, else a
- * renewed one. A token the secret store could not be read for gives none for now: asking without
- * it would be refused, and a refusal signs the member out for good.
+ * renewed one. A token the secret store could not be read for is left unread for now: asking
+ * without it would be refused, and a refusal signs the member out for good.
  */
 export function chooseStartToken(session: StoredSession): TokenChoice {
+  if (!session.token && session.tokenUnreadable) return 'unread';
   if (session.token && isTokenFresh(session.tokenIssuedAt)) return { use: session.token };
-  if (isPlaceholderPlayerId(session.playerId) || (!session.token && session.tokenUnreadable)) return 'none';
+  if (isPlaceholderPlayerId(session.playerId)) return 'none';
   return 'renew';
 }
 

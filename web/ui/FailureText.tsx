@@ -16,6 +16,8 @@ export interface FailureRetry {
   onPress: () => void;
   /** A secondary button (the default) or a link in the text's size. */
   as?: 'button' | 'link';
+  /** The retry it started is under way: the button shows so and takes no second press. */
+  busy?: boolean;
 }
 
 export interface FailureTextProps {
@@ -60,9 +62,9 @@ export function FailureText({ text, code, tone = 'accent', variant = 'caption', 
     <div className={styles.withRetry}>
       {line}
       {retry.as === 'link' ? (
-        <OPLink label={retry.label} onPress={retry.onPress} variant={variant} />
+        <OPLink label={retry.label} onPress={retry.onPress} variant={variant} loading={retry.busy ?? false} />
       ) : (
-        <OPButton variant="secondary" label={retry.label} onPress={retry.onPress} />
+        <OPButton variant="secondary" label={retry.label} onPress={retry.onPress} loading={retry.busy ?? false} />
       )}
     </div>
   );

@@ -7,21 +7,13 @@ import { describe, expect, it } from 'vitest';
 import { waitUntil, type Home } from '../../support/shellDesktop.js';
 import { localStorageOf, registerThroughUi, storedSecret, useWebClientSuite } from '../../support/shellWebClient.ts';
 import { trayQuit, type RunningShell } from '../../support/shellTray.js';
-import { loggedBearer } from '../../support/testBackend.ts';
+import { loggedBearer, loggedRequests } from '../../support/testBackend.ts';
 
 const TOKEN_KEY = 'op.auth.token';
 
 const suite = useWebClientSuite('keyring-without-default');
 
-interface Logged {
-  method: string;
-  path: string;
-  headers: Record<string, string | undefined>;
-}
-
-async function requests(): Promise<Logged[]> {
-  return (await suite.backend.control('GET', '/requests')) as Logged[];
-}
+const requests = () => loggedRequests(suite.backend);
 
 /** Registers a new member and waits for the signed-in hub; the token the page keeps. */
 async function registerMember(home: Home, nickname: string): Promise<{ running: RunningShell; token: string }> {

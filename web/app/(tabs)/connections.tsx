@@ -7,6 +7,7 @@ import { sectionsOf } from '../../connections/connectionTexts.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useBarcodes } from '../../codes/barcodes.tsx';
 import { useConnections } from '../../connections/connections.tsx';
+import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { FailureText, KeyboardScreen, OPButton, OPText, OfflineBanner, OfflineNotice, useShownGroups } from '../../ui/index.ts';
@@ -18,6 +19,8 @@ export default function ConnectionsTabScreen() {
   const navigate = useNavigate();
   const store = useConnections();
   const { offline } = useIdentity();
+  // A token that waits in a locked keyring has the notice above the screens say so.
+  const { tokenUnreadable } = useAuth();
   const barcodes = useBarcodes();
   // A row's accept or decline fails with the server's words, never the code.
   const actions = useKeyedActions((error) => actionErrorText(error, t, false));
@@ -72,7 +75,7 @@ export default function ConnectionsTabScreen() {
         </OPText>
         <OPButton label={t('app.connections.showCode')} disabled={!store.canWrite} onPress={() => void navigate('/barcode/show')} />
         <OPButton variant="secondary" label={t('app.connections.scanCode')} onPress={() => void navigate('/barcode/scan')} />
-        {!store.canWrite && store.ready ? (
+        {!store.canWrite && store.ready && !tokenUnreadable ? (
           <OPText variant="caption" tone="secondary">
             {t('app.connections.needsSync')}
           </OPText>
