@@ -3,6 +3,12 @@ import { useBackendHarness } from '../testHarness.ts';
 
 const harness = useBackendHarness();
 
+// A beacon whose signature differs in its first character (its last may only carry padding bits).
+function tamperSignature(beacon: string): string {
+  const [prefix, body, signature] = beacon.split('.') as [string, string, string];
+  return `${prefix}.${body}.${signature[0] === 'A' ? 'B' : 'A'}${signature.slice(1)}`;
+}
+
 async function member(nickname: string) {
   const m = await harness.member(nickname);
   const beacon = async () => (await m.call('POST', 'proximity/beacon', { identityId: `id-${nickname}`, circleId: null })).body.payload as string;
@@ -27,7 +33,8 @@ describe('proximity', () => {
   it.each([
     ['someone else’s beacon as mine', (a: string, b: string) => ({ mine: b, theirs: a }), 403, 'beacon_not_yours'],
     ['one’s own beacon as theirs', (a: string) => ({ mine: a, theirs: a }), 400, 'handshake_self'],
-    ['a tampered beacon', (a: string, b: string) => ({ mine: a, theirs: `${b.slice(0, -2)}AA` }), 400, 'beacon_invalid'],
+    // The signature's first character changed to another one, whatever it was.
+    ['a tampered beacon', (a: string, b: string) => ({ mine: a, theirs: tamperSignature(b) }), 400, 'beacon_invalid'],
     ['an identity code', (a: string) => ({ mine: a, theirs: 'OP1.e30.AA' }), 400, 'beacon_invalid'],
   ])('refuses %s', async (_name, body, status, code) => {
     const ann = await member('Ann');
