@@ -138,6 +138,20 @@ function showList() {
   );
 }
 
+/** The list with the record screen its rows open. */
+function showListAndRecords() {
+  return render(
+    <I18nProvider>
+      <MemoryRouter initialEntries={['/talk/sessions']}>
+        <Routes>
+          <Route path="/talk/sessions" element={<SessionsList />} />
+          <Route path="/talk/session/:id" element={<SessionView />} />
+        </Routes>
+      </MemoryRouter>
+    </I18nProvider>,
+  );
+}
+
 describe('records list', () => {
   it('draws a page of records at a time however many the backend sends', async () => {
     const player = await backend.createPlayer({ nickname: 'alice' });
@@ -182,16 +196,7 @@ describe('records list', () => {
     const [record] = answer.items;
     const items = [null, 'a text', 7, [record], { ...record, id: undefined, name: 'No id' }, { ...record, id: '', name: 'Empty id' }, record];
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items, nextCursor: null } });
-    render(
-      <I18nProvider>
-        <MemoryRouter initialEntries={['/talk/sessions']}>
-          <Routes>
-            <Route path="/talk/sessions" element={<SessionsList />} />
-            <Route path="/talk/session/:id" element={<SessionView />} />
-          </Routes>
-        </MemoryRouter>
-      </I18nProvider>,
-    );
+    showListAndRecords();
     await screen.findByText('Untitled conversation');
     expect(screen.queryByText('No id')).toBeNull();
     expect(screen.queryByText('Empty id')).toBeNull();
@@ -208,16 +213,7 @@ describe('records list', () => {
     const odd = { ...answer.items[0], id: 'a/b?c#d%', name: 'Odd', startedUtc: 'not a time' };
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [odd, { ...odd, name: 'Again' }], nextCursor: 7 } });
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/a%2Fb%3Fc%23d%25', body: odd });
-    render(
-      <I18nProvider>
-        <MemoryRouter initialEntries={['/talk/sessions']}>
-          <Routes>
-            <Route path="/talk/sessions" element={<SessionsList />} />
-            <Route path="/talk/session/:id" element={<SessionView />} />
-          </Routes>
-        </MemoryRouter>
-      </I18nProvider>,
-    );
+    showListAndRecords();
     await screen.findByText('Odd');
     expect(screen.queryByText('Again')).toBeNull();
     expect(document.body.textContent).not.toMatch(/Invalid Date|NaN/);
