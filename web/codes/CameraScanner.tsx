@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { useTranslation } from '../i18n/index.ts';
 import { Colors, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { useCamera } from './cameraAccess.ts';
@@ -30,7 +30,8 @@ export function CameraScanner({ onCode, size = 320 }: CameraScannerProps) {
   const onCodeRef = useRef(onCode);
   onCodeRef.current = onCode;
 
-  useEffect(() => {
+  // Bound in the same commit that drops the spinner, so a live view never shows without its stream.
+  useLayoutEffect(() => {
     const video = videoRef.current;
     if (!video || !camera.stream) return undefined;
     video.srcObject = camera.stream;
