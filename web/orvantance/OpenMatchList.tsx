@@ -6,6 +6,7 @@ import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { createPlayerCache } from '../state/playerCache.ts';
+import { appendNew } from '../state/playerList.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { FailureText, GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, otherName, otherSeed } from './matchRules.ts';
@@ -70,7 +71,8 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
       const page = await fetchOrvantances({ token, ...(after === null ? {} : { after }) });
       if (!ticket.apply()) return;
       setList((s) => ({
-        items: after === null ? page.items : [...(s.items ?? []), ...page.items],
+        // The list may have moved on between two pages: a match shown already is not added again.
+        items: after === null ? page.items : appendNew(s.items ?? [], page.items),
         nextCursor: page.nextCursor,
         error: null,
         loading: false,

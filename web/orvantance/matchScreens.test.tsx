@@ -239,6 +239,21 @@ describe('a match between two members', () => {
     await waitFor(() => expect(router.state.location.pathname).toBe('/orvantance/open/m2'));
   });
 
+  it('shows a match once when a further page brings it again', async () => {
+    // Between two pages the list moved on: the next page starts with a match already shown.
+    const person = (id: string, nickname: string) => ({ id, state: 'Open', other: { id, nickname }, otherPlayerId: `p-${id}`, strength: 60, contextKind: 'Nearby' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', 'Cy')], nextCursor: 'c1' }, times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', 'Cy'), person('m2', 'Dee')] }, times: 1 });
+    const consoleErrors = vi.spyOn(console, 'error');
+    showAt('/orvantance/open', ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'Show more' }));
+    await screen.findByRole('button', { name: /Dee/ });
+    const keyWarnings = consoleErrors.mock.calls.filter((call) => String(call[0]).includes('same key'));
+    consoleErrors.mockRestore();
+    expect(screen.getAllByRole('button', { name: /Cy/ })).toHaveLength(1);
+    expect(keyWarnings).toEqual([]);
+  });
+
   it('keeps the pages shown when the member comes back to the list, for that member alone', async () => {
     const person = (id: string, nickname: string) => ({ id, state: 'Open', other: { id, nickname }, otherPlayerId: `p-${id}`, strength: 60, contextKind: 'Nearby' });
     await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', body: { items: [person('m1', 'Cy')], nextCursor: 'c1' }, times: 1 });
