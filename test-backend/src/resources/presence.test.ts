@@ -73,6 +73,30 @@ describe('meet requests', () => {
     expect((await b('GET', `meet/requests/${again}`)).body.status).toBe('Expired');
   });
 
+  it('ends a meet whose connection is blocked or removed: no more positions, and the blocked side finds none', async () => {
+    const { a, b, connectionId } = await connected();
+    const id = (await a('POST', 'meet/requests', { connectionId })).body.id as string;
+    await b('POST', `meet/requests/${id}/accept`);
+    await a('POST', `meet/requests/${id}/position`, here);
+    expect((await a('POST', `connections/${connectionId}/block`)).status).toBe(204);
+
+    // The blocked side learns no more than that there is no such meet.
+    expect((await b('GET', `meet/requests/${id}`)).body).toMatchObject({ code: 'meet_not_found' });
+    expect((await b('POST', `meet/requests/${id}/position`, here)).body).toMatchObject({ code: 'meet_not_found' });
+    expect((await b('GET', 'meet/active')).body.items).toEqual([]);
+    // The one who blocked sees it ended, with nobody's position kept.
+    expect((await a('GET', `meet/requests/${id}`)).body).toMatchObject({ status: 'Ended', mine: null, theirs: null });
+    expect((await a('POST', `meet/requests/${id}/position`, here)).status).toBe(409);
+    expect((await a('GET', 'meet/active')).body.items).toEqual([]);
+
+    // A removed connection ends its meet for both.
+    const other = await connected();
+    const open = (await other.a('POST', 'meet/requests', { connectionId: other.connectionId })).body.id as string;
+    await other.b('POST', `connections/${other.connectionId}/remove`);
+    expect((await other.a('GET', 'meet/active')).body.items).toEqual([]);
+    expect((await other.b('POST', `meet/requests/${open}/accept`)).status).toBe(409);
+  });
+
   it('keeps the place once both offered it, the rougher choice winning', async () => {
     const { a, b, connectionId } = await connected();
     const e = (await a('POST', 'encounters', { connectionId, type: 'RealWorld', source: 'MeetRequest' })).body.id as string;

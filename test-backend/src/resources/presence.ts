@@ -89,10 +89,21 @@ export const presence: Resource = (router, store, control) => {
   const graph = connectionsFor(store);
   const state = store.slice<PresenceState>('presence', () => ({ positions: new Map(), reports: [], meets: [], meetPositions: [] }));
 
+  /**
+   * Two members meet only while they are connected: a meet whose connection was blocked or
+   * removed is over, and its positions go with it.
+   */
+  function settle(m: StoredMeet): StoredMeet {
+    if (isOpen(m) && graph.seenBy(m.connectionId, m.requester)?.status !== 'Accepted') close(m, 'Ended');
+    return m;
+  }
+
+  /** A meet of the member's; the side that was blocked finds none, as if it never was. */
   function meetOf(player: Player, id: string): StoredMeet {
     const found = state().meets.find((m) => m.id === id && (m.requester === player.playerId || m.target === player.playerId));
-    if (!found) throw new HttpError(404, 'There is no such meet request.', 'meet_not_found');
-    return found;
+    const otherId = found ? (found.requester === player.playerId ? found.target : found.requester) : '';
+    if (!found || graph.hasBlocked(otherId, player.playerId)) throw new HttpError(404, 'There is no such meet request.', 'meet_not_found');
+    return settle(found);
   }
 
   function meetView(m: StoredMeet, viewer: string) {
@@ -204,7 +215,7 @@ export const presence: Resource = (router, store, control) => {
     .add('GET', '/api/mobile/meet/active', (ctx) => {
       const player = auth.requireToken(ctx);
       const items = state()
-        .meets.filter((m) => isOpen(m) && (m.requester === player.playerId || m.target === player.playerId))
+        .meets.filter((m) => (m.requester === player.playerId || m.target === player.playerId) && isOpen(settle(m)))
         .map((m) => meetView(m, player.playerId));
       return { status: 200, body: { items } };
     })
