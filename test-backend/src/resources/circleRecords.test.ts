@@ -136,6 +136,17 @@ describe('chat with a member', () => {
     expect(stranger.status).toBe(404);
   });
 
+  it('closes a chat the two had before one of them blocked the other, to both sides', async () => {
+    await control('PUT', `/players/${member.playerId}/identities`, [{ id: 'mina-home', nickname: 'Mina', isDefault: true }]);
+    const started = await call('POST', `/api/mobile/circles/rowers/chat/${member.playerId}`, owner.token);
+    expect((await open(owner.token, started.body.targetKind, started.body.targetId)).status).toBe(200);
+    // They connect later, and Mina blocks Olga.
+    await control('POST', '/connections', { playerId: member.playerId, otherPlayerId: owner.playerId, status: 'Blocked' });
+    expect((await open(owner.token, started.body.targetKind, started.body.targetId)).body).toMatchObject({ code: 'connection_not_found' });
+    const back = await call('POST', '/api/mobile/talk/open', member.token, { ...started.body, identityId: 'mina-home', mode: 'Text', language: 'en' });
+    expect(back.body).toMatchObject({ code: 'connection_not_found' });
+  });
+
   it('opens the connection of two who are connected, and refuses a member who takes no messages', async () => {
     const { id } = await control<{ id: string }>('POST', '/connections', { playerId: owner.playerId, otherPlayerId: second.playerId });
     expect((await call('POST', `/api/mobile/circles/rowers/chat/${second.playerId}`, owner.token)).body).toEqual({ targetKind: 'Connection', targetId: id });

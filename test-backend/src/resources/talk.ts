@@ -140,7 +140,10 @@ export const talk: Resource = (router, store, control) => {
       // Members of a circle who are not connected talk one to one through a chat the circle started.
       const direct = sides ? null : circles.directChat(id);
       if (direct) {
-        if (!direct.playerIds.includes(playerId)) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
+        // A block between the two closes their chat too, and tells neither more than that it is not there.
+        const [one = '', two = ''] = direct.playerIds;
+        const blocked = connections.hasBlocked(one, two) || connections.hasBlocked(two, one);
+        if (!direct.playerIds.includes(playerId) || blocked) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
         return { name: direct.nameFor(playerId) };
       }
       if (!sides || !sides.some((s) => s.playerId === playerId)) throw new HttpError(404, 'There is no such connection.', 'connection_not_found');
