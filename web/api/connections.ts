@@ -71,10 +71,24 @@ export function mapConnection(raw: Connection): Connection {
   const { sharedCircles: _circles, ...rest } = raw;
   const sharedCircles = circlesOf(raw.sharedCircles);
   const mapped: Connection = { ...rest, ...(sharedCircles ? { sharedCircles } : {}), createdUtc: utcInstant(raw.createdUtc), updatedUtc: utcInstant(raw.updatedUtc) };
-  if (Array.isArray(raw.tags)) {
-    mapped.tags = recordsOf(raw.tags).map((tag) => ({ ...(tag as unknown as ConnectionTag), taggedAt: utcInstant(String(tag.taggedAt ?? '')) }));
-  }
+  if (Array.isArray(raw.tags)) mapped.tags = recordsOf(raw.tags).flatMap(tagOf);
   return mapped;
+}
+
+/** One step's tag, field by field; a tag that names no step belongs to none and is left out. */
+function tagOf(tag: Record<string, unknown>): ConnectionTag[] {
+  const connectionEventId = textOf(tag, 'connectionEventId');
+  if (!connectionEventId) return [];
+  const identityName = textOf(tag, 'identityName');
+  return [
+    {
+      connectionEventId,
+      playerId: textOf(tag, 'playerId') ?? '',
+      identityId: textOf(tag, 'identityId'),
+      ...(identityName ? { identityName } : {}),
+      taggedAt: utcInstantOrNull(textOf(tag, 'taggedAt')) ?? '',
+    },
+  ];
 }
 
 export async function fetchConnections(token: string, query: ConnectionQuery = {}): Promise<Page<Connection>> {

@@ -519,4 +519,20 @@ describe('the identity history', { timeout: 20_000 }, () => {
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.queryByTestId('history-event')).toBeNull();
   });
+
+  it('reads each tag field by field: a name or time of another type counts as none, a tag of no step is left out', async () => {
+    const id = await connect(ann, bo);
+    const { tags: _tags, ...real } = await api(ann, 'GET', `connections/${id}`);
+    const tags = [
+      { connectionEventId: 'e1', playerId: ann.playerId, identityId: 'id-Ann', identityName: { text: 'Ann' }, taggedAt: 7 },
+      { connectionEventId: 'e1', playerId: bo.playerId, identityId: 'id-Bo', identityName: ['Bo'], taggedAt: '2026-01-02T10:00:00Z' },
+      { connectionEventId: { id: 'e2' }, playerId: bo.playerId, identityId: 'id-Bo', identityName: 'Bo', taggedAt: '2026-03-02T10:00:00Z' },
+    ];
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: { ...real, tags } });
+    show(`/connection/${id}/history`);
+    const [only, ...more] = await screen.findAllByTestId('history-event');
+    expect(more).toEqual([]);
+    expect(only?.firstChild?.textContent).toBe('an identity they have since deleted met Ann');
+    expect(screen.queryByText(/object|Invalid/)).toBeNull();
+  });
 });
