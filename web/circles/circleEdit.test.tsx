@@ -148,6 +148,22 @@ describe('the edit screen', () => {
     expect(await callAs(backend, me, 'GET', `circles/${id}`)).toMatchObject({ geo: null });
   });
 
+  it('keeps the place of a venue, which the form shows none for, through an edit', async () => {
+    const me = await signIn('Olga');
+    const geo = { latitude: 52.5, longitude: 13.4, radiusMeters: 300 };
+    const id = await circleOf({ type: 'Location', members: [{ playerId: me.playerId, role: 'Owner' }], geo });
+    const router = renderAt(`/circle/${id}/edit`, `/circle/${id}`);
+    await waitFor(() => expect(field('Name').value).toBe('Rowers'), { timeout: 10_000 });
+    expect(screen.queryByLabelText('Latitude')).toBeNull();
+    fireEvent.change(field('Name'), { target: { value: 'Boat house' } });
+    fireEvent.click(button('Save changes'));
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/circle/${id}`), { timeout: 10_000 });
+    const [patch] = await calls('PATCH', `/circles/${id}`);
+    expect(patch?.body).not.toHaveProperty('clearGeo');
+    expect(patch?.body).not.toHaveProperty('geo');
+    expect(await callAs(backend, me, 'GET', `circles/${id}`)).toMatchObject({ name: 'Boat house', geo });
+  });
+
   it('shows the offer-notifications failure without its code', async () => {
     const me = await signIn('Olga');
     const id = await circleOf({ members: [{ playerId: me.playerId, role: 'Owner' }] });

@@ -177,6 +177,9 @@ export function fieldsOf(draft: CircleDraft): CircleFormFields | null {
  */
 export function editChanges(fields: CircleFormFields, circle: Pick<Circle, 'ownedByIdentityId'>): Record<string, unknown> {
   const newOwner = fields.ownedByIdentityId !== null && fields.ownedByIdentityId !== circle.ownedByIdentityId;
+  // A venue's place (location joining) is set outside this form, which shows none for it: an edit leaves it be.
+  const place =
+    fields.type === 'Location' ? {} : { geo: fields.geo, clearGeo: fields.geo === null, locationJoinThreshold: fields.locationJoinThreshold };
   return {
     name: fields.name,
     description: fields.description ?? '',
@@ -184,9 +187,7 @@ export function editChanges(fields: CircleFormFields, circle: Pick<Circle, 'owne
     startsAt: fields.startsAt,
     endsAt: fields.endsAt,
     clearWindow: fields.startsAt === null && fields.endsAt === null,
-    geo: fields.geo,
-    clearGeo: fields.geo === null,
-    locationJoinThreshold: fields.locationJoinThreshold,
+    ...place,
     typeDescription: fields.typeDescription,
     ...(fields.address === undefined ? {} : { address: fields.address }),
     ...(newOwner ? { ownedByIdentityId: fields.ownedByIdentityId } : {}),
