@@ -7,8 +7,7 @@ import { FailureText, OPButton, OPText } from '../ui/index.ts';
 import { minutesOf } from './format.ts';
 import styles from './Meet.module.css';
 
-export const MEET_ACTIONS = ['answer', 'end', 'record', 'confirm', 'meeting', 'place'] as const;
-export type MeetAction = (typeof MEET_ACTIONS)[number];
+export type MeetAction = 'answer' | 'end' | 'record' | 'confirm' | 'meeting' | 'place';
 
 export function Card({ highlight = false, children }: { highlight?: boolean; children: ReactNode }) {
   return <section className={highlight ? `${styles.card} ${styles.highlight}` : styles.card}>{children}</section>;

@@ -88,10 +88,12 @@ describe('talk in the shell', () => {
     await page.waitForPath('/talk/pick');
     await page.press('Back');
     await page.waitForText('Meet in real life');
-    await page.press('Chat');
-    await page.waitForText('Chat with...');
+    // This time in video, from the hub's Video row: still a chat.
+    await page.press('Video');
+    await page.waitForText('Video chat with...');
     await page.evaluate('[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Night Owls")).click()');
     await page.waitForText('Could not connect to the chat service.');
+    expect(new URL(`app://localhost${await page.evaluate<string>('location.pathname + location.search')}`).searchParams.get('mode')).toBe('Video');
     // The one run's token, and the one the chat library asked for while it tried.
     const tried = (await requests('/api/mobile/talk/token')).length;
     expect(tried).toBeLessThanOrEqual(2);
@@ -102,11 +104,14 @@ describe('talk in the shell', () => {
     mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
     await desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-talk.png')]);
 
-    // The record of the conversation, started as a chat, down to its document.
+    // The record of the conversation asked for in video, started as a chat, down to its document.
     await page.press('New conversation');
     await page.waitForText('in progress since');
     const [record] = (await backend.control('GET', '/talk/sessions')) as Array<{ id: string; modesUsed: string[] }>;
     expect(record?.modesUsed).toEqual(['Text']);
+    const opens = (await requests('/api/mobile/talk/open')).map((r) => r.body as { mode: string; startIfNone?: boolean });
+    expect(opens.filter((o) => o.startIfNone)).toEqual([expect.objectContaining({ mode: 'Text' })]);
+    expect(opens.filter((o) => o.mode !== 'Text')).toEqual([]);
     await backend.control('POST', `/talk/sessions/${record?.id}/transcript`, { name: 'Shell Talker', mode: 'Text', text: 'Hello from the shell' });
     await page.press('End');
     await page.fill('Name', 'Shell plans');

@@ -12,7 +12,6 @@ import {
   confirmedByMe,
   EncounterCard,
   encounterConfirmed,
-  MEET_ACTIONS,
   PlaceCard,
   RealLifeCard,
   type MeetAction,
@@ -55,7 +54,8 @@ function MeetView({ id }: { id: string | null }) {
   const { selected } = useIdentity();
   const { height } = useWindowSize();
   const meet = useMeetRecord(id, token);
-  const actions = useKeyedActions((error) => errorText(error, t));
+  // The screen has one action error: whatever the last action left goes when the next one starts.
+  const actions = useKeyedActions({ errorText: (error) => errorText(error, t), errors: 'last' });
   const position = useMeetPosition(meet.record, token, meet, actions.isBusy('end'));
   // Of the buttons that share an action, the one pressed last: only it shows progress.
   const [pressed, setPressed] = useState<string | null>(null);
@@ -63,16 +63,10 @@ function MeetView({ id }: { id: string | null }) {
 
   const fallback = (record ? connectionHref(record.connectionId) : null) ?? '/nearby';
 
-  /** The screen has one action error: whatever the last action left goes when the next one starts. */
-  const startAction = (key: MeetAction, button: string) => {
-    for (const other of MEET_ACTIONS) if (other !== key) actions.clearError(other);
-    setPressed(button);
-  };
-
   /** Runs one action; a meet record in the answer is shown at once, anything else is fetched again. */
   const act = (key: MeetAction, call: (token: string) => Promise<unknown>, button: string = key) => {
     if (!token || actions.isBusy()) return;
-    startAction(key, button);
+    setPressed(button);
     const ticket = meet.guard.take();
     void actions.run(key, () => call(token), {
       followUp: (answer) => {
@@ -108,7 +102,7 @@ function MeetView({ id }: { id: string | null }) {
     const spot = position.last ?? record.mine;
     if (!spot) {
       if (actions.isBusy()) return;
-      startAction('place', precision);
+      setPressed(precision);
       actions.fail('place', t('app.meet.turnOnLocation'));
       return;
     }
