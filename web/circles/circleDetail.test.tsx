@@ -8,6 +8,7 @@ import { HOUR_MS, storeSession } from '../test/testSession.ts';
 import { installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
 import CircleDetailScreen from '../app/circle/[id]/index.tsx';
 import { isInactive } from '../test/inactive.ts';
+import { pressShowMore } from '../test/showMore.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -176,9 +177,9 @@ describe('circle detail: a member list larger than a page', () => {
     renderAt(`/circle/${cast.circleId}`);
     await listed(50);
     const asked = (await backend.requests()).filter((r) => r.path === path).length;
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await listed(100);
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await listed(120);
     expect(has('Show more')).toBe(false);
     expect((await backend.requests()).filter((r) => r.path === path).length).toBe(asked);

@@ -8,6 +8,7 @@ import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 import { isInactive } from '../test/inactive.ts';
+import { pressShowMore, showMoreButton } from '../test/showMore.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -164,11 +165,11 @@ describe('the circles tab', { timeout: 20_000 }, () => {
     const drawn = () => screen.queryAllByText(/^Circle \d+$/).length;
     expect(drawn()).toBe(50);
     const asked = (await backend.requests()).filter((c) => c.path === '/api/mobile/circles').length;
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await waitFor(() => expect(drawn()).toBe(100));
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await waitFor(() => expect(drawn()).toBe(120));
-    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect(showMoreButton()).toBeNull();
     expect((await backend.requests()).filter((c) => c.path === '/api/mobile/circles').length).toBe(asked);
   });
 });

@@ -9,6 +9,7 @@ import { callAs, circleMember } from '../test/testMembers.ts';
 import { signIn } from '../test/testSocialSession.ts';
 import { useCombinedMembers } from './useCombinedMembers.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
+import { pressShowMore, showMoreButton } from '../test/showMore.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -185,11 +186,11 @@ describe('the people of a combined group', { timeout: 20_000 }, () => {
     const drawn = () => screen.queryAllByText(/^Person \d+$/).length;
     expect(drawn()).toBe(50);
     const asked = (await backend.requests()).filter((c) => c.path === MEMBERS_PATH).length;
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await waitFor(() => expect(drawn()).toBe(100));
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await waitFor(() => expect(drawn()).toBe(120));
-    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect(showMoreButton()).toBeNull();
     expect((await backend.requests()).filter((c) => c.path === MEMBERS_PATH).length).toBe(asked);
   });
 

@@ -11,6 +11,7 @@ import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
 import { isInactive } from '../test/inactive.ts';
+import { pressShowMore, showMoreButton } from '../test/showMore.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -186,11 +187,11 @@ describe('a connections list larger than a page', { timeout: 20_000 }, () => {
     const drawn = () => screen.getAllByTestId('connection-row').length;
     expect(drawn()).toBe(50);
     const asked = (await calls('GET', '/api/mobile/connections')).length;
-    press('Show more');
+    pressShowMore();
     await waitFor(() => expect(drawn()).toBe(100));
-    press('Show more');
+    pressShowMore();
     await waitFor(() => expect(drawn()).toBe(111));
-    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect(showMoreButton()).toBeNull();
     expect((await calls('GET', '/api/mobile/connections')).length).toBe(asked);
   });
 });

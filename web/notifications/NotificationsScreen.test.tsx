@@ -5,6 +5,7 @@ import { I18nProvider } from '../i18n/index.ts';
 import { NotificationsProvider } from './notifications.tsx';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { createTestRouter, TestRouterProvider } from '../test/testRouter.tsx';
+import { pressShowMore } from '../test/showMore.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -99,7 +100,7 @@ describe('notifications screen', () => {
     expect([title?.length, body?.length]).toEqual([300, 4000]);
 
     // The rows already here come first; only then is the backend asked for more.
-    fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+    pressShowMore();
     await screen.findByText('Row 99');
     expect(rows()).toHaveLength(100);
     const pages = () => backend.requests().then((calls) => calls.filter((c) => c.path === '/api/mobile/notifications' && c.query.after !== undefined));

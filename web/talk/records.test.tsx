@@ -7,6 +7,7 @@ import { I18nProvider } from '../i18n/index.ts';
 import { serveBigAnswer } from '../test/bigAnswer.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { downloadConversationDocument } from './downloadDocument.ts';
+import { pressShowMore, showMoreButton } from '../test/showMore.ts';
 
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -167,10 +168,10 @@ describe('records list', () => {
     expect(drawn()).toBe(30);
     const asked = (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').length;
     for (const expected of [60, 90, 120]) {
-      fireEvent.click(screen.getByRole('button', { name: 'Show more' }));
+      pressShowMore();
       await waitFor(() => expect(drawn()).toBe(expected));
     }
-    expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+    expect(showMoreButton()).toBeNull();
     expect((await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').length).toBe(asked);
   });
 
