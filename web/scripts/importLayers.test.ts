@@ -43,8 +43,8 @@ describe('layerFaults', () => {
     expect(layerFaults(pairs.map(([from, to]) => ({ from, to })))).toEqual(faults);
   });
 
-  it('places a build setting of web/api in the base layer', () => {
-    expect([layerOf('api/config.ts'), layerOf('api/request.ts'), layerOf('main.tsx')]).toEqual(['base', 'api', 'routes']);
+  it('places the build settings, the path-segment helper and its error of web/api in the base layer', () => {
+    expect(['api/config.ts', 'api/paths.ts', 'api/apiError.ts', 'api/request.ts', 'main.tsx'].map(layerOf)).toEqual(['base', 'base', 'base', 'api', 'routes']);
   });
 });
 

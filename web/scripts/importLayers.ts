@@ -21,7 +21,9 @@ import ts from 'typescript';
 //
 // The build settings (`api/config.ts`, `api/buildInfo.ts`) are constants fixed at build
 // time that import nothing but each other, so they count as base: the kit may read the
-// backend's origin without reaching into the data layer.
+// backend's origin without reaching into the data layer. So do the path-segment helper
+// (`api/paths.ts`) and the one error type it throws (`api/apiError.ts`): plain functions
+// that import nothing else, and the kit builds its own addresses with them too.
 //
 // Test files (`*.test.ts(x)`) and the test helpers under `test/` are not checked: they
 // mount a piece among real providers from any layer, and nothing ships them.
@@ -66,6 +68,8 @@ const FOLDER_LAYERS: Readonly<Record<string, Layer>> = {
 const FILE_LAYERS: Readonly<Record<string, Layer>> = {
   'api/config.ts': 'base',
   'api/buildInfo.ts': 'base',
+  'api/paths.ts': 'base',
+  'api/apiError.ts': 'base',
 };
 
 const MAY_IMPORT: Readonly<Record<Layer, readonly Layer[]>> = {
