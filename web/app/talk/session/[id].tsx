@@ -17,8 +17,8 @@ import { useAuth } from '../../../state/auth.tsx';
 import { useKeyedActions } from '../../../state/keyedActions.ts';
 import { conversationHref } from '../../../talk/calls.ts';
 import { downloadConversationDocument } from '../../../talk/downloadDocument.ts';
-import { formatDate } from '../../../api/time.ts';
-import { dotted, formatTalkDuration, formatTalkSeconds, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
+import { formatDate, formatMinutesSeconds } from '../../../api/time.ts';
+import { dotted, formatTalkDuration, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
 import { RecordingList } from '../../../talk/RecordingList.tsx';
 import { conversationKind } from '../../../talk/routeParams.ts';
 import { TranscriptAttachments } from '../../../talk/TranscriptAttachments.tsx';
@@ -175,7 +175,7 @@ export default function TalkSessionView() {
               <OPText variant="bodyStrong">{dotted([p.name, p.isMe ? t('app.circles.you') : null])}</OPText>
               <OPText variant="caption" tone="secondary">
                 {dotted([
-                  p.modesUsed.includes('Voice') || p.modesUsed.includes('Video') ? t('app.talk.talkTime', { time: formatTalkSeconds(p.talkSeconds) }) : null,
+                  p.modesUsed.includes('Voice') || p.modesUsed.includes('Video') ? t('app.talk.talkTime', { time: formatMinutesSeconds(p.talkSeconds) }) : null,
                   p.consentedToDeletion ? t('app.talk.consented') : null,
                 ])}
               </OPText>
