@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { checkPhoneVerification, removePhoneNumber, startPhoneVerification } from '../api/account.ts';
 import type { TwoFactorChannel } from '../api/players.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import type { AccountView } from './accountStatus.ts';
 import { ChannelButtons } from '../forms/ChannelButtons.tsx';
 import { PhoneCodeForm } from '../forms/PhoneCodeForm.tsx';
@@ -88,9 +88,9 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
                 {t('app.account.phoneTestMode')}
               </OPText>
             ) : null}
-            <div style={{ display: 'flex', flexDirection: wide ? 'row' : 'column', alignItems: wide ? 'flex-end' : 'stretch', gap: Spacing.two }}>
+            <div className={wide ? styles.fieldWithButton : styles.stackTwo}>
               <form
-                style={wide ? { flex: 1, minWidth: 180 } : undefined}
+                className={wide ? styles.growField : undefined}
                 onSubmit={(event) => {
                   event.preventDefault();
                   void requestCode(channel);

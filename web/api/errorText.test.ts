@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError.ts';
-import { actionErrorText, errorText, failureOf, shortErrorText, storedErrorText, storeErrorText, type FailureReading } from './errorText.ts';
+import { actionErrorText, errorText, failureOf, keyErrorText, shortErrorText, storedErrorText, storeErrorText, type FailureReading } from './errorText.ts';
 
 const t = (key: string): string => `<${key}>`;
 
@@ -12,17 +12,18 @@ const precondition = new Error('Sign in again to change this.');
 
 describe('error texts', () => {
   it.each([
-    ['server text with code', withServerText, 'Taken (nickname_taken)', 'Taken', 'Taken', 'Taken (nickname_taken)'],
-    ['key with code', codeOnly, '<errors.generic> (bad)', '<errors.generic>', 'errors.generic', '<errors.generic> (bad)'],
-    ['time-out', timeout, '<errors.network>', '<errors.network>', 'errors.network', '<errors.network>'],
-    ['parse', parse, '<errors.generic>', '<errors.generic>', 'errors.generic', '<errors.generic>'],
-    ['a failure before any request', precondition, '<errors.generic>', '<errors.generic>', 'errors.generic', 'Sign in again to change this.'],
-    ['a thrown non-error', 'boom', '<errors.generic>', '<errors.generic>', 'errors.generic', '<errors.generic>'],
-  ])('%s', (_label, error, screen, short, store, action) => {
+    ['server text with code', withServerText, 'Taken (nickname_taken)', 'Taken', 'Taken', 'Taken (nickname_taken)', 'errors.generic'],
+    ['key with code', codeOnly, '<errors.generic> (bad)', '<errors.generic>', 'errors.generic', '<errors.generic> (bad)', 'errors.generic'],
+    ['time-out', timeout, '<errors.network>', '<errors.network>', 'errors.network', '<errors.network>', 'errors.network'],
+    ['parse', parse, '<errors.generic>', '<errors.generic>', 'errors.generic', '<errors.generic>', 'errors.generic'],
+    ['a failure before any request', precondition, '<errors.generic>', '<errors.generic>', 'errors.generic', 'Sign in again to change this.', 'errors.generic'],
+    ['a thrown non-error', 'boom', '<errors.generic>', '<errors.generic>', 'errors.generic', '<errors.generic>', 'errors.generic'],
+  ])('%s', (_label, error, screen, short, store, action, key) => {
     expect(errorText(error, t)).toBe(screen);
     expect(shortErrorText(error, t)).toBe(short);
     expect(storeErrorText(error)).toBe(store);
     expect(actionErrorText(error, t)).toBe(action);
+    expect(keyErrorText(error)).toBe(key);
   });
 
   it('leaves the code out of the action text on request', () => {

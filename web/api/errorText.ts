@@ -26,6 +26,8 @@ export interface FailureReading {
   ownMessage?: boolean;
   /** The last resort; the translated `errors.generic` unless given. */
   fallback?: string;
+  /** False where the server's words are never shown: a backend failure reads as `unsaid` says. */
+  serverWords?: boolean;
 }
 
 const GENERIC_KEY = 'errors.generic';
@@ -37,7 +39,7 @@ export function failureOf(error: unknown, reading: FailureReading = {}): Failure
   if (error instanceof ApiError) {
     const unsaid = reading.unsaid ?? 'key';
     const text =
-      error.serverMessage ||
+      (reading.serverWords === false ? '' : error.serverMessage) ||
       (unsaid === 'key' ? t(error.translationKey) : unsaid === 'message' ? error.message : unsaid(error)) ||
       fallback();
     return { text, code: error.code || null };
@@ -73,6 +75,14 @@ export function actionErrorText(error: unknown, t: Translate = translateInForce,
 /** Store form: what a state provider keeps, the server's message or the untranslated key. */
 export function storeErrorText(error: unknown): string {
   return failureOf(error, { t: (key) => key }).text;
+}
+
+/**
+ * Key form: what a state provider keeps where the server's words are never shown (the
+ * registration, a profile change): the untranslated key of the failure's kind.
+ */
+export function keyErrorText(error: unknown): string {
+  return failureOf(error, { t: (key) => key, serverWords: false }).text;
 }
 
 /** Shows a text kept in the store form: keys are translated, anything else stands as it is. */

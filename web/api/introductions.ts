@@ -84,7 +84,7 @@ function stateOf(answer: unknown): CircleIntroductions {
     mine: mine ? { ...mine, others: peopleOf(mine.others) } : null,
     plan: recordOrNull<IntroductionPlan>(raw.plan),
     currentRound: recordOrNull<IntroductionRound>(raw.currentRound),
-    pastRounds: recordsOf<PastIntroductionRound>(raw.pastRounds),
+    pastRounds: recordsWithIds<PastIntroductionRound>(raw.pastRounds),
   };
 }
 

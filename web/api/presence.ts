@@ -1,4 +1,4 @@
-import { fieldsOf, finiteOf, isRecord, recordsOf, textOf, type Fields } from './answer.ts';
+import { fieldsOf, finiteOf, isRecord, recordsWithIds, textOf, type Fields } from './answer.ts';
 import { request } from './request.ts';
 
 // The member's position for "findable nearby", the people around, and the locations others
@@ -59,8 +59,9 @@ export function personIdentity(value: unknown): PersonIdentity | null {
   return { id, nickname: textOf(value, 'nickname') ?? '', imageUrl: textOf(value, 'imageUrl') };
 }
 
+// People nearby and the locations shared with the member: one row a player.
 function itemsOf(answer: unknown): Fields[] {
-  return recordsOf(fieldsOf(answer).items);
+  return recordsWithIds(fieldsOf(answer).items, 'playerId');
 }
 
 function nearbyPerson(fields: Fields): NearbyPerson {

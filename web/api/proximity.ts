@@ -1,4 +1,4 @@
-import { isRecord, recordsOf, textOf, type Fields } from './answer.ts';
+import { isRecord, recordsWithIds, textOf, type Fields } from './answer.ts';
 import { ApiError, apiPath, request, utcInstantOrNull } from './request.ts';
 
 // Proximity sessions: short-lived beacons, and the handshakes two members make by
@@ -62,7 +62,7 @@ export async function submitHandshake({
 
 export async function fetchHandshakes({ token }: { token: string }): Promise<Handshake[]> {
   const answer = await request('/api/mobile/proximity/handshakes', { token });
-  return recordsOf(answer).map(handshake);
+  return recordsWithIds(answer, 'handshakeId').map(handshake);
 }
 
 /** The full beacon text behind an id prefix that a radio heard. */

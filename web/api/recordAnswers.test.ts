@@ -15,11 +15,14 @@ import {
 import { acceptConnection, fetchConnection, fetchConnectionEncounters, fetchConnections, setConnectionSharing } from './connections.ts';
 import { createEncounter } from './encounters.ts';
 import { fetchIdentities } from './identities.ts';
-import { fetchMyIntroductions } from './introductions.ts';
+import { fetchCircleIntroductions, fetchMyIntroductions } from './introductions.ts';
 import { fetchActiveMeets } from './meet.ts';
 import { fetchNotifications } from './notifications.ts';
 import { fetchOrvantances } from './orvantance.ts';
-import { fetchTalkSessions } from './talk.ts';
+import { fetchTalkSession, fetchTalkSessions } from './talk.ts';
+import { fetchNearby, fetchSharedLocations } from './presence.ts';
+import { fetchHandshakes } from './proximity.ts';
+import { fetchTerm, fetchTermChildren, fetchTermRoots, searchTerms } from './terms.ts';
 import { redeemLink, resolveLink } from './links.ts';
 import { fetchAccountStatus } from './players.ts';
 import { fileReport } from './reports.ts';
@@ -94,6 +97,12 @@ const LISTS: Array<[string, string, string, (items: unknown[]) => unknown, () =>
   ['identities', '/api/mobile/identities', 'id', (items) => items, async () => (await fetchIdentities(TOKEN)) as unknown as Listed],
   ['circle mutes', '/api/mobile/circles/c1/mutes', 'id', (items) => items, async () => (await fetchCircleMutes(TOKEN, 'c1')) as unknown as Listed],
   ['active meet requests', '/api/mobile/meet/active', 'id', (items) => ({ items }), async () => (await fetchActiveMeets({ token: TOKEN })) as unknown as Listed],
+  ['people nearby', '/api/mobile/presence/nearby', 'playerId', (items) => ({ items }), async () => (await fetchNearby({ token: TOKEN })).items as unknown as Listed],
+  ['shared locations', '/api/mobile/presence/shared', 'playerId', (items) => ({ items }), async () => (await fetchSharedLocations({ token: TOKEN })) as unknown as Listed],
+  ['proximity handshakes', '/api/mobile/proximity/handshakes', 'handshakeId', (items) => items, async () => (await fetchHandshakes({ token: TOKEN })) as unknown as Listed],
+  ['top terms', '/api/mobile/terms/roots', 'id', (items) => items, async () => (await fetchTermRoots({ token: TOKEN, kind: 'Interest', locale: 'en' })) as unknown as Listed],
+  ['a term\'s children', '/api/mobile/terms/t1/children', 'id', (items) => items, async () => (await fetchTermChildren({ token: TOKEN, id: 't1', locale: 'en' })) as unknown as Listed],
+  ['found terms', '/api/mobile/terms/search', 'id', (items) => items, async () => (await searchTerms({ token: TOKEN, kind: 'Interest', q: 'mu', locale: 'en' })) as unknown as Listed],
 ];
 
 describe('a list of records with an id', () => {
@@ -112,6 +121,19 @@ describe('a list of records with an id', () => {
       await backend.canned({ method: 'GET', path, status: 200, body, times: 1 });
       expect(await call()).toEqual([]);
     }
+  });
+
+  // The lists inside one record whose rows are keyed by an id.
+  it.each<[string, string, string, string, () => Promise<Listed>]>([
+    ['a conversation record\'s participants', '/api/mobile/talk/sessions/s1', 'participants', 'playerId', async () => (await fetchTalkSession(TOKEN, 's1')).participants as unknown as Listed],
+    ['a conversation record\'s recordings', '/api/mobile/talk/sessions/s1', 'recordings', 'id', async () => ((await fetchTalkSession(TOKEN, 's1')).recordings ?? []) as unknown as Listed],
+    ['a term\'s names', '/api/mobile/terms/t1', 'names', 'id', async () => (await fetchTerm({ token: TOKEN, id: 't1', locale: 'en' })).names as unknown as Listed],
+    ['a circle\'s past introduction rounds', '/api/mobile/circles/c1/introductions', 'pastRounds', 'id', async () => (await fetchCircleIntroductions(TOKEN, 'c1')).pastRounds as unknown as Listed],
+  ])('lists %s by id, each once, leaving out entries without one', async (_name, path, field, key, call) => {
+    const entry = (id: unknown) => ({ [key]: id, name: 'N' });
+    const items = [entry('a'), null, 'a', entry(''), entry(4), { name: 'no id' }, entry('a'), entry('b')];
+    await backend.canned({ method: 'GET', path, status: 200, body: { id: 'r1', kind: 'Interest', startedUtc: '2026-01-01T00:00:00Z', [field]: items }, times: 1 });
+    expect((await call()).map((item) => item[key])).toEqual(['a', 'b']);
   });
 
   it('takes a cursor only when it is a text', () => {

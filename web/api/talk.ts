@@ -1,4 +1,4 @@
-import { fieldsOf, isRecord, recordsOf, textOf, type Fields } from './answer.ts';
+import { fieldsOf, isRecord, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
 import { ApiError } from './apiError.ts';
 import { pageOf, withQuery, type Page } from './query.ts';
 import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
@@ -119,7 +119,7 @@ export function mapTalkSession(answer: unknown): TalkSession {
     transcriptionStoppedUtc: utcInstantOrNull(textOf(raw, 'transcriptionStoppedUtc')),
     summaryUtc: utcInstantOrNull(textOf(raw, 'summaryUtc')),
     deletedUtc: utcInstantOrNull(textOf(raw, 'deletedUtc')),
-    participants: recordsOf(raw.participants).map((p) => ({
+    participants: recordsWithIds(raw.participants, 'playerId').map((p) => ({
       ...(p as unknown as TalkParticipant),
       joinedUtc: utcInstant(String(p.joinedUtc ?? '')),
       leftUtc: utcInstantOrNull(textOf(p, 'leftUtc')),
@@ -144,7 +144,7 @@ export function mapTalkSession(answer: unknown): TalkSession {
       attachments: recordsOf<TalkAttachment>(line.attachments),
     }));
   }
-  if (raw.recordings !== undefined) session.recordings = recordsOf<TalkRecording>(raw.recordings);
+  if (raw.recordings !== undefined) session.recordings = recordsWithIds<TalkRecording>(raw.recordings);
   return session;
 }
 

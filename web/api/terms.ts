@@ -1,4 +1,4 @@
-import { fieldsOf, finiteOf, recordOf, recordsOf, textOf } from './answer.ts';
+import { fieldsOf, finiteOf, recordOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
 import type { TermKind } from './orvantanceRecords.ts';
 import { withQuery } from './query.ts';
 import type { ReportReason } from './reports.ts';
@@ -62,8 +62,9 @@ export function normaliseTermSummary(raw: unknown): TermSummary {
   return { id: textOf(f, 'id') ?? '', name: textOf(f, 'name') ?? '', englishName: textOf(f, 'englishName') ?? '', memberCount: finiteOf(f.memberCount) ?? 0, childCount: finiteOf(f.childCount) ?? 0 };
 }
 
+// The rows of a vocabulary list open their term: one row a term.
 function summaries(raw: unknown): TermSummary[] {
-  return recordsOf(raw).map(normaliseTermSummary);
+  return recordsWithIds(raw).map(normaliseTermSummary);
 }
 
 export function normaliseTermDetail(raw: unknown): TermDetail {
@@ -72,7 +73,7 @@ export function normaliseTermDetail(raw: unknown): TermDetail {
   return {
     id: textOf(f, 'id') ?? '',
     kind: textOf(f, 'kind') ?? '',
-    names: recordsOf(f.names).map((n) => ({
+    names: recordsWithIds(f.names).map((n) => ({
       id: textOf(n, 'id') ?? '',
       name: textOf(n, 'name') ?? '',
       locale: textOf(n, 'locale') ?? '',

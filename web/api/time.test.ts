@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { calendarDay, formatDate, instantOf, utcInstant, utcInstantOrNull } from './time.ts';
+import { calendarDay, calendarDayText, clockText, formatDate, formatMinutesSeconds, instantOf, utcInstant, utcInstantOrNull } from './time.ts';
 
 describe('utcInstant', () => {
   it.each([
@@ -78,5 +78,31 @@ describe('the date formatters', () => {
   ] as const)('read the calendar day %j as %j', (text, day) => {
     const date = calendarDay(text);
     expect(date === null ? null : [date.getFullYear(), date.getMonth(), date.getDate()]).toEqual(day);
+  });
+});
+
+describe('formatMinutesSeconds', () => {
+  it.each([
+    [0, '0:00'],
+    [5, '0:05'],
+    [65, '1:05'],
+    [600, '10:00'],
+    [59.9, '0:59'],
+    [-3, '0:00'],
+    [Number.NaN, '0:00'],
+    [Number.POSITIVE_INFINITY, '0:00'],
+  ])('%s seconds read %s', (seconds, text) => {
+    expect(formatMinutesSeconds(seconds)).toBe(text);
+  });
+});
+
+describe('calendarDayText and clockText', () => {
+  it.each([
+    [new Date(2026, 2, 4, 9, 5), '2026-03-04', '09:05'],
+    [new Date(2025, 11, 31, 23, 59), '2025-12-31', '23:59'],
+  ])('%s', (date, day, clock) => {
+    expect(calendarDayText(date)).toBe(day);
+    expect(clockText(date)).toBe(clock);
+    expect(calendarDay(day)?.getTime()).toBe(new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime());
   });
 });

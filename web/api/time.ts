@@ -35,6 +35,18 @@ export function calendarDay(text: string | null | undefined): Date | null {
   return date.getFullYear() === year && date.getMonth() === month - 1 && date.getDate() === day ? date : null;
 }
 
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
+/** The local calendar day of a moment as `YYYY-MM-DD`, the form `calendarDay` reads. */
+export function calendarDayText(date: Date): string {
+  return `${String(date.getFullYear()).padStart(4, '0')}-${twoDigits(date.getMonth() + 1)}-${twoDigits(date.getDate())}`;
+}
+
+/** The local time of day of a moment as `HH:mm`, 24 hours. */
+export function clockText(date: Date): string {
+  return `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
+}
+
 const DATE_STYLES = {
   /** "Mar 4" */
   monthDay: { month: 'short', day: 'numeric' },
@@ -67,4 +79,13 @@ export function formatDate(value: Instant, locale: string, style: DateStyle): st
   } catch {
     return '';
   }
+}
+
+/**
+ * A length of time as minutes, a colon and two-digit seconds (65 gives 1:05), in whole
+ * seconds rounded down; a length that is no number or below 0 reads as 0:00.
+ */
+export function formatMinutesSeconds(seconds: number): string {
+  const whole = Number.isFinite(seconds) ? Math.max(0, Math.floor(seconds)) : 0;
+  return `${Math.floor(whole / 60)}:${twoDigits(whole % 60)}`;
 }

@@ -8,6 +8,7 @@ import { RecentNotifications, type RecentExtraRow } from '../notifications/Recen
 import { PersonRow } from '../presence/PersonRow.tsx';
 import type { Peer } from '../proximity/peers.ts';
 import { countdownText, handshakeOf, handshakeStatusText, sourceText } from '../proximity/words.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { canActAs } from '../state/identityState.ts';
 import { useProximity } from '../proximity/proximity.tsx';
@@ -54,6 +55,9 @@ function PeerRow({ peer, sending, onOrvantate }: { peer: Peer; sending: boolean;
   );
 }
 
+const START = 'start';
+const peerKey = (peer: Peer) => `peer:${peer.beacon.playerId}`;
+
 export default function OrvantateScreen() {
   const { t } = useTranslation();
   const { selected } = useIdentity();
@@ -62,8 +66,9 @@ export default function OrvantateScreen() {
   const now = useSecondClock(proximity.active);
   const [scanning, setScanning] = useState(false);
   const [scanProblem, setScanProblem] = useState<string | null>(null);
-  const [sending, setSending] = useState<string | null>(null);
-  const [starting, setStarting] = useState(false);
+  // One call at a time: switching on, or confirming one person (keyed by their player).
+  const actions = useKeyedActions();
+  const starting = actions.isBusy(START);
 
   useEffect(() => {
     if (!proximity.active) {
@@ -94,25 +99,11 @@ export default function OrvantateScreen() {
   };
 
   const orvantate = async (peer: Peer) => {
-    if (sending) return;
-    setSending(peer.beacon.playerId);
-    try {
-      await proximity.orvantate(peer);
-    } finally {
-      setSending(null);
-    }
-    void push.ask().catch(() => undefined);
+    const run = await actions.run(peerKey(peer), () => proximity.orvantate(peer));
+    if (run.ok) void push.ask().catch(() => undefined);
   };
 
-  const start = async () => {
-    if (starting) return;
-    setStarting(true);
-    try {
-      await proximity.start();
-    } finally {
-      setStarting(false);
-    }
-  };
+  const start = () => void actions.run(START, () => proximity.start());
 
   return (
     <KeyboardScreen contentClassName={styles.content}>
@@ -121,7 +112,7 @@ export default function OrvantateScreen() {
       {!proximity.active ? (
         <section className={styles.column}>
           <OPText>{t('app.orvantate.intro')}</OPText>
-          <OPButton variant="primary" label={t('app.orvantate.switchOn')} loading={starting} disabled={starting || !canActAs(selected)} onPress={() => void start()} />
+          <OPButton variant="primary" label={t('app.orvantate.switchOn')} loading={starting} disabled={starting || !canActAs(selected)} onPress={start} />
           {errorLine}
         </section>
       ) : (
@@ -136,7 +127,7 @@ export default function OrvantateScreen() {
               </OPText>
             ) : (
               proximity.peers.map((peer) => (
-                <PeerRow key={peer.beacon.playerId} peer={peer} sending={sending === peer.beacon.playerId} onOrvantate={() => void orvantate(peer)} />
+                <PeerRow key={peer.beacon.playerId} peer={peer} sending={actions.isBusy(peerKey(peer))} onOrvantate={() => void orvantate(peer)} />
               ))
             )}
             {errorLine}

@@ -1,5 +1,5 @@
 import type { BackendCircleType, Circle, CircleType, CircleVisibility, CombinedGroup } from '../api/circles.ts';
-import { calendarDay, instantOf } from '../api/time.ts';
+import { calendarDay, calendarDayText, clockText, instantOf } from '../api/time.ts';
 import type { TranslationParams } from '../i18n/index.ts';
 
 /** The types a member can give a circle, in the order the form offers them. */
@@ -125,12 +125,8 @@ export function parseLocalDate(text: string): LocalDate {
   return { valid: true, utc: date.toISOString() };
 }
 
-const two = (n: number) => String(n).padStart(2, '0');
-
 /** The instant as `YYYY-MM-DD HH:mm` in the device's zone; empty for none. */
 export function formatLocalDate(timestamp: string | null | undefined): string {
   const date = instantOf(timestamp);
-  if (date === null) return '';
-  const year = String(date.getFullYear()).padStart(4, '0');
-  return `${year}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`;
+  return date === null ? '' : `${calendarDayText(date)} ${clockText(date)}`;
 }

@@ -23,8 +23,7 @@ export function ReadingView({ engineKey, reading, loading, error, notFound, onRe
   if (error !== null) {
     return (
       <div className={styles.state}>
-        <FailureText text={error} variant="body" />
-        <OPLink label={t('app.orvantance.reading.retry')} onPress={onRetry} variant="body" />
+        <FailureText text={error} variant="body" retry={{ label: t('app.orvantance.reading.retry'), onPress: onRetry, as: 'link' }} />
       </div>
     );
   }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError } from '../api/apiError.ts';
 import { errorText } from '../api/errorText.ts';
+import { calendarDayText } from '../api/time.ts';
 import { fetchEngineReading } from '../api/orvantance.ts';
 import type { EngineReading } from '../api/orvantanceRecords.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
@@ -28,12 +29,6 @@ function remember(member: string, key: string, reading: EngineReading): void {
     cache.set(member, readings);
   }
   readings.set(key, reading);
-}
-
-/** The local day as YYYY-MM-DD. */
-export function localDay(now: Date = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
 
 /** The cache key of an engine's reading on a local day. */
@@ -75,7 +70,7 @@ export function useEngineReading(engineKey: string): EngineReadingHook {
   const { token, playerId } = useSocialSession();
   const member = playerId ?? '';
   // Fixed when the screen is first shown: a screen left open past midnight keeps its day.
-  const [day] = useState(() => localDay());
+  const [day] = useState(() => calendarDayText(new Date()));
   const key = readingCacheKey(engineKey, day);
   const view = `${token ?? ''}\u0000${member}\u0000${key}`;
   const guard = useAnswerGuard(view);

@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { deletePresence, fetchNearby, reportPresence, type NearbyPerson, type PresenceReason } from '../api/presence.ts';
-import { ApiError, storeErrorText } from '../api/request.ts';
+import { failureOf } from '../api/errorText.ts';
+import { storeErrorText } from '../api/request.ts';
 import { LocationError, locationRefused, readPosition } from './geolocation.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
@@ -46,8 +47,8 @@ function reportErrorText(error: unknown): string {
 
 /** A local failure (such as "sign in again") keeps its own words; a backend one as for a report. */
 function localErrorText(error: unknown): string {
-  if (!(error instanceof ApiError) && !(error instanceof LocationError) && error instanceof Error && error.message) return error.message;
-  return reportErrorText(error);
+  if (error instanceof LocationError) return locationErrorKey(error);
+  return failureOf(error, { t: (key) => key, ownMessage: true }).text;
 }
 
 const PresenceContext = createContext<PresenceStore | null>(null);

@@ -79,6 +79,7 @@ describe('the countdown', () => {
     [59_400, '0:59'],
     [-5_000, '0:00'],
     [61_600, '1:02'],
+    [Number.NaN, '0:00'],
   ])('%d ms left reads %s', (left, text) => {
     expect(countdownText(T0 + left, T0)).toBe(text);
   });

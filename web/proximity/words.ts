@@ -1,3 +1,4 @@
+import { formatMinutesSeconds } from '../api/time.ts';
 import type { Handshake, SightingSource } from '../api/proximity.ts';
 import type { Peer } from './peers.ts';
 import type { QueuedHandshake } from './queue.ts';
@@ -6,8 +7,7 @@ type Translate = (key: string) => string;
 
 /** Minutes, ":" and two-digit seconds of the time left, rounded to whole seconds, never below 0. */
 export function countdownText(untilMs: number, nowMs: number): string {
-  const seconds = Math.max(0, Math.round((untilMs - nowMs) / 1000));
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  return formatMinutesSeconds(Math.round((untilMs - nowMs) / 1000));
 }
 
 /** A peer's handshake: the backend's first, else the answer of the first queued one, else none. */

@@ -2,7 +2,7 @@
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { importsOf, layerFaults, layerOf, readArrows } from './importLayers.ts';
+import { importsOf, layerFaults, layerOf, readArrows, styleImportsOf } from './importLayers.ts';
 
 const WEB = dirname(dirname(fileURLToPath(import.meta.url)));
 
@@ -43,8 +43,8 @@ describe('layerFaults', () => {
     expect(layerFaults(pairs.map(([from, to]) => ({ from, to })))).toEqual(faults);
   });
 
-  it('places a build setting of web/api in the base layer', () => {
-    expect([layerOf('api/config.ts'), layerOf('api/request.ts'), layerOf('main.tsx')]).toEqual(['base', 'api', 'routes']);
+  it('places the build settings, the path-segment helper and its error of web/api in the base layer', () => {
+    expect(['api/config.ts', 'api/paths.ts', 'api/apiError.ts', 'api/request.ts', 'main.tsx'].map(layerOf)).toEqual(['base', 'base', 'base', 'api', 'routes']);
   });
 });
 
@@ -62,5 +62,22 @@ describe('importsOf', () => {
       "const text = \"import { h } from './h.ts'\";",
     ].join('\n');
     expect(importsOf(source)).toEqual(['./a.ts', '../b.ts', './c.ts', './d.module.css', '../e/e.ts', '../app/']);
+  });
+});
+
+describe('styleImportsOf', () => {
+  it('reads the sheets a style sheet composes from or imports, and only relative ones', () => {
+    const source = [
+      ".card { composes: card from '../terms/Terms.module.css'; gap: 8px; }",
+      '.row {',
+      '  composes: row line from "./Rows.module.css";',
+      '}',
+      ".plain { composes: base; }",
+      "@import './theme.css';",
+      "@import url('../ui/tokens.css');",
+      "@import 'package/sheet.css';",
+      "/* .old { composes: x from '../talk/Old.module.css'; } */",
+    ].join('\n');
+    expect(styleImportsOf(source)).toEqual(['../terms/Terms.module.css', './Rows.module.css', './theme.css', '../ui/tokens.css']);
   });
 });

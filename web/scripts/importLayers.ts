@@ -16,11 +16,14 @@ import ts from 'typescript';
 //
 // Areas may use each other where one really builds on the other (proximity reads codes,
 // meet shows presence), but never both ways round: the areas' folder graph has no cycle.
-// Within a folder anything goes.
+// Within a folder anything goes. Style sheets count as the scripts do: a class composed from
+// another folder's sheet is an arrow to that folder.
 //
 // The build settings (`api/config.ts`, `api/buildInfo.ts`) are constants fixed at build
 // time that import nothing but each other, so they count as base: the kit may read the
-// backend's origin without reaching into the data layer.
+// backend's origin without reaching into the data layer. So do the path-segment helper
+// (`api/paths.ts`) and the one error type it throws (`api/apiError.ts`): plain functions
+// that import nothing else, and the kit builds its own addresses with them too.
 //
 // Test files (`*.test.ts(x)`) and the test helpers under `test/` are not checked: they
 // mount a piece among real providers from any layer, and nothing ships them.
@@ -65,6 +68,8 @@ const FOLDER_LAYERS: Readonly<Record<string, Layer>> = {
 const FILE_LAYERS: Readonly<Record<string, Layer>> = {
   'api/config.ts': 'base',
   'api/buildInfo.ts': 'base',
+  'api/paths.ts': 'base',
+  'api/apiError.ts': 'base',
 };
 
 const MAY_IMPORT: Readonly<Record<Layer, readonly Layer[]>> = {
@@ -112,7 +117,17 @@ export function importsOf(source: string): string[] {
   return found.filter((specifier) => specifier.startsWith('.'));
 }
 
-/** The arrows between files of the tree under `webDir`, from the files that are checked. */
+// A style sheet loads another through `composes: ... from '...'` and `@import`; the class
+// names it takes from there tie it to that room as an import does.
+const STYLE_IMPORT = /(?:\bcomposes\s*:[^;{}]*?\bfrom|@import(?:\s+url\()?)\s*(['"])([^'"]+)\1/g;
+
+/** The relative specifiers a style sheet imports: `composes ... from` and `@import`. */
+export function styleImportsOf(source: string): string[] {
+  const uncommented = source.replace(/\/\*[\s\S]*?\*\//g, '');
+  return [...uncommented.matchAll(STYLE_IMPORT)].map((match) => match[2] ?? '').filter((specifier) => specifier.startsWith('.'));
+}
+
+/** The arrows between files of the tree under `webDir`, from the files that are checked: scripts and style sheets. */
 export function readArrows(webDir: string): Arrow[] {
   const arrows: Arrow[] = [];
   const walk = (dir: string) => {
@@ -123,8 +138,10 @@ export function readArrows(webDir: string): Arrow[] {
         continue;
       }
       const from = relative(webDir, path).split(sep).join('/');
-      if (!/\.tsx?$/.test(entry.name) || !isChecked(from)) continue;
-      for (const specifier of importsOf(readFileSync(path, 'utf8'))) {
+      const style = entry.name.endsWith('.css');
+      if ((!style && !/\.tsx?$/.test(entry.name)) || !isChecked(from)) continue;
+      const source = readFileSync(path, 'utf8');
+      for (const specifier of style ? styleImportsOf(source) : importsOf(source)) {
         const to = relative(webDir, resolve(dirname(path), specifier)).split(sep).join('/');
         arrows.push({ from, to });
       }

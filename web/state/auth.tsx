@@ -8,7 +8,8 @@ import {
 } from '../api/players.ts';
 
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
-import { isApiError, storeErrorText } from '../api/request.ts';
+import { keyErrorText, storeErrorText } from '../api/errorText.ts';
+import { isApiError } from '../api/request.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { endSessionEra } from './answerGuard.ts';
@@ -247,7 +248,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         });
         return true;
       } catch (error) {
-        update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
+        update({ error: keyErrorText(error) });
         return false;
       }
     },
@@ -306,7 +307,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         });
         return true;
       } catch (error) {
-        update({ error: isApiError(error) ? error.translationKey : 'errors.generic' });
+        update({ error: keyErrorText(error) });
         return false;
       }
     },

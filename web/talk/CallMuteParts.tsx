@@ -1,6 +1,6 @@
 import type { TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { FailureText, KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
+import { Chip, FailureText, KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
 import { participantOfUser } from './muting.ts';
 import type { CallParticipant } from './sdk/types.ts';
 import styles from './Talk.module.css';
@@ -19,9 +19,7 @@ export function MuteBadge({ userId, muting, circle }: { userId: string; muting: 
     return (
       <span className={styles.mutedByYou}>
         <OPText variant="caption">{t('app.talk.mutedByYou')}</OPText>
-        <button type="button" className={styles.unmutePill} disabled={muting.busy} onClick={() => void muting.unmuteNudged(userId)}>
-          {t('app.talk.unmuteThem')}
-        </button>
+        <Chip kind="action" label={t('app.talk.unmuteThem')} busy={muting.busy} onPress={() => void muting.unmuteNudged(userId)} />
       </span>
     );
   }

@@ -2,7 +2,8 @@ import { useCallback, useEffect, useState, type ComponentType } from 'react';
 import { formatDate } from '../api/time.ts';
 import { inSentence, useTranslation } from '../i18n/index.ts';
 import { useTalk } from './talk.tsx';
-import { Colors, OPText, Spinner } from '../ui/index.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
+import { Chip, Colors, OPText, Spinner } from '../ui/index.ts';
 import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPolicy } from './mutedMessages.ts';
 import type { TalkMuting } from './muting.ts';
 import type { ChatChannel, ChatMessage } from './sdk/types.ts';
@@ -107,27 +108,20 @@ export function SystemLine({ message }: { message: ChatMessage }) {
 export function MutedNudgeLine({ userId, policy }: { userId: string; policy: MutedMessagesPolicy }) {
   const { t } = useTranslation();
   const unmute = policy.unmuteFor(userId);
-  const [busy, setBusy] = useState(false);
+  const actions = useKeyedActions();
   return (
     <div className={styles.nudgeLine}>
       <OPText variant="caption" tone="secondary" center>
         {t('app.talk.chatNudge', { name: policy.nameFor(userId) })}
       </OPText>
       {unmute ? (
-        <button
-          type="button"
-          disabled={busy}
-          className={styles.unmutePill}
-          onClick={() => {
-            setBusy(true);
-            // A failed unmute leaves the line; the next record answer decides again.
-            void unmute()
-              .catch(() => undefined)
-              .finally(() => setBusy(false));
-          }}
-        >
-          {t('app.talk.unmuteThem')}
-        </button>
+        <Chip
+          kind="action"
+          label={t('app.talk.unmuteThem')}
+          busy={actions.isBusy()}
+          // A failed unmute leaves the line; the next record answer decides again.
+          onPress={() => void actions.run('unmute', unmute)}
+        />
       ) : null}
     </div>
   );

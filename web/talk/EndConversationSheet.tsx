@@ -1,9 +1,9 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { errorText } from '../api/errorText.ts';
 import { renameTalkSession, summariseTalkSession, type TalkSession } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useAnswerGuard } from '../state/answerGuard.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
 import { useTalkAccess } from './talkAccess.ts';
 import { FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
 import { sessionHref } from './calls.ts';
@@ -19,69 +19,52 @@ export interface EndConversationSheetProps {
   onBusy(busy: boolean): void;
 }
 
+const END = 'end';
+const SUMMARY = 'summary';
+
 /** Ends the running conversation, with a name if one is given, then offers its summary and record. */
 export function EndConversationSheet({ session: s, record, open, onClose, onBusy }: EndConversationSheetProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { token } = useTalkAccess();
   const [name, setName] = useState('');
-  const [busy, setBusyState] = useState(false);
-  const setBusy = (on: boolean) => {
-    setBusyState(on);
-    onBusy(on);
-  };
-  const [failure, setFailure] = useState<string | null>(null);
   const [ended, setEnded] = useState<TalkSession | null>(null);
-  const [summarising, setSummarising] = useState(false);
-  // A summary asked for in a sheet the member has closed since does not open it again.
-  const summaryGuard = useAnswerGuard();
+  // One call at a time, the last failure shown. A summary asked for in a sheet the member has
+  // closed since does not open it again: it belongs to the ended record it was asked for.
+  const actions = useKeyedActions({ errorText: (error) => errorText(error, t), errors: 'last', scope: [ended?.id ?? null] });
+  const busy = actions.isBusy(END);
+  const summarising = actions.isBusy(SUMMARY);
+  const failure = actions.error;
+  useEffect(() => onBusy(busy), [busy, onBusy]);
 
   // A failed end is told by the conversation's own failure text, which the hook has just set.
   const [endFailed, setEndFailed] = useState(false);
   const shownFailure = failure ?? (endFailed ? (s.error ?? t('errors.generic')) : null);
   const close = () => {
-    summaryGuard.reset();
     onClose();
     setEndFailed(false);
     setEnded(null);
     setName('');
-    setFailure(null);
+    actions.clearError(END);
+    actions.clearError(SUMMARY);
   };
   const endIt = async () => {
-    if (!record || busy) return;
-    setFailure(null);
-    setEndFailed(false);
-    setBusy(true);
-    try {
+    if (!record) return;
+    const run = await actions.run(END, async () => {
+      setEndFailed(false);
       const trimmed = name.trim();
-      if (token && trimmed !== '') {
-        try {
-          await renameTalkSession(token, record.id, trimmed);
-        } catch (error) {
-          setFailure(errorText(error, t));
-          return;
-        }
-      }
-      const answer = await s.end();
-      if (answer) setEnded(answer);
-      else setEndFailed(true);
-    } finally {
-      setBusy(false);
-    }
+      // A name that could not be given ends nothing: its failure stands.
+      if (token && trimmed !== '') await renameTalkSession(token, record.id, trimmed);
+      return s.end();
+    });
+    if (!run.ok) return;
+    if (run.value) setEnded(run.value);
+    else setEndFailed(true);
   };
   const summarise = async () => {
     if (!token || !ended) return;
-    const ticket = summaryGuard.take();
-    setSummarising(true);
-    setFailure(null);
-    try {
-      const answer = await summariseTalkSession(token, ended.id);
-      if (ticket.apply()) setEnded(answer);
-    } catch (error) {
-      if (ticket.live) setFailure(errorText(error, t));
-    } finally {
-      setSummarising(false);
-    }
+    const run = await actions.run(SUMMARY, () => summariseTalkSession(token, ended.id));
+    if (run.ok) setEnded(run.value);
   };
 
   return (

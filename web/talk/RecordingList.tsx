@@ -2,7 +2,8 @@ import type { TalkRecording } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { OPText } from '../ui/index.ts';
 import { formatDate } from '../api/time.ts';
-import { dotted, formatTalkSeconds } from './format.ts';
+import { formatMinutesSeconds } from '../api/time.ts';
+import { dotted } from './format.ts';
 import styles from './TalkList.module.css';
 import talk from './Talk.module.css';
 
@@ -20,7 +21,7 @@ export function RecordingList({ recordings, locale }: { recordings: readonly Tal
             {dotted([
               formatDate(recording.startedUtc, locale, 'clockTime'),
               recording.mode === 'Video' ? t('app.talk.modeVideo') : t('app.talk.modeVoice'),
-              recording.durationSeconds > 0 ? formatTalkSeconds(recording.durationSeconds) : null,
+              recording.durationSeconds > 0 ? formatMinutesSeconds(recording.durationSeconds) : null,
             ])}
           </OPText>
           {recording.url ? (

@@ -3,7 +3,7 @@ import type { TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { Colors, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
 import { MuteBadge, displayName } from './CallMuteParts.tsx';
-import { formatTalkSeconds } from './format.ts';
+import { formatMinutesSeconds } from '../api/time.ts';
 import { isSilencedForMe, participantOfUser } from './muting.ts';
 import { activatesSurface, pressedSurface } from './press.ts';
 import type { CallSnapshot, VideoCall } from './sdk/types.ts';
@@ -98,7 +98,7 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
                 {name || t('app.connections.unknownMember')}
               </OPText>
               <OPText variant="caption" tone="secondary">
-                {p.isSpeaking ? t('app.talk.speaking') : t('app.talk.talkTime', { time: formatTalkSeconds(talked) })}
+                {p.isSpeaking ? t('app.talk.speaking') : t('app.talk.talkTime', { time: formatMinutesSeconds(talked) })}
               </OPText>
               {p.isLocal ? null : <MuteBadge userId={p.userId} muting={muting} circle={circle} />}
             </div>

@@ -195,9 +195,8 @@ describe('conversation screen', () => {
     expect(screen.queryByText('Late words')).toBeNull();
   });
 
-  it('a meeting ended in one conversation that answers after moving to another leaves the other as it is', async () => {
-    const player = await backend.createPlayer({ nickname: 'alice' });
-    const other = await circleOf(player, 'Band');
+  /** Starts a conversation whose record holds a live meeting in real life; its End meeting button and record path. */
+  async function liveMeeting(player: TestPlayer) {
     await open(player);
     fireEvent.click(await screen.findByRole('button', { name: 'New conversation' }));
     await screen.findByText(/in progress since/);
@@ -205,8 +204,25 @@ describe('conversation screen', () => {
     await backend.control('POST', `/talk/sessions/${record?.id}/real-life`, { seconds: 120 });
     // A mode press sends a heartbeat, whose answer brings the meeting in.
     fireEvent.click(screen.getByRole('radio', { name: 'Chat' }));
-    const endMeeting = await screen.findByRole('button', { name: 'End meeting' });
-    const path = `/api/mobile/talk/sessions/${record?.id}`;
+    return { endMeeting: await screen.findByRole('button', { name: 'End meeting' }), path: `/api/mobile/talk/sessions/${record?.id}` };
+  }
+
+  it('a meeting that could not be ended says so as a failure, in place of its time, and can be ended again', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    const { endMeeting, path } = await liveMeeting(player);
+    await backend.canned({ method: 'POST', path: `${path}/real-life/end`, status: 500, body: { error: 'Meeting service down' }, times: 1 });
+    fireEvent.click(endMeeting);
+    expect((await screen.findByRole('alert')).textContent).toBe('Meeting service down');
+    expect(screen.queryByText(/together for/i)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'End meeting' }));
+    await waitFor(() => expect(screen.queryByText('Meeting in real life')).toBeNull());
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('a meeting ended in one conversation that answers after moving to another leaves the other as it is', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    const other = await circleOf(player, 'Band');
+    const { endMeeting, path } = await liveMeeting(player);
     const answer = await (await fetch(`${target.origin}${path}`, { headers: { authorization: `Bearer ${player.token}` } })).json();
     await backend.canned({ method: 'POST', path: `${path}/real-life/end`, status: 200, body: answer, delay: 400, times: 1 });
     fireEvent.click(endMeeting);

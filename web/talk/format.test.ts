@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { t } from '../i18n/index.ts';
-import { formatTalkDuration, formatTalkSeconds, languageBase, sessionDuration, sessionTitle, toggledModes } from './format.ts';
+import { formatTalkDuration, languageBase, sessionDuration, sessionTitle, toggledModes } from './format.ts';
 import { dispositionFileName } from './downloadDocument.ts';
 
 describe('talk formatters', () => {
@@ -9,10 +9,6 @@ describe('talk formatters', () => {
     [3570, '1 h'], [3629, '1 h'], [3630, '1 h 1 min'], [7169, '1 h 59 min'], [7170, '2 h'], [7229, '2 h'], [-5, '0 s'],
   ])('duration %s s is %s', (seconds, text) => {
     expect(formatTalkDuration(seconds, t)).toBe(text);
-  });
-
-  it.each([[0, '0:00'], [5, '0:05'], [65, '1:05'], [600, '10:00'], [59.9, '0:59']])('talk seconds %s is %s', (seconds, text) => {
-    expect(formatTalkSeconds(seconds)).toBe(text);
   });
 
   it('titles untitled records by whether they run', () => {

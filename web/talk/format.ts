@@ -22,12 +22,6 @@ export function sessionDuration(session: Pick<TalkSession, 'startedUtc' | 'ended
   return Number.isFinite(seconds) && seconds > 0 ? seconds : null;
 }
 
-/** Minutes, a colon and two-digit seconds: 65 gives 1:05. */
-export function formatTalkSeconds(seconds: number): string {
-  const whole = Math.max(0, Math.floor(Number.isFinite(seconds) ? seconds : 0));
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
-}
-
 /** A duration in seconds, minutes or hours and minutes, minutes rounded (60 of them are an hour). */
 export function formatTalkDuration(seconds: number, t: Translate): string {
   const total = Math.max(0, Math.round(Number.isFinite(seconds) ? seconds : 0));

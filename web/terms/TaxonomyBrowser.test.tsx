@@ -93,6 +93,24 @@ describe('the vocabulary browser', () => {
     expect(isInactive(screen.getByRole('button', { name: 'Optimize' }))).toBe(false);
   });
 
+  it.each([
+    ['failure', { status: 500, body: { error: 'Review broke' } }, 'Review broke'],
+    ['result', { status: 200, body: { failed: false, called: false } }, 'Nothing new to review.'],
+  ])("shows nothing of the last member's optimisation %s once another member signs in", async (_what, answer, text) => {
+    await backend.canned({ method: 'POST', path: '/api/mobile/terms/optimize', ...answer, times: 1 });
+    const view = show();
+    await screen.findByText('No interests yet. The first one somebody enters starts it.');
+    fireEvent.click(screen.getByRole('button', { name: 'Optimize' }));
+    await screen.findByText(text);
+    signIn(await backend.createPlayer({ nickname: 'Ines' }));
+    view.rerender(
+      <I18nProvider>
+        <TaxonomyBrowser scope={member.scope} kind="Interest" />
+      </I18nProvider>,
+    );
+    await waitFor(() => expect(screen.queryByText(text)).toBeNull());
+  });
+
   it('marks nothing of the last member list once another member signs in on the device', async () => {
     const music = await seed('Music');
     await saveScopeTerms({ token: member.player.token, scope: member.scope, kind: 'Interest', locale: 'en', entries: [{ termId: music, mode: 'Add', weight: 1 }] });

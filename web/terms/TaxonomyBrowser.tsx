@@ -6,6 +6,7 @@ import { fetchTermRoots, optimizeTerms, type OptimisationResult, type TermKind, 
 import { useTranslation } from '../i18n/index.ts';
 import { scopeKey } from '../orvantance/scope.ts';
 import { useAnswerGuard } from '../state/answerGuard.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { OPButton, OPText } from '../ui/index.ts';
 import { addEntry, englishAside, optimisationCaption } from './termRules.ts';
@@ -22,6 +23,8 @@ export interface TaxonomyBrowserProps {
 
 const listedIds = (entries: ReadonlyArray<{ termId: string }>): ReadonlySet<string> => new Set(entries.map((e) => e.termId));
 
+const OPTIMISE = 'optimise';
+
 /** The whole vocabulary of a kind from its top terms, with the optimisation of its groupings. */
 export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
   const { t, locale } = useTranslation();
@@ -32,15 +35,17 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
   const [loadError, setLoadError] = useState<string | null>(null);
   const [listed, setListed] = useState<ReadonlySet<string>>(new Set());
   const [open, setOpen] = useState<string | null>(null);
-  const [optimising, setOptimising] = useState(false);
+  // An optimisation, its result and its failure belong to one member's scope too.
+  const actions = useKeyedActions({ errorText: (error) => errorText(error), scope: [token, scopeKey(scope), kind, locale] });
+  const optimising = actions.isBusy(OPTIMISE);
   const [result, setResult] = useState<OptimisationResult | null>(null);
-  const [optimiseError, setOptimiseError] = useState<string | null>(null);
   const [loads, setLoads] = useState(0);
 
   // Which terms are listed belongs to one member's scope: another one starts from none, even
   // when its own list cannot be had.
   useEffect(() => {
     setListed(new Set());
+    setResult(null);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [token, kind, locale, scopeKey(scope)]);
 
@@ -73,21 +78,12 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
   }, [token, kind, locale, scopeKey(scope), loads]);
 
   const optimise = async () => {
-    if (!token || optimising) return;
-    const ticket = rootsGuard.take();
-    setOptimising(true);
-    setOptimiseError(null);
-    try {
-      const answer = await optimizeTerms({ token, kind });
-      if (!ticket.live) return;
-      setResult(answer);
-      setLoads((n) => n + 1);
-    } catch (error) {
-      if (ticket.live) setOptimiseError(errorText(error));
-    } finally {
-      // A late answer is not shown, yet the request is over: the button must come back.
-      setOptimising(false);
-    }
+    if (!token) return;
+    // An answer that comes after the scope changed is not shown, and holds nothing busy.
+    const run = await actions.run(OPTIMISE, () => optimizeTerms({ token, kind }));
+    if (!run.ok) return;
+    setResult(run.value);
+    setLoads((n) => n + 1);
   };
 
   const add = async (termId: string) => {
@@ -134,7 +130,7 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
         <OPText variant="caption" tone="secondary">
           {optimisationCaption(result, t)}
         </OPText>
-        <FailureText text={optimiseError} />
+        <FailureText text={actions.errorOf(OPTIMISE)} />
       </div>
       <TermSheet
         termId={open}

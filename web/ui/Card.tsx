@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { Colors, Radius, Spacing } from './theme/tokens.ts';
+import styles from './Card.module.css';
 
 export interface CardProps {
   children?: ReactNode;
@@ -11,21 +11,10 @@ export interface CardProps {
 }
 
 /** A bordered card that groups the controls of one concern. */
-export function Card({ children, border = Colors.line, gap = Spacing.two, style, testId }: CardProps) {
+export function Card({ children, border, gap, style, testId }: CardProps) {
+  const custom = border === undefined && gap === undefined && style === undefined ? undefined : { borderColor: border, gap, ...style };
   return (
-    <section
-      data-testid={testId}
-      style={{
-        display: 'flex',
-        flexDirection: 'column',
-        gap,
-        padding: Spacing.three,
-        borderRadius: Radius.md,
-        border: `1px solid ${border}`,
-        backgroundColor: Colors.fillSubtle,
-        ...style,
-      }}
-    >
+    <section data-testid={testId} className={styles.card} style={custom}>
       {children}
     </section>
   );

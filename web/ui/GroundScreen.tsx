@@ -36,18 +36,17 @@ export function GroundScreen({ children, bleed, style, edges = ALL_EDGES, plain 
 export interface KeyboardScreenProps extends Omit<GroundScreenProps, 'children'> {
   children?: ReactNode;
   footer?: ReactNode;
-  contentContainerStyle?: CSSProperties;
   /** The caller's own class for the scrolling content, beside the kit's. */
   contentClassName?: string;
   scrollRef?: Ref<HTMLDivElement>;
 }
 
 /** A form screen: the content scrolls, the footer stays at the bottom. */
-export function KeyboardScreen({ children, footer, contentContainerStyle, contentClassName, scrollRef, edges, ...ground }: KeyboardScreenProps) {
+export function KeyboardScreen({ children, footer, contentClassName, scrollRef, edges, ...ground }: KeyboardScreenProps) {
   return (
     <GroundScreen edges={edges} {...ground}>
       <div className={styles.scroll} ref={scrollRef}>
-        <div className={contentClassName ? `${styles.scrollContent} ${contentClassName}` : styles.scrollContent} style={contentContainerStyle}>
+        <div className={contentClassName ? `${styles.scrollContent} ${contentClassName}` : styles.scrollContent}>
           {children}
         </div>
       </div>

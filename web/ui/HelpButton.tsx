@@ -1,4 +1,5 @@
 import { useNavigate } from 'react-router';
+import { apiPath } from '../api/paths.ts';
 import { HelpIcon } from './icons/icons.tsx';
 import { IconButton } from './IconButton.tsx';
 import { useKitLocale } from './locale.ts';
@@ -15,7 +16,7 @@ export function HelpButton({ topic, size = 24 }: HelpButtonProps) {
     <IconButton
       icon={<HelpIcon size={size} />}
       label={t('app.help.label')}
-      onPress={() => void navigate(`/help/${encodeURIComponent(topic)}`)}
+      onPress={() => void navigate(apiPath`/help/${topic}`)}
     />
   );
 }

@@ -3,12 +3,12 @@ import { recoveryCodesOf } from '../../api/account.ts';
 import { enableTwoFactor, setUpTwoFactor } from '../../api/players.ts';
 import { failureOf, type Failure } from '../../api/errorText.ts';
 import { ApiError } from '../../api/request.ts';
-import { QrCode } from '../../ui/QrCode.tsx';
+import { QrBox } from '../../ui/QrBox.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { Card, Colors, copyToClipboard, FailureText, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';
+import { Card, copyToClipboard, FailureText, OPButton, openExternal, OPLink, OPText, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../OneTimeCodeForm.tsx';
 import { AUTHENTICATOR_CODE_MAX, AUTHENTICATOR_CODE_MIN, codeReady, keyForClipboard } from '../../forms/formRules.ts';
 import { FactorOn, SPACED_OUT } from './RecoveryCodes.tsx';
@@ -39,7 +39,6 @@ interface SetupRecord {
 type Step = { kind: 'loading' } | { kind: 'scanning'; setup: SetupRecord } | { kind: 'finished'; codes: string[] | null };
 
 const QR_SIZE = 200;
-const QR_MARGIN = 8;
 const SUGGESTIONS_OFFSET = 16;
 
 /** A failure of the set-up: the server's words or the card's own, with the code beneath. */
@@ -170,15 +169,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
             <OPLink label={t('app.finishSetup.twoFactorScanLink')} variant="body" onPress={showSuggestions} style={{ display: 'inline-flex', verticalAlign: 'baseline' }} />
             {t('app.finishSetup.twoFactorScanAfter')}
           </OPText>
-          <div style={{ alignSelf: 'center', padding: QR_MARGIN, backgroundColor: Colors.text, lineHeight: 0 }}>
-            <QrCode
-              value={step.setup.authenticatorUri}
-              size={QR_SIZE}
-              dark={Colors.background}
-              light={Colors.text}
-              label={t('app.finishSetup.twoFactorQrLabel')}
-            />
-          </div>
+          <QrBox value={step.setup.authenticatorUri} size={QR_SIZE} label={t('app.finishSetup.twoFactorQrLabel')} />
           <OneTimeCodeForm
             label={t('app.finishSetup.twoFactorCodeLabel')}
             value={code}

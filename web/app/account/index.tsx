@@ -1,4 +1,3 @@
-import type { CSSProperties } from 'react';
 import { useNavigate } from 'react-router';
 import { BirthCard } from '../../account/BirthCard.tsx';
 import { CountryCard } from '../../account/CountryCard.tsx';
@@ -15,10 +14,9 @@ import { errorText } from '../../api/errorText.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useBondLow } from '../../organism/index.ts';
 import { useIdentity } from '../../state/identity.tsx';
-import { Card, Colors, FailureText, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spacing, Spinner } from '../../ui/index.ts';
+import { Card, Colors, FailureText, KeyboardScreen, OfflineBanner, OPButton, OPLink, OPText, ScreenHeader, Spinner } from '../../ui/index.ts';
 import styles from '../../forms/Forms.module.css';
 
-const content: CSSProperties = { gap: Spacing.four };
 // A build that was not stamped with a changeset says so after its version.
 const UNSTAMPED = (CHANGESET as number) === 0;
 
@@ -32,7 +30,7 @@ export default function AccountScreen() {
   const view = accountStatus ? readAccount(accountStatus) : null;
 
   return (
-    <KeyboardScreen contentContainerStyle={content}>
+    <KeyboardScreen contentClassName={styles.cards}>
       <ScreenHeader title={t('app.account.title')} fallbackHref="/identity" />
       <OPText variant="caption" tone="secondary" center>
         {t('app.account.version', { version: APP_VERSION }) + (UNSTAMPED ? t('app.account.versionUnstamped') : '')}

@@ -3,7 +3,9 @@ import { Navigate, useNavigate } from 'react-router';
 import { storedErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import type { TwoFactorChannel } from '../../api/players.ts';
+import { CHANNELS, ChannelButtons } from '../../forms/ChannelButtons.tsx';
 import { useAuth } from '../../state/auth.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
 import { BackButton, FailureText, KeyboardScreen, ONE_TIME_CODE_ENTRY, OPButton, OPField, OPText, OfflineNotice } from '../../ui/index.ts';
 import { failure as failureHaptic, pending, success, tap } from '../../organism/haptics.ts';
@@ -19,6 +21,8 @@ import {
 } from './passwordStep.ts';
 import styles from '../../forms/Forms.module.css';
 
+const LOG_IN = 'logIn';
+
 export default function LogInPasswordScreen() {
   const { identifier } = useLogInDraft();
   if (!identifier) return <Navigate to="/onboarding/log-in" replace />;
@@ -30,22 +34,26 @@ function PasswordForm({ identifier }: { identifier: string }) {
   const navigate = useNavigate();
   const { logIn, error, clearError } = useAuth();
   const [password, setPassword] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [channelBusy, setChannelBusy] = useState<TwoFactorChannel | null>(null);
+  // One log-in call at a time, whether it carries the password and code or asks for a code.
+  const actions = useKeyedActions();
+  const busy = actions.isBusy(LOG_IN);
+  const channelBusy = CHANNELS.find((channel) => actions.isBusy(channel)) ?? null;
   const [step, setStep] = useState<PasswordStep>(INITIAL_PASSWORD_STEP);
 
   const canSubmit = password !== '' && !busy && channelBusy === null && (!step.secondFactor || step.code.trim() !== '');
 
   const submit = async () => {
-    if (password === '' || busy) return;
+    if (password === '') return;
     const code = step.code.trim();
     if (step.secondFactor && code === '') return;
-    tap();
-    clearError();
-    setStep((s) => ({ ...s, failure: null }));
-    setBusy(true);
-    const result = await logIn({ identifier, password, ...(step.secondFactor ? { twoFactorCode: code } : {}) });
-    setBusy(false);
+    const run = await actions.run(LOG_IN, () => {
+      tap();
+      clearError();
+      setStep((s) => ({ ...s, failure: null }));
+      return logIn({ identifier, password, ...(step.secondFactor ? { twoFactorCode: code } : {}) });
+    });
+    if (!run.ok) return;
+    const result = run.value;
     setStep((s) => afterAttempt(s, result));
     if (result.requiresTwoFactor) pending();
     else if (result.ok) success();
@@ -53,13 +61,12 @@ function PasswordForm({ identifier }: { identifier: string }) {
   };
 
   const requestCode = async (channel: TwoFactorChannel) => {
-    if (channelBusy !== null) return;
-    tap();
-    setChannelBusy(channel);
-    setStep((s) => ({ ...s, failure: null }));
-    const result = await logIn({ identifier, password, twoFactorChannel: channel });
-    setChannelBusy(null);
-    setStep((s) => afterChannelRequest(s, channel, result));
+    const run = await actions.run(channel, () => {
+      tap();
+      setStep((s) => ({ ...s, failure: null }));
+      return logIn({ identifier, password, twoFactorChannel: channel });
+    });
+    if (run.ok) setStep((s) => afterChannelRequest(s, channel, run.value));
   };
 
   const line = failureLine(step.failure, error);
@@ -105,19 +112,7 @@ function PasswordForm({ identifier }: { identifier: string }) {
               <OPText variant="caption" tone="secondary">
                 {t(caption)}
               </OPText>
-              <div className={styles.line}>
-                {(['sms', 'whatsapp'] as const).map((channel) => (
-                  <OPButton
-                    key={channel}
-                    compact
-                    variant="secondary"
-                    label={t(channel === 'sms' ? 'app.account.phoneBySms' : 'app.account.phoneOnWhatsApp')}
-                    loading={channelBusy === channel}
-                    disabled={channelBusy !== null || busy}
-                    onPress={() => void requestCode(channel)}
-                  />
-                ))}
-              </div>
+              <ChannelButtons busy={channelBusy} disabled={channelBusy !== null || busy} onSend={(channel) => void requestCode(channel)} />
             </div>
           ) : null}
         </form>

@@ -1,5 +1,5 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../i18n/index.ts';
 import { AuthProvider } from '../../state/auth.tsx';
 import { LogInDraftProvider, useLogInDraft } from '../../state/logInDraft.tsx';
@@ -8,6 +8,16 @@ import LogInEmailScreen from './log-in.tsx';
 import LogInPasswordScreen from './log-in-password.tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 import { isInactive } from '../../test/inactive.ts';
+import { useTestBackend } from '../../test/testBackend.ts';
+
+const target = vi.hoisted(() => ({ origin: '' }));
+vi.mock('../../api/config.ts', () => ({
+  get API_BASE_URL() {
+    return target.origin;
+  },
+}));
+
+const backend = useTestBackend(target);
 
 function renderOnboarding(path: string) {
   const router = createTestRouter(
@@ -78,3 +88,39 @@ describe('log-in draft', () => {
     expect(router.state.location.pathname).toBe('/onboarding/log-in');
   });
 });
+
+describe('the password step', () => {
+  const EMAIL = 'ada@example.test';
+
+  it('sends one log-in at a time: a code entered while a code is on its way to the phone is not sent beside it', async () => {
+    await backend.control('POST', '/accounts', {
+      email: EMAIL,
+      password: 'pw-secret',
+      nickname: 'Ada',
+      twoFactorMethods: ['authenticator', 'sms'],
+      phone: '+441234567',
+      twoFactorCode: '424242',
+    });
+    renderOnboarding('/onboarding/log-in');
+    fireEvent.change(emailField(), { target: { value: EMAIL } });
+    fireEvent.submit(emailField().form as HTMLFormElement);
+    const password = (await screen.findByLabelText('Password')) as HTMLInputElement;
+    fireEvent.change(password, { target: { value: 'pw-secret' } });
+    fireEvent.submit(password.form as HTMLFormElement);
+    const code = (await screen.findByLabelText('Authenticator code')) as HTMLInputElement;
+
+    // The code to the phone is slow to be sent; meanwhile the member types one and presses Return.
+    const sent = { requiresTwoFactor: true, twoFactorMethod: 'sms', twoFactorMethods: ['authenticator', 'sms'], twoFactorSentTo: '••• 67' };
+    await backend.canned({ method: 'POST', path: '/api/mobile/login', status: 200, body: sent, delay: 300, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: '… by SMS' }));
+    fireEvent.change(code, { target: { value: '424242' } });
+    fireEvent.submit(code.form as HTMLFormElement);
+
+    expect(await screen.findByLabelText('Code from your phone')).toBeTruthy();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const logIns = (await backend.requests()).filter((call) => call.path === '/api/mobile/login');
+    expect(logIns.map((call) => (call.body as Record<string, unknown>).twoFactorChannel ?? (call.body as Record<string, unknown>).twoFactorCode ?? null)).toEqual([null, 'sms']);
+    await waitFor(() => expect((screen.getByLabelText('Code from your phone') as HTMLInputElement).value).toBe(''));
+  });
+});
+

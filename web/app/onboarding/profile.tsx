@@ -3,6 +3,7 @@ import { useNavigate } from 'react-router';
 import { storedErrorText } from '../../api/request.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { useAuth, validateNickname, NICKNAME_MAX } from '../../state/auth.tsx';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { useJoiningCirclePreview, useJoiningLinkPreview } from '../../links/useJoinLinks.ts';
 import { BackButton, ConsentLine, FailureText, KeyboardScreen, OPButton, OPField, OPText, OfflineNotice } from '../../ui/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
@@ -17,7 +18,8 @@ export default function ProfileScreen() {
   const circle = useJoiningCirclePreview();
   const [nickname, setNickname] = useState('');
   const [touched, setTouched] = useState(false);
-  const [busy, setBusy] = useState(false);
+  const actions = useKeyedActions();
+  const busy = actions.isBusy();
 
   const check = validateNickname(nickname);
   const fieldError = nicknameError(check, touched);
@@ -31,13 +33,14 @@ export default function ProfileScreen() {
 
   const submit = async () => {
     setTouched(true);
-    if (check !== 'ok' || busy) return;
-    tap();
-    clearError();
-    setBusy(true);
-    const ok = await register({ nickname });
-    setBusy(false);
-    if (ok) success();
+    if (check !== 'ok') return;
+    const run = await actions.run('register', () => {
+      tap();
+      clearError();
+      return register({ nickname });
+    });
+    if (!run.ok) return;
+    if (run.value) success();
     else failure();
   };
 

@@ -8,6 +8,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { loginTarget } from '../../recovery/loginTarget.ts';
 import { useAuth } from '../../state/auth.tsx';
+import styles from '../../forms/Forms.module.css';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { Card, EMAIL_ENTRY, FailureText, focusOnNext, KeyboardScreen, OPButton, OPField, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 
@@ -49,7 +50,7 @@ function ResetForm({ code }: { code: string }) {
           <OPButton variant="secondary" label={t('app.recovery.toLogin')} onPress={() => void navigate(loginTarget(status), { replace: true })} />
         </Card>
       ) : (
-        <div style={{ display: 'flex', flexDirection: 'column', gap: Spacing.three }}>
+        <div className={styles.stackThree}>
           <OPText tone="secondary">{t('app.recovery.resetHint')}</OPText>
           <OPField
             label={t('app.recovery.resetEmailLabel')}

@@ -3,8 +3,8 @@ import { useNavigate, useSearchParams } from 'react-router';
 import { errorText } from '../../api/errorText.ts';
 import { endRealLife, TALK_MODES } from '../../api/talk.ts';
 import { useTranslation } from '../../i18n/index.ts';
-import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { isLocalIdentityId } from '../../state/identityState.ts';
+import { useKeyedActions } from '../../state/keyedActions.ts';
 import { useTalk } from '../../talk/talk.tsx';
 import { useTalkAccess } from '../../talk/talkAccess.ts';
 import { sessionsHref } from '../../talk/calls.ts';
@@ -20,6 +20,8 @@ import { EndConversationSheet } from '../../talk/EndConversationSheet.tsx';
 import list from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
 import { BackButton, Chip, Colors, ExitFullscreenIcon, FailureText, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
+
+const END_MEETING = 'endMeeting';
 
 /** One conversation, in text, voice or video, with its current record. */
 export default function Conversation() {
@@ -37,15 +39,8 @@ export default function Conversation() {
   const [fullscreen, setFullscreen] = useState(false);
   const [transcribing, setTranscribing] = useState(false);
   const [recordingBusy, setRecordingBusy] = useState(false);
-  const [meeting, setMeeting] = useState<{ busy: boolean; error: string | null }>({ busy: false, error: null });
   // Ending a meeting belongs to the conversation it was pressed in: another one starts without it.
-  const meetingGuard = useAnswerGuard(token, identity?.id, kind, targetId);
-  const meetingScope = `${kind}\n${targetId}`;
-  const [meetingFor, setMeetingFor] = useState(meetingScope);
-  if (meetingFor !== meetingScope) {
-    setMeetingFor(meetingScope);
-    setMeeting({ busy: false, error: null });
-  }
+  const meeting = useKeyedActions({ errorText: (failure) => errorText(failure, t), scope: [token, identity?.id, kind, targetId] });
   const [endOpen, setEndOpen] = useState(false);
   const [ending, setEnding] = useState(false);
 
@@ -79,18 +74,11 @@ export default function Conversation() {
   };
 
   const endMeeting = async () => {
-    if (!token || !record || meeting.busy) return;
-    const ticket = meetingGuard.take();
-    setMeeting({ busy: true, error: null });
-    try {
-      const answer = await endRealLife(token, record.id);
-      if (!ticket.live) return;
-      s.adopt(answer);
-      setMeeting({ busy: false, error: null });
-    } catch (failure) {
-      if (ticket.live) setMeeting({ busy: false, error: errorText(failure, t) });
-    }
+    if (!token || !record) return;
+    const run = await meeting.run(END_MEETING, () => endRealLife(token, record.id));
+    if (run.ok) s.adopt(run.value);
   };
+  const meetingFailure = meeting.errorOf(END_MEETING);
 
   const body = () => {
     if (talk.status === 'unavailable' || talk.status === 'failed') return <TalkConnectionFailure talk={talk} />;
@@ -161,11 +149,15 @@ export default function Conversation() {
               <div className={styles.line}>
                 <div className={styles.lineText}>
                   <OPText variant="bodyStrong">{t('app.talk.realLife.live')}</OPText>
-                  <OPText variant="caption" tone={meeting.error ? 'accent' : 'secondary'}>
-                    {meeting.error ?? t('app.talk.realLife.since', { minutes: Math.max(1, Math.round(record.realLife.seconds / 60)) })}
-                  </OPText>
+                  {meetingFailure ? (
+                    <FailureText text={meetingFailure} />
+                  ) : (
+                    <OPText variant="caption" tone="secondary">
+                      {t('app.talk.realLife.since', { minutes: Math.max(1, Math.round(record.realLife.seconds / 60)) })}
+                    </OPText>
+                  )}
                 </div>
-                <OPButton variant="secondary" compact label={t('app.talk.realLife.endMeeting')} loading={meeting.busy} onPress={() => void endMeeting()} />
+                <OPButton variant="secondary" compact label={t('app.talk.realLife.endMeeting')} loading={meeting.isBusy(END_MEETING)} onPress={() => void endMeeting()} />
               </div>
             ) : null}
             {live && s.mode !== 'Text' ? (

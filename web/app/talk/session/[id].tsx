@@ -14,10 +14,11 @@ import {
 import { inSentence, useTranslation } from '../../../i18n/index.ts';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
+import { useKeyedActions } from '../../../state/keyedActions.ts';
 import { conversationHref } from '../../../talk/calls.ts';
 import { downloadConversationDocument } from '../../../talk/downloadDocument.ts';
-import { formatDate } from '../../../api/time.ts';
-import { dotted, formatTalkDuration, formatTalkSeconds, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
+import { formatDate, formatMinutesSeconds } from '../../../api/time.ts';
+import { dotted, formatTalkDuration, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
 import { RecordingList } from '../../../talk/RecordingList.tsx';
 import { conversationKind } from '../../../talk/routeParams.ts';
 import { TranscriptAttachments } from '../../../talk/TranscriptAttachments.tsx';
@@ -38,17 +39,16 @@ export default function TalkSessionView() {
   const guard = useAnswerGuard(token, id);
   const [record, setRecord] = useState<TalkSession | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
-  const [failure, setFailure] = useState<{ slot: Slot; text: string } | null>(null);
-  const [running, setRunning] = useState<Action | null>(null);
+  // One action at a time on the record shown; the last failure stands at its place. Moving to
+  // another record (or signing out) drops the action before, with its answer and its failure.
+  const actions = useKeyedActions({ errorText: (error) => errorText(error, t), errors: 'last', scope: [token, id] });
+  const running = actions.busyKey as Action | null;
   const [renaming, setRenaming] = useState(false);
   const [draft, setDraft] = useState('');
 
   useEffect(() => {
     setRecord(null);
     setLoadError(null);
-    // An action on the record before is dropped with its answer (see the guard), and so is what it showed.
-    setRunning(null);
-    setFailure(null);
     setRenaming(false);
     if (!token) {
       setLoadError(t('errors.generic'));
@@ -66,23 +66,13 @@ export default function TalkSessionView() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [guard, token, id]);
 
-  /** Runs one action; its answer replaces the record unless `keep` says how to merge it. */
+  /** Runs one action; a record it answers with replaces the one shown. */
   const act = async (action: Action, work: (token: string) => Promise<TalkSession | void>, fixedFailure?: string): Promise<boolean> => {
-    if (!token || running !== null) return false;
-    const ticket = guard.take();
-    setRunning(action);
-    setFailure(null);
-    try {
-      const answer = await work(token);
-      if (!ticket.apply()) return false;
-      if (answer) setRecord(answer);
-      return true;
-    } catch (error) {
-      if (ticket.live) setFailure({ slot: SLOT[action], text: fixedFailure ?? errorText(error, t) });
-      return false;
-    } finally {
-      if (ticket.live) setRunning(null);
-    }
+    if (!token) return false;
+    const run = await actions.run(action, () => work(token), fixedFailure === undefined ? {} : { errorText: () => fixedFailure });
+    if (!run.ok) return false;
+    if (run.value) setRecord(run.value);
+    return true;
   };
 
   if (!record) {
@@ -106,8 +96,7 @@ export default function TalkSessionView() {
   const deleted = record.deletedUtc !== null;
   const lines = record.transcript ?? [];
   const duration = sessionDuration(record);
-  const failureAt = (slot: Slot) =>
-    failure?.slot === slot ? <FailureText text={failure.text} /> : null;
+  const failureAt = (slot: Slot) => <FailureText text={actions.errorWhere((key) => SLOT[key as Action] === slot)} />;
   const title = sessionTitle(record, t);
   const offersTranslation =
     !live && !deleted && !!record.language && languageBase(record.language) !== languageBase(locale) && (!!record.summary || lines.length > 0);
@@ -134,7 +123,7 @@ export default function TalkSessionView() {
 
   const closeRename = () => {
     setRenaming(false);
-    if (failure?.slot === 'rename') setFailure(null);
+    actions.clearError('rename');
   };
   const saveName = async () => {
     const name = draft.trim();
@@ -186,7 +175,7 @@ export default function TalkSessionView() {
               <OPText variant="bodyStrong">{dotted([p.name, p.isMe ? t('app.circles.you') : null])}</OPText>
               <OPText variant="caption" tone="secondary">
                 {dotted([
-                  p.modesUsed.includes('Voice') || p.modesUsed.includes('Video') ? t('app.talk.talkTime', { time: formatTalkSeconds(p.talkSeconds) }) : null,
+                  p.modesUsed.includes('Voice') || p.modesUsed.includes('Video') ? t('app.talk.talkTime', { time: formatMinutesSeconds(p.talkSeconds) }) : null,
                   p.consentedToDeletion ? t('app.talk.consented') : null,
                 ])}
               </OPText>
