@@ -6,6 +6,7 @@
 import { describe, expect, it } from 'vitest';
 import { CONTROLLER_ORIGIN } from '../../support/shellController.js';
 import { useShellSuite } from '../../support/shellSuite.ts';
+import { sleep } from '../../support/shellDesktop.js';
 import { startShell } from '../../support/shellTray.js';
 
 const suite = useShellSuite();
@@ -53,5 +54,20 @@ describe('device permissions by the asking frame', () => {
         madeCamera: 'refused',
       });
     }
+  });
+
+  it('keeps the own pages out of the frames of other origins, where they would bring the grant along', async () => {
+    const running = await startShell(suite.desktop, suite.controller, suite.desktop.home());
+    const since = suite.controller.events.length;
+    const nest = `${CONTROLLER_ORIGIN}/nest.html?to=${encodeURIComponent('app://localhost/index.html')}`;
+    await suite.controller.evaluate(
+      `(() => { const f = document.createElement('iframe'); f.src = ${JSON.stringify(nest)}; document.body.append(f); return true; })()`,
+      running.page,
+    );
+    await suite.controller.waitForType('nesting', 20_000, since);
+    // Long enough for a page let in to report itself (it does within a fraction of a second).
+    await sleep(2_000);
+    // The own page reports itself wherever it runs; framed by another origin, it never ran.
+    expect(suite.controller.events.slice(since).filter((e) => e.type === 'script')).toEqual([]);
   });
 });
