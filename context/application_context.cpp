@@ -1,5 +1,7 @@
 #include "context/application_context.h"
 
+#include "context/page_lost_texts.h"
+
 #ifndef OP_BACKEND_ORIGIN
 #define OP_BACKEND_ORIGIN "http://127.0.0.1:8787"
 #endif
@@ -65,6 +67,7 @@ fw::Context create_application_context(const fw::AssetTable& assets) {
   c.default_icon = default_window_icon();
   c.assets = &assets;
   c.content_security_policy = content_policy();
+  c.page_lost = page_lost_texts(desktop_language_names());
   return c;
 }
 

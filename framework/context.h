@@ -110,6 +110,14 @@ struct PermissionCatalogue {
   Access check(std::string_view qualified_command) const;
 };
 
+// What a window shows in place of its page once it has stopped loading the page
+// again (it kept losing it): one sentence and the label of the button that quits.
+struct PageLostTexts {
+  std::string message;
+  std::string quit;
+  bool right_to_left = false;
+};
+
 struct Context {
   std::string product_name;
   std::string version;
@@ -121,6 +129,8 @@ struct Context {
   std::optional<Icon> default_icon;
   // Sent with every file of the asset table; none: no policy header.
   std::optional<ContentSecurityPolicy> content_security_policy;
+  // None: the framework's English sentence, naming the product.
+  std::optional<PageLostTexts> page_lost;
   const AssetTable* assets = nullptr;
 };
 

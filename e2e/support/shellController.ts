@@ -197,6 +197,12 @@ export class ShellController {
       res.end(url.pathname === '/outside.html' ? outsidePage(CONTROLLER_ORIGIN) : topNavigator(url.searchParams.get('to') ?? ''));
       return;
     }
+    if (req.method === 'GET' && url.pathname === '/nest.html') {
+      // A page of another origin that frames the address the test gives.
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.end(nestingPage(url.searchParams.get('to') ?? ''));
+      return;
+    }
     if (req.method === 'GET' && url.pathname === '/attachment') {
       // A file the answer asks to be saved, under the name the test gives.
       res.setHeader('Content-Type', 'application/octet-stream');
@@ -307,6 +313,15 @@ function topNavigator(to: string): string {
 <style>html,body{margin:0;height:100%}a{display:block;width:100%;height:100%}</style></head>
 <body><a href="${href}" target="_top">go</a>
 <script>fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'navigator', href: location.href }) });</script>
+</body></html>`;
+}
+
+/** A page for a frame that frames `to` in turn, and tells the controller once it has put that frame in. */
+function nestingPage(to: string): string {
+  const src = to.replaceAll('&', '&amp;').replaceAll('"', '&quot;').replaceAll('<', '&lt;');
+  return `<!doctype html><html><head><meta charset="utf-8"><title>nest</title></head><body>
+<iframe src="${src}"></iframe>
+<script>fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'nesting' }) });</script>
 </body></html>`;
 }
 

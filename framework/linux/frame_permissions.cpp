@@ -6,13 +6,33 @@ namespace fw::linux {
 
 namespace {
 
-// Runs first in every document of every frame. A document of the own origin is
-// left alone (the window decides for it); any other gets refusing versions that
-// cannot be put back: fixed on the prototypes, which no realm of its own can
-// reach past, and in every realm the frame makes, since each runs this too.
+// Runs first in every document of every frame. A document of the own origin, in
+// the window or in frames of its own, is left alone (the window decides for it);
+// any other gets refusing versions that cannot be put back: fixed on the
+// prototypes, which no realm of its own can reach past, and in every realm the
+// frame makes, since each runs this too. An own page that a frame of another
+// origin shows inside it is refused as well, and goes no further than this: it
+// would bring the own pages' grant into a frame of that origin's choosing.
 constexpr const char* kGuard = R"JS((function () {
   'use strict';
-  if (self.origin === %OWN%) return;
+  var own = %OWN%;
+  function framedByAnotherOrigin() {
+    if (window === window.top) return false;
+    var ancestors = location.ancestorOrigins;
+    if (ancestors) {
+      for (var i = 0; i < ancestors.length; i += 1) if (ancestors[i] !== own) return true;
+      return false;
+    }
+    try {
+      for (var w = window.parent; ; w = w.parent) { if (w.location.origin !== own) return true; if (w === window.top) return false; }
+    } catch (e) {
+      return true;
+    }
+  }
+  if (self.origin === own) {
+    if (!framedByAnotherOrigin()) return;
+    try { window.stop(); } catch (e) {}
+  }
   function fix(proto, name, value) {
     if (!proto) return;
     try { Object.defineProperty(proto, name, { value: value, writable: false, configurable: false, enumerable: true }); } catch (e) {}

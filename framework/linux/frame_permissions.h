@@ -3,7 +3,8 @@
 // only. The engine asks the window about a request without saying which frame
 // made it, so the frames of other origins are refused inside the frame itself:
 // a script that runs before any of theirs, in each of their documents and the
-// documents they make, takes those requests away for good.
+// documents they make, takes those requests away for good. An own page that such
+// a frame shows inside it counts as theirs, and stops loading.
 #include <webkit2/webkit2.h>
 
 #include <string>

@@ -292,9 +292,10 @@ void LinuxWindow::show_page_lost() {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 24);
   gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
-  const std::string& product = app_.context().product_name;
-  const std::string text = product + " stopped working several times in a row and was not started again.";
-  GtkWidget* label = gtk_label_new(text.c_str());
+  const Context& context = app_.context();
+  const PageLostTexts texts = context.page_lost.value_or(PageLostTexts{
+      context.product_name + " stopped working several times in a row and was not started again.", "Quit"});
+  GtkWidget* label = gtk_label_new(texts.message.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
   gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
@@ -304,11 +305,13 @@ void LinuxWindow::show_page_lost() {
   gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(provider),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
-  GtkWidget* quit = gtk_button_new_with_label("Quit");
+  GtkWidget* quit = gtk_button_new_with_label(texts.quit.c_str());
   gtk_widget_set_halign(quit, GTK_ALIGN_CENTER);
   g_signal_connect(quit, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
     static_cast<LinuxWindow*>(data)->app_.exit(0);
   }), this);
+  for (GtkWidget* widget : {box, label, quit})
+    gtk_widget_set_direction(widget, texts.right_to_left ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
   gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), quit, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);

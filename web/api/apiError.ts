@@ -1,12 +1,14 @@
 export type ApiErrorKind = 'network' | 'timeout' | 'server' | 'client' | 'parse';
 
-export type ApiErrorKey = 'errors.network' | 'errors.server' | 'errors.generic';
+export type ApiErrorKey = 'errors.network' | 'errors.server' | 'errors.generic' | 'errors.tooLarge';
 
 export interface ApiErrorFields {
   status?: number;
   serverMessage?: string;
   code?: string;
   details?: Record<string, unknown>;
+  /** A text of its own for this failure, in place of the one of its kind. */
+  textKey?: ApiErrorKey;
 }
 
 /** The one failure of every backend call; `message` is a diagnostic, never shown to members. */
@@ -17,6 +19,8 @@ export class ApiError extends Error {
   readonly serverMessage: string | undefined;
   readonly code: string | undefined;
   readonly details: Record<string, unknown> | undefined;
+  /** Set when the failure has a text of its own for members (see `translationKey`). */
+  readonly textKey: ApiErrorKey | undefined;
 
   constructor(kind: ApiErrorKind, message: string, fields: ApiErrorFields = {}) {
     super(message);
@@ -25,10 +29,12 @@ export class ApiError extends Error {
     this.serverMessage = fields.serverMessage;
     this.code = fields.code;
     this.details = fields.details;
+    this.textKey = fields.textKey;
   }
 
   /** The text to show when the server sent no message of its own. */
   get translationKey(): ApiErrorKey {
+    if (this.textKey) return this.textKey;
     switch (this.kind) {
       case 'network':
       case 'timeout':

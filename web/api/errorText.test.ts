@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from './apiError.ts';
 import { actionErrorText, errorText, failureOf, keyErrorText, shortErrorText, storedErrorText, storeErrorText, type FailureReading } from './errorText.ts';
+import { answerTooLargeError } from './exchange.ts';
 
 const t = (key: string): string => `<${key}>`;
 
@@ -9,6 +10,7 @@ const codeOnly = new ApiError('client', 'diag', { status: 400, code: 'bad' });
 const timeout = new ApiError('timeout', 'diag');
 const parse = new ApiError('parse', 'diag');
 const precondition = new Error('Sign in again to change this.');
+const tooLarge = answerTooLargeError('/api/mobile/identities');
 
 describe('error texts', () => {
   it.each([
@@ -16,6 +18,7 @@ describe('error texts', () => {
     ['key with code', codeOnly, '<errors.generic> (bad)', '<errors.generic>', 'errors.generic', '<errors.generic> (bad)', 'errors.generic'],
     ['time-out', timeout, '<errors.network>', '<errors.network>', 'errors.network', '<errors.network>', 'errors.network'],
     ['parse', parse, '<errors.generic>', '<errors.generic>', 'errors.generic', '<errors.generic>', 'errors.generic'],
+    ['an answer too large to read', tooLarge, '<errors.tooLarge>', '<errors.tooLarge>', 'errors.tooLarge', '<errors.tooLarge>', 'errors.tooLarge'],
     ['a failure before any request', precondition, '<errors.generic>', '<errors.generic>', 'errors.generic', 'Sign in again to change this.', 'errors.generic'],
     ['a thrown non-error', 'boom', '<errors.generic>', '<errors.generic>', 'errors.generic', '<errors.generic>', 'errors.generic'],
   ])('%s', (_label, error, screen, short, store, action, key) => {
@@ -56,6 +59,7 @@ describe('a failure read a screen\'s own way', () => {
     ['the identity tab: the server\'s words come first', identityTab, withServerText, 'Taken', 'nickname_taken'],
     ['the identity tab: a precondition\'s message', identityTab, precondition, 'Sign in again to change this.', null],
     ['the identity tab: nothing to say', identityTab, 'boom', 'Picture failed', null],
+    ['the identity tab: an answer too large to read, in words for members', identityTab, tooLarge, '<errors.tooLarge>', null],
     ['the card\'s own text when the server said nothing', ownFallback, codeOnly, 'Could not verify', 'bad'],
     ['the card\'s own text for a failure without a request', ownFallback, precondition, 'Could not verify', null],
     ['a text by the kind of failure', byKind, serverDown, '<kind server>', null],

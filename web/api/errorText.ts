@@ -32,6 +32,12 @@ export interface FailureReading {
 
 const GENERIC_KEY = 'errors.generic';
 
+// An error's message is a diagnostic unless the error was made for members to read (the
+// picture upload's); a failure with a text of its own reads as that text in every locale.
+function ownWords(error: ApiError, t: Translate): string {
+  return error.textKey ? t(error.textKey) : error.message;
+}
+
 /** The one reading of a failure: every form below, and every screen's own wording, go through it. */
 export function failureOf(error: unknown, reading: FailureReading = {}): Failure {
   const t = reading.t ?? translateInForce;
@@ -40,7 +46,7 @@ export function failureOf(error: unknown, reading: FailureReading = {}): Failure
     const unsaid = reading.unsaid ?? 'key';
     const text =
       (reading.serverWords === false ? '' : error.serverMessage) ||
-      (unsaid === 'key' ? t(error.translationKey) : unsaid === 'message' ? error.message : unsaid(error)) ||
+      (unsaid === 'key' ? t(error.translationKey) : unsaid === 'message' ? ownWords(error, t) : unsaid(error)) ||
       fallback();
     return { text, code: error.code || null };
   }

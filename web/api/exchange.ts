@@ -41,7 +41,9 @@ export function backendUrl(path: string): string {
 export const MAX_ANSWER_BYTES = 4 * 1024 * 1024;
 
 export function answerTooLargeError(path: string): ApiError {
-  return new ApiError('parse', `The answer from ${path} is larger than ${MAX_ANSWER_BYTES / (1024 * 1024)} MB`);
+  return new ApiError('parse', `The answer from ${path} is larger than ${MAX_ANSWER_BYTES / (1024 * 1024)} MB`, {
+    textKey: 'errors.tooLarge',
+  });
 }
 
 /**

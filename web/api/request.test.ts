@@ -2,6 +2,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearStanding, getAccountStanding, noteRefusal } from '../state/standing.ts';
 import { ApiError, apiPath, errorText, request, shortErrorText, storeErrorText } from './request.ts';
 import { apiFailure } from '../test/apiFailure.ts';
+import { loadTable } from '../i18n/tables.ts';
+import { translateIn } from '../i18n/translate.ts';
 import { serveBigAnswer } from '../test/bigAnswer.ts';
 import { loggedBearer, startTestBackend, useTestBackend } from '../test/testBackend.ts';
 
@@ -95,7 +97,9 @@ describe('request answers too large to take', () => {
     const server = await serveBigAnswer(target, 200, 40 * MB, declareLength);
     const error = await apiFailure(request('/api/mobile/notifications?limit=50', { token: 'any' }));
     expect(error).toMatchObject({ kind: 'parse', message: 'The answer from /api/mobile/notifications?limit=50 is larger than 4 MB' });
-    expect(errorText(error)).toBe('Something went wrong. Please try again.');
+    expect(errorText(error)).toBe('The answer from our side was too large to read.');
+    await loadTable('de');
+    expect(errorText(error, (key) => translateIn('de', key))).toBe('Die Antwort von unserer Seite war zu groß, um sie zu lesen.');
     await server.done();
     expect(server.written()).toBeLessThan(20 * MB);
   });

@@ -1,7 +1,7 @@
 import { useNavigate, useParams } from 'react-router';
 import { textValues, type OrvantanceMatch, type RevealEntry } from '../api/orvantanceRecords.ts';
 import { formatDate } from '../api/time.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { inSentence, useTranslation } from '../i18n/index.ts';
 import { GroundScreen, IdentityAvatar, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, memberSide, otherName, otherSeed, readsAsChart, revealHref, revealItemText, type Side } from './matchRules.ts';
 import { ReadingItemView } from './ReadingItemView.tsx';
@@ -30,7 +30,7 @@ export function RevealScreen() {
         <div className={styles.head}>
           <IdentityAvatar name={name} imageUrl={match.other?.imageUrl ?? null} seed={otherSeed(match)} size={72} />
           <OPText variant="caption" tone="secondary">
-            {dotted([match.other?.nickname ?? null, contextLine(match, t), strengthWord(match.strength, t)])}
+            {dotted([match.other?.nickname ? inSentence(match.other.nickname) : null, contextLine(match, t), strengthWord(match.strength, t)])}
           </OPText>
         </div>
         {match.revealed && entries.length > 0 ? (

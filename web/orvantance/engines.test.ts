@@ -83,6 +83,10 @@ describe('words of a match', () => {
     ['Contacts', null, 'in your contacts'],
     ['Connection', 'ignored', 'between the two of you'],
     ['Festival', 'Fields', 'Fields'],
+    // A name written right to left keeps to itself in the lines it starts.
+    ['Circle', 'جوقة', '\u2068جوقة\u2069'],
+    ['GameSession', 'ليلة شطرنج', '\u2068ليلة شطرنج\u2069'],
+    ['NearbyInCircle', 'جوقة', '\u2068جوقة\u2069 · nearby'],
   ])('%s with name %s reads "%s"', (contextKind, contextName, line) => {
     expect(contextLine({ contextKind, contextName }, t)).toBe(line);
   });

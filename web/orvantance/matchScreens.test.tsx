@@ -208,6 +208,14 @@ describe('a match between two members', () => {
     expect(screen.queryByText(/Theirs/)).toBeNull();
   });
 
+  it('keeps the other member\'s name to itself in the reveal\'s line', async () => {
+    const id = await openMatch({ contextName: 'جوقة' });
+    const shown = { id, state: 'Open', other: { id: 'x', nickname: 'سارة' }, otherPlayerId: 'x', strength: 96, contextKind: 'Circle', contextName: 'جوقة', revealed: false, revealedByMe: false };
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: shown });
+    showAt(`/orvantance/reveal/${id}`, ann);
+    expect(await screen.findByText(/^\u2068سارة\u2069 · \u2068جوقة\u2069 · \S+$/)).toBeTruthy();
+  });
+
   it('drops a match that answers after the address moved to another one', async () => {
     const slow = await openMatch({ contextName: 'Slow circle' });
     const fast = await openMatch({ contextName: 'Fast circle' });

@@ -46,13 +46,14 @@ export function contextLine(match: Pick<OrvantanceMatch, 'contextKind' | 'contex
     case 'Nearby':
       return nearby;
     case 'GameSession':
-      return name === '' ? t('app.orvantance.context.game') : name;
+      return name === '' ? t('app.orvantance.context.game') : inSentence(name);
     case 'Contacts':
       return t('app.orvantance.context.contacts');
     case 'Connection':
       return t('app.orvantance.context.connection');
     default:
-      return name;
+      // A circle's or another context's own name, which comes first in the match's lines.
+      return name === '' ? '' : inSentence(name);
   }
 }
 

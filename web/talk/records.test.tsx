@@ -224,6 +224,37 @@ describe('records list', () => {
   });
 });
 
+describe('names in the records', () => {
+  const [RLO, FSI, PDI] = ['\u202E', '\u2068', '\u2069'];
+
+  it('keeps the conversation\'s and the participants\' names to themselves in the lines they are joined into', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    await endedRecord(player);
+    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+    const record = {
+      ...answer.items[0],
+      id: 'r-names',
+      name: 'Named',
+      targetName: 'نادي الكتاب',
+      participants: [
+        { playerId: 'p-1', name: 'سارة', isMe: false, modesUsed: ['Text'], talkSeconds: 0, consentedToDeletion: false },
+        { playerId: 'p-2', name: `Ann${RLO}gnp.exe`, isMe: true, modesUsed: ['Text'], talkSeconds: 0, consentedToDeletion: false },
+      ],
+    };
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/r-names', body: record });
+    showListAndRecords();
+    const isolated = `${FSI}نادي الكتاب${PDI} · `;
+    expect((await screen.findByText((text) => text.startsWith(isolated))).textContent).not.toContain(RLO);
+    fireEvent.click(screen.getByText('Named'));
+    await screen.findByText(`${FSI}سارة${PDI}`);
+    // The record's own caption joins the same name with its date.
+    screen.getByText((text) => text.startsWith(isolated));
+    screen.getByText('Anngnp.exe · you');
+  });
+});
+
 describe('document download', () => {
   it('saves under the answer file name, else the title plus .html, and reports a refusal', async () => {
     const player = await backend.createPlayer({ nickname: 'alice' });

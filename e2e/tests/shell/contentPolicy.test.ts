@@ -3,7 +3,10 @@
 // connection to an origin the policy does not list) is refused, and the areas of the client
 // work under it without one refusal. (The shell's other web-client suites run under the same
 // policy, and the page driver reports every refusal as a console error.)
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { REPO_ROOT } from '../../support/shellDesktop.js';
 import { registerThroughUi, useWebClientSuite } from '../../support/shellWebClient.ts';
 
 const suite = useWebClientSuite('keyring');
@@ -46,6 +49,38 @@ describe('the content security policy in the shell', () => {
     // The backend never heard of the script it was to serve.
     const log = (await suite.backend.control('GET', '/requests')) as Array<{ path: string }>;
     expect(log.filter((r) => r.path === '/injected.js')).toEqual([]);
+  });
+
+  it('comes with every page of the client, every route address and every file the page loads', async () => {
+    await suite.launch(suite.desktop.home());
+    await suite.page.waitForPath('/onboarding/welcome');
+    const pages = readdirSync(join(REPO_ROOT, 'web-build'), { recursive: true, encoding: 'utf8' })
+      .filter((file) => file.endsWith('.html'))
+      .map((file) => `/${file}`);
+    expect(pages.length).toBeGreaterThan(20);
+    const routes = ['/', '/circles', '/join/abcdefghijklmnopqrstuvwx', '/circle/c-1', '/talk/conversation?kind=circle&id=c-1'];
+    const policies = await suite.page.evaluate<Record<string, string | null>>(`(async () => {
+      const files = [...document.querySelectorAll('script[src], link[rel=stylesheet], link[rel=modulepreload]')].map((e) => e.getAttribute('src') || e.getAttribute('href'));
+      const seen = {};
+      for (const path of [...${JSON.stringify([...pages, ...routes])}, ...files]) {
+        const answer = await fetch(encodeURI(path), { cache: 'no-store' });
+        seen[path] = answer.ok ? answer.headers.get('content-security-policy') : 'status ' + answer.status;
+      }
+      return seen;
+    })()`);
+    const policy = policies['/index.html'] ?? '';
+    expect(policy.split('; ')).toEqual(
+      expect.arrayContaining([
+        "default-src 'self'",
+        // The driver of these tests runs the scripts it is sent by eval; the program ships
+        // without it (the context's own tests hold the shipped policy).
+        expect.stringMatching(/^script-src 'self' 'unsafe-eval'( 'sha256-[A-Za-z0-9+/=]+')*$/),
+        "object-src 'none'",
+        expect.stringMatching(/^frame-src http:\/\/127\.0\.0\.1:\d+( \S+)*$/),
+        expect.stringMatching(/^connect-src .*wss:\/\/\*\.stream-io-api\.com/),
+      ]),
+    );
+    expect(Object.entries(policies).filter(([, served]) => served !== policy)).toEqual([]);
   });
 
   it('lets every tab and the screens of the other areas work without one refusal', async () => {

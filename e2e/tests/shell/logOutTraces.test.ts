@@ -7,8 +7,12 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { IDENTIFIER, type Home } from '../../support/shellDesktop.js';
 import { localStorageOf, registerThroughUi, storedSecret, useWebClientSuite } from '../../support/shellWebClient.ts';
+import { trayQuit } from '../../support/shellTray.js';
 
 const suite = useWebClientSuite('keyring');
+
+// The keys a log-out leaves in the web view's storage, all of which a signed-in member has.
+const DEVICE_KEYS = ['op.barcode-keys', 'op.locale.device'];
 
 /** The files under the web view's data and cache folders that hold any of the texts, with the texts. */
 function filesNaming(home: Home, texts: string[]): string[] {
@@ -51,7 +55,7 @@ describe('a log-out in the shell', () => {
   it('leaves no file of the web view naming the member, then or after the next member signed up', async () => {
     const { backend, controller, desktop, page } = suite;
     const home = desktop.home();
-    await suite.launch(home);
+    const running = await suite.launch(home);
     const nickname = 'Wendeline Tracewood';
     const email = 'wendeline.tracewood@example.org';
     const circle = 'Moonlit Quorum of Tracewood';
@@ -75,7 +79,10 @@ describe('a log-out in the shell', () => {
     await page.waitForText(circle);
     const marks = [nickname, email, circle, playerId];
     await expect.poll(async () => Object.values(await localStorageOf(page)).join("\n"), { timeout: 15_000 }).toContain(email);
-    expect(filesNaming(home, marks).length).toBeGreaterThan(0);
+    await expect.poll(() => filesNaming(home, marks).join('\n'), { timeout: 15_000 }).toMatch(/-wal: /);
+    // What the device keeps through a log-out: the language it was started in and the code-signing keys.
+    const kept = Object.fromEntries(Object.entries(await localStorageOf(page)).filter(([key]) => DEVICE_KEYS.includes(key)));
+    expect(Object.keys(kept).sort()).toEqual(DEVICE_KEYS);
 
     await page.press('Identity');
     await page.waitForPath('/identity');
@@ -86,9 +93,22 @@ describe('a log-out in the shell', () => {
     await controller.waitForType('load', 30_000, since);
     await page.waitForPath('/onboarding/welcome');
     expect(filesNaming(home, marks)).toEqual([]);
+    expect(await localStorageOf(page)).toEqual(expect.objectContaining(kept));
+    // Written to the web view's files again, not only held by the page.
+    const written = [...DEVICE_KEYS, kept['op.barcode-keys'] ?? ''];
+    await expect.poll(() => written.filter((text) => filesNaming(home, [text]).length === 0), { timeout: 15_000 }).toEqual([]);
 
     await registerThroughUi(page, 'Next Member');
     await page.waitForText('Meet in real life');
     expect(filesNaming(home, marks)).toEqual([]);
-  }, 120_000);
+
+    // And in the next run of the program: the device's keys are there, the first member is not.
+    expect(await trayQuit(desktop, running)).toEqual({ code: 0, signal: null });
+    await suite.launch(home);
+    await page.waitForText('Meet in real life');
+    const stored = await localStorageOf(page);
+    expect(stored).toEqual(expect.objectContaining({ 'op.locale.device': kept['op.locale.device'] }));
+    for (const mark of marks) expect(Object.values(stored).join('\n')).not.toContain(mark);
+    expect(filesNaming(home, marks)).toEqual([]);
+  }, 150_000);
 });

@@ -51,9 +51,31 @@ describe('a web process that ends', () => {
     expect(running.shell.exit()).toBeNull();
   });
 
+  it('keeps the newest of the links handed over until the new page has loaded, and gives it only that one', async () => {
+    const home = suite.desktop.home();
+    const running = await startShell(suite.desktop, suite.controller, home);
+    // The new page's load stays open until the test lets it finish.
+    suite.controller.holdImageMs = 60_000;
+    const since = suite.controller.events.length;
+    killWebProcesses(running.shell.child.pid!);
+    const handed = (link: string) => handOver(suite.desktop, home, [link]);
+    // One while no page is there at all, one while the new page is loading.
+    expect(await handed('orvantancepellit://join/while-down-1')).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    const reborn = await suite.controller.waitFor((e) => e.type === 'script' && e.page !== running.page, 'the new page', 30_000, since);
+    expect(await handed('orvantancepellit://join/while-down-2')).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    await sleep(500);
+    const links = () => suite.controller.events.slice(since).filter((e) => e.type === 'deep-link').map((e) => [e.page, e.detail]);
+    expect(links()).toEqual([]);
+    suite.controller.releaseImages();
+    await suite.controller.waitFor((e) => e.type === 'deep-link', 'the waiting link', 30_000, since);
+    await sleep(500);
+    expect(links()).toEqual([[reborn.page, 'orvantancepellit://join/while-down-2']]);
+  });
+
   it('is replaced when a frame of a listed origin is redirected to a file address', async () => {
     const home = suite.desktop.home();
     const running = await startShell(suite.desktop, suite.controller, home);
+    const before = webProcesses(running.shell.child.pid!);
     const to = encodeURIComponent('file:///etc/hostname');
     await suite.controller.evaluate(
       `(() => { const f = document.createElement('iframe'); f.src = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${to}`)}; document.body.append(f); return true; })()`,
@@ -61,6 +83,8 @@ describe('a web process that ends', () => {
     );
     await sleep(1_500);
     await linkReachesANewPage(home, 'orvantancepellit://join/after-the-frame', running.page);
+    // The engine ended the page's process for it; a new one shows the start page.
+    expect(webProcesses(running.shell.child.pid!).some((pid) => before.includes(pid))).toBe(false);
   });
 
   it('gives a plain message with a way to quit once it has ended three times within a minute', async () => {
@@ -80,6 +104,11 @@ describe('a web process that ends', () => {
     expect(suite.controller.events.slice(since).filter((e) => e.type === 'script')).toEqual([]);
     expect(webProcesses(pid)).toEqual([]);
     expect(running.shell.exit()).toBeNull();
+    // A link handed over now brings the window forward and starts nothing again.
+    expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-giving-up'])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    await sleep(1_500);
+    expect(suite.controller.events.slice(since).filter((e) => e.type === 'script' || e.type === 'deep-link')).toEqual([]);
+    expect(webProcesses(pid)).toEqual([]);
     await suite.desktop.waitForMapState(running.window, 'IsViewable');
     mkdirSync(join(REPO_ROOT, 'build', 'screenshots'), { recursive: true });
     await suite.desktop.tool('import', ['-window', running.window, join(REPO_ROOT, 'build', 'screenshots', 'shell-page-lost.png')]);

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { shortErrorText } from '../../api/errorText.ts';
 import { fetchTalkSessions, TALK_RECORD_MODES, type TalkRecordMode, type TalkSession } from '../../api/talk.ts';
-import { useTranslation } from '../../i18n/index.ts';
+import { inSentence, useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { sessionHref } from '../../talk/calls.ts';
@@ -116,7 +116,7 @@ export default function TalkSessions() {
               <button key={s.id} type="button" className={styles.row} onClick={() => void navigate(sessionHref(s.id))}>
                 <span className={styles.rowText}>
                   <OPText variant="bodyStrong">{sessionTitle(s, t)}</OPText>
-                  <OPText variant="caption" tone="secondary">{dotted([s.targetName, sessionWhen(s, locale)])}</OPText>
+                  <OPText variant="caption" tone="secondary">{dotted([s.targetName ? inSentence(s.targetName) : null, sessionWhen(s, locale)])}</OPText>
                   {lastLine(s)}
                 </span>
               </button>

@@ -21,7 +21,9 @@ import {
 } from '@stream-io/video-react-sdk';
 import { useMemo, type ComponentType, type ReactNode } from 'react';
 import { StreamChat, type LocalMessage } from 'stream-chat';
-import { Channel, Chat, MessageComposer, MessageList, MessageUI, Thread, useMessageContext, Window, WithComponents } from 'stream-chat-react';
+import { Channel, Chat, MessageComposer, MessageList, MessageProvider, MessageUI, Thread, useMessageContext, Window, WithComponents } from 'stream-chat-react';
+import { balanceBidiControls } from '../../i18n/bidi.ts';
+import { memberText } from '../../ui/index.ts';
 import { CONNECT_TIMEOUT_MS, withConnectTimeout } from './connectTimeout.ts';
 import type {
   CallingState,
@@ -204,6 +206,19 @@ function messageOf(message: LocalMessage): ChatMessage {
   };
 }
 
+/**
+ * A message as the chat widgets draw it: its author's name and its text without the direction
+ * controls that would reorder them or what the widgets put beside them (the time), and the
+ * name clamped as every member's name is. The message itself when nothing changes.
+ */
+function shownMessage(message: LocalMessage): LocalMessage {
+  const name = message.user?.name;
+  const shownName = typeof name === 'string' ? memberText(name, 'name') : name;
+  const shownText = typeof message.text === 'string' ? balanceBidiControls(message.text) : message.text;
+  if (shownName === name && shownText === message.text) return message;
+  return { ...message, text: shownText, ...(message.user ? { user: { ...message.user, name: shownName } } : {}) };
+}
+
 function required<K extends object, V>(map: WeakMap<K, V>, key: K, what: string): V {
   const value = map.get(key);
   if (value === undefined) throw new Error(`${what} was not made by this adapter`);
@@ -315,8 +330,12 @@ function StreamChannelView({
   // The override is rebuilt only when the rule changes, so the list keeps its rows.
   const overrides = useMemo(() => {
     function RuledMessage() {
-      const { message } = useMessageContext('RuledMessage');
-      return <>{renderMessage(messageOf(message), MessageUI)}</>;
+      const context = useMessageContext('RuledMessage');
+      const shown = useMemo(() => {
+        const message = shownMessage(context.message);
+        return message === context.message ? context : { ...context, message };
+      }, [context]);
+      return <MessageProvider value={shown}>{renderMessage(messageOf(context.message), MessageUI)}</MessageProvider>;
     }
     return { Message: RuledMessage };
   }, [renderMessage]);

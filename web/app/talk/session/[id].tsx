@@ -144,7 +144,7 @@ export default function TalkSessionView() {
           title={title}
           fallbackHref="/talk/sessions"
           caption={dotted([
-            record.targetName,
+            record.targetName ? inSentence(record.targetName) : null,
             sessionWhen(record, locale),
             duration === null ? null : formatTalkDuration(duration, t),
             record.modesUsed.map((m) => modeLabel(m, t)).filter(Boolean).join(' + '),
@@ -172,7 +172,7 @@ export default function TalkSessionView() {
           <OPText variant="eyebrow" tone="secondary">{t('app.talk.participants')}</OPText>
           {record.participants.map((p) => (
             <div key={p.playerId} className={styles.rowText}>
-              <OPText variant="bodyStrong">{dotted([p.name, p.isMe ? t('app.circles.you') : null])}</OPText>
+              <OPText variant="bodyStrong">{dotted([p.name ? inSentence(p.name) : null, p.isMe ? t('app.circles.you') : null])}</OPText>
               <OPText variant="caption" tone="secondary">
                 {dotted([
                   p.modesUsed.includes('Voice') || p.modesUsed.includes('Video') ? t('app.talk.talkTime', { time: formatMinutesSeconds(p.talkSeconds) }) : null,
