@@ -145,6 +145,9 @@ describe('notifications screen', () => {
     await page.reload();
     await page.getByText('Notifications could not be loaded.').waitFor({ timeout: 30_000 });
     expect(await page.evaluate(() => document.body.textContent?.includes('HHHH') ?? false)).toBe(false);
+    // Later answers are small: the test's own 50 MB hand-over to the browser, not the page, is what
+    // took long on a busy machine.
+    answer = JSON.stringify({ items: [], nextCursor: null, unread: 0, unreadRealLife: 0 });
     await page.getByRole('radio', { name: 'Talk' }).click();
     await page.getByRole('radio', { name: 'Talk', checked: true }).waitFor();
     expect(errors).toEqual([]);
