@@ -12,6 +12,7 @@ import {
   initialVelocity,
   marqueeOrder,
   releaseSpeed,
+  restMs,
   stepMotion,
   wrapPhase,
   type MarqueeMotion,
@@ -155,17 +156,38 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     return () => observer.disconnect();
   }, [order]);
 
+  // A frame each display refresh only while the row eases or is held. While it cruises it
+  // moves a whole pixel at a time, and a timer wakes it for each step instead: every frame in
+  // between would repaint the window for a row drawn where it was, and any frame asked for keeps
+  // the engine's frame clock ticking at the display's rate. A hidden page gets no timer; its
+  // frames wait until it shows again.
   useEffect(() => {
     if (typeof requestAnimationFrame !== 'function') return undefined;
     let last: number | null = null;
-    let id = requestAnimationFrame(function frame(now) {
-      const elapsed = frameSeconds(last === null ? null : now - last);
+    let rested = 0;
+    let id = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const step = (now: number) => {
+      const elapsed = frameSeconds(last === null ? null : now - last, rested);
       last = now;
-      motion.current = stepMotion(motion.current, elapsed, period.current, getArousal(), held.current || focusHold.current);
+      const holding = held.current || focusHold.current;
+      motion.current = stepMotion(motion.current, elapsed, period.current, getArousal(), holding);
       paint();
-      id = requestAnimationFrame(frame);
-    });
-    return () => cancelAnimationFrame(id);
+      rested = holding || document.hidden ? 0 : restMs(motion.current, period.current, getArousal(), window.devicePixelRatio || 1);
+      if (rested > 0) {
+        timer = setTimeout(() => {
+          timer = undefined;
+          step(performance.now());
+        }, rested);
+      } else {
+        id = requestAnimationFrame(step);
+      }
+    };
+    id = requestAnimationFrame(step);
+    return () => {
+      cancelAnimationFrame(id);
+      if (timer !== undefined) clearTimeout(timer);
+    };
   }, []);
 
   /** Pointer movement along the reading direction: the row follows the finger either way. */

@@ -112,6 +112,44 @@ describe('the language strip in the window', () => {
   });
 });
 
+describe('the language strip between its steps', () => {
+  it('cruises a pixel at a time without asking for animation frames, and stands still while the window is in the tray', async () => {
+    const { controller, desktop, page } = suite;
+    const running = await suite.launch(desktop.home());
+    await page.waitForText('Find your people.');
+    // The entrance is over after its 620 ms.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // From now on: every frame the page asks for, and every position the track is drawn at.
+    await page.evaluate(`(() => {
+      const track = document.querySelector('[aria-current="true"]').parentElement.parentElement;
+      const request = window.requestAnimationFrame.bind(window);
+      window.__strip = { frames: 0, moves: [] };
+      window.requestAnimationFrame = (callback) => {
+        window.__strip.frames += 1;
+        return request(callback);
+      };
+      new MutationObserver(() => window.__strip.moves.push(new DOMMatrix(track.style.transform).m41)).observe(track, { attributes: true, attributeFilter: ['style'] });
+    })()`);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const shown = await page.evaluate<{ frames: number; moves: number[] }>('window.__strip');
+    // It moves on by itself, one whole pixel each time, ...
+    expect(shown.moves.length).toBeGreaterThan(20);
+    const steps = shown.moves.slice(1).map((x, i) => x - shown.moves[i]!);
+    expect(new Set(steps)).toEqual(new Set([-1]));
+    // ... and asks for no frame between: each would repaint the window for a strip drawn where
+    // it was, and any frame asked for keeps the engine's frame clock running at the display's rate.
+    expect(shown.frames).toBeLessThanOrEqual(2);
+
+    // Hidden in the tray it does nothing at all.
+    await desktop.requestClose(running.window);
+    await desktop.waitForMapState(running.window, 'IsUnMapped');
+    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'hidden', 'the page turning hidden');
+    await page.evaluate('(() => { window.__strip.frames = 0; window.__strip.moves = []; })()');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    expect(await page.evaluate<number>('window.__strip.moves.length')).toBe(0);
+  });
+});
+
 /** The names of the threads of the web processes that a shell started; none while it has none. */
 function webProcessThreads(shellPid: number): string[] | null {
   const web = descendantProcesses(shellPid).filter((p) => p.name.startsWith('WebKitWebProces'));
