@@ -177,7 +177,9 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
       if (rested > 0) {
         timer = setTimeout(() => {
           timer = undefined;
-          step(performance.now());
+          // Hidden since: the next step waits for a frame, which comes once the page shows.
+          if (document.hidden) id = requestAnimationFrame(step);
+          else step(performance.now());
         }, rested);
       } else {
         id = requestAnimationFrame(step);

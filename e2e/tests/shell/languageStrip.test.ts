@@ -4,8 +4,9 @@
 // done in software it is painted without the engine's GL compositing.
 import { readdirSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { descendantProcesses, waitUntil } from '../../support/shellDesktop.js';
+import { BINARIES, descendantProcesses, waitUntil } from '../../support/shellDesktop.js';
 import { useWebClientSuite } from '../../support/shellWebClient.ts';
+import { handOver } from '../../support/shellTray.js';
 
 const suite = useWebClientSuite('keyring');
 
@@ -113,9 +114,10 @@ describe('the language strip in the window', () => {
 });
 
 describe('the language strip between its steps', () => {
-  it('cruises a pixel at a time without asking for animation frames, and stands still while the window is in the tray', async () => {
+  it('cruises a pixel at a time without asking for animation frames, stands still while the window is in the tray and runs on once it is back', async () => {
     const { controller, desktop, page } = suite;
-    const running = await suite.launch(desktop.home());
+    const home = desktop.home();
+    const running = await suite.launch(home);
     await page.waitForText('Find your people.');
     // The entrance is over after its 620 ms.
     await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -147,6 +149,12 @@ describe('the language strip between its steps', () => {
     await page.evaluate('(() => { window.__strip.frames = 0; window.__strip.moves = []; })()');
     await new Promise((resolve) => setTimeout(resolve, 2000));
     expect(await page.evaluate<number>('window.__strip.moves.length')).toBe(0);
+
+    // Brought back by a second launch, it runs on.
+    expect((await handOver(desktop, home, [], BINARIES.webClient)).exit.code).toBe(0);
+    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'visible', 'the page turning visible');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    expect(await page.evaluate<number>('window.__strip.moves.length')).toBeGreaterThan(5);
   });
 });
 
