@@ -217,7 +217,7 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     d.samples = d.samples.filter((s) => event.timeStamp - s.t <= SAMPLE_WINDOW_MS);
     paint();
   };
-  const endDrag = (event: ReactPointerEvent<HTMLDivElement>) => {
+  const endDrag = (event: Pick<PointerEvent, 'pointerId' | 'clientX' | 'timeStamp'>) => {
     const d = drag.current;
     if (!d || d.pointerId !== event.pointerId) return;
     drag.current = null;
@@ -228,6 +228,21 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     d.samples.push({ x: event.clientX, t: event.timeStamp });
     motion.current = { ...motion.current, velocity: flingVelocity(along(releaseSpeed(d.samples, SAMPLE_WINDOW_MS)), period.current) };
   };
+
+  // A press let go off the strip without a drag (nothing captured the pointer) ends there too:
+  // the strip would otherwise stand still until the next press on it.
+  const endDragRef = useRef(endDrag);
+  endDragRef.current = endDrag;
+  useEffect(() => {
+    if (!holding) return undefined;
+    const end = (event: PointerEvent) => endDragRef.current(event);
+    window.addEventListener('pointerup', end);
+    window.addEventListener('pointercancel', end);
+    return () => {
+      window.removeEventListener('pointerup', end);
+      window.removeEventListener('pointercancel', end);
+    };
+  }, [holding]);
 
   const bringIntoView = (node: HTMLElement) => {
     focusHold.current = true;

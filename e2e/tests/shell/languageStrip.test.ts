@@ -113,6 +113,26 @@ describe('the language strip in the window', () => {
   });
 });
 
+describe('a press on the language strip let go elsewhere', () => {
+  it('lets the strip run on once the mouse is let go below it', async () => {
+    const { desktop, page } = suite;
+    const running = await suite.launch(desktop.home());
+    await page.waitForText('Find your people.');
+    const y = await page.evaluate<number>(
+      `(() => { const r = document.querySelector('[aria-current="true"]').getBoundingClientRect(); return Math.round(r.y + r.height / 2); })()`,
+    );
+    // Pressed on the strip, then taken straight down off it: no drag, and no press of an entry.
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, '600', String(y)]);
+    await desktop.tool('xdotool', ['mousedown', '1']);
+    for (const dy of [10, 30, 60, 120]) await desktop.tool('xdotool', ['mousemove', '--window', running.window, '600', String(y + dy)]);
+    await desktop.tool('xdotool', ['mouseup', '1']);
+    const letGo = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(await trackX()).toBeLessThan(letGo);
+    await page.waitForText('Find your people.');
+  });
+});
+
 describe('the language strip between its steps', () => {
   it('cruises a pixel at a time without asking for animation frames, stands still while the window is in the tray and runs on once it is back', async () => {
     const { controller, desktop, page } = suite;
