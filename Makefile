@@ -4,26 +4,33 @@ BUILD_DIR ?= build
 WEB_SOURCES := $(shell find web -type f -not -path '*/node_modules/*' 2>/dev/null) package-lock.json
 
 # The build settings (README): read from the environment when the web client is
-# built. Their values are kept beside the build; a value that differs from the
-# kept one rewrites the file, which makes the web client (and through its export
-# the shell's asset table) older than it and so rebuilt. CMake reads
-# API_BASE_URL itself at every configure.
+# built. The file beside the build keeps the values of the export this Makefile built
+# last, written once that build succeeded. The export is built again when a value
+# differs from the kept one, and when it is newer than the file: then it was built
+# outside this Makefile (`npm run build`, or `make` with another BUILD_DIR), with
+# settings nobody kept. A new export makes the shell's asset table older than it, so
+# the shell is rebuilt with it; CMake reads API_BASE_URL itself at every configure.
 BUILD_SETTINGS := API_BASE_URL PINNED_BARCODE_KEYS AUTHENTICATOR_ENTE_URL AUTHENTICATOR_GOOGLE_URL
 SETTINGS_FILE := $(BUILD_DIR)/build-settings
 settings_now := $(foreach name,$(BUILD_SETTINGS),$(name)=$(value $(name));)
+web_stale :=
 ifneq ($(settings_now),$(file <$(SETTINGS_FILE)))
-$(shell mkdir -p $(BUILD_DIR))
-$(file >$(SETTINGS_FILE),$(settings_now))
+web_stale := FORCE
+endif
+ifneq ($(shell [ web-build/index.html -nt $(SETTINGS_FILE) ] && echo newer),)
+web_stale := FORCE
 endif
 
-.PHONY: build run test bench fuzz bootstrap clean
+.PHONY: build run test bench fuzz bootstrap clean FORCE
 
 bootstrap:
 	@scripts/bootstrap.sh
 
 # Only the end-to-end tests build the client with stand-ins or into another folder.
-web-build/index.html: $(WEB_SOURCES) $(SETTINGS_FILE) | bootstrap
-	@env -u OP_TALK_FAKES -u OP_WEB_OUT_DIR npm run --silent build
+web-build/index.html: export OP_BUILD_SETTINGS := $(settings_now)
+web-build/index.html: $(WEB_SOURCES) $(web_stale) | bootstrap
+	@env -u OP_TALK_FAKES -u OP_WEB_OUT_DIR -u OP_BUILD_SETTINGS npm run --silent build
+	@mkdir -p $(BUILD_DIR) && printf '%s\n' "$$OP_BUILD_SETTINGS" > $(SETTINGS_FILE)
 
 build: bootstrap web-build/index.html
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -81,6 +81,20 @@ describe('make build after a change of a build setting', () => {
     expect(readFileSync(join(tree, 'cmake.log'), 'utf8')).toContain('-S . -B build');
   });
 
+  it('builds the client again when the export was made outside this build, with settings it did not keep', async () => {
+    const ours = { API_BASE_URL: 'http://127.0.0.1:9921' };
+    const theirs = { API_BASE_URL: 'http://127.0.0.1:9922' };
+    await build(ours);
+    expect((await build(ours)).webBuilds).toEqual([]);
+    // `npm run build` straight away, as the bench notes do, for another backend.
+    await run(join(tree, 'tools', 'npm'), ['run', 'build'], { cwd: tree, env: { ...process.env, ...theirs } });
+    expect((await build(ours)).webBuilds).toEqual([saw(ours)]);
+    // Another build folder's make builds the one export for its own settings.
+    expect((await build(theirs, { BUILD_DIR: 'build-other' })).webBuilds).toEqual([saw(theirs)]);
+    expect((await build(ours)).webBuilds).toEqual([saw(ours)]);
+    expect((await build(ours)).webBuilds).toEqual([]);
+  });
+
   it('keeps failing for a refused value instead of keeping the export built for the earlier one', async () => {
     const refused = { API_BASE_URL: 'http://refused.example' };
     expect(await build(refused)).toEqual({ ok: false, webBuilds: [saw(refused)] });

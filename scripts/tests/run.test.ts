@@ -1,7 +1,7 @@
 // `make run`'s script with a stand-in program in place of the desktop one and the real
 // test backend, on a free port named by API_BASE_URL the way a build names it.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { connect, createServer, type Server } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -37,7 +37,8 @@ async function answers(on: number): Promise<boolean> {
 
 /**
  * The stand-in program: notes whether the backend answered and with what it was started,
- * then ends with `status`, or stays until it is ended when `status` is 'stay'.
+ * then ends with `status` once the test lets it (`letProgramEnd`), or stays until it is
+ * ended when `status` is 'stay'.
  */
 function standIn(status: number | 'stay'): void {
   const bin = join(dir, 'build', 'bin');
@@ -49,10 +50,71 @@ function standIn(status: number | 'stay'): void {
 echo "$$" > '${dir}/program.pid'
 echo "$*" > '${dir}/program.args'
 if (exec 3<>/dev/tcp/127.0.0.1/${port}) 2>/dev/null; then echo yes; else echo no; fi > '${dir}/program.saw-backend'
-${status === 'stay' ? 'exec sleep 120' : `exit ${status}`}
+${status === 'stay' ? 'exec sleep 120' : `while [ ! -e '${dir}/program.end' ]; do sleep 0.05; done
+exit ${status}`}
 `,
   );
   chmodSync(program, 0o755);
+}
+
+function letProgramEnd(): void {
+  writeFileSync(join(dir, 'program.end'), '');
+}
+
+/** Every process below `root` now (children, theirs, and so on), from /proc. */
+function descendants(root: number): number[] {
+  const parents = new Map<number, number>();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      // The parent is the second field after the command name, which may hold spaces and parentheses.
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const found: number[] = [];
+  const queue = [root];
+  while (queue.length > 0) {
+    const parent = queue.shift()!;
+    for (const [pid, ppid] of parents) {
+      if (ppid === parent && !found.includes(pid)) {
+        found.push(pid);
+        queue.push(pid);
+      }
+    }
+  }
+  return found;
+}
+
+/** The command lines of those of `pids` that still run (a zombie has ended: it only waits to be reaped). */
+function stillRunning(pids: number[]): string[] {
+  return pids.flatMap((pid) => {
+    try {
+      const state = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      if (state.slice(state.lastIndexOf(')') + 2).startsWith('Z')) return [];
+      return [readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' ').trim()];
+    } catch {
+      return [];
+    }
+  });
+}
+
+/** Once the program runs against its backend: every process the script started by then, the server among them. */
+async function startedBy(child: ChildProcess): Promise<number[]> {
+  await until(() => existsSync(join(dir, 'program.saw-backend')), 'the program');
+  const pids = descendants(child.pid!);
+  try {
+    // The server itself runs under tsx, a child of a child of npm.
+    expect(stillRunning(pids).join('\n')).toContain('src/main.ts');
+    expect(pids).toContain(Number(readFileSync(join(dir, 'program.pid'), 'utf8')));
+  } catch (failure) {
+    // The run would wait for good: end it, so the test reports the failure.
+    process.kill(-child.pid!, 'SIGKILL');
+    throw failure;
+  }
+  return pids;
 }
 
 interface Ran {
@@ -114,8 +176,14 @@ afterEach(async () => {
 describe('make run', () => {
   it('starts the test backend for the program, passes its arguments and status on, and leaves nothing running', async () => {
     standIn(3);
-    const ran = await run(['orvantancepellit://join/ABC']);
+    let pids: Promise<number[]> | undefined;
+    const ran = await run(['orvantancepellit://join/ABC'], {
+      whenStarted: (child) => {
+        pids = startedBy(child).finally(letProgramEnd);
+      },
+    });
     expect(ran.code).toBe(3);
+    expect(stillRunning(await pids!)).toEqual([]);
     expect(readFileSync(join(dir, 'program.saw-backend'), 'utf8')).toBe('yes\n');
     expect(readFileSync(join(dir, 'program.args'), 'utf8')).toBe('orvantancepellit://join/ABC\n');
     expect(ran.stderr).toBe('');
@@ -124,18 +192,23 @@ describe('make run', () => {
   });
 
   it.each([
-    ['SIGTERM', 143],
-    ['SIGINT', 130],
-  ] as const)('ends the program and the backend when it gets %s', async (signal, status) => {
+    ['SIGTERM', 'the script', 143],
+    ['SIGINT', 'the script', 130],
+    // Ctrl-C in a terminal: the whole foreground process group gets it.
+    ['SIGINT', 'its process group', 130],
+  ] as const)('ends the program and the backend when %s reaches %s', async (signal, target, status) => {
     standIn('stay');
+    let pids: Promise<number[]> | undefined;
     const ran = await run([], {
       whenStarted: (child) => {
-        void until(() => existsSync(join(dir, 'program.saw-backend')), 'the program').then(() => child.kill(signal));
+        pids = startedBy(child);
+        void pids.then(() => process.kill(target === 'the script' ? child.pid! : -child.pid!, signal));
       },
     });
     expect(ran.code).toBe(status);
     const program = Number(readFileSync(join(dir, 'program.pid'), 'utf8'));
     expect(alive(program)).toBe(false);
+    expect(stillRunning(await pids!)).toEqual([]);
     expect(await answers(port)).toBe(false);
   });
 
@@ -144,6 +217,7 @@ describe('make run', () => {
     servers.push(other);
     await new Promise<void>((resolve) => other.listen(port, '127.0.0.1', resolve));
     standIn(0);
+    letProgramEnd();
     const ran = await run();
     expect(ran.code).toBe(0);
     expect(ran.stderr).toMatch(new RegExp(`^run: something already answers on 127\\.0\\.0\\.1:${port}; the program uses that backend, which this run did not start`));
@@ -153,6 +227,7 @@ describe('make run', () => {
 
   it('starts no backend for a client built for an outside backend, and says so', async () => {
     standIn(0);
+    letProgramEnd();
     const ran = await run([], { apiBaseUrl: 'https://api.example.org' });
     expect(ran.code).toBe(0);
     expect(ran.stderr).toBe('run: the program talks to https://api.example.org; no test backend is started\n');

@@ -12,6 +12,7 @@ import {
   initialVelocity,
   marqueeOrder,
   releaseSpeed,
+  restMs,
   stepMotion,
   wrapPhase,
   type MarqueeMotion,
@@ -155,17 +156,40 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     return () => observer.disconnect();
   }, [order]);
 
+  // A frame each display refresh only while the row eases or is held. While it cruises it
+  // moves a whole pixel at a time, and a timer wakes it for each step instead: every frame in
+  // between would repaint the window for a row drawn where it was, and any frame asked for keeps
+  // the engine's frame clock ticking at the display's rate. A hidden page gets no timer; its
+  // frames wait until it shows again.
   useEffect(() => {
     if (typeof requestAnimationFrame !== 'function') return undefined;
     let last: number | null = null;
-    let id = requestAnimationFrame(function frame(now) {
-      const elapsed = frameSeconds(last === null ? null : now - last);
+    let rested = 0;
+    let id = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const step = (now: number) => {
+      const elapsed = frameSeconds(last === null ? null : now - last, rested);
       last = now;
-      motion.current = stepMotion(motion.current, elapsed, period.current, getArousal(), held.current || focusHold.current);
+      const holding = held.current || focusHold.current;
+      motion.current = stepMotion(motion.current, elapsed, period.current, getArousal(), holding);
       paint();
-      id = requestAnimationFrame(frame);
-    });
-    return () => cancelAnimationFrame(id);
+      rested = holding || document.hidden ? 0 : restMs(motion.current, period.current, getArousal(), window.devicePixelRatio || 1);
+      if (rested > 0) {
+        timer = setTimeout(() => {
+          timer = undefined;
+          // Hidden since: the next step waits for a frame, which comes once the page shows.
+          if (document.hidden) id = requestAnimationFrame(step);
+          else step(performance.now());
+        }, rested);
+      } else {
+        id = requestAnimationFrame(step);
+      }
+    };
+    id = requestAnimationFrame(step);
+    return () => {
+      cancelAnimationFrame(id);
+      if (timer !== undefined) clearTimeout(timer);
+    };
   }, []);
 
   /** Pointer movement along the reading direction: the row follows the finger either way. */
@@ -193,7 +217,7 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     d.samples = d.samples.filter((s) => event.timeStamp - s.t <= SAMPLE_WINDOW_MS);
     paint();
   };
-  const endDrag = (event: ReactPointerEvent<HTMLDivElement>) => {
+  const endDrag = (event: Pick<PointerEvent, 'pointerId' | 'clientX' | 'timeStamp'>) => {
     const d = drag.current;
     if (!d || d.pointerId !== event.pointerId) return;
     drag.current = null;
@@ -204,6 +228,21 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     d.samples.push({ x: event.clientX, t: event.timeStamp });
     motion.current = { ...motion.current, velocity: flingVelocity(along(releaseSpeed(d.samples, SAMPLE_WINDOW_MS)), period.current) };
   };
+
+  // A press let go off the strip without a drag (nothing captured the pointer) ends there too:
+  // the strip would otherwise stand still until the next press on it.
+  const endDragRef = useRef(endDrag);
+  endDragRef.current = endDrag;
+  useEffect(() => {
+    if (!holding) return undefined;
+    const end = (event: PointerEvent) => endDragRef.current(event);
+    window.addEventListener('pointerup', end);
+    window.addEventListener('pointercancel', end);
+    return () => {
+      window.removeEventListener('pointerup', end);
+      window.removeEventListener('pointercancel', end);
+    };
+  }, [holding]);
 
   const bringIntoView = (node: HTMLElement) => {
     focusHold.current = true;

@@ -8,6 +8,7 @@ import {
   initialVelocity,
   marqueeOrder,
   releaseSpeed,
+  restMs,
   stepMotion,
   wrapPhase,
 } from './marquee.ts';
@@ -98,6 +99,55 @@ describe('marquee motion', () => {
     [400, 0.05],
   ])('a frame interval of %s ms counts as %s s', (interval, seconds) => {
     expect(frameSeconds(interval)).toBeCloseTo(seconds, 10);
+  });
+
+  it('counts a rest the loop chose in full, and only a stall beyond it is cut', () => {
+    expect(frameSeconds(46, 45)).toBeCloseTo(0.046, 10);
+    expect(frameSeconds(120, 45)).toBeCloseTo(0.095, 10);
+  });
+
+  // A period of 1000 points: a velocity of 0.022 periods a second is the cruise of 22 points.
+  it.each([
+    // phase, velocity, device pixels per point, arousal → rest in ms
+    ['cruising, the next step half a pixel ahead', 0.1, 0.022, 1, 0, (0.5 / 22) * 1000 + 1],
+    ['cruising, just past a step', 0.10051, 0.022, 1, 0, (0.99 / 22) * 1000 + 1],
+    ['cruising on a screen of two device pixels a point', 0.10026, 0.022, 2, 0, (0.98 / 44) * 1000 + 1],
+    ['cruising backwards is never steady: it eases', 0.1, -0.022, 1, 0, 0],
+    ['the step due within a frame', 0.1 + 0.00049, 0.022, 1, 0, 0],
+    ['easing back after a fling', 0.1, 0.03, 1, 0, 0],
+    ['at rest', 0.1, 0, 1, 0, 0],
+    ['at the aroused cruise a pixel is due every frame', 0.1, 0.15, 1, 1, 0],
+    ['the cruise of no arousal while aroused is easing', 0.1, 0.022, 1, 1, 0],
+  ])('%s', (_case, phase, velocity, ratio, arousal, rest) => {
+    expect(restMs({ phase, velocity }, 1000, arousal, ratio)).toBeCloseTo(rest, 6);
+  });
+
+  it('rests no longer than its limit, and not at all before the period is known', () => {
+    // Zoomed out to four points a device pixel, the next pixel is 180 ms away.
+    expect(restMs({ phase: 0.10201, velocity: 0.022 }, 1000, 0, 0.25)).toBe(100);
+    expect(restMs({ phase: 0.1, velocity: 0.022 }, 0, 0, 1)).toBe(0);
+    expect(restMs({ phase: 0.1, velocity: 0.022 }, 1000, 0, 0)).toBe(0);
+  });
+
+  it('rests until exactly the frame that draws the next pixel, over a whole cruise round', () => {
+    // Stepping as the loop does: frames only at the end of each rest, one every 16 ms otherwise.
+    const period = 1234.5;
+    let motion = { phase: 0.999, velocity: 22 / period };
+    let drawn = Math.round(motion.phase * period);
+    let still = 0;
+    let steps = 0;
+    let rested = 0;
+    for (let frame = 0; frame < 3000; frame += 1) {
+      const elapsed = rested > 0 ? rested : 16;
+      motion = stepMotion(motion, frameSeconds(elapsed, rested), period, 0, false);
+      const now = Math.round(motion.phase * period);
+      if (now === drawn) still += 1;
+      else steps += 1;
+      drawn = now;
+      rested = restMs(motion, period, 0, 1);
+    }
+    expect(steps).toBeGreaterThan(2900);
+    expect(still).toBeLessThanOrEqual(1);
   });
 
   it.each([

@@ -13,6 +13,10 @@ export const MAX_FLING_SPEED = 2_200;
 export const DEFAULT_FRAME_MS = 16;
 export const MAX_FRAME_MS = 50;
 export const EASE_TIME_S = 0.75;
+/** The longest the loop rests between two frames while the row cruises. */
+export const MAX_REST_MS = 100;
+/** Below this difference from the cruise (device pixels a second) the velocity counts as steady. */
+const STEADY_PX_PER_S = 0.5;
 
 export type Random = () => number;
 
@@ -56,10 +60,13 @@ export function wrapPhase(phase: number): number {
   return wrapped >= 1 ? 0 : wrapped;
 }
 
-/** Seconds a frame accounts for: a stalled tab must not make the row jump. */
-export function frameSeconds(intervalMs: number | null | undefined): number {
+/**
+ * Seconds a frame accounts for: a stalled tab must not make the row jump. After a rest the
+ * loop chose itself (`restedMs`, see `restMs`) the rest counts in full.
+ */
+export function frameSeconds(intervalMs: number | null | undefined, restedMs = 0): number {
   const ms = intervalMs === null || intervalMs === undefined || !Number.isFinite(intervalMs) || intervalMs < 0 ? DEFAULT_FRAME_MS : intervalMs;
-  return Math.min(ms, MAX_FRAME_MS) / 1000;
+  return Math.min(ms, MAX_FRAME_MS + restedMs) / 1000;
 }
 
 /** Points per second the row cruises at, faster as the member gets aroused. */
@@ -84,6 +91,26 @@ export function stepMotion(motion: MarqueeMotion, elapsedS: number, period: numb
   const target = cruiseSpeed(arousal) / period;
   const velocity = motion.velocity + (target - motion.velocity) * (1 - Math.exp(-elapsedS / EASE_TIME_S));
   return { phase: wrapPhase(motion.phase + velocity * elapsedS), velocity };
+}
+
+/**
+ * How long the frame loop may rest before its next frame, in milliseconds. The row is drawn
+ * at whole device pixels (`ratio` of them to a point), so while it cruises at a steady
+ * velocity every frame before its next step would draw it where it already is. The rest
+ * ends just after that step is due, so the next frame draws it. 0, a frame each display
+ * refresh, while the period is unknown, the row stands still or eases toward its cruise
+ * (after a fling), and when the step is due within a frame.
+ */
+export function restMs(motion: MarqueeMotion, period: number, arousal: number, ratio: number): number {
+  if (period <= 0 || !(ratio > 0)) return 0;
+  const pixelsPerS = motion.velocity * period * ratio;
+  if (pixelsPerS === 0 || Math.abs(cruiseSpeed(arousal) * ratio - pixelsPerS) > STEADY_PX_PER_S) return 0;
+  // The drawn offset is Math.round of this; it changes where the offset crosses the next half pixel.
+  const offset = motion.phase * period * ratio;
+  const drawn = Math.floor(offset + 0.5);
+  const ahead = pixelsPerS > 0 ? drawn + 0.5 - offset : offset - (drawn - 0.5);
+  const ms = (ahead / Math.abs(pixelsPerS)) * 1000 + 1;
+  return ms <= DEFAULT_FRAME_MS ? 0 : Math.min(ms, MAX_REST_MS);
 }
 
 /** The phase after the finger moved by dx points (right is positive): the row follows the finger. */

@@ -4,8 +4,9 @@
 // done in software it is painted without the engine's GL compositing.
 import { readdirSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { descendantProcesses, waitUntil } from '../../support/shellDesktop.js';
+import { BINARIES, descendantProcesses, waitUntil } from '../../support/shellDesktop.js';
 import { useWebClientSuite } from '../../support/shellWebClient.ts';
+import { handOver } from '../../support/shellTray.js';
 
 const suite = useWebClientSuite('keyring');
 
@@ -109,6 +110,71 @@ describe('the language strip in the window', () => {
     // A drag is no press: the screen and its direction stay.
     await suite.page.waitForText(locale ? 'اعثر على ناسك.' : 'Find your people.');
     expect(await suite.page.evaluate('document.documentElement.dir === "rtl"')).toBe(locale !== null);
+  });
+});
+
+describe('a press on the language strip let go elsewhere', () => {
+  it('lets the strip run on once the mouse is let go below it', async () => {
+    const { desktop, page } = suite;
+    const running = await suite.launch(desktop.home());
+    await page.waitForText('Find your people.');
+    const y = await page.evaluate<number>(
+      `(() => { const r = document.querySelector('[aria-current="true"]').getBoundingClientRect(); return Math.round(r.y + r.height / 2); })()`,
+    );
+    // Pressed on the strip, then taken straight down off it: no drag, and no press of an entry.
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, '600', String(y)]);
+    await desktop.tool('xdotool', ['mousedown', '1']);
+    for (const dy of [10, 30, 60, 120]) await desktop.tool('xdotool', ['mousemove', '--window', running.window, '600', String(y + dy)]);
+    await desktop.tool('xdotool', ['mouseup', '1']);
+    const letGo = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(await trackX()).toBeLessThan(letGo);
+    await page.waitForText('Find your people.');
+  });
+});
+
+describe('the language strip between its steps', () => {
+  it('cruises a pixel at a time without asking for animation frames, stands still while the window is in the tray and runs on once it is back', async () => {
+    const { controller, desktop, page } = suite;
+    const home = desktop.home();
+    const running = await suite.launch(home);
+    await page.waitForText('Find your people.');
+    // The entrance is over after its 620 ms.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    // From now on: every frame the page asks for, and every position the track is drawn at.
+    await page.evaluate(`(() => {
+      const track = document.querySelector('[aria-current="true"]').parentElement.parentElement;
+      const request = window.requestAnimationFrame.bind(window);
+      window.__strip = { frames: 0, moves: [] };
+      window.requestAnimationFrame = (callback) => {
+        window.__strip.frames += 1;
+        return request(callback);
+      };
+      new MutationObserver(() => window.__strip.moves.push(new DOMMatrix(track.style.transform).m41)).observe(track, { attributes: true, attributeFilter: ['style'] });
+    })()`);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const shown = await page.evaluate<{ frames: number; moves: number[] }>('window.__strip');
+    // It moves on by itself, one whole pixel each time, ...
+    expect(shown.moves.length).toBeGreaterThan(20);
+    const steps = shown.moves.slice(1).map((x, i) => x - shown.moves[i]!);
+    expect(new Set(steps)).toEqual(new Set([-1]));
+    // ... and asks for no frame between: each would repaint the window for a strip drawn where
+    // it was, and any frame asked for keeps the engine's frame clock running at the display's rate.
+    expect(shown.frames).toBeLessThanOrEqual(2);
+
+    // Hidden in the tray it does nothing at all.
+    await desktop.requestClose(running.window);
+    await desktop.waitForMapState(running.window, 'IsUnMapped');
+    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'hidden', 'the page turning hidden');
+    await page.evaluate('(() => { window.__strip.frames = 0; window.__strip.moves = []; })()');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    expect(await page.evaluate<number>('window.__strip.moves.length')).toBe(0);
+
+    // Brought back by a second launch, it runs on.
+    expect((await handOver(desktop, home, [], BINARIES.webClient)).exit.code).toBe(0);
+    await controller.waitFor((e) => e.type === 'visibility' && e.state === 'visible', 'the page turning visible');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    expect(await page.evaluate<number>('window.__strip.moves.length')).toBeGreaterThan(5);
   });
 });
 
