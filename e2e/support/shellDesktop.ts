@@ -13,6 +13,7 @@ import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { addSceneSource, printable, tail, timeoutError } from './scene.ts';
+import { endingWithTest } from './endsWithTest.ts';
 
 const run = promisify(execFile);
 
@@ -171,7 +172,7 @@ export class Desktop {
       const xvfb = track(
         // No reset when the last client leaves: a reset drops every client that connects
         // meanwhile, so a shell started just after another one ended could not open the display.
-        spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp', '-noreset'], {
+        spawn(...endingWithTest('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp', '-noreset']), {
           detached: true,
           stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
         }),
@@ -201,7 +202,7 @@ export class Desktop {
 `,
       );
       const daemon = track(
-        spawn('dbus-daemon', [`--config-file=${join(root, 'bus.conf')}`, '--nofork', '--print-address=1'], {
+        spawn(...endingWithTest('dbus-daemon', [`--config-file=${join(root, 'bus.conf')}`, '--nofork', '--print-address=1']), {
           detached: true,
           stdio: ['ignore', 'pipe', 'pipe'],
         }),
@@ -471,7 +472,7 @@ export class Desktop {
     // Not unlocked, in a home without keyrings: no login keyring is made, and no prompter
     // is on the bus to ask for the password of a new one.
     const keyring = track(
-      spawn('gnome-keyring-daemon', ['--foreground', '--components=secrets'], {
+      spawn(...endingWithTest('gnome-keyring-daemon', ['--foreground', '--components=secrets']), {
         env: { ...this.env(home), DISPLAY: '' },
         detached: true,
         stdio: ['ignore', 'ignore', 'pipe'],
@@ -494,7 +495,7 @@ export class Desktop {
   private async startKeyring(): Promise<void> {
     const home = this.home();
     const keyring = track(
-      spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+      spawn(...endingWithTest('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets']), {
         env: { ...this.env(home), DISPLAY: '' },
         detached: true,
         stdio: ['pipe', 'ignore', 'pipe'],

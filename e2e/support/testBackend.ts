@@ -3,6 +3,7 @@ import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 import type { LoggedRequest } from '../../test-backend/src/requestLog.ts';
+import { endingWithTest } from './endsWithTest.ts';
 
 /** How the request log shows a bearer token: compare a logged Authorization header with this. */
 export { loggedBearer } from '../../test-backend/src/requestLog.ts';
@@ -26,7 +27,7 @@ export async function loggedRequests(backend: RunningBackend): Promise<LoggedReq
 
 /** Starts the real test backend process, as `npm start` would, on `port` (0: a free one). */
 export function startTestBackend(port = 0): Promise<RunningBackend> {
-  const child = spawn(process.execPath, ['--import', tsxLoader, 'src/main.ts'], {
+  const child = spawn(...endingWithTest(process.execPath, ['--import', tsxLoader, 'src/main.ts']), {
     cwd: backendDir,
     env: { ...process.env, PORT: String(port) },
     stdio: ['ignore', 'pipe', 'inherit'],

@@ -1,8 +1,10 @@
 // The throw-away desktop the shell suites run on: it must not fail a shell for reasons
 // of its own, and a wait on it that runs out must say what it saw.
-import { existsSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { existsSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
-import { BINARIES, TITLE } from '../../support/shellDesktop.ts';
+import { BINARIES, descendantProcesses, TITLE, waitUntil } from '../../support/shellDesktop.ts';
 import { useShellSuite } from '../../support/shellSuite.ts';
 import { startShell } from '../../support/shellTray.ts';
 
@@ -50,3 +52,65 @@ describe('the test display', () => {
     expect(existsSync(shot!)).toBe(true);
   });
 });
+
+describe('a test process that is killed', () => {
+  it('takes its display, bus, keyring and test backend with it', async () => {
+    // A run stopped from outside (a time-out, Ctrl-C, the machine's out-of-memory killer) never
+    // reaches its after-hooks; what it started must not stay behind holding the backend's port.
+    const support = new URL('../../support/', import.meta.url).pathname;
+    const child = spawn(
+      process.execPath,
+      [
+        '--import',
+        createRequire(import.meta.url).resolve('tsx'),
+        '--input-type=module',
+        '-e',
+        `const { Desktop } = await import(${JSON.stringify(`${support}shellDesktop.ts`)});
+         const { startTestBackend } = await import(${JSON.stringify(`${support}testBackend.ts`)});
+         const desktop = await Desktop.start('keyring');
+         await startTestBackend(0);
+         console.log('ready ' + JSON.stringify(desktop.root));
+         setInterval(() => {}, 1000);`,
+      ],
+      { stdio: ['ignore', 'pipe', 'inherit'] },
+    );
+    let started: { pid: number; name: string }[] = [];
+    let root: string | undefined;
+    try {
+      await new Promise<void>((resolve, reject) => {
+        child.stdout!.on('data', (chunk: Buffer) => {
+          const ready = /^ready (.*)$/m.exec(chunk.toString());
+          if (!ready) return;
+          root = JSON.parse(ready[1]!) as string;
+          resolve();
+        });
+        child.once('exit', (code) => reject(new Error(`the test process ended at start (${code})`)));
+      });
+      const children = () => descendantProcesses(child.pid!).slice(1);
+      started = await waitUntil(() => {
+        const now = children();
+        return ['Xvfb', 'dbus-daemon', 'gnome-keyring-d', 'node'].every((name) => now.some((p) => p.name === name)) && now;
+      }, () => `the display, bus, keyring and backend among the test process's own (${children().map((p) => p.name).join(', ')})`);
+
+      child.kill('SIGKILL');
+      const left = await waitUntil(
+        async () => (started.every((p) => !existsSync(`/proc/${p.pid}`)) ? 'none' : undefined),
+        'every process the killed test started to end',
+        10_000,
+      ).catch(() => started.filter((p) => existsSync(`/proc/${p.pid}`)).map((p) => p.name));
+      expect(left).toBe('none');
+    } finally {
+      child.kill('SIGKILL');
+      // On a failure, what stayed behind must not disturb the next tests.
+      for (const p of started) {
+        try {
+          process.kill(p.pid, 'SIGKILL');
+        } catch {
+          // Ended, as it should.
+        }
+      }
+      if (root) rmSync(root, { recursive: true, force: true });
+    }
+  });
+});
+
