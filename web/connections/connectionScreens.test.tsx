@@ -348,6 +348,41 @@ describe('odd records from the backend', { timeout: 20_000 }, () => {
   });
 });
 
+describe('odd fields of a connection from the backend', { timeout: 20_000 }, () => {
+  const CRASH = 'This screen could not be shown. Reloading the page usually helps.';
+  it.each([
+    ['a name and a picture that are records', { other: { id: 'id-Bo', nickname: { first: 'Bo' }, imageUrl: { url: 'x' } } }],
+    ['a name and a picture that are numbers', { other: { id: 'id-Bo', nickname: 42, imageUrl: 7 } }],
+    [
+      'times, flags and counts of other types',
+      { other: null, createdUtc: null, updatedUtc: { at: 1 }, initiatedByMe: 'yes', encounters: { pendingForMe: 'two', confirmedRealWorld: {} }, sharing: { location: {} } },
+    ],
+  ])('shows the row and the detail with %s as a member without a name', async (_case, odd) => {
+    const id = await connect(ann, bo);
+    const real = await api(ann, 'GET', `connections/${id}`);
+    const record = { ...real, ...odd };
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: record });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const pictures = () => [...document.querySelectorAll('img')].map((img) => img.getAttribute('src'));
+
+    const tab = show('/connections');
+    const row = await screen.findByTestId('connection-row');
+    expect(within(row).getByText('Member')).toBeTruthy();
+    expect(row.textContent).not.toMatch(/\[object|undefined|NaN|null|42/);
+    expect(pictures()).toEqual([]);
+    fireEvent.click(within(row).getAllByRole('button')[0] as HTMLElement);
+    await screen.findByRole('heading', { name: 'Member' });
+    expect(tab.router.state.location.pathname).toBe(`/connection/${id}`);
+    await waitFor(async () => expect((await calls('GET', `/api/mobile/connections/${id}`)).length).toBeGreaterThan(0));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(screen.queryByText(CRASH)).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Member' })).toBeTruthy();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|NaN|42/);
+    expect(pictures()).toEqual([]);
+  });
+});
+
 describe('odd encounters from the backend', { timeout: 20_000 }, () => {
   it('shows meetings whose circle, time, place and kind come as other types', async () => {
     const id = await connect(ann, bo);
