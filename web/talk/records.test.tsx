@@ -224,6 +224,45 @@ describe('records list', () => {
   });
 });
 
+describe('odd fields in the records', () => {
+  it('shows a record whose names, texts, counts and lists come as other types, in the list and on its screen', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    await endedRecord(player);
+    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+    const record = {
+      ...answer.items[0],
+      id: 'r-odd',
+      name: { text: 'Named' },
+      targetName: 7,
+      targetKind: 9,
+      summary: { text: 'Summed up' },
+      modesUsed: [{}, 'Text', 5],
+      language: 5,
+      translatedTo: {},
+      pendingTranscripts: 'many',
+      deletionConsents: {},
+      myDeletionConsent: 'yes',
+      transcriptionStopped: 'no',
+      participants: [{ playerId: 'p-1', name: { first: 'Sara' }, isMe: 'yes', talkSeconds: 'long', modesUsed: 'Text' }],
+      transcript: [{ utc: 5, name: 12, mode: {}, text: { words: 'Hi' }, attachments: 'x' }],
+      recordings: [{ id: 'rec-1', mode: 3, url: { href: 'x' }, startedUtc: null, durationSeconds: 'long' }],
+    };
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/r-odd', body: record });
+    const raw = /\[object|undefined|NaN|null|Invalid Date|\b(?:5|7|9|12)\b/;
+    showListAndRecords();
+    const row = (await screen.findByText('Untitled conversation')).closest('button') as HTMLElement;
+    expect(row.textContent).not.toMatch(raw);
+    expect(row.textContent?.endsWith('Chat')).toBe(true);
+    fireEvent.click(row);
+    await screen.findByText('Who was there');
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Untitled conversation');
+    expect(document.body.textContent).not.toMatch(raw);
+    expect([...document.querySelectorAll('img, audio, video')].map((el) => el.getAttribute('src'))).toEqual([]);
+  });
+});
+
 describe('names in the records', () => {
   const [RLO, FSI, PDI] = ['\u202E', '\u2068', '\u2069'];
 
