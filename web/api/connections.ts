@@ -1,7 +1,8 @@
-import { countOf, fieldsOf, recordOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
+import { countOf, fieldsOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
+import { ApiError } from './apiError.ts';
 import { mapEncounter, type Encounter } from './encounters.ts';
 import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
-import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
+import { apiPath, request, utcInstantOrNull } from './request.ts';
 
 export type ConnectionStatus = 'Pending' | 'Accepted' | 'Blocked';
 export type LocationSharing = 'None' | 'Approximate' | 'Precise';
@@ -67,12 +68,54 @@ function circlesOf(value: unknown): Array<{ id: string; name: string }> | undefi
   return recordsWithIds(value).map((circle) => ({ id: textOf(circle, 'id') ?? '', name: textOf(circle, 'name') ?? '' }));
 }
 
+const STATUSES: readonly string[] = ['Pending', 'Accepted', 'Blocked'];
+const LOCATION_LEVELS: readonly string[] = ['None', 'Approximate', 'Precise'];
+
+/** The other side; without an id it is nobody the screens could show. */
+function otherOf(value: unknown): ConnectionIdentity | undefined {
+  const fields = fieldsOf(value);
+  const id = textOf(fields, 'id');
+  return id === null ? undefined : { id, nickname: textOf(fields, 'nickname') ?? '', imageUrl: textOf(fields, 'imageUrl') };
+}
+
+function meetingCountsOf(value: unknown): Connection['encounters'] {
+  if (!isRecord(value)) return undefined;
+  return { pendingForMe: countOf(value.pendingForMe) ?? 0, confirmedRealWorld: countOf(value.confirmedRealWorld) ?? 0 };
+}
+
+/** What this member shares with the connection; a level the client does not know offers no choice. */
+function sharingOf(value: unknown): ConnectionSharing | undefined {
+  const fields = fieldsOf(value);
+  const location = textOf(fields, 'location');
+  if (location === null || !LOCATION_LEVELS.includes(location)) return undefined;
+  return { location: location as LocationSharing, locationAnyIdentity: fields.locationAnyIdentity === true };
+}
+
+/**
+ * A connection as the screens read it, field by field: a name, a picture, a count or a time of
+ * another type reads as missing, a status the client does not know lists it nowhere.
+ */
 export function mapConnection(raw: Connection): Connection {
-  const { sharedCircles: _circles, ...rest } = raw;
-  const sharedCircles = circlesOf(raw.sharedCircles);
-  const mapped: Connection = { ...rest, ...(sharedCircles ? { sharedCircles } : {}), createdUtc: utcInstant(raw.createdUtc), updatedUtc: utcInstant(raw.updatedUtc) };
-  if (Array.isArray(raw.tags)) mapped.tags = recordsOf(raw.tags).flatMap(tagOf);
-  return mapped;
+  const fields: Fields = raw as unknown as Fields;
+  const status = textOf(fields, 'status');
+  const other = otherOf(fields.other);
+  const sharedCircles = circlesOf(fields.sharedCircles);
+  const encounters = meetingCountsOf(fields.encounters);
+  const sharing = sharingOf(fields.sharing);
+  return {
+    id: textOf(fields, 'id') ?? '',
+    status: (status !== null && STATUSES.includes(status) ? status : '') as ConnectionStatus,
+    initiatedByMe: fields.initiatedByMe === true,
+    blockedByMe: fields.blockedByMe === true,
+    otherPlayerId: textOf(fields, 'otherPlayerId') ?? '',
+    ...(other ? { other } : {}),
+    createdUtc: utcInstantOrNull(textOf(fields, 'createdUtc')) ?? '',
+    updatedUtc: utcInstantOrNull(textOf(fields, 'updatedUtc')) ?? '',
+    ...(sharedCircles ? { sharedCircles } : {}),
+    ...(encounters ? { encounters } : {}),
+    ...(Array.isArray(fields.tags) ? { tags: recordsOf(fields.tags).flatMap(tagOf) } : {}),
+    ...(sharing ? { sharing } : {}),
+  };
 }
 
 /** One step's tag, field by field; a tag that names no step belongs to none and is left out. */
@@ -128,7 +171,10 @@ export async function setConnectionSharing(
     location: sharing.location,
     ...(sharing.locationAnyIdentity === undefined ? {} : { locationAnyIdentity: sharing.locationAnyIdentity }),
   };
-  return recordOf<ConnectionSharing>(await request(apiPath`/api/mobile/connections/${id}/sharing`, { method: 'POST', token, body }), 'the sharing settings');
+  const answer = await request(apiPath`/api/mobile/connections/${id}/sharing`, { method: 'POST', token, body });
+  const saved = sharingOf(recordOf(answer, 'the sharing settings'));
+  if (!saved) throw new ApiError('parse', 'The backend answered the sharing settings without a level');
+  return saved;
 }
 
 export async function fetchConnectionEncounters(token: string, id: string, after?: string): Promise<ConnectionEncounters> {

@@ -1,5 +1,5 @@
-import { countOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
-import { apiPath, request } from './request.ts';
+import { countOf, fieldsOf, finiteOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
+import { apiPath, request, utcInstantOrNull } from './request.ts';
 
 export type IntroductionChannel = 'Any' | 'Chat' | 'Voice' | 'Video' | 'VR' | 'RealLife';
 
@@ -24,7 +24,8 @@ export interface IntroductionSummary {
 }
 
 export interface IntroductionPlan {
-  everyDays: number;
+  /** Null when the answer gave no interval it could be read as. */
+  everyDays: number | null;
   channel: IntroductionChannel | string;
   paused: boolean;
   nextRunUtc: string | null;
@@ -74,17 +75,53 @@ export function isIntroductionsState(answer: unknown): answer is CircleIntroduct
   return isRecord(answer) && typeof answer.optedInCount === 'number';
 }
 
-const recordOrNull = <T>(value: unknown): T | null => (isRecord(value) ? (value as T) : null);
+/** The member's own introduction; one without an id is nothing that could be opened. */
+function summaryOf(value: unknown): IntroductionSummary | null {
+  const fields = fieldsOf(value);
+  const id = textOf(fields, 'id');
+  return id === null ? null : { id, status: textOf(fields, 'status') ?? '', others: peopleOf(fields.others) };
+}
 
-function stateOf(answer: unknown): CircleIntroductions {
-  const raw = recordOf<CircleIntroductions>(answer, 'the introductions of a circle');
-  const mine = recordOrNull<IntroductionSummary>(raw.mine);
+function planOf(value: unknown): IntroductionPlan | null {
+  if (!isRecord(value)) return null;
   return {
-    ...raw,
-    mine: mine ? { ...mine, others: peopleOf(mine.others) } : null,
-    plan: recordOrNull<IntroductionPlan>(raw.plan),
-    currentRound: recordOrNull<IntroductionRound>(raw.currentRound),
-    pastRounds: recordsWithIds<PastIntroductionRound>(raw.pastRounds),
+    everyDays: countOf(value.everyDays) || null,
+    channel: textOf(value, 'channel') ?? '',
+    paused: value.paused === true,
+    nextRunUtc: utcInstantOrNull(textOf(value, 'nextRunUtc')),
+  };
+}
+
+function roundOf(value: unknown): IntroductionRound | null {
+  if (!isRecord(value)) return null;
+  return {
+    closesUtc: utcInstantOrNull(textOf(value, 'closesUtc')) ?? '',
+    pairingCount: countOf(value.pairingCount) ?? 0,
+    participantCount: countOf(value.participantCount) ?? 0,
+  };
+}
+
+function pastRoundOf(fields: Fields): PastIntroductionRound {
+  return {
+    id: textOf(fields, 'id') ?? '',
+    openedUtc: utcInstantOrNull(textOf(fields, 'openedUtc')) ?? '',
+    pairingCount: countOf(fields.pairingCount) ?? 0,
+    participantCount: countOf(fields.participantCount) ?? 0,
+    actedOnPercent: finiteOf(fields.actedOnPercent),
+  };
+}
+
+/** A circle's introductions field by field: a count of another type reads as none, a flag as off. */
+function stateOf(answer: unknown): CircleIntroductions {
+  const fields = recordOf<Fields>(answer, 'the introductions of a circle');
+  return {
+    optedIn: fields.optedIn === true,
+    optedInCount: countOf(fields.optedInCount) ?? 0,
+    mine: summaryOf(fields.mine),
+    plan: planOf(fields.plan),
+    canManage: fields.canManage === true,
+    currentRound: roundOf(fields.currentRound),
+    pastRounds: recordsWithIds(fields.pastRounds).map(pastRoundOf),
   };
 }
 

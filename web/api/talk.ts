@@ -1,7 +1,7 @@
-import { fieldsOf, isRecord, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
+import { countOf, fieldsOf, finiteOf, isRecord, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
 import { ApiError } from './apiError.ts';
 import { pageOf, withQuery, type Page } from './query.ts';
-import { apiPath, request, utcInstant, utcInstantOrNull } from './request.ts';
+import { apiPath, request, utcInstantOrNull } from './request.ts';
 
 export type TalkTargetKind = 'Connection' | 'Circle' | 'Introduction';
 export type TalkMode = 'Text' | 'Voice' | 'Video';
@@ -108,43 +108,101 @@ export interface TalkToken {
   userId: string;
 }
 
-/** The one mapping every record from the backend passes: its times read as UTC. */
+/** The modes of a list the client knows; anything else in it is left out. */
+function modesOf(value: unknown): TalkRecordMode[] {
+  return Array.isArray(value) ? value.filter((mode): mode is TalkRecordMode => (TALK_RECORD_MODES as readonly unknown[]).includes(mode)) : [];
+}
+
+function participantOf(fields: Fields): TalkParticipant {
+  return {
+    playerId: textOf(fields, 'playerId') ?? '',
+    identityId: textOf(fields, 'identityId') ?? '',
+    name: textOf(fields, 'name') ?? '',
+    isMe: fields.isMe === true,
+    joinedUtc: utcInstantOrNull(textOf(fields, 'joinedUtc')) ?? '',
+    leftUtc: utcInstantOrNull(textOf(fields, 'leftUtc')),
+    talkSeconds: countOf(fields.talkSeconds) ?? 0,
+    modesUsed: modesOf(fields.modesUsed),
+    consentedToDeletion: fields.consentedToDeletion === true,
+  };
+}
+
+// A mute names the member it silences; one that names nobody silences nobody.
+function muteOf(fields: Fields): TalkMute[] {
+  const playerId = textOf(fields, 'playerId');
+  if (playerId === null) return [];
+  return [{ id: textOf(fields, 'id') ?? '', playerId, forEveryone: fields.forEveryone === true, byPlayerId: textOf(fields, 'byPlayerId') ?? '', byName: textOf(fields, 'byName') }];
+}
+
+function realLifeOf(value: unknown): TalkRealLife | null {
+  if (!isRecord(value)) return null;
+  return {
+    live: value.live === true,
+    seconds: countOf(value.seconds) ?? 0,
+    startedUtc: utcInstantOrNull(textOf(value, 'startedUtc')) ?? '',
+    endedUtc: utcInstantOrNull(textOf(value, 'endedUtc')),
+    lastEvidenceUtc: utcInstantOrNull(textOf(value, 'lastEvidenceUtc')),
+  };
+}
+
+function attachmentOf(fields: Fields): TalkAttachment {
+  return { type: textOf(fields, 'type') ?? '', url: textOf(fields, 'url'), thumbUrl: textOf(fields, 'thumbUrl'), title: textOf(fields, 'title') };
+}
+
+function lineOf(fields: Fields): TalkTranscriptLine {
+  return {
+    utc: utcInstantOrNull(textOf(fields, 'utc')) ?? '',
+    name: textOf(fields, 'name') ?? '',
+    mode: textOf(fields, 'mode') ?? '',
+    text: textOf(fields, 'text'),
+    attachments: recordsOf(fields.attachments).map(attachmentOf),
+  };
+}
+
+function recordingOf(fields: Fields): TalkRecording {
+  return {
+    id: textOf(fields, 'id') ?? '',
+    mode: textOf(fields, 'mode') ?? '',
+    url: textOf(fields, 'url'),
+    startedUtc: utcInstantOrNull(textOf(fields, 'startedUtc')) ?? '',
+    durationSeconds: finiteOf(fields.durationSeconds) ?? 0,
+  };
+}
+
+/**
+ * The one reading every record from the backend passes, field by field: a name, a text, a count
+ * or a time of another type reads as missing, a flag that is no flag as off, and its times as UTC.
+ */
 export function mapTalkSession(answer: unknown): TalkSession {
-  const raw = fieldsOf(answer) as Fields & Partial<TalkSession>;
-  const realLife = isRecord(raw.realLife) ? (raw.realLife as Fields & Partial<TalkRealLife>) : null;
+  const raw = fieldsOf(answer);
   const session: TalkSession = {
-    ...(raw as TalkSession),
-    startedUtc: utcInstant(String(raw.startedUtc ?? '')),
+    id: textOf(raw, 'id') ?? '',
+    name: textOf(raw, 'name'),
+    targetKind: textOf(raw, 'targetKind') ?? '',
+    targetId: textOf(raw, 'targetId') ?? '',
+    targetName: textOf(raw, 'targetName') ?? '',
+    startedUtc: utcInstantOrNull(textOf(raw, 'startedUtc')) ?? '',
     endedUtc: utcInstantOrNull(textOf(raw, 'endedUtc')),
+    modesUsed: modesOf(raw.modesUsed),
+    participants: recordsWithIds(raw.participants, 'playerId').map(participantOf),
+    canManage: raw.canManage === true,
+    mutes: recordsOf(raw.mutes).flatMap(muteOf),
+    transcriptionStopped: raw.transcriptionStopped === true,
     transcriptionStoppedUtc: utcInstantOrNull(textOf(raw, 'transcriptionStoppedUtc')),
+    recordingLive: raw.recordingLive === true,
+    realLife: realLifeOf(raw.realLife),
+    summary: textOf(raw, 'summary'),
     summaryUtc: utcInstantOrNull(textOf(raw, 'summaryUtc')),
+    language: textOf(raw, 'language'),
+    translatedTo: textOf(raw, 'translatedTo'),
+    pendingTranscripts: countOf(raw.pendingTranscripts) ?? 0,
     deletedUtc: utcInstantOrNull(textOf(raw, 'deletedUtc')),
-    participants: recordsWithIds(raw.participants, 'playerId').map((p) => ({
-      ...(p as unknown as TalkParticipant),
-      joinedUtc: utcInstant(String(p.joinedUtc ?? '')),
-      leftUtc: utcInstantOrNull(textOf(p, 'leftUtc')),
-      modesUsed: Array.isArray(p.modesUsed) ? p.modesUsed : [],
-    })),
-    mutes: recordsOf<TalkMute>(raw.mutes),
-    modesUsed: Array.isArray(raw.modesUsed) ? raw.modesUsed : [],
-    realLife: realLife
-      ? {
-          ...(realLife as TalkRealLife),
-          startedUtc: utcInstant(String(realLife.startedUtc ?? '')),
-          endedUtc: utcInstantOrNull(textOf(realLife, 'endedUtc')),
-          lastEvidenceUtc: utcInstantOrNull(textOf(realLife, 'lastEvidenceUtc')),
-        }
-      : null,
+    deletionConsents: countOf(raw.deletionConsents) ?? 0,
+    myDeletionConsent: raw.myDeletionConsent === true,
   };
   // Lists the screens walk through are lists of records, whatever the answer held there.
-  if (raw.transcript !== undefined && raw.transcript !== null) {
-    session.transcript = recordsOf(raw.transcript).map((line) => ({
-      ...(line as unknown as TalkTranscriptLine),
-      utc: utcInstant(String(line.utc ?? '')),
-      attachments: recordsOf<TalkAttachment>(line.attachments),
-    }));
-  }
-  if (raw.recordings !== undefined) session.recordings = recordsWithIds<TalkRecording>(raw.recordings);
+  if (raw.transcript !== undefined && raw.transcript !== null) session.transcript = recordsOf(raw.transcript).map(lineOf);
+  if (raw.recordings !== undefined) session.recordings = recordsWithIds(raw.recordings).map(recordingOf);
   return session;
 }
 

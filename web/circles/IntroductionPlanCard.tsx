@@ -89,7 +89,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   return (
     <div className={styles.panel}>
       <OPText variant="bodyStrong">
-        {[t('app.circles.introductions.everyDays', { days: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
+        {[plan.everyDays === null ? null : t('app.circles.introductions.everyDays', { days: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
       </OPText>
       <OPText variant="caption" tone="secondary">
         {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: formatDate(plan.nextRunUtc, locale, 'monthDay') })}

@@ -179,6 +179,37 @@ describe('IntroductionsSection', { timeout: 20_000 }, () => {
     expect(screen.getByRole('switch').getAttribute('aria-checked')).toBe('true');
   });
 
+  it.each([
+    {
+      name: "an organizer's plan and rounds whose counts, times and flags come as other types",
+      state: {
+        optedIn: 'yes',
+        optedInCount: { n: 2 },
+        mine: null,
+        plan: { everyDays: { days: 7 }, channel: 5, paused: 'no', nextRunUtc: 7 },
+        canManage: true,
+        currentRound: { closesUtc: {}, pairingCount: 'two', participantCount: null },
+        pastRounds: [{ id: 'r1', openedUtc: 3, pairingCount: {}, participantCount: 'x', actedOnPercent: 'half' }],
+      },
+      shown: ['0 taking part', 'Pause', '0 introductions among 0 people · Too few to report a percentage'],
+      hidden: [],
+    },
+    {
+      name: 'an own introduction without an id, and a manage flag that is no flag',
+      state: { optedIn: true, optedInCount: 3, mine: { id: { v: 1 }, status: 'Pending', others: [] }, plan: null, canManage: 'yes', currentRound: null, pastRounds: null },
+      shown: ['3 taking part'],
+      hidden: ['Your introduction', 'Set up introductions'],
+    },
+  ])('reads the state field by field: $name', async ({ state, shown, hidden }) => {
+    await backend.canned({ method: 'GET', path: `/api/mobile/circles/${circleId}/introductions`, body: state });
+    await showSection(ann);
+    await screen.findByText(shown[0] as string);
+    const section = screen.getByRole('region', { name: 'Introductions' });
+    for (const text of shown) expect(section.textContent).toContain(text);
+    for (const text of hidden) expect(section.textContent).not.toContain(text);
+    expect(section.textContent).not.toMatch(/\[object|undefined|NaN|null|Every \S* days/);
+  });
+
   it("shows a member their own introduction and opens it", async () => {
     await as(ann, 'PUT', `circles/${circleId}/introductions`, { identityId: 'i-Ann', everyDays: 14, channel: 'Any' });
     await as(ann, 'POST', `circles/${circleId}/introductions/run-now`);

@@ -49,7 +49,7 @@ export function IntroductionsSection({ circle, identityId }: IntroductionsSectio
   const show = useCallback((next: CircleIntroductions) => {
     setState(next);
     setLoadError(null);
-    if (next.plan) setChoices({ everyDays: next.plan.everyDays, channel: next.plan.channel as IntroductionChannel });
+    if (next.plan) setChoices({ everyDays: next.plan.everyDays ?? START_CHOICES.everyDays, channel: next.plan.channel as IntroductionChannel });
   }, []);
 
   const load = useCallback(async () => {

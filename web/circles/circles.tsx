@@ -13,6 +13,7 @@ import {
   fetchSuggestedCircles,
   joinCircle,
   leaveCircle,
+  mapCircle,
   removeCircleMember,
   setCircleIdentity,
   setCircleMemberRole,
@@ -143,6 +144,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     playerId,
     token,
     fetchPage,
+    readRecord: mapCircle,
     onRefreshed: (owner, bearer) => {
       void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested }), () => undefined);
       refetchCombined(owner, bearer);

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ConnectionsTabScreen from '../app/(tabs)/connections.tsx';
 import ConnectionDetailScreen from '../app/connection/[id]/index.tsx';
 import ConnectionHistoryScreen from '../app/connection/[id]/history.tsx';
+import TalkPicker from '../app/talk/pick.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import { endSessionEra } from '../state/answerGuard.ts';
 import { ConnectionsProvider } from './connections.tsx';
@@ -40,6 +41,7 @@ const presence = vi.hoisted(() => ({
 }));
 vi.mock('../presence/presence.tsx', () => ({ usePresence: () => presence.current }));
 vi.mock('../codes/barcodes.tsx', () => ({ useBarcodes: () => ({ pending: 0 }) }));
+vi.mock('../circles/circles.tsx', () => ({ useCircles: () => ({ items: [] }) }));
 vi.mock('../state/push.tsx', () => ({ usePush: () => ({ status: 'unsupported', ask: () => Promise.resolve(false) }) }));
 
 const backend = useTestBackend(target);
@@ -57,6 +59,7 @@ function show(path: string | string[]) {
       { path: '/connection/:id/history', Component: ConnectionHistoryScreen },
       { path: '/meet/:id', element: <Stub name="meet screen" /> },
       { path: '/orvantance/reveal/:id', element: <Stub name="reveal screen" /> },
+      { path: '/talk/pick', Component: TalkPicker },
       { path: '/talk/*', element: <Stub name="talk" /> },
     ],
     { initialEntries: Array.isArray(path) ? path : [path], initialIndex: Array.isArray(path) ? path.length - 1 : 0 },
@@ -345,6 +348,55 @@ describe('odd records from the backend', { timeout: 20_000 }, () => {
 
     show(`/connection/${id}/history`);
     expect((await screen.findByTestId('history-event')).firstChild?.textContent).toBe('Bo met Ann');
+  });
+});
+
+describe('odd fields of a connection from the backend', { timeout: 20_000 }, () => {
+  const CRASH = 'This screen could not be shown. Reloading the page usually helps.';
+  it.each([
+    ['a name and a picture that are records', { other: { id: 'id-Bo', nickname: { first: 'Bo' }, imageUrl: { url: 'x' } } }],
+    ['a name and a picture that are numbers', { other: { id: 'id-Bo', nickname: 42, imageUrl: 7 } }],
+    [
+      'times, flags and counts of other types',
+      { other: null, createdUtc: null, updatedUtc: { at: 1 }, initiatedByMe: 'yes', encounters: { pendingForMe: 'two', confirmedRealWorld: {} }, sharing: { location: {} } },
+    ],
+  ])('shows the row and the detail with %s as a member without a name', async (_case, odd) => {
+    const id = await connect(ann, bo);
+    const real = await api(ann, 'GET', `connections/${id}`);
+    const record = { ...real, ...odd };
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: `/api/mobile/connections/${id}`, status: 200, body: record });
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const pictures = () => [...document.querySelectorAll('img')].map((img) => img.getAttribute('src'));
+
+    const tab = show('/connections');
+    const row = await screen.findByTestId('connection-row');
+    expect(within(row).getByText('Member')).toBeTruthy();
+    expect(row.textContent).not.toMatch(/\[object|undefined|NaN|null|42/);
+    expect(pictures()).toEqual([]);
+    fireEvent.click(within(row).getAllByRole('button')[0] as HTMLElement);
+    await screen.findByRole('heading', { name: 'Member' });
+    expect(tab.router.state.location.pathname).toBe(`/connection/${id}`);
+    await waitFor(async () => expect((await calls('GET', `/api/mobile/connections/${id}`)).length).toBeGreaterThan(0));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(screen.queryByText(CRASH)).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Member' })).toBeTruthy();
+    expect(document.body.textContent).not.toMatch(/\[object|undefined|NaN|42/);
+    expect(pictures()).toEqual([]);
+  });
+});
+
+describe('connection names in the talk picker', { timeout: 20_000 }, () => {
+  it('isolates a name with direction overrides and shows one without a name as a member', async () => {
+    const id = await connect(ann, bo);
+    const real = await api(ann, 'GET', `connections/${id}`);
+    const named = (key: string, nickname: string) => ({ ...real, id: key, other: { id: `id-${key}`, nickname } });
+    const items = [named('c1', 'Ann\u202Egnp.exe\u202C'), named('c2', '')];
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items, nextCursor: null } });
+    show('/talk/pick?mode=Text');
+    await waitFor(() => expect(document.querySelectorAll('[data-testid="avatar-initials"]')).toHaveLength(2));
+    const names = [...document.querySelectorAll('button bdi')].map((el) => el.textContent);
+    expect(names).toEqual(['Anngnp.exe', 'Member']);
   });
 });
 

@@ -175,6 +175,17 @@ describe('ConnectionsProvider', () => {
     expect(calls.map((c) => c.query.after ?? null)).toEqual([null, 'cursor-1', null, null, null, 'cursor-3']);
   });
 
+  it('reads a stored list entry by entry, so an odd one kept by an earlier version shows as missing or is left out', async () => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    const kept = { id: 'c1', status: 'Accepted', otherPlayerId: 'p2', other: { id: 'i2', nickname: { first: 'Bo' }, imageUrl: 7 }, createdUtc: '2026-01-01T00:00:00Z', updatedUtc: '2026-01-01T00:00:00Z' };
+    localStorage.setItem('op.connections', JSON.stringify({ playerId: alice.playerId, savedAt: 1, items: [null, 'c0', { status: 'Accepted' }, kept, { ...kept, status: 'Blocked' }] }));
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 503, body: { error: 'down' } });
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.error).toBe('down'));
+    expect(result.current.items).toEqual([{ ...kept, initiatedByMe: false, blockedByMe: false, other: { id: 'i2', nickname: '', imageUrl: null } }]);
+  });
+
   it('refuses to write as a placeholder identity but still removes', async () => {
     const [alice, bob, carol] = await players('alice', 'bobby', 'carol');
     const pending = await connect(alice, bob, 'Pending');

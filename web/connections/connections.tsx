@@ -4,6 +4,7 @@ import {
   blockConnection,
   fetchConnection,
   fetchConnections,
+  mapConnection,
   removeConnection,
   requestConnection,
   type Connection,
@@ -45,7 +46,7 @@ function withoutTags({ tags: _tags, ...connection }: Connection): Connection {
 
 export function ConnectionsProvider({ children }: { children?: ReactNode }) {
   const { playerId, token, selectedIdentityId } = useSocialSession();
-  const list = usePlayerList<Connection>({ cacheName: 'connections', channel: 'connections', playerId, token, fetchPage });
+  const list = usePlayerList<Connection>({ cacheName: 'connections', channel: 'connections', playerId, token, fetchPage, readRecord: mapConnection });
   const { view, change, begin: session } = list;
 
   const upsertAs = useCallback(

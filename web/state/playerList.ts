@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { recordsWithIds } from '../api/answer.ts';
 import type { Page } from '../api/query.ts';
 import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
 import { AnswerGuard, type AnswerTicket } from './answerGuard.ts';
@@ -45,6 +46,8 @@ export interface PlayerListOptions<T> {
   playerId: string | null;
   token: string | null;
   fetchPage(token: string, after: string | undefined): Promise<Page<T>>;
+  /** Reads one stored record as an answer's record is read; the cache may hold what an earlier version kept. */
+  readRecord(stored: T): T;
   /** Runs after a refresh succeeded, for the player it started for (extra lists of a store). */
   onRefreshed?(owner: ListOwner, token: string): void;
 }
@@ -214,7 +217,8 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       if (moved || playerRef.current !== playerId) return;
       const current = stateRef.current;
       if (!(current.forPlayer === playerId && current.ready)) {
-        const next: ListState<T> = { ...initialListState<T>(), forPlayer: playerId, ready: true, items: Array.isArray(cached) ? cached : [] };
+        const items = recordsWithIds<T>(cached).map(optionsRef.current.readRecord);
+        const next: ListState<T> = { ...initialListState<T>(), forPlayer: playerId, ready: true, items };
         stateRef.current = next;
         setState(next);
       }

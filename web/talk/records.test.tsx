@@ -35,6 +35,15 @@ async function endedRecord(player: TestPlayer, lines: string[] = ['Hello']): Pro
   return id;
 }
 
+/** One ended record of a member now signed in, as the records list answers it. */
+async function listedRecord(): Promise<Record<string, unknown>> {
+  const player = await backend.createPlayer({ nickname: 'alice' });
+  auth.token = player.token;
+  await endedRecord(player);
+  const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+  return answer.items[0] as Record<string, unknown>;
+}
+
 // The screen's own router, for a test that moves to another record as a link would.
 let go: NavigateFunction = () => undefined;
 function Steer() {
@@ -155,11 +164,8 @@ function showListAndRecords() {
 
 describe('records list', () => {
   it('draws a page of records at a time however many the backend sends', async () => {
-    const player = await backend.createPlayer({ nickname: 'alice' });
-    auth.token = player.token;
-    await endedRecord(player);
-    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
-    const items = Array.from({ length: 120 }, (_, i) => ({ ...answer.items[0], id: `record-${i}`, name: `Record ${i}` }));
+    const listed = await listedRecord();
+    const items = Array.from({ length: 120 }, (_, i) => ({ ...listed, id: `record-${i}`, name: `Record ${i}` }));
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items, nextCursor: null } });
     showList();
     await screen.findByText('Record 0');
@@ -190,11 +196,8 @@ describe('records list', () => {
   });
 
   it('leaves out entries that are not records or have no id, and shows the rest', async () => {
-    const player = await backend.createPlayer({ nickname: 'alice' });
-    auth.token = player.token;
-    await endedRecord(player);
-    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
-    const [record] = answer.items;
+    const listed = await listedRecord();
+    const record = listed;
     const items = [null, 'a text', 7, [record], { ...record, id: undefined, name: 'No id' }, { ...record, id: '', name: 'Empty id' }, record];
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items, nextCursor: null } });
     showListAndRecords();
@@ -207,11 +210,8 @@ describe('records list', () => {
   });
 
   it('shows a conversation listed twice once, a broken start as no date, and opens an id with /, ?, # and %', async () => {
-    const player = await backend.createPlayer({ nickname: 'alice' });
-    auth.token = player.token;
-    await endedRecord(player);
-    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
-    const odd = { ...answer.items[0], id: 'a/b?c#d%', name: 'Odd', startedUtc: 'not a time' };
+    const listed = await listedRecord();
+    const odd = { ...listed, id: 'a/b?c#d%', name: 'Odd', startedUtc: 'not a time' };
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [odd, { ...odd, name: 'Again' }], nextCursor: 7 } });
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/a%2Fb%3Fc%23d%25', body: odd });
     showListAndRecords();
@@ -224,16 +224,49 @@ describe('records list', () => {
   });
 });
 
+describe('odd fields in the records', () => {
+  it('shows a record whose names, texts, counts and lists come as other types, in the list and on its screen', async () => {
+    const listed = await listedRecord();
+    const record = {
+      ...listed,
+      id: 'r-odd',
+      name: { text: 'Named' },
+      targetName: 7,
+      targetKind: 9,
+      summary: { text: 'Summed up' },
+      modesUsed: [{}, 'Text', 5],
+      language: 5,
+      translatedTo: {},
+      pendingTranscripts: 'many',
+      deletionConsents: {},
+      myDeletionConsent: 'yes',
+      transcriptionStopped: 'no',
+      participants: [{ playerId: 'p-1', name: { first: 'Sara' }, isMe: 'yes', talkSeconds: 'long', modesUsed: 'Text' }],
+      transcript: [{ utc: 5, name: 12, mode: {}, text: { words: 'Hi' }, attachments: 'x' }],
+      recordings: [{ id: 'rec-1', mode: 3, url: { href: 'x' }, startedUtc: null, durationSeconds: 'long' }],
+    };
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [record], nextCursor: null } });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/r-odd', body: record });
+    const raw = /\[object|undefined|NaN|null|Invalid Date|\b(?:5|7|9|12)\b/;
+    showListAndRecords();
+    const row = (await screen.findByText('Untitled conversation')).closest('button') as HTMLElement;
+    expect(row.textContent).not.toMatch(raw);
+    expect(row.textContent?.endsWith('Chat')).toBe(true);
+    fireEvent.click(row);
+    await screen.findByText('Who was there');
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Untitled conversation');
+    expect(document.body.textContent).not.toMatch(raw);
+    expect([...document.querySelectorAll('img, audio, video')].map((el) => el.getAttribute('src'))).toEqual([]);
+  });
+});
+
 describe('names in the records', () => {
   const [RLO, FSI, PDI] = ['\u202E', '\u2068', '\u2069'];
 
   it('keeps the conversation\'s and the participants\' names to themselves in the lines they are joined into', async () => {
-    const player = await backend.createPlayer({ nickname: 'alice' });
-    auth.token = player.token;
-    await endedRecord(player);
-    const answer = (await fetch(`${backend.origin}/api/mobile/talk/sessions`, { headers: { Authorization: `Bearer ${player.token}` } }).then((r) => r.json())) as { items: Array<Record<string, unknown>> };
+    const listed = await listedRecord();
     const record = {
-      ...answer.items[0],
+      ...listed,
       id: 'r-names',
       name: 'Named',
       targetName: 'نادي الكتاب',

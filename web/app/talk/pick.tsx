@@ -2,6 +2,7 @@ import { useNavigate, useSearchParams } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
 import { useCircles } from '../../circles/circles.tsx';
 import { useConnections } from '../../connections/connections.tsx';
+import { displayName } from '../../connections/connectionTexts.ts';
 import { conversationHref } from '../../talk/calls.ts';
 import { pickerMode } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
@@ -31,12 +32,17 @@ export default function TalkPicker() {
               {t('app.talk.pickNoPeople')}
             </OPText>
           ) : (
-            people.map((c) => (
-              <button key={c.id} type="button" className={styles.row} onClick={() => void navigate(conversationHref({ kind: 'Connection', id: c.id }, mode))}>
-                <IdentityAvatar name={c.other?.nickname ?? '?'} imageUrl={c.other?.imageUrl ?? null} seed={c.other?.id ?? c.id} size={40} />
-                <OPText variant="bodyStrong">{c.other?.nickname || t('app.connections.unknownMember')}</OPText>
-              </button>
-            ))
+            people.map((c) => {
+              const name = displayName(c, t);
+              return (
+                <button key={c.id} type="button" className={styles.row} onClick={() => void navigate(conversationHref({ kind: 'Connection', id: c.id }, mode))}>
+                  <IdentityAvatar name={name} imageUrl={c.other?.imageUrl ?? null} seed={c.other?.id ?? c.id} size={40} />
+                  <OPText variant="bodyStrong">
+                    <MemberText text={name} />
+                  </OPText>
+                </button>
+              );
+            })
           )}
         </div>
         <div className={styles.section}>
