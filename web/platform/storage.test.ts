@@ -7,6 +7,7 @@ import {
   loadAccountStanding,
   loadBondSynced,
   loadClaimToken,
+  loadOwedLogOut,
   loadSession,
   loadTalkCache,
   loadValence,
@@ -17,6 +18,7 @@ import {
   saveTalkCache,
   saveValence,
   setAdoptedSession,
+  settleLogOut,
   StorageKeys,
   takeAdoptedSession,
   uuidV4FromBytes,
@@ -151,6 +153,19 @@ describe('records', () => {
     storage.setItem(StorageKeys.bondSynced, text);
     expect(await loadValence()).toBe(value);
     expect(await loadBondSynced()).toBe(value);
+  });
+
+  it.each([
+    ['a log-out that keeps the lists', '{"clearDevice":false}', { clearDevice: false }],
+    ['a log-out that clears the device', '{"clearDevice":true}', { clearDevice: true }],
+    // Whatever else is there still says a log-out was under way: the thorough one.
+    ['a mark that is not json', 'not json', { clearDevice: true }],
+    ['a mark without its flag', '[]', { clearDevice: true }],
+  ])('reads %s as owed', async (_label, text, owed) => {
+    storage.setItem(StorageKeys.logOutOwed, text);
+    expect(await loadOwedLogOut()).toEqual(owed);
+    await settleLogOut();
+    expect(await loadOwedLogOut()).toBeNull();
   });
 });
 

@@ -23,6 +23,8 @@ export const StorageKeys = {
   talkCache: 'op.talk.cache',
   /** Not a secret: which secrets the desktop's store still has to delete. */
   secretRemovalsOwed: OWED_REMOVALS_KEY,
+  /** A log-out has begun and is not done yet; its value says whether it clears the device. */
+  logOutOwed: 'op.logOut.owed',
 } as const;
 
 /** A token is used unchanged for 23 hours after this device stored it, then renewed at start. */
@@ -121,14 +123,15 @@ export async function clearSession(): Promise<void> {
 
 /**
  * What the device keeps through a log-out: nothing in these tells anything about the member
- * who leaves (the language the device itself asked for, the secret removals still owed, an
- * invitation link opened on the device before anybody signed in, the backend's code-signing
- * keys for scans made offline).
+ * who leaves (the language the device itself asked for, the secret removals still owed, the
+ * log-out itself until its last step, an invitation link opened on the device before anybody
+ * signed in, the backend's code-signing keys for scans made offline).
  */
 const DEVICE_KEYS: ReadonlySet<string> = new Set([
   StorageKeys.deviceLocale,
   'op.barcode-keys',
   StorageKeys.secretRemovalsOwed,
+  StorageKeys.logOutOwed,
   StorageKeys.pendingLink,
   StorageKeys.claimChecked,
 ]);
@@ -154,6 +157,31 @@ export function forgetRemovedValues(): Promise<void> {
 /** Carries out the secret-store removals that failed in an earlier page life; never fails. */
 export function settleSecretRemovals(): Promise<void> {
   return settleOwedRemovals();
+}
+
+export interface OwedLogOut {
+  clearDevice: boolean;
+}
+
+/** Notes, before its first step, that a log-out is under way, for a start to finish it if the page ends first. */
+export function noteLogOutOwed({ clearDevice }: OwedLogOut): Promise<void> {
+  return writeJson(StorageKeys.logOutOwed, { clearDevice });
+}
+
+/**
+ * The log-out an earlier page life began and did not finish, or null. A mark that cannot be
+ * read still means a log-out, and the one that leaves the least behind.
+ */
+export async function loadOwedLogOut(): Promise<OwedLogOut | null> {
+  const text = await readKey(StorageKeys.logOutOwed);
+  if (text === null) return null;
+  const record = parseJson(text);
+  return { clearDevice: !isRecord(record) || record.clearDevice !== false };
+}
+
+/** The last step of a log-out: nothing of it is owed any more. */
+export function settleLogOut(): Promise<void> {
+  return removeKey(StorageKeys.logOutOwed);
 }
 
 export function saveClaimToken(claimToken: string): Promise<void> {

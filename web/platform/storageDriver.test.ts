@@ -84,6 +84,25 @@ describe('secrets inside the desktop shell', () => {
     expect(await loadClaimToken()).toBe('claim-2');
   });
 
+  it('owes a removal from before the store is asked, so one whose answer the page does not live to see is carried out at the next start', async () => {
+    // Each page life with its own modules: the deletion the first one waits for holds up no later one.
+    vi.resetModules();
+    const page: typeof import('./storage.ts') = await import('./storage.ts');
+    await page.saveSession({ playerId: 'p-1', token: 'bearer-1' });
+    const invoke = bridge.invoke.bind(bridge);
+    bridge.invoke = (command, args) => (command === 'secure_delete' ? new Promise(() => undefined) : invoke(command, args));
+    void page.clearSession();
+    await vi.waitFor(() => expect(JSON.parse(storage.getItem(StorageKeys.secretRemovalsOwed) ?? '[]')).toContain(StorageKeys.token));
+
+    bridge.invoke = invoke;
+    vi.resetModules();
+    const next: typeof import('./storage.ts') = await import('./storage.ts');
+    await next.settleSecretRemovals();
+    expect(bridge.secrets.size).toBe(0);
+    expect(storage.getItem(StorageKeys.secretRemovalsOwed)).toBeNull();
+    expect(await next.loadSession()).toBeNull();
+  });
+
   it.each([
     ['an unreachable store', UNREACHABLE],
     ['a store without a default collection', 'Platform secure storage failure: No default collection to store the item in'],

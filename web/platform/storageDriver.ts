@@ -137,10 +137,15 @@ function serially<T>(key: string, run: () => Promise<T>): Promise<T> {
   return next;
 }
 
-/** Deletes the store's copy; a deletion that fails is owed and retried later. */
+/**
+ * Deletes the store's copy. The deletion is owed from before the store is asked until it
+ * answers that it is done, so one that fails, or that the page does not live to see
+ * answered, is retried later.
+ */
 async function deleteFromStore(bridge: DesktopBridge, key: string): Promise<void> {
+  setOwed(key, true);
   const deleted = await invokeSafely(bridge, 'secure_delete', { key });
-  setOwed(key, !deleted.ok);
+  if (deleted.ok) setOwed(key, false);
 }
 
 /**

@@ -14,6 +14,7 @@ import { getSessionSignals, getValence } from '../organism/index.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { endSessionEra } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
+import { clearStoredSession, finishOwedLogOut } from './logOutSteps.ts';
 import { clearMemberRecords } from './memberRecords.ts';
 import {
   chooseStartToken,
@@ -22,7 +23,7 @@ import {
   twoFactorLogIn,
   type LogInResult,
 } from './signInRules.ts';
-import { clearStanding, getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
+import { getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
 import {
   clearSession,
   getOrCreateDeviceId,
@@ -194,8 +195,10 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     void (async () => {
       try {
         await hydrateStanding();
-        // A secret that sign-out could not delete from the desktop's store goes first.
+        // A secret that sign-out could not delete from the desktop's store goes first, then
+        // whatever is left of a log-out that an earlier page life did not finish.
         await settleSecretRemovals();
+        await finishOwedLogOut();
         const session = await loadSession();
         if (!session) {
           if (live) setState(SIGNED_OUT);
@@ -317,8 +320,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   const signOut = useCallback<Auth['signOut']>(async () => {
     // Nothing asked for by this member may land after sign-out has begun.
     endSessionEra();
-    await clearSession();
-    clearStanding();
+    await clearStoredSession();
     startSession(SIGNED_OUT);
   }, [startSession]);
 

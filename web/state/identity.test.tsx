@@ -12,7 +12,7 @@ import { reloadPage } from './reloadPage.ts';
 import { clearStanding } from './standing.ts';
 import { StorageKeys } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
-import { installBridge, installFakeStorage, type FakeStorage } from '../test/testStorage.ts';
+import { installBridge, installFakeStorage, UNREACHABLE, type FakeStorage } from '../test/testStorage.ts';
 import { isInactive } from '../test/inactive.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -60,6 +60,31 @@ async function memberWith(names: string[]) {
   )) as Array<{ id: string; nickname: string }>;
   storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: HOUR_MS, nickname: names[0] ?? 'Member' });
   return { player, list };
+}
+
+/**
+ * Keys a signed-in member's page leaves beside the session: the member's own (caches, queues,
+ * the chat library's) and the device's, which every log-out keeps.
+ */
+function storeMemberAndDeviceKeys(playerId: string): { member: Record<string, string>; device: Record<string, string> } {
+  const cached = JSON.stringify({ playerId, savedAt: 1, items: [] });
+  const member = {
+    'op.connections': cached,
+    'op.circles': cached,
+    [`op.barcode-queue.${playerId}`]: cached,
+    [StorageKeys.talkCache]: JSON.stringify({ apiKey: 'k', userId: 'u' }),
+    [StorageKeys.valence]: '1.2',
+    'op.organism.owner': playerId,
+    '@stream-io/device-preferences': '{}',
+  };
+  const device = {
+    [StorageKeys.deviceLocale]: 'fr',
+    'op.barcode-keys': cached,
+    [StorageKeys.pendingLink]: 'a'.repeat(24),
+    [StorageKeys.claimChecked]: '1',
+  };
+  for (const [key, value] of Object.entries({ ...member, ...device })) storage.setItem(key, value);
+  return { member, device };
 }
 
 describe('placeholder and sync', () => {
@@ -236,23 +261,7 @@ describe('logOut', () => {
   it('removes the member\'s caches, queues and secrets, keeping only what belongs to the device', async () => {
     const bridge = installBridge();
     const { player } = await memberWith(['Ada Lovelace']);
-    const cached = JSON.stringify({ playerId: player.playerId, savedAt: 1, items: [] });
-    const member = {
-      'op.connections': cached,
-      'op.circles': cached,
-      [`op.barcode-queue.${player.playerId}`]: cached,
-      [StorageKeys.talkCache]: JSON.stringify({ apiKey: 'k', userId: 'u' }),
-      [StorageKeys.valence]: '1.2',
-      'op.organism.owner': player.playerId,
-      '@stream-io/device-preferences': '{}',
-    };
-    const device = {
-      [StorageKeys.deviceLocale]: 'fr',
-      'op.barcode-keys': cached,
-      [StorageKeys.pendingLink]: 'a'.repeat(24),
-      [StorageKeys.claimChecked]: '1',
-    };
-    for (const [key, value] of Object.entries({ ...member, ...device })) storage.setItem(key, value);
+    const { device } = storeMemberAndDeviceKeys(player.playerId);
     const { result } = mount();
     await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
     expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
@@ -262,6 +271,93 @@ describe('logOut', () => {
     // The web view's files are written anew with what the device keeps, before the page goes.
     expect(bridge.calls.filter((c) => c.command === 'clear_web_storage')).toHaveLength(1);
     expect(bridge.storageAtClears).toEqual([{}]);
+  });
+
+  describe('cut off in the middle', () => {
+    type Answer = (command: string) => Promise<unknown> | undefined;
+
+    // The page ends while the desktop's store has yet to answer a deletion: it never does.
+    const deletionsHang: Answer = (command) => (command === 'secure_delete' ? new Promise(() => undefined) : undefined);
+
+    /**
+     * The providers of one page life: every module loaded afresh, as a start has them, so that
+     * what a page that ended still waits for holds up no later one.
+     */
+    async function mountPage() {
+      vi.resetModules();
+      const [auth, identity] = await Promise.all([import('./auth.tsx'), import('./identity.tsx')]);
+      const page = renderHook(() => ({ auth: auth.useAuth(), identity: identity.useIdentity() }), {
+        wrapper: ({ children }: { children?: ReactNode }) => (
+          <auth.AuthProvider>
+            <identity.IdentityProvider>{children}</identity.IdentityProvider>
+          </auth.AuthProvider>
+        ),
+      });
+      await waitFor(() => expect(page.result.current.identity.ready).toBe(true));
+      return page;
+    }
+
+    /**
+     * Begins a log-out that the page does not live to finish, and ends the page. The shell's
+     * bridge answers as the stand-in does, except where `answer` gives a promise; `nextStart`
+     * starts a page whose start must end signed out, with nothing of the member shown.
+     */
+    async function logOutCutOff(clearDevice: boolean) {
+      const bridge = installBridge();
+      const invoke = bridge.invoke.bind(bridge);
+      let answer: Answer | null = deletionsHang;
+      bridge.invoke = (command, args) => answer?.(command) ?? invoke(command, args);
+      const { player } = await memberWith(['Ada Lovelace']);
+      const keys = storeMemberAndDeviceKeys(player.playerId);
+      const page = await mountPage();
+      await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+      void page.result.current.identity.logOut({ clearDevice });
+      await waitFor(() => expect(storage.getItem(StorageKeys.playerId)).toBeNull());
+      page.unmount();
+
+      const nextStart = async (storeAnswer: Answer | null) => {
+        answer = storeAnswer;
+        const next = await mountPage();
+        expect(next.result.current.auth.status).toBe('signedOut');
+        expect(next.result.current.identity.identities).toEqual([]);
+        return next;
+      };
+      return { bridge, player, nextStart, ...keys };
+    }
+
+    it.each([
+      ['clearing the device', true, (_member: Record<string, string>, device: Record<string, string>) => device],
+      ['keeping the member\'s lists', false, (member: Record<string, string>, device: Record<string, string>) => ({ ...member, ...device })],
+    ])('finishes a log-out cut off in the middle at the next start, %s', async (_label, clearDevice, kept) => {
+      const { bridge, member, device, nextStart } = await logOutCutOff(clearDevice);
+      await nextStart(null);
+      // What a log-out that ran to its end leaves, and the token gone from the desktop's store.
+      expect(Object.fromEntries(storage.map)).toEqual(kept(member, device));
+      expect([...bridge.secrets.keys()]).toEqual([]);
+      expect(bridge.calls.filter((c) => c.command === 'clear_web_storage')).toHaveLength(1);
+    });
+
+    it.each([
+      ['refuses every deletion', (command: string) => (command === 'secure_delete' ? Promise.reject('The secret store refused the request') : undefined)],
+      ['cannot be reached', () => Promise.reject(UNREACHABLE)],
+      ['answers nonsense', (command: string) => {
+        if (command === 'secure_delete') throw 42;
+        return command === 'clear_web_storage' ? Promise.resolve({ cleared: 'perhaps' }) : undefined;
+      }],
+    ] as Array<[string, Answer]>)('starts signed out when the store %s at the next start, and deletes the token at the start after', async (_label, failing) => {
+      const { bridge, player, device, nextStart } = await logOutCutOff(true);
+      const refused = await nextStart(failing);
+      // The member's keys are gone; the deletions the store did not carry out stay owed.
+      const { [StorageKeys.secretRemovalsOwed]: owed, ...left } = Object.fromEntries(storage.map);
+      expect(left).toEqual(device);
+      expect(JSON.parse(owed ?? '[]')).toEqual(expect.arrayContaining([StorageKeys.token, StorageKeys.claimToken]));
+      expect(bridge.secrets.get(StorageKeys.token)).toBe(player.token);
+      refused.unmount();
+
+      await nextStart(null);
+      expect(Object.fromEntries(storage.map)).toEqual(device);
+      expect([...bridge.secrets.keys()]).toEqual([]);
+    });
   });
 });
 

@@ -30,19 +30,9 @@ import {
   type Identity,
   type IdentityState,
 } from './identityState.ts';
-import { clearMemberRecords } from './memberRecords.ts';
+import { forgetMember } from './logOutSteps.ts';
 import { reloadPage } from './reloadPage.ts';
-import {
-  clearClaimToken,
-  clearMemberTraces,
-  forgetRemovedValues,
-  loadAccountStatus,
-  loadClaimToken,
-  readKey,
-  saveAccountStatus,
-  saveLocalePreference,
-  writeKey,
-} from '../platform/storage.ts';
+import { clearClaimToken, loadAccountStatus, loadClaimToken, readKey, saveAccountStatus, writeKey } from '../platform/storage.ts';
 
 export {
   EMPTY_STATE,
@@ -290,14 +280,9 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       // First of all: whatever is still on its way for this member is dropped when it lands.
       endSessionEra();
       setAccountStatus(null);
-      await clearMemberRecords();
       stateRef.current = EMPTY_STATE;
       setState(EMPTY_STATE);
-      await saveLocalePreference(null).catch(() => undefined);
-      await signOut();
-      // Whatever a provider wrote for the member on its way out goes with the rest.
-      if (clearDevice) await clearMemberTraces();
-      await forgetRemovedValues();
+      await forgetMember({ clearDevice }, signOut);
       reloadPage();
     };
 
