@@ -406,6 +406,36 @@ describe('answers that land while logging out', () => {
   });
 });
 
+describe('a token renewal that lands while logging out', () => {
+  it('writes neither the member nor their token back, so the reloaded page starts signed out', async () => {
+    const player = await backend.createPlayer({ nickname: 'Ada Lovelace' });
+    const bridge = installBridge();
+    bridge.secrets.set(StorageKeys.token, player.token);
+    storeSession(storage, { playerId: player.playerId, nickname: 'Ada Lovelace' });
+    storage.setItem(StorageKeys.tokenIssuedAt, String(Date.now() - 25 * HOUR_MS));
+    // Locked at start: the member waits for the token, then the keyring opens.
+    bridge.failWith = 'Cannot get secret of a locked object';
+    bridge.failing = new Set(['secure_get', 'secure_set', 'secure_delete']);
+    const first = mount();
+    await waitFor(() => expect(first.result.current.auth.tokenUnreadable).toBe(true));
+    bridge.failWith = null;
+    await backend.canned({ method: 'POST', path: '/api/auth', status: 200, body: { token: 'renewed-token-00000000000' }, delay: 150, times: 1 });
+    await act(async () => {
+      const renewal = first.result.current.auth.readTokenAgain();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await first.result.current.identity.logOut();
+      await renewal;
+    });
+    expect(storage.getItem(StorageKeys.playerId)).toBeNull();
+    expect(storage.getItem(StorageKeys.token)).toBeNull();
+    expect([...bridge.secrets.keys()]).toEqual([]);
+    first.unmount();
+
+    const next = mount();
+    await waitFor(() => expect(next.result.current.auth.status).toBe('signedOut'));
+  });
+});
+
 it('names both the hook and its provider when used outside it', () => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   expect(() => renderHook(() => useIdentity())).toThrow('useIdentity must be used inside <IdentityProvider>');
