@@ -311,8 +311,11 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         ...(nickname === undefined ? {} : { nickname: nickname.trim() }),
         ...(imageUrl === undefined ? {} : { imageUrl }),
       };
+      const era = currentSessionEra();
       try {
         const answer = await updatePlayer(token, sent);
+        // Answered after a sign-out or a newer sign-in: the member it was for has left.
+        if (currentSessionEra() !== era) return false;
         const stored = { nickname: answer.nickname ?? sent.nickname ?? null, imageUrl: answer.imageUrl ?? sent.imageUrl ?? null };
         await saveSession({ playerId, ...stored });
         update({
@@ -321,7 +324,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         });
         return true;
       } catch (error) {
-        update({ error: keyErrorText(error) });
+        if (currentSessionEra() === era) update({ error: keyErrorText(error) });
         return false;
       }
     },

@@ -406,8 +406,24 @@ describe('answers that land while logging out', () => {
   });
 });
 
-describe('a token renewal that lands while logging out', () => {
-  it('writes neither the member nor their token back, so the reloaded page starts signed out', async () => {
+describe('answers about the session that land while logging out', () => {
+  it('stores nothing of a profile change answered after the log-out began', async () => {
+    const bridge = installBridge();
+    const { player } = await memberWith(['Ada Lovelace']);
+    const first = mount();
+    await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+    await backend.canned({ method: 'PUT', path: `/api/players/${player.playerId}`, status: 200, body: { nickname: 'Ada King' }, delay: 150, times: 1 });
+    await act(async () => {
+      const late = first.result.current.auth.updateProfile({ nickname: 'Ada King' });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await first.result.current.identity.logOut();
+      await late;
+    });
+    expect(Object.fromEntries(storage.map)).toEqual({});
+    expect([...bridge.secrets.keys()]).toEqual([]);
+  });
+
+  it('writes neither the member nor their token back from a renewal, so the reloaded page starts signed out', async () => {
     const player = await backend.createPlayer({ nickname: 'Ada Lovelace' });
     const bridge = installBridge();
     bridge.secrets.set(StorageKeys.token, player.token);
