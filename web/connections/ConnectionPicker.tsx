@@ -1,8 +1,9 @@
 import { useState } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, KeyboardSheet, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
+import { Colors, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
 import { useConnections } from './connections.tsx';
+import { displayName } from './connectionTexts.ts';
 import styles from './Connections.module.css';
 
 export interface ConnectionPickerProps {
@@ -55,7 +56,7 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
           shown.map((connection) => {
             const excluded = excludePlayerIds.has(connection.otherPlayerId);
             const busy = busyPlayerId !== null && connection.otherPlayerId === busyPlayerId;
-            const nickname = connection.other?.nickname ?? '';
+            const name = displayName(connection, t);
             return (
               <button
                 key={connection.id}
@@ -66,12 +67,14 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
               >
                 <IdentityAvatar
                   size={36}
-                  name={nickname}
+                  name={name}
                   imageUrl={connection.other?.imageUrl ?? null}
                   seed={connection.other?.id ?? connection.id}
                 />
                 <span className={styles.pickText}>
-                  <OPText numberOfLines={1}>{nickname}</OPText>
+                  <OPText numberOfLines={1}>
+                    <MemberText text={name} />
+                  </OPText>
                   {excluded ? (
                     <OPText variant="caption" tone="secondary">
                       {t('app.circles.pickAlreadyIn')}

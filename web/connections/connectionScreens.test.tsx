@@ -5,6 +5,7 @@ import ConnectionsTabScreen from '../app/(tabs)/connections.tsx';
 import ConnectionDetailScreen from '../app/connection/[id]/index.tsx';
 import ConnectionHistoryScreen from '../app/connection/[id]/history.tsx';
 import TalkPicker from '../app/talk/pick.tsx';
+import { ConnectionPicker } from './ConnectionPicker.tsx';
 import { I18nProvider } from '../i18n/index.ts';
 import { endSessionEra } from '../state/answerGuard.ts';
 import { ConnectionsProvider } from './connections.tsx';
@@ -60,6 +61,10 @@ function show(path: string | string[]) {
       { path: '/meet/:id', element: <Stub name="meet screen" /> },
       { path: '/orvantance/reveal/:id', element: <Stub name="reveal screen" /> },
       { path: '/talk/pick', Component: TalkPicker },
+      {
+        path: '/circle/pick',
+        element: <ConnectionPicker visible title="Add" excludePlayerIds={new Set()} busyPlayerId={null} onPick={() => undefined} onClose={() => undefined} />,
+      },
       { path: '/talk/*', element: <Stub name="talk" /> },
     ],
     { initialEntries: Array.isArray(path) ? path : [path], initialIndex: Array.isArray(path) ? path.length - 1 : 0 },
@@ -386,14 +391,17 @@ describe('odd fields of a connection from the backend', { timeout: 20_000 }, () 
   });
 });
 
-describe('connection names in the talk picker', { timeout: 20_000 }, () => {
-  it('isolates a name with direction overrides and shows one without a name as a member', async () => {
+describe('connection names in the pickers', { timeout: 20_000 }, () => {
+  it.each([
+    ['talk picker', '/talk/pick?mode=Text'],
+    ['circle member picker', '/circle/pick'],
+  ])('isolates a name with direction overrides and shows one without a name as a member in the %s', async (_label, path) => {
     const id = await connect(ann, bo);
     const real = await api(ann, 'GET', `connections/${id}`);
     const named = (key: string, nickname: string) => ({ ...real, id: key, other: { id: `id-${key}`, nickname } });
     const items = [named('c1', 'Ann\u202Egnp.exe\u202C'), named('c2', '')];
     await backend.canned({ method: 'GET', path: '/api/mobile/connections', status: 200, body: { items, nextCursor: null } });
-    show('/talk/pick?mode=Text');
+    show(path);
     await waitFor(() => expect(document.querySelectorAll('[data-testid="avatar-initials"]')).toHaveLength(2));
     const names = [...document.querySelectorAll('button bdi')].map((el) => el.textContent);
     expect(names).toEqual(['Anngnp.exe', 'Member']);

@@ -12,7 +12,7 @@ import { keyErrorText, storeErrorText } from '../api/errorText.ts';
 import { isApiError } from '../api/request.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
 import { onAppActive } from '../platform/appState.ts';
-import { endSessionEra } from './answerGuard.ts';
+import { currentSessionEra, endSessionEra } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
 import { clearStoredSession, finishOwedLogOut } from './logOutSteps.ts';
 import { clearMemberRecords } from './memberRecords.ts';
@@ -125,11 +125,19 @@ function isRefusedRenewal(error: unknown): boolean {
  * The token a stored session may use now, renewing an old one; null when there is none to
  * have for now, `refused` when the backend refused to renew it.
  */
-async function startToken(playerId: string, stored: string | null, choice: ReturnType<typeof chooseStartToken>): Promise<string | null | 'refused'> {
+async function startToken(
+  playerId: string,
+  stored: string | null,
+  choice: ReturnType<typeof chooseStartToken>,
+  current: () => boolean,
+): Promise<string | null | 'refused'> {
   if (choice === 'none' || choice === 'unread') return null;
   if (choice !== 'renew') return choice.use;
   try {
     const token = await requestToken(playerId, stored);
+    // A renewal answered after a sign-out or a newer sign-in stores nothing: the member it
+    // was for has left the device.
+    if (!current()) return null;
     await saveSession({ playerId, token });
     return token;
   } catch (error) {
@@ -146,12 +154,15 @@ async function startToken(playerId: string, stored: string | null, choice: Retur
  * The state a stored session starts in: signed in with the token it may use now, or cleanly
  * signed out, never half signed in with a name and nothing that works, when the backend
  * refused to renew it. Null when `current` says, once the token is known, that the session
- * is no longer the one to resume: what is stored by then belongs to a newer sign-in.
+ * is no longer the one to resume, or a sign-out or a newer sign-in began meanwhile: what is
+ * stored by then belongs to a newer sign-in, or to nobody.
  */
 async function resumeSession(session: StoredSession, current: () => boolean = () => true): Promise<SessionState | null> {
   const choice = chooseStartToken(session);
-  const token = await startToken(session.playerId, session.token, choice);
-  if (!current()) return null;
+  const era = currentSessionEra();
+  const live = () => currentSessionEra() === era && current();
+  const token = await startToken(session.playerId, session.token, choice, live);
+  if (!live()) return null;
   if (token === 'refused') {
     await clearSession();
     await clearMemberRecords();
@@ -300,8 +311,11 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         ...(nickname === undefined ? {} : { nickname: nickname.trim() }),
         ...(imageUrl === undefined ? {} : { imageUrl }),
       };
+      const era = currentSessionEra();
       try {
         const answer = await updatePlayer(token, sent);
+        // Answered after a sign-out or a newer sign-in: the member it was for has left.
+        if (currentSessionEra() !== era) return false;
         const stored = { nickname: answer.nickname ?? sent.nickname ?? null, imageUrl: answer.imageUrl ?? sent.imageUrl ?? null };
         await saveSession({ playerId, ...stored });
         update({
@@ -310,7 +324,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         });
         return true;
       } catch (error) {
-        update({ error: keyErrorText(error) });
+        if (currentSessionEra() === era) update({ error: keyErrorText(error) });
         return false;
       }
     },

@@ -406,6 +406,52 @@ describe('answers that land while logging out', () => {
   });
 });
 
+describe('answers about the session that land while logging out', () => {
+  it('stores nothing of a profile change answered after the log-out began', async () => {
+    const bridge = installBridge();
+    const { player } = await memberWith(['Ada Lovelace']);
+    const first = mount();
+    await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+    await backend.canned({ method: 'PUT', path: `/api/players/${player.playerId}`, status: 200, body: { nickname: 'Ada King' }, delay: 150, times: 1 });
+    await act(async () => {
+      const late = first.result.current.auth.updateProfile({ nickname: 'Ada King' });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await first.result.current.identity.logOut();
+      await late;
+    });
+    expect(Object.fromEntries(storage.map)).toEqual({});
+    expect([...bridge.secrets.keys()]).toEqual([]);
+  });
+
+  it('writes neither the member nor their token back from a renewal, so the reloaded page starts signed out', async () => {
+    const player = await backend.createPlayer({ nickname: 'Ada Lovelace' });
+    const bridge = installBridge();
+    bridge.secrets.set(StorageKeys.token, player.token);
+    storeSession(storage, { playerId: player.playerId, nickname: 'Ada Lovelace' });
+    storage.setItem(StorageKeys.tokenIssuedAt, String(Date.now() - 25 * HOUR_MS));
+    // Locked at start: the member waits for the token, then the keyring opens.
+    bridge.failWith = 'Cannot get secret of a locked object';
+    bridge.failing = new Set(['secure_get', 'secure_set', 'secure_delete']);
+    const first = mount();
+    await waitFor(() => expect(first.result.current.auth.tokenUnreadable).toBe(true));
+    bridge.failWith = null;
+    await backend.canned({ method: 'POST', path: '/api/auth', status: 200, body: { token: 'renewed-token-00000000000' }, delay: 150, times: 1 });
+    await act(async () => {
+      const renewal = first.result.current.auth.readTokenAgain();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await first.result.current.identity.logOut();
+      await renewal;
+    });
+    expect(storage.getItem(StorageKeys.playerId)).toBeNull();
+    expect(storage.getItem(StorageKeys.token)).toBeNull();
+    expect([...bridge.secrets.keys()]).toEqual([]);
+    first.unmount();
+
+    const next = mount();
+    await waitFor(() => expect(next.result.current.auth.status).toBe('signedOut'));
+  });
+});
+
 it('names both the hook and its provider when used outside it', () => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   expect(() => renderHook(() => useIdentity())).toThrow('useIdentity must be used inside <IdentityProvider>');
