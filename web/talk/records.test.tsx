@@ -231,23 +231,24 @@ describe('odd fields in the records', () => {
       ...listed,
       id: 'r-odd',
       name: { text: 'Named' },
-      targetName: 7,
-      targetKind: 9,
+      targetName: 7431,
+      targetKind: 9127,
       summary: { text: 'Summed up' },
       modesUsed: [{}, 'Text', 5],
-      language: 5,
+      language: 5309,
       translatedTo: {},
       pendingTranscripts: 'many',
       deletionConsents: {},
       myDeletionConsent: 'yes',
       transcriptionStopped: 'no',
       participants: [{ playerId: 'p-1', name: { first: 'Sara' }, isMe: 'yes', talkSeconds: 'long', modesUsed: 'Text' }],
-      transcript: [{ utc: 5, name: 12, mode: {}, text: { words: 'Hi' }, attachments: 'x' }],
+      transcript: [{ utc: 5309, name: 1213, mode: {}, text: { words: 'Hi' }, attachments: 'x' }],
       recordings: [{ id: 'rec-1', mode: 3, url: { href: 'x' }, startedUtc: null, durationSeconds: 'long' }],
     };
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [record], nextCursor: null } });
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/r-odd', body: record });
-    const raw = /\[object|undefined|NaN|null|Invalid Date|\b(?:5|7|9|12)\b/;
+    // Numbers no date or time of the row can hold, so the check holds at any hour of any day.
+    const raw = /\[object|undefined|NaN|null|Invalid Date|\b(?:5309|7431|9127|1213)\b/;
     showListAndRecords();
     const row = (await screen.findByText('Untitled conversation')).closest('button') as HTMLElement;
     expect(row.textContent).not.toMatch(raw);
