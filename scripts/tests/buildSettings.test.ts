@@ -24,6 +24,7 @@ beforeAll(() => {
   copyFileSync(MAKEFILE, join(tree, 'Makefile'));
   for (const folder of ['scripts', 'web', 'tools']) mkdirSync(join(tree, folder));
   executable(join(tree, 'scripts', 'bootstrap.sh'), '#!/bin/sh\n');
+  copyFileSync(fileURLToPath(new URL('../web-build-summary.mjs', import.meta.url)), join(tree, 'scripts', 'web-build-summary.mjs'));
   writeFileSync(join(tree, 'web', 'main.ts'), 'export {};\n');
   writeFileSync(join(tree, 'package-lock.json'), '{}\n');
   // The web build: notes the settings it saw, and fails for a refused value as the real one does.
