@@ -218,8 +218,9 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
       stopped = false;
       id = requestAnimationFrame(step);
     };
-    // Where the mouse is, from the element it comes over: the strip hears no leave once the
-    // entry under the pointer was replaced (a pick reorders the row), nor in a hidden page.
+    // Whether the mouse is on the strip, from each element it comes over: the strip hears no leave
+    // once the entry under the pointer was replaced (a pick reorders the row). A page hidden with
+    // the mouse on it may hear nothing more at all.
     const onOver = (event: PointerEvent) => {
       if (event.pointerType !== 'mouse') return;
       const over = viewport.current?.contains(event.target as Node) ?? false;
@@ -320,7 +321,7 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
       className={[styles.viewport, holding ? styles.holding : ''].filter(Boolean).join(' ')}
       role="group"
       aria-label={LOCALE_NAMES[current]}
-      // Out of the window: no other element is come over.
+      // Out of the window the mouse comes over no other element of the page.
       onPointerLeave={(event) => {
         if (event.pointerType !== 'mouse') return;
         hoverHold.current = false;
