@@ -26,12 +26,18 @@ endif
 bootstrap:
 	@scripts/bootstrap.sh
 
-# Only the end-to-end tests build the client with stand-ins or into another folder.
+# Only the end-to-end tests build the client with stand-ins or into another folder. The
+# bundler's list of every file it wrote goes to the log; a failed build shows its end.
+WEB_BUILD_LOG := $(BUILD_DIR)/web-build.log
 web-build/index.html: export OP_BUILD_SETTINGS := $(settings_now)
 web-build/index.html: $(WEB_SOURCES) $(web_stale) | bootstrap
-	@env -u OP_TALK_FAKES -u OP_WEB_OUT_DIR -u OP_BUILD_SETTINGS npm run --silent build
-	@mkdir -p $(BUILD_DIR) && printf '%s\n' "$$OP_BUILD_SETTINGS" > $(SETTINGS_FILE)
+	@mkdir -p $(BUILD_DIR)
+	@env -u OP_TALK_FAKES -u OP_WEB_OUT_DIR -u OP_BUILD_SETTINGS npm run --silent build >$(WEB_BUILD_LOG) 2>&1 \
+	  || { tail -n 60 $(WEB_BUILD_LOG) >&2; echo "the web client did not build (all of it: $(WEB_BUILD_LOG))" >&2; exit 1; }
+	@node scripts/web-build-summary.mjs web-build $(WEB_BUILD_LOG)
+	@printf '%s\n' "$$OP_BUILD_SETTINGS" > $(SETTINGS_FILE)
 
+# The program and what it links; each command below builds what it runs on top.
 build: bootstrap web-build/index.html
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD_DIR) -- --quiet
@@ -40,9 +46,11 @@ run: build
 	@BUILD_DIR=$(BUILD_DIR) scripts/run.sh
 
 test: build
+	@cmake --build $(BUILD_DIR) --target tests -- --quiet
 	@scripts/test-all.sh
 
 bench: build
+	@cmake --build $(BUILD_DIR) --target benchmarks -- --quiet
 	@scripts/bench.sh
 
 fuzz:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the test backend on the origin the client was built for (API_BASE_URL,
 # by default http://127.0.0.1:8787) and the desktop program against it. A backend
-# that already answers there is used as it is, and said so. When the program
+# that already answers there is used as it is, and said so. The backend this script
+# starts keeps its state in a file of the user's data folder, so that a member is
+# still signed in, with everything they made, at the next run. When the program
 # ends, or this script is stopped, everything the script started is ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,9 +47,14 @@ if [ -z "$port" ]; then
 elif answers "$port"; then
   say "something already answers on 127.0.0.1:$port; the program uses that backend, which this run did not start and leaves running"
 else
+  # One file per port: two backends on two ports never write over each other's.
+  data_home="${XDG_DATA_HOME:-}"
+  [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
+  state_file="$data_home/orvantance-pellit/test-backend-$port.json"
+  say "the test backend keeps its members, their sign-ins and all they made in $state_file; to start afresh, remove that file while nothing runs"
   # Its own process group, so that stop_all reaches every process of it.
   set -m
-  PORT="$port" npm --prefix test-backend --silent start </dev/null &
+  OP_TEST_BACKEND_STATE="$state_file" PORT="$port" npm --prefix test-backend --silent start </dev/null &
   backend_pid=$!
   set +m
   for _ in $(seq 300); do

@@ -24,6 +24,7 @@ beforeAll(() => {
   copyFileSync(MAKEFILE, join(tree, 'Makefile'));
   for (const folder of ['scripts', 'web', 'tools']) mkdirSync(join(tree, folder));
   executable(join(tree, 'scripts', 'bootstrap.sh'), '#!/bin/sh\n');
+  copyFileSync(fileURLToPath(new URL('../web-build-summary.mjs', import.meta.url)), join(tree, 'scripts', 'web-build-summary.mjs'));
   writeFileSync(join(tree, 'web', 'main.ts'), 'export {};\n');
   writeFileSync(join(tree, 'package-lock.json'), '{}\n');
   // The web build: notes the settings it saw, and fails for a refused value as the real one does.
@@ -33,7 +34,10 @@ beforeAll(() => {
 printf 'API_BASE_URL=%s PINNED_BARCODE_KEYS=%s AUTHENTICATOR_ENTE_URL=%s AUTHENTICATOR_GOOGLE_URL=%s OP_TALK_FAKES=%s OP_WEB_OUT_DIR=%s\\n' \\
   "$API_BASE_URL" "$PINNED_BARCODE_KEYS" "$AUTHENTICATOR_ENTE_URL" "$AUTHENTICATOR_GOOGLE_URL" "\${OP_TALK_FAKES-unset}" "\${OP_WEB_OUT_DIR-unset}" >> web-builds.log
 case "$API_BASE_URL" in http://refused*) echo "API_BASE_URL refused" >&2; exit 1;; esac
-mkdir -p web-build && echo built > web-build/index.html
+mkdir -p web-build/assets && echo 'console.log(1)' > web-build/assets/entry.js
+echo '<script type="module" src="/assets/entry.js"></script>' > web-build/index.html
+# The bundler's list of what it wrote.
+for n in 1 2 3; do echo "../web-build/assets/chunk-$n.js 1.00 kB"; done
 `,
   );
   executable(join(tree, 'tools', 'cmake'), '#!/bin/sh\necho "$*" >> cmake.log\n');
@@ -100,6 +104,16 @@ describe('make build after a change of a build setting', () => {
     expect(await build(refused)).toEqual({ ok: false, webBuilds: [saw(refused)] });
     expect(await build(refused)).toEqual({ ok: false, webBuilds: [saw(refused)] });
     expect((await build()).ok).toBe(true);
+  });
+
+  it('says in one line what the web build made, and keeps the bundler\'s list in the log; a failure shows the end of it', async () => {
+    const env = { PATH: `${join(tree, 'tools')}:${process.env.PATH}`, HOME: tree, API_BASE_URL: 'http://127.0.0.1:9931' };
+    const { stdout } = await run('make', ['--no-print-directory', 'build'], { cwd: tree, env });
+    expect(stdout).toMatch(/^web client: 2 files, 0\.0 MB; the first screen loads \d+ bytes of scripts and style sheets \(brotli\); every file is listed in build\/web-build\.log\n$/);
+    expect(readFileSync(join(tree, 'build', 'web-build.log'), 'utf8')).toContain('chunk-3.js');
+
+    const failed = await run('make', ['--no-print-directory', 'build'], { cwd: tree, env: { ...env, API_BASE_URL: 'http://refused.example' } }).catch((e: { stderr: string }) => e);
+    expect('stderr' in failed && failed.stderr).toMatch(/API_BASE_URL refused\nthe web client did not build \(all of it: build\/web-build\.log\)/);
   });
 
   it('builds the product client without the end-to-end stand-ins whatever the environment says', async () => {

@@ -61,6 +61,28 @@ function letProgramEnd(): void {
   writeFileSync(join(dir, 'program.end'), '');
 }
 
+/** Where a run keeps the test backend's state for the test's port. */
+function stateFile(): string {
+  return join(dir, 'data', 'orvantance-pellit', `test-backend-${port}.json`);
+}
+
+/** A call of the member API on the backend the run started. */
+async function api(method: string, path: string, token: string | null, body?: unknown): Promise<{ status: number; body: any }> {
+  const res = await fetch(`http://127.0.0.1:${port}/api/mobile/${path}`, {
+    method,
+    headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+  const text = await res.text();
+  return { status: res.status, body: text === '' ? {} : JSON.parse(text) };
+}
+
+/** What a member sees of themselves, their connections and their circles. */
+async function seenBy(token: string) {
+  const [status, connections, circles] = await Promise.all([api('GET', 'status', token), api('GET', 'connections', token), api('GET', 'circles', token)]);
+  return { status, connections, circles };
+}
+
 /** Every process below `root` now (children, theirs, and so on), from /proc. */
 function descendants(root: number): number[] {
   const parents = new Map<number, number>();
@@ -128,7 +150,8 @@ function run(
   { apiBaseUrl = `http://127.0.0.1:${port}`, whenStarted }: { apiBaseUrl?: string; whenStarted?: (child: ChildProcess) => void } = {},
 ): Promise<Ran> {
   const child = spawn(RUN, args, {
-    env: { ...process.env, API_BASE_URL: apiBaseUrl, BUILD_DIR: join(dir, 'build') },
+    // The backend's state file goes to the test's own data folder, never the user's.
+    env: { ...process.env, API_BASE_URL: apiBaseUrl, BUILD_DIR: join(dir, 'build'), XDG_DATA_HOME: join(dir, 'data') },
     stdio: ['ignore', 'ignore', 'pipe'],
     detached: true,
   });
@@ -186,7 +209,9 @@ describe('make run', () => {
     expect(stillRunning(await pids!)).toEqual([]);
     expect(readFileSync(join(dir, 'program.saw-backend'), 'utf8')).toBe('yes\n');
     expect(readFileSync(join(dir, 'program.args'), 'utf8')).toBe('orvantancepellit://join/ABC\n');
-    expect(ran.stderr).toBe('');
+    expect(ran.stderr).toBe(
+      `run: the test backend keeps its members, their sign-ins and all they made in ${stateFile()}; to start afresh, remove that file while nothing runs\n`,
+    );
     // The server itself, not only the npm process that started it.
     expect(await answers(port)).toBe(false);
   });
@@ -210,6 +235,59 @@ describe('make run', () => {
     expect(alive(program)).toBe(false);
     expect(stillRunning(await pids!)).toEqual([]);
     expect(await answers(port)).toBe(false);
+  });
+
+  it.each([
+    ['the program quits', false],
+    ['the backend was killed in the middle of the run', true],
+  ])('keeps the members from one run to the next when %s', async (_how, killed) => {
+    standIn(0);
+    let member: { token: string; playerId: string } | undefined;
+    let before: Awaited<ReturnType<typeof seenBy>> | undefined;
+    const first = await run([], {
+      whenStarted: (child) => {
+        void (async () => {
+          const pids = await startedBy(child);
+          const join = async (nickname: string) => {
+            const made = (await api('POST', 'register', null, { nickname, deviceId: `device-${nickname}` })).body;
+            const [identity] = (await api('GET', 'identities', made.token)).body as Array<{ id: string }>;
+            return { token: String(made.token), playerId: String(made.uniquePlayerId), identityId: identity!.id };
+          };
+          const ann = await join('Ann Arbor');
+          const bo = await join('Bo Bolton');
+          const circle = (await api('POST', 'circles', ann.token, { name: 'Rowers', type: 'FriendGroup', visibility: 'Public', identityId: ann.identityId })).body;
+          await api('POST', `circles/${circle.id}/join`, bo.token, { identityId: bo.identityId });
+          const asked = (await api('POST', 'connections/request', ann.token, { targetPlayerId: bo.playerId, identityId: ann.identityId })).body;
+          await api('POST', `connections/${asked.id}/accept`, bo.token, { identityId: bo.identityId });
+          member = ann;
+          before = await seenBy(ann.token);
+          if (killed) {
+            // Once the file has the connection in it, nothing is left to a clean stop.
+            await until(() => existsSync(stateFile()) && readFileSync(stateFile(), 'utf8').includes(asked.id), 'the state file');
+            const server = pids.find((pid) => stillRunning([pid]).join().includes('src/main.ts'));
+            process.kill(server!, 'SIGKILL');
+          }
+        })().finally(letProgramEnd);
+      },
+    });
+    expect(first.code).toBe(0);
+    expect(before?.connections.body.items).toHaveLength(1);
+    expect(before?.circles.body.items).toHaveLength(1);
+
+    rmSync(join(dir, 'program.end'));
+    rmSync(join(dir, 'program.saw-backend'));
+    let after: Awaited<ReturnType<typeof seenBy>> | undefined;
+    const second = await run([], {
+      whenStarted: (child) => {
+        void startedBy(child)
+          .then(async () => (after = await seenBy(member!.token)))
+          .finally(letProgramEnd);
+      },
+    });
+    expect(second.code).toBe(0);
+    // Still signed in, with the same people and circles.
+    expect(after).toEqual(before);
+    expect(after?.status.status).toBe(200);
   });
 
   it('says on standard error that it uses a backend it did not start, and leaves that one running', async () => {

@@ -1,4 +1,5 @@
 import { createBackend, DEFAULT_HOST } from './server.ts';
+import { keepState } from './stateFile.ts';
 
 const DEFAULT_PORT = 8787;
 
@@ -10,12 +11,25 @@ function portFromEnv(raw: string | undefined): number {
 }
 
 const backend = createBackend();
+// Only a local run names a state file (`make run`); tests always start from an empty backend.
+const stateFile = process.env.OP_TEST_BACKEND_STATE ?? '';
+const kept = stateFile === '' ? null : keepState(backend.store, stateFile);
+if (kept) backend.onAnswer(kept.changed);
 const port = await backend.listen(portFromEnv(process.env.PORT));
 // Harnesses that start the backend on port 0 read the chosen port from this line.
 console.log(`test backend listening on http://${DEFAULT_HOST}:${port}`);
 
+// A stop reaches the server more than once: the whole process group gets it, and npm and tsx
+// pass theirs on. The first one stops it; a later one must not end it before the state is kept.
+let stopping = false;
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
-  process.once(signal, () => {
-    void backend.close().finally(() => process.exit(0));
+  process.on(signal, () => {
+    if (stopping) return;
+    stopping = true;
+    kept?.flush();
+    void backend.close().finally(() => {
+      kept?.flush();
+      process.exit(0);
+    });
   });
 }

@@ -18,6 +18,8 @@ export const DEFAULT_HOST = '127.0.0.1';
 export interface Backend {
   readonly server: Server;
   readonly store: MemoryStore;
+  /** Calls `listener` after every request answered: one may have changed the state. */
+  onAnswer(listener: () => void): void;
   /** Listens on host:port (0 picks a free port) and resolves to the port. */
   listen(port: number, host?: string): Promise<number>;
   close(): Promise<void>;
@@ -60,6 +62,7 @@ export function createBackend(): Backend {
   const canned = new CannedAnswers();
   const log = new RequestLog();
   const api = new Router();
+  const answered: Array<() => void> = [];
   const control = controlRouter({ canned, log, resetState: () => store.reset() });
   for (const register of resources) register(api, store, control);
 
@@ -125,6 +128,7 @@ export function createBackend(): Backend {
     }
     if (reply.drop) res.destroy();
     else if (!res.destroyed) sendReply(res, reply, control ? { Vary: 'Origin' } : corsHeaders(origin));
+    for (const listener of answered) listener();
   }
 
   const server = createServer((req, res) => void handle(req, res));
@@ -132,6 +136,9 @@ export function createBackend(): Backend {
   return {
     server,
     store,
+    onAnswer(listener) {
+      answered.push(listener);
+    },
     listen(port, host = DEFAULT_HOST) {
       return new Promise((resolve, reject) => {
         server.once('error', reject);

@@ -1,6 +1,7 @@
 // Test support only: one backend per test file on a free port, reset before every test.
-import { afterAll, beforeAll, beforeEach } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, expect } from 'vitest';
 import { createBackend, type Backend } from './server.ts';
+import { decodeState, encodeState } from './stateCodec.ts';
 
 /** An answer of the member API: its status and its JSON body (`{}` when it has none). */
 export interface MemberAnswer {
@@ -59,6 +60,12 @@ export function useBackendHarness(): BackendHarness {
   };
 
   beforeEach(() => control('POST', '/reset'));
+  // Whatever a test left in the backend, a local run would keep in its state file and read
+  // back as it was.
+  afterEach(() => {
+    const values = backend?.store.values();
+    expect(decodeState(JSON.parse(JSON.stringify(encodeState(values))))).toEqual(values);
+  });
 
   const controlJson = async <T,>(method: string, path: string, body?: unknown): Promise<T> =>
     (await (await control(method, path, body)).json()) as T;

@@ -40,6 +40,21 @@ interface EntriesProps {
   onEntryFocus?: (node: HTMLElement) => void;
 }
 
+/**
+ * What an entry shows: the product's name in its language, and over it, while the pointer rests
+ * on the entry or the keyboard is on it, the language's own name (which is also its label).
+ */
+function Names({ code }: { code: LocaleCode }) {
+  return (
+    <>
+      <span className={styles.product}>{PRODUCT_NAMES[code]}</span>
+      <span className={styles.language} aria-hidden="true">
+        {LOCALE_NAMES[code]}
+      </span>
+    </>
+  );
+}
+
 function Entries({ order, current, onPick, hidden = false, onEntryFocus }: EntriesProps) {
   return order.map((code, i) => {
     const style = { fontFamily: stripFontFamily(code, fontFamilyFor('semibold', code), PLATFORM_FONT_STACK), color: code === current ? Palette.magenta : Palette.forest };
@@ -47,7 +62,7 @@ function Entries({ order, current, onPick, hidden = false, onEntryFocus }: Entri
     if (code === current) {
       return (
         <span key={`${code}-${i}`} className={className} style={style} lang={code} aria-label={LOCALE_NAMES[code]} aria-current="true" data-selected="true">
-          {PRODUCT_NAMES[code]}
+          <Names code={code} />
         </span>
       );
     }
@@ -65,7 +80,7 @@ function Entries({ order, current, onPick, hidden = false, onEntryFocus }: Entri
           if (event.currentTarget.matches(':focus-visible')) onEntryFocus?.(event.currentTarget);
         }}
       >
-        {PRODUCT_NAMES[code]}
+        <Names code={code} />
       </button>
     );
   });
@@ -118,6 +133,10 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
   const shown = useRef<number | null>(null);
   const held = useRef(false);
   const focusHold = useRef(false);
+  // The mouse resting on the strip stops it, so that the entry under it stays there to be pressed.
+  const hoverHold = useRef(false);
+  /** Runs the frame loop again after it stopped for a resting pointer or the keyboard. */
+  const wake = useRef(() => {});
   const drag = useRef<Drag | null>(null);
   const suppressClick = useRef(false);
   const [holding, setHolding] = useState(false);
@@ -167,12 +186,20 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     let rested = 0;
     let id = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
+    let stopped = false;
     const step = (now: number) => {
       const elapsed = frameSeconds(last === null ? null : now - last, rested);
       last = now;
-      const holding = held.current || focusHold.current;
+      const holding = held.current || focusHold.current || hoverHold.current;
       motion.current = stepMotion(motion.current, elapsed, period.current, getArousal(), holding);
       paint();
+      // Standing still for the pointer or the keyboard, it asks for no frame until they go (a drag
+      // moves the row itself, between frames that keep the elapsed time short).
+      if (holding && !held.current) {
+        stopped = true;
+        last = null;
+        return;
+      }
       rested = holding || document.hidden ? 0 : restMs(motion.current, period.current, getArousal(), window.devicePixelRatio || 1);
       if (rested > 0) {
         timer = setTimeout(() => {
@@ -186,7 +213,32 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
       }
     };
     id = requestAnimationFrame(step);
+    wake.current = () => {
+      if (!stopped || held.current || focusHold.current || hoverHold.current) return;
+      stopped = false;
+      id = requestAnimationFrame(step);
+    };
+    // Whether the mouse is on the strip, from each element it comes over: the strip hears no leave
+    // once the entry under the pointer was replaced (a pick reorders the row). A page hidden with
+    // the mouse on it may hear nothing more at all.
+    const onOver = (event: PointerEvent) => {
+      if (event.pointerType !== 'mouse') return;
+      const over = viewport.current?.contains(event.target as Node) ?? false;
+      if (over === hoverHold.current) return;
+      hoverHold.current = over;
+      wake.current();
+    };
+    const onVisibility = () => {
+      if (!document.hidden) return;
+      hoverHold.current = false;
+      wake.current();
+    };
+    document.addEventListener('pointerover', onOver);
+    document.addEventListener('visibilitychange', onVisibility);
     return () => {
+      document.removeEventListener('pointerover', onOver);
+      document.removeEventListener('visibilitychange', onVisibility);
+      wake.current = () => {};
       cancelAnimationFrame(id);
       if (timer !== undefined) clearTimeout(timer);
     };
@@ -223,6 +275,7 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     drag.current = null;
     held.current = false;
     setHolding(false);
+    wake.current();
     if (!d.dragging) return;
     suppressClick.current = true;
     d.samples.push({ x: event.clientX, t: event.timeStamp });
@@ -268,6 +321,12 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
       className={[styles.viewport, holding ? styles.holding : ''].filter(Boolean).join(' ')}
       role="group"
       aria-label={LOCALE_NAMES[current]}
+      // Out of the window the mouse comes over no other element of the page.
+      onPointerLeave={(event) => {
+        if (event.pointerType !== 'mouse') return;
+        hoverHold.current = false;
+        wake.current();
+      }}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={endDrag}
@@ -279,7 +338,9 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
         event.stopPropagation();
       }}
       onBlur={(event) => {
-        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusHold.current = false;
+        if (event.currentTarget.contains(event.relatedTarget as Node | null)) return;
+        focusHold.current = false;
+        wake.current();
       }}
     >
       <div className={styles.track} ref={track}>

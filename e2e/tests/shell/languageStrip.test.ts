@@ -110,6 +110,61 @@ describe('the language strip in the window', () => {
     // A drag is no press: the screen and its direction stay.
     await suite.page.waitForText(locale ? 'اعثر على ناسك.' : 'Find your people.');
     expect(await suite.page.evaluate('document.documentElement.dir === "rtl"')).toBe(locale !== null);
+    // Off the strip: a mouse resting on it would stop the next window's strip.
+    await suite.desktop.tool('xdotool', ['mousemove', '--window', running.window, '600', String(y + 300)]);
+  });
+});
+
+/** The language names the strip shows now, each with whether the product's name under it is hidden. */
+const shownNames = (): Promise<Array<{ name: string; over: boolean }>> =>
+  suite.page.evaluate(`(() => {
+    const track = document.querySelector('[aria-current="true"]').parentElement.parentElement;
+    return Array.from(track.querySelectorAll('[lang] > [aria-hidden="true"]'))
+      .filter((label) => getComputedStyle(label).display !== 'none')
+      .map((label) => ({ name: label.textContent, over: getComputedStyle(label.previousElementSibling).visibility === 'hidden' }));
+  })()`);
+
+describe('the language strip under the keyboard and the mouse', () => {
+  it('names the language the keyboard or the resting mouse is on, stands still under the mouse, and a click picks that language', async () => {
+    const { desktop, page } = suite;
+    const running = await suite.launch(desktop.home());
+    await page.waitForText('Find your people.');
+    const { height } = await desktop.size(running.window);
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, '600', String(height - 20)]);
+    expect(await shownNames()).toEqual([]);
+
+    // The keyboard brings German into view and names it.
+    await desktop.tool('xdotool', ['windowfocus', '--sync', running.window]);
+    for (let i = 0; i < 40 && (await page.evaluate<string>('document.activeElement.lang')) !== 'de'; i += 1) {
+      await desktop.tool('xdotool', ['key', 'Tab']);
+    }
+    await expect.poll(shownNames).toEqual([{ name: 'Deutsch', over: true }]);
+    await page.evaluate('document.activeElement.blur()');
+    await expect.poll(shownNames).toEqual([]);
+
+    // The mouse on German names it too, and the strip stops under it.
+    const [x, y] = await page.evaluate<[number, number]>(`(() => {
+      const inside = Array.from(document.querySelectorAll('button[lang="de"]'))
+        .map((e) => e.getBoundingClientRect())
+        .find((r) => r.left >= 0 && r.right <= innerWidth);
+      return [Math.round(inside.x + inside.width / 2), Math.round(inside.y + inside.height / 2)];
+    })()`);
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(x), String(y)]);
+    await expect.poll(shownNames).toEqual([{ name: 'Deutsch', over: true }]);
+    const resting = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(await trackX()).toBe(resting);
+
+    // The entry under the pointer is the one pressed.
+    await desktop.tool('xdotool', ['click', '1']);
+    await page.waitForText('Finde deine Leute.');
+    expect(await page.evaluate('document.querySelector(\'[aria-current="true"]\').lang')).toBe('de');
+
+    // Off the strip, it runs again.
+    await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(x), String(height - 20)]);
+    const left = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(await trackX()).toBeLessThan(left);
   });
 });
 

@@ -86,6 +86,8 @@ export interface CircleRegistry {
   addMember(circleId: string, playerId: string, identity: MemberIdentity | null, role?: Role): void;
   exists(circleId: string): boolean;
   isMember(circleId: string, playerId: string): boolean;
+  /** The circles both players are members of, oldest first. */
+  sharedBy(playerId: string, otherPlayerId: string): Array<{ id: string; name: string }>;
   /** Whether the player may manage the circle (owner, organiser or a manager of its owner). */
   canManage(circleId: string, playerId: string): boolean;
   /** What a circle link's preview shows of the circle, or null for no such circle. */
@@ -120,6 +122,11 @@ function registryOf(store: MemoryStore) {
       },
       exists: (circleId) => state().circles.some((c) => c.id === circleId),
       isMember: (circleId, playerId) => state().memberships.some((m) => m.circleId === circleId && m.playerId === playerId),
+      sharedBy(playerId, otherPlayerId) {
+        const { circles, memberships } = state();
+        const inIt = (circleId: string, who: string) => memberships.some((m) => m.circleId === circleId && m.playerId === who);
+        return circles.filter((c) => inIt(c.id, playerId) && inIt(c.id, otherPlayerId)).map((c) => ({ id: c.id, name: c.name }));
+      },
       canManage(circleId, playerId) {
         const circle = state().circles.find((c) => c.id === circleId);
         const role = state().memberships.find((m) => m.circleId === circleId && m.playerId === playerId)?.role;

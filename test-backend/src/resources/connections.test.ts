@@ -68,3 +68,37 @@ describe('a block', () => {
     expect(await others(bo!)).not.toContain(ann!.playerId);
   });
 });
+
+describe('the circles a connection lists', () => {
+  it('are the circles both members are in, as their memberships stand at each answer', async () => {
+    const [ann, bo, cy] = await Promise.all(['Ann', 'Bo', 'Cy'].map((n) => harness.member(n)));
+    const member = (m: NonNullable<typeof ann>) => ({ playerId: m.playerId, identity: { id: `id-${m.nickname}`, nickname: m.nickname } });
+    const circle = async (name: string, members: Array<NonNullable<typeof ann>>) =>
+      (await harness.controlJson<{ id: string }>('POST', '/circles', { name, visibility: 'Public', members: members.map(member) })).id;
+    const rowers = await circle('Rowers', [ann!, bo!, cy!]);
+    const chess = await circle('Chess', [ann!, bo!]);
+    await circle('Choir', [ann!, cy!]);
+    const id = await harness.connect(ann!, bo!);
+    const listed = async (m: NonNullable<typeof ann>) => {
+      const [row] = (await m.call('GET', 'connections')).body.items as Array<{ sharedCircles: unknown }>;
+      expect((await m.call('GET', `connections/${id}`)).body.sharedCircles).toEqual(row?.sharedCircles);
+      return row?.sharedCircles;
+    };
+    expect(await listed(ann!)).toEqual([{ id: rowers, name: 'Rowers' }, { id: chess, name: 'Chess' }]);
+    expect(await listed(bo!)).toEqual(await listed(ann!));
+
+    expect((await bo!.call('POST', `circles/${chess}/leave`)).status).toBe(204);
+    const bookClub = await circle('Book club', [ann!]);
+    await bo!.call('POST', `circles/${bookClub}/join`, { identityId: 'id-Bo' });
+    expect(await listed(ann!)).toEqual([{ id: rowers, name: 'Rowers' }, { id: bookClub, name: 'Book club' }]);
+
+    // A meeting recorded at one of them is named after it.
+    const met = await ann!.call('POST', 'encounters', { connectionId: id, type: 'RealWorld', circleId: rowers });
+    expect(met.body).toMatchObject({ circleName: 'Rowers' });
+
+    // The blocked side learns nothing of where the blocker still is.
+    await ann!.call('POST', `connections/${id}/block`);
+    expect(await listed(bo!)).toEqual([]);
+    expect(await listed(ann!)).toHaveLength(2);
+  });
+});

@@ -3,6 +3,7 @@ import { authFor, type Player } from '../auth.ts';
 import { CONTROL_PREFIX } from '../control.ts';
 import { HttpError } from '../http.ts';
 import type { MemoryStore } from '../store.ts';
+import { circleRecordsFor } from './circleRecords.ts';
 import { booleanField, jsonBody, numberField, requiredText, textField, utcNow, type Fields } from './fields.ts';
 import { identitiesFor } from './identities.ts';
 import { pageBy } from './paging.ts';
@@ -50,7 +51,8 @@ interface StoredConnection {
   seq: number;
   tags: Array<{ connectionEventId: string; playerId: string; identityId: string | null; identityName?: string; taggedAt: string }>;
   sharing: Map<string, { location: string; locationAnyIdentity: boolean }>;
-  sharedCircles: Array<{ id: string; name: string }>;
+  /** A list a test put in place of the circles both sides are in; null: those circles. */
+  sharedCircles: Array<{ id: string; name: string }> | null;
 }
 
 interface StoredEncounter {
@@ -153,7 +155,7 @@ function graphOf(store: MemoryStore) {
           seq: ++state().seq,
           tags: [],
           sharing: new Map(),
-          sharedCircles: [],
+          sharedCircles: null,
         };
         if (connection.status === 'Accepted') tagEvent(connection, now);
         state().connections.push(connection);
@@ -266,6 +268,12 @@ export const connections: Resource = (router, store, control) => {
   const auth = authFor(store);
   const identities = identitiesFor(store);
   const { state, graph } = graphOf(store);
+  const circles = circleRecordsFor(store);
+
+  /** The circles both sides of a connection are in, as they are now. */
+  function sharedCircles(c: StoredConnection): Array<{ id: string; name: string }> {
+    return c.sharedCircles ?? circles.sharedBy(c.sides[0].playerId, c.sides[1].playerId);
+  }
 
   function mine(player: Player, id: string): StoredConnection {
     const found = state().connections.find((c) => c.id === id && c.sides.some((s) => s.playerId === player.playerId));
@@ -308,7 +316,8 @@ export const connections: Resource = (router, store, control) => {
       ...(other.identity ? { other: other.identity } : {}),
       createdUtc: c.createdUtc,
       updatedUtc: c.updatedUtc,
-      sharedCircles: c.sharedCircles,
+      // The blocked side learns no more of the blocker's circles than a circle's member list tells.
+      sharedCircles: hiddenFrom(c, viewer) ? [] : sharedCircles(c),
       encounters: encounterCounts(c, viewer),
       tags: c.tags,
       sharing: c.sharing.get(viewer) ?? { location: 'None', locationAnyIdentity: false },
@@ -435,7 +444,7 @@ export const connections: Resource = (router, store, control) => {
         expiresAt: utcNow(now + ANSWER_WINDOW_MS),
         confirmed: new Map([[player.playerId, utcNow(now)]]),
         circleId,
-        ...(circleId ? { circleName: c.sharedCircles.find((s) => s.id === circleId)?.name ?? 'Circle' } : {}),
+        ...(circleId ? { circleName: sharedCircles(c).find((s) => s.id === circleId)?.name ?? 'Circle' } : {}),
         ...(textField(body, 'source') ? { source: textField(body, 'source') as string } : {}),
       };
       state().encounters.push(encounter);
@@ -508,8 +517,9 @@ export const connections: Resource = (router, store, control) => {
     return body.map((raw) => (typeof raw === 'object' && raw !== null ? raw : {}) as Fields);
   }
 
-  // Test set-up of what the client reads but never writes: shared circles, the identity
-  // history, what a meeting kept; and the reports filed, for a test to look at.
+  // Test set-up of what the client reads but never writes: a fixed list of shared circles (in
+  // place of the circles both are in), the identity history, what a meeting kept; and the
+  // reports filed, for a test to look at.
   control
     .add('PUT', `${CONTROL_PREFIX}/connections/:id/circles`, (ctx) => {
       const c = storedConnection(ctx.params.id ?? '');
