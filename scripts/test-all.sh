@@ -24,7 +24,12 @@ add_vitest() {  # suite name, json report
   local counts
   if counts=$(node -e '
       const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-      console.log(r.numPassedTests, r.numFailedTests + (r.numFailedTestSuites || 0),
+      // A failed test counts once; a file that failed without a failed test of its own (it
+      // did not load, or a hook failed) counts as one more. Vitest also counts every describe
+      // block around a failed test as a failed suite, which would count one failure thrice.
+      const files = (r.testResults || []).filter((f) => f.status === "failed" &&
+        !(f.assertionResults || []).some((a) => a.status === "failed")).length;
+      console.log(r.numPassedTests, r.numFailedTests + files,
                   (r.numPendingTests || 0) + (r.numTodoTests || 0));
     ' "$2" 2>/dev/null); then
     read -r p f s <<<"$counts"
