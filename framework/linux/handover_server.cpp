@@ -171,14 +171,17 @@ void HandoverServer::read_from(Connection* connection) {
       // and this source must not fire again for the same frame.
       remove_source(connection->read_watch);
       remove_source(connection->deadline);
+      uint8_t ack = kHandoverAck;
       if (too_long) {
         handover::Message dropped;
         dropped.arguments_dropped = true;
         handler_(std::move(dropped));
+        ack = kHandoverArgumentsDropped;
       } else if (!not_a_handover) {
-        handler_(handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes)));
+        auto message = handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes));
+        if (!message) ack = kHandoverMalformed;
+        else if (handler_(std::move(*message)) == HandoverOutcome::LinkRefused) ack = kHandoverLinkRefused;
       }
-      const uint8_t ack = too_long ? kHandoverArgumentsDropped : kHandoverAck;
       (void)::send(connection->fd.get(), &ack, 1, MSG_NOSIGNAL);
       drop(connection);
       return;

@@ -174,6 +174,7 @@ class HandoverSocket : public ::testing::Test {
         [this, while_handling](handover::Message m) {
           received.push_back(std::move(m));
           if (while_handling) while_handling();
+          return outcome;
         },
         read_timeout);
     ASSERT_TRUE(made.ok()) << made.error();
@@ -212,6 +213,8 @@ class HandoverSocket : public ::testing::Test {
   std::string path;
   std::unique_ptr<HandoverServer> server;
   std::vector<handover::Message> received;
+  // What the handler makes of every hand-over.
+  HandoverOutcome outcome = HandoverOutcome::Handled;
 };
 
 TEST_F(HandoverSocket, DeliversAndAnswersOnlyAfterHandling) {
@@ -301,12 +304,38 @@ TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
   EXPECT_EQ(statuses.at(other_id), as_status(HandoverSend::Delivered));
   EXPECT_TRUE(received.empty());
 
+  // A text that is not whole fields (the old bar-separated form, one cut short): answered as
+  // unreadable, and nothing of it acted on.
+  const std::string old_form = std::string("/w|/app|orvantancepellit://join/abc") + '\0';
+  const std::string cut = text.substr(0, text.size() - 1);
+  const std::vector<pid_t> malformed = {
+      spawn([&] { return send_raw(path, handover::kCopyDataId, old_form.size(), old_form); }),
+      spawn([&] { return send_raw(path, handover::kCopyDataId, cut.size(), cut); }),
+  };
+  const auto answers = serve_until_done(malformed);
+  for (pid_t pid : malformed) EXPECT_EQ(answers.at(pid), as_status(HandoverSend::Malformed));
+  EXPECT_TRUE(received.empty());
+
   // Still serving afterwards, and an empty text is a hand-over with no arguments.
   const pid_t empty = spawn([&] { return send_raw(path, handover::kCopyDataId, 0, ""); });
   EXPECT_EQ(serve_until_done({empty}).at(empty), as_status(HandoverSend::Delivered));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].cwd, "");
   EXPECT_TRUE(received[0].args.empty());
+}
+
+// The sender learns when the running instance handled its launch without taking a link from it.
+TEST_F(HandoverSocket, AnswersWhetherTheLinkWasTaken) {
+  listen();
+  outcome = HandoverOutcome::LinkRefused;
+  const pid_t refused = spawn([&] { return as_status(send_handover(path, handover_frame("/w|x", {"/app", "/a/file"}), 10s)); });
+  EXPECT_EQ(serve_until_done({refused}).at(refused), as_status(HandoverSend::LinkRefused));
+  outcome = HandoverOutcome::Handled;
+  const pid_t taken = spawn([&] { return as_status(send_handover(path, handover_frame("/w|x", {"/app", "a://x|y"}), 10s)); });
+  EXPECT_EQ(serve_until_done({taken}).at(taken), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].cwd, "/w|x");
+  EXPECT_EQ(received[1].args, (std::vector<std::string>{"/app", "a://x|y"}));
 }
 
 // Another launch all the same: handled as one without arguments (the window
@@ -329,14 +358,16 @@ TEST_F(HandoverSocket, TextsOverTheLimitAreHandledWithoutTheirArguments) {
 
   // A text at the limit is still read whole.
   received.clear();
-  const std::string at_limit = handover::encode_text("/w", {"/app", std::string(handover::kMaxMessageBytes - 9, 'y')});
+  // Three fields of four count bytes each, and "/w" and "/app".
+  const size_t longest = handover::kMaxMessageBytes - 18;
+  const std::string at_limit = handover::encode_text("/w", {"/app", std::string(longest, 'y')});
   ASSERT_EQ(at_limit.size(), handover::kMaxMessageBytes);
   const pid_t whole = spawn([&] { return as_status(send_handover(path, handover::frame(handover::kCopyDataId, at_limit), 10s)); });
   EXPECT_EQ(serve_until_done({whole}).at(whole), as_status(HandoverSend::Delivered));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_FALSE(received[0].arguments_dropped);
   ASSERT_EQ(received[0].args.size(), 2u);
-  EXPECT_EQ(received[0].args[1].size(), handover::kMaxMessageBytes - 9);
+  EXPECT_EQ(received[0].args[1].size(), longest);
 }
 
 TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {
