@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,6 +68,23 @@ Result<std::unique_ptr<HandoverServer>> HandoverServer::listen(const std::string
     return error("cannot listen on " + path + ": " + std::strerror(listen_errno));
   }
   return std::make_unique<HandoverServer>(Key{}, path, std::move(fd), std::move(handler), read_timeout);
+}
+
+std::unique_ptr<HandoverServer> HandoverServer::adopt(int fd, const std::string& path, Handler handler,
+                                                      std::chrono::milliseconds read_timeout) {
+  UniqueFd held(fd);
+  int listening = 0;
+  socklen_t size = sizeof listening;
+  sockaddr_un bound{};
+  socklen_t bound_size = sizeof bound;
+  auto wanted = unix_address(path);
+  if (!wanted || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0 || bound.sun_family != AF_UNIX ||
+      std::strncmp(bound.sun_path, wanted.value().sun_path, sizeof bound.sun_path) != 0)
+    return nullptr;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return std::make_unique<HandoverServer>(Key{}, path, std::move(held), std::move(handler), read_timeout);
 }
 
 HandoverServer::HandoverServer(Key, std::string path, UniqueFd fd, Handler handler, std::chrono::milliseconds read_timeout)

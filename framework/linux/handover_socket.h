@@ -53,7 +53,13 @@ class HandoverServer {
       const std::string& path, Handler handler,
       std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
 
-  class Key {  // only listen() can make one
+  // The listening socket of an earlier life of this process (see
+  // restart_state.h), still bound to `path`; nothing when `fd` is not that.
+  static std::unique_ptr<HandoverServer> adopt(int fd, const std::string& path, Handler handler,
+                                               std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
+  int listening_fd() const { return fd_.get(); }
+
+  class Key {  // only listen() and adopt() can make one
     friend class HandoverServer;
     explicit Key() = default;
   };

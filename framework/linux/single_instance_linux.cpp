@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "framework/linux/handover_socket.h"
 #include "framework/linux/instance_lock.h"
 #include "framework/linux/runtime_dir.h"
+#include "framework/restart_state.h"
 
 namespace fw {
 namespace {
@@ -58,6 +60,9 @@ class SingleInstance : public Component {
     const std::string base = dir.value() + "/" + app.context().identifier;
     const std::string lock_path = base + "-sim";
     const std::string socket_path = base + "-siw";
+    // Started again in place: still the first instance, with the same lock and the same
+    // socket, on which launches meanwhile have waited.
+    if (take_over(app, lock_path, socket_path)) return {};
     const std::string text = handover::encode_text(working_directory(), app.args());
     const auto frame = handover::frame(handover::kCopyDataId, text);
 
@@ -93,6 +98,14 @@ class SingleInstance : public Component {
     }
   }
 
+  void before_restart(App&, RestartState& state) override {
+    if (!lock_ || !server_) return;
+    for (auto [name, fd] : {std::pair{kKeptLock, lock_->fd()}, std::pair{kKeptSocket, server_->listening_fd()}}) {
+      ::fcntl(fd, F_SETFD, 0);
+      state.kept_fds[name] = fd;
+    }
+  }
+
   void on_exit(App&) override {
     // Socket first: once the lock is free a new instance may bind the same path.
     server_.reset();
@@ -100,6 +113,32 @@ class SingleInstance : public Component {
   }
 
  private:
+  static constexpr const char* kKeptLock = "single-instance-lock";
+  static constexpr const char* kKeptSocket = "single-instance-socket";
+
+  bool take_over(App& app, const std::string& lock_path, const std::string& socket_path) {
+    const auto& earlier = app.impl().earlier_life;
+    if (!earlier) return false;
+    const auto lock_fd = earlier->kept_fds.find(kKeptLock);
+    const auto socket_fd = earlier->kept_fds.find(kKeptSocket);
+    if (lock_fd == earlier->kept_fds.end() || socket_fd == earlier->kept_fds.end()) return false;
+    auto lock = InstanceLock::adopt(lock_fd->second, lock_path);
+    if (!lock) {
+      ::close(socket_fd->second);
+      return false;
+    }
+    auto server = HandoverServer::adopt(socket_fd->second, socket_path, [this, &app](handover::Message message) {
+      return on_handover(app, message);
+    });
+    if (!server) {
+      become_first(app, std::move(*lock), socket_path);
+      return true;
+    }
+    lock_ = std::move(*lock);
+    server_ = std::move(server);
+    return true;
+  }
+
   void become_first(App& app, InstanceLock lock, const std::string& socket_path) {
     lock_ = std::move(lock);
     // Holding the lock means no live instance owns a socket file there.

@@ -1,5 +1,6 @@
 #include "framework/linux/window_linux.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -81,7 +82,20 @@ bool LinuxWindow::pressed_for(const char* uri) {
 }
 
 LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
-    : app_(app), label_(config.label), rules_{asset_origin(), config.frame_origins} {
+    : app_(app),
+      label_(config.label),
+      rules_{asset_origin(), config.frame_origins},
+      restarts_(config.page_loss_limit, config.page_loss_period) {
+  // Started again in place: the losses of the earlier life still count, and a window
+  // that was hidden in the tray stays there.
+  bool visible = config.visible;
+  bool page_lost = false;
+  if (const auto& earlier = app.impl().earlier_life) {
+    if (auto it = earlier->page_losses.find(label_); it != earlier->page_losses.end()) restarts_.take_over(it->second);
+    page_lost = restarts_.spent(RestartBudget::Clock::now());
+    if (std::find(earlier->hidden_windows.begin(), earlier->hidden_windows.end(), label_) != earlier->hidden_windows.end())
+      visible = false;
+  }
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window_);
   gtk_window_set_title(win, config.title.c_str());
@@ -161,10 +175,11 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   gtk_widget_show(GTK_WIDGET(view_));
 
   start_uri_ = asset_origin() + "/" + (config.url.empty() ? std::string("index.html") : config.url);
-  webkit_web_view_load_uri(view_, start_uri_.c_str());
+  if (page_lost) show_page_lost();
+  else webkit_web_view_load_uri(view_, start_uri_.c_str());
   if (config.maximized) gtk_window_maximize(win);
   if (config.fullscreen) gtk_window_fullscreen(win);
-  if (config.visible) gtk_widget_show(window_);
+  if (visible) gtk_widget_show(window_);
   trace_start("window-shown");
 }
 
@@ -293,6 +308,11 @@ gboolean LinuxWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, G
   }
   for (auto* item : refused) webkit_context_menu_remove(menu, item);
   return FALSE;
+}
+
+std::vector<RestartBudget::Clock::time_point> LinuxWindow::count_page_loss(RestartBudget::Clock::time_point now) {
+  restarts_.allows_restart(now);
+  return restarts_.losses();
 }
 
 void LinuxWindow::return_to_start(bool counts) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/context.h"
 #include "framework/navigation_policy.h"
@@ -37,6 +38,8 @@ class LinuxWindow : public Window {
   std::string url() const override;
 
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+  // Counts one more loss of the page at `now` (for a restart in place); the losses that count.
+  std::vector<RestartBudget::Clock::time_point> count_page_loss(RestartBudget::Clock::time_point now);
   WebKitWebView* web_view() const { return view_; }
 
  private:
