@@ -19,6 +19,9 @@ namespace fw {
 using PageLoadHook = std::function<void(App&, Window&, PageLoad)>;
 using SetupHook = std::function<Result<>(App&)>;
 using WindowEventHook = std::function<void(App&, Window&, WindowEvent&)>;
+// The arguments (after the program path) that the program starts with when the
+// framework starts it again in place, for what is waiting at that moment.
+using RestartHook = std::function<std::vector<std::string>(App&)>;
 
 class Builder {
  public:
@@ -38,6 +41,7 @@ class Builder {
   Builder& on_page_load(PageLoadHook hook);
   Builder& setup(SetupHook hook);
   Builder& on_window_event(WindowEventHook hook);
+  Builder& on_restart(RestartHook hook);
 
   // Consumes the builder. `args` are the process arguments, program path first.
   Result<std::unique_ptr<App>> build(Context context, std::vector<std::string> args);

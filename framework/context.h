@@ -1,5 +1,6 @@
 #pragma once
 // Everything an application hands to the framework at build time.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -62,6 +63,11 @@ struct WindowConfig {
   // Outside origins ("https://maps.example.org") whose pages the window's
   // pages may show in frames. The window itself never shows them.
   std::vector<std::string> frame_origins;
+  // The loss of the page (its web process ended, or the start page would not
+  // load) that makes the window show its message instead of loading the page
+  // again: the limit-th within the period.
+  size_t page_loss_limit = 3;
+  std::chrono::seconds page_loss_period{60};
 };
 
 struct SemVer {

@@ -61,4 +61,8 @@ Navigation decide_main_document(const NavigationRules& rules, std::string_view u
   return outside(*origin, method);
 }
 
+Navigation unless_unasked(Navigation verdict, bool pressed) {
+  return verdict == Navigation::OpenOutside && !pressed ? Navigation::Refuse : verdict;
+}
+
 }  // namespace fw

@@ -34,4 +34,10 @@ Navigation decide_navigation(const NavigationRules& rules, std::string_view uri,
 // fetch again goes to the browser.
 Navigation decide_main_document(const NavigationRules& rules, std::string_view uri, std::string_view method);
 
+// What becomes of a verdict for a navigation that the member's press did or did
+// not start: an outside page goes to the browser only on a press, since a page
+// (or any frame in it) that navigates on its own would otherwise open pages
+// outside with nobody asking.
+Navigation unless_unasked(Navigation verdict, bool pressed);
+
 }  // namespace fw

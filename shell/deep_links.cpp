@@ -15,6 +15,11 @@ void on_page_load(fw::App& app, fw::Window& window, fw::PageLoad load) {
   page_loaded(window, app.state<PendingLink>(), load);
 }
 
+std::vector<std::string> restart_arguments(fw::App& app) {
+  if (auto link = app.state<PendingLink>().peek()) return {*link};
+  return {};
+}
+
 fw::Result<> setup_links(fw::App& app) {
   auto* deep_link = static_cast<fw::DeepLink*>(app.component(fw::DeepLink::kName));
   if (!deep_link) return {};

@@ -16,6 +16,12 @@ std::optional<std::string> PendingLink::take() {
   return taken;
 }
 
+std::optional<std::string> PendingLink::peek() {
+  std::optional<std::string> seen;
+  with_url([&](std::optional<std::string>& url) { seen = url; });
+  return seen;
+}
+
 std::string deep_link_script(std::string_view link) {
   std::string literal;
   try {

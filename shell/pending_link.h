@@ -22,6 +22,8 @@ struct PendingLink {
   bool store(const std::string& link);
   // Takes the waiting link out; nothing when there is none or the lock is broken.
   std::optional<std::string> take();
+  // The waiting link, left where it is.
+  std::optional<std::string> peek();
 
   // Runs `f` on the waiting link under the lock. Should `f` fail, the lock
   // counts as broken from then on, since the link it guards may be half

@@ -55,7 +55,8 @@ fw::Builder shell_builder() {
       .commands(shell_commands())
       .on_page_load(&on_page_load)
       .setup(&run_setup)
-      .on_window_event(&on_close_requested);
+      .on_window_event(&on_close_requested)
+      .on_restart(&restart_arguments);
   return builder;
 }
 

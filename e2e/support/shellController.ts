@@ -194,7 +194,17 @@ export class ShellController {
     }
     if (req.method === 'GET' && (url.pathname === '/navigate-top.html' || url.pathname === '/outside.html')) {
       res.setHeader('Content-Type', 'text/html; charset=utf-8');
-      res.end(url.pathname === '/outside.html' ? outsidePage(CONTROLLER_ORIGIN) : topNavigator(url.searchParams.get('to') ?? ''));
+      res.end(
+        url.pathname === '/outside.html'
+          ? outsidePage(CONTROLLER_ORIGIN)
+          : topNavigator(url.searchParams.get('to') ?? '', url.searchParams.get('target') ?? '_top'),
+      );
+      return;
+    }
+    if (req.method === 'GET' && url.pathname === '/framer.html') {
+      // A page of a listed origin that frames many addresses of another one, with no press.
+      res.setHeader('Content-Type', 'text/html; charset=utf-8');
+      res.end(framer(url.searchParams.get('to') ?? '', Number(url.searchParams.get('count') ?? '1')));
       return;
     }
     if (req.method === 'GET' && url.pathname === '/nest.html') {
@@ -304,16 +314,29 @@ export function outsidePage(controllerOrigin: string): string {
 
 /**
  * A page for a frame that covers its whole box with a link to `to` for the top
- * window; it tells the controller once it is shown. (The web view lets a
- * frame of another origin move the top window only on a click.)
+ * window (or for `target`); it tells the controller once it is shown. (The web
+ * view lets a frame of another origin move the top window only on a click.)
  */
-function topNavigator(to: string): string {
-  const href = to.replaceAll('&', '&amp;').replaceAll('"', '&quot;').replaceAll('<', '&lt;');
+function topNavigator(to: string, target: string): string {
+  const attribute = (text: string) => text.replaceAll('&', '&amp;').replaceAll('"', '&quot;').replaceAll('<', '&lt;');
   return `<!doctype html><html><head><meta charset="utf-8"><title>navigator</title>
 <style>html,body{margin:0;height:100%}a{display:block;width:100%;height:100%}</style></head>
-<body><a href="${href}" target="_top">go</a>
+<body><a href="${attribute(to)}" target="${attribute(target)}">go</a>
 <script>fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'navigator', href: location.href }) });</script>
 </body></html>`;
+}
+
+/** A page for a frame that puts `count` frames of `to` (each with its own `n`) into itself, then tells the controller. */
+function framer(to: string, count: number): string {
+  return `<!doctype html><html><head><meta charset="utf-8"><title>framer</title></head><body>
+<script>
+for (let n = 0; n < ${count}; n += 1) {
+  const f = document.createElement('iframe');
+  f.src = ${JSON.stringify(to)} + '?n=' + n;
+  document.body.append(f);
+}
+fetch('/event', { method: 'POST', body: JSON.stringify({ type: 'framer', count: ${count} }) });
+</script></body></html>`;
 }
 
 /** A page for a frame that frames `to` in turn, and tells the controller once it has put that frame in. */

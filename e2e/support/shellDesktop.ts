@@ -282,17 +282,17 @@ export class Desktop {
     };
   }
 
-  /** Starts a program under test; endShells() ends it. */
-  launch(binary: string, args: string[], home: Home): Launched {
-    const launched = this.launchService(binary, args, home);
+  /** Starts a program under test (in the folder `cwd`, else the test's own); endShells() ends it. */
+  launch(binary: string, args: string[], home: Home, cwd?: string): Launched {
+    const launched = this.launchService(binary, args, home, cwd);
     launched.shell = true;
     return launched;
   }
 
   /** Starts a helper that lives as long as the desktop. */
-  launchService(binary: string, args: string[], home: Home): Launched {
+  launchService(binary: string, args: string[], home: Home, cwd?: string): Launched {
     const launched = track(
-      spawn(binary, args, { env: this.env(home), detached: true, stdio: ['ignore', 'pipe', 'pipe'] }),
+      spawn(binary, args, { env: this.env(home), cwd, detached: true, stdio: ['ignore', 'pipe', 'pipe'] }),
       binary,
     );
     this.groups.push(launched);

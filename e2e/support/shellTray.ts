@@ -28,14 +28,18 @@ export async function startShell(
   return { shell, window, page: load.page };
 }
 
-/** A second launch with these arguments; gives its exit and what it wrote on standard error once it has ended. */
+/**
+ * A second launch with these arguments (from the folder `cwd`, else the test's own); gives its exit and
+ * what it wrote on standard error once it has ended.
+ */
 export async function handOver(
   desktop: Desktop,
   home: Home,
   args: string[],
   binary = BINARIES.testPage,
+  cwd?: string,
 ): Promise<{ exit: Exit; stderr: string }> {
-  const second = desktop.launch(binary, args, home);
+  const second = desktop.launch(binary, args, home, cwd);
   const exit = await second.exited;
   return { exit, stderr: second.stderr() };
 }

@@ -15,12 +15,13 @@ Result<> DeepLink::initialize(App& app) {
   return {};
 }
 
-void DeepLink::handle_args(App& app, const std::vector<std::string>& args) {
+bool DeepLink::handle_args(App& app, const std::vector<std::string>& args) {
   auto link = accept_link(args, schemes_);
-  if (!link) return;
+  if (!link) return false;
   current_ = *link;
   // accept_link only lets valid UTF-8 through, so the dump cannot throw.
   app.emit(kNewUrlEvent, nlohmann::json::array({*link}).dump());
+  return true;
 }
 
 }  // namespace fw

@@ -25,7 +25,8 @@ class DeepLink : public Component {
 
   // Accepts `args` (program path first) when they are exactly one link of a
   // configured scheme; the link becomes current and is announced at once.
-  void handle_args(App& app, const std::vector<std::string>& args);
+  // Whether they were accepted.
+  bool handle_args(App& app, const std::vector<std::string>& args);
   const std::optional<std::string>& current() const { return current_; }
   const std::vector<std::string>& schemes() const { return schemes_; }
 

@@ -1,6 +1,6 @@
 #include "framework/components/handover_message.h"
 
-#include <algorithm>
+#include <iterator>
 
 namespace fw::handover {
 namespace {
@@ -59,50 +59,52 @@ std::string decode_lossy(std::span<const uint8_t> bytes) {
   return out;
 }
 
-void put_u32_le(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+void put_u32_le(std::string& out, uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(v >> shift));
 }
+
+uint32_t u32_le(std::span<const uint8_t> p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+constexpr size_t kCountBytes = 4;
 
 }  // namespace
 
 std::string encode_text(std::string_view cwd, const std::vector<std::string>& args) {
-  std::string text(cwd);
-  for (const auto& arg : args) {
-    text += '|';
-    text += arg;
-  }
-  text += '\0';
+  std::string text;
+  auto field = [&](std::string_view value) {
+    put_u32_le(text, static_cast<uint32_t>(value.size()));
+    text.append(value);
+  };
+  field(cwd);
+  for (const auto& arg : args) field(arg);
   return text;
 }
 
-Message decode_text(std::span<const uint8_t> data) {
-  const auto nul = std::find(data.begin(), data.end(), uint8_t{0});
-  const std::string text = decode_lossy(data.first(static_cast<size_t>(nul - data.begin())));
-
-  Message message;
-  bool first = true;
-  size_t start = 0;
-  while (true) {
-    const size_t bar = text.find('|', start);
-    std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (first) {
-      message.cwd = std::move(piece);
-      first = false;
-    } else {
-      message.args.push_back(std::move(piece));
-    }
-    if (bar == std::string::npos) break;
-    start = bar + 1;
+std::optional<Message> decode_text(std::span<const uint8_t> data) {
+  std::vector<std::string> fields;
+  while (!data.empty()) {
+    if (data.size() < kCountBytes) return std::nullopt;
+    const uint32_t count = u32_le(data);
+    data = data.subspan(kCountBytes);
+    if (count > data.size()) return std::nullopt;
+    fields.push_back(decode_lossy(data.first(count)));
+    data = data.subspan(count);
   }
+  Message message;
+  if (fields.empty()) return message;
+  message.cwd = std::move(fields.front());
+  message.args.assign(std::make_move_iterator(fields.begin() + 1), std::make_move_iterator(fields.end()));
   return message;
 }
 
-std::vector<uint8_t> frame(uint32_t id, std::string_view text_with_nul) {
-  std::vector<uint8_t> out;
-  out.reserve(8 + text_with_nul.size());
-  put_u32_le(out, id);
-  put_u32_le(out, static_cast<uint32_t>(text_with_nul.size()));
-  out.insert(out.end(), text_with_nul.begin(), text_with_nul.end());
+std::vector<uint8_t> frame(uint32_t id, std::string_view text) {
+  std::string header;
+  put_u32_le(header, id);
+  put_u32_le(header, static_cast<uint32_t>(text.size()));
+  std::vector<uint8_t> out(header.begin(), header.end());
+  out.insert(out.end(), text.begin(), text.end());
   return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The hand-over message from a second launch to the running instance:
-// identifier 1542 and the UTF-8 text "<cwd>|<arg0>|<arg1>...\0".
+// identifier 1542 and its fields (the working directory, then every argument),
+// each given with its length, so that no field's content can change where the
+// next one begins.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,13 +24,14 @@ struct Message {
   bool arguments_dropped = false;
 };
 
-// The text with its terminating NUL.
+// Each field as its byte count (u32 little-endian) followed by its bytes.
 std::string encode_text(std::string_view cwd, const std::vector<std::string>& args);
-// Reads up to the first NUL (the whole buffer when there is none), replaces
-// invalid UTF-8 with U+FFFD and splits at every '|'.
-Message decode_text(std::span<const uint8_t> data);
+// The fields, each with invalid UTF-8 replaced by U+FFFD; the first is the
+// working directory (empty when there are none). Nothing when the text is not
+// made of whole fields: a count that runs past the end, or bytes left over.
+std::optional<Message> decode_text(std::span<const uint8_t> data);
 
 // Socket framing: identifier (u32 little-endian), byte count (u32 little-endian), bytes.
-std::vector<uint8_t> frame(uint32_t id, std::string_view text_with_nul);
+std::vector<uint8_t> frame(uint32_t id, std::string_view text);
 
 }  // namespace fw::handover

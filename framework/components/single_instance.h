@@ -2,7 +2,9 @@
 // One running instance per user session. The first instance holds the lock
 // file "<identifier>-sim" and listens on the socket "<identifier>-siw" in the
 // user's runtime folder; a later launch sends its working directory and
-// arguments there, waits until they are handled and exits with status 0.
+// arguments there, waits until they are handled and exits with status 0, or,
+// when the running instance took no link from arguments it was given (or
+// they were too long to send), fails the build with a text that says so.
 #include <functional>
 #include <memory>
 #include <string>

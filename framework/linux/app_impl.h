@@ -14,6 +14,7 @@
 #include "framework/command.h"
 #include "framework/component.h"
 #include "framework/context.h"
+#include "framework/restart_state.h"
 
 namespace fw::linux {
 class LinuxWindow;
@@ -34,6 +35,9 @@ struct App::Impl {
   std::vector<PageLoadHook> page_load_hooks;
   std::vector<SetupHook> setup_hooks;
   std::vector<WindowEventHook> window_event_hooks;
+  std::vector<RestartHook> restart_hooks;
+  // What this process's earlier life left, when it was started again in place.
+  std::optional<RestartState> earlier_life;
 
   std::unique_ptr<linux::WebContext> web_context;
   std::vector<std::unique_ptr<linux::LinuxWindow>> windows;

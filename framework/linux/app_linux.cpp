@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/linux/app_impl.h"
+#include "framework/linux/restart_in_place.h"
 #include "framework/linux/runtime_dir.h"
 #include "framework/linux/tray_linux.h"
 #include "framework/linux/web_context.h"
@@ -137,6 +138,7 @@ int App::run(RunHandler handler) {
   }, &ready, nullptr);
 
   if (!impl.exit_requested) {
+    linux::RestartOnHelperDeath keep_going(*this);
     impl.running = true;
     g_main_loop_run(impl.loop);
     impl.running = false;

@@ -3,6 +3,7 @@
 #include "framework/builder.h"
 #include "framework/linux/app_impl.h"
 #include "framework/linux/child_allocator.h"
+#include "framework/linux/restart_in_place.h"
 #include "framework/start_trace.h"
 
 namespace fw {
@@ -15,6 +16,7 @@ struct Builder::Registration {
   PageLoadHook page_load = {};
   SetupHook setup = {};
   WindowEventHook window_event = {};
+  RestartHook restart = {};
 };
 
 Builder::Builder() = default;
@@ -52,11 +54,18 @@ Builder& Builder::on_window_event(WindowEventHook hook) {
   return *this;
 }
 
+Builder& Builder::on_restart(RestartHook hook) {
+  list_.push_back(Registration{.restart = std::move(hook)});
+  return *this;
+}
+
 Result<std::unique_ptr<App>> Builder::build(Context context, std::vector<std::string> args) {
   // The environment is changed while the program has no other thread yet: a later setenv
   // would race every getenv of GTK's, GLib's and D-Bus's threads.
+  auto earlier_life = linux::take_over_earlier_life();
   linux::fix_child_allocator();
   auto impl = std::make_unique<App::Impl>();
+  impl->earlier_life = std::move(earlier_life);
   impl->context = std::move(context);
   impl->args = std::move(args);
   std::vector<Component*> order;
@@ -74,6 +83,8 @@ Result<std::unique_ptr<App>> Builder::build(Context context, std::vector<std::st
       impl->setup_hooks.push_back(std::move(r.setup));
     } else if (r.window_event) {
       impl->window_event_hooks.push_back(std::move(r.window_event));
+    } else if (r.restart) {
+      impl->restart_hooks.push_back(std::move(r.restart));
     }
   }
   list_.clear();

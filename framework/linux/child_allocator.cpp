@@ -56,4 +56,12 @@ GAppLaunchContext* outside_launch_context() {
   return context;
 }
 
+std::vector<std::string> as_the_user_set_it(std::vector<std::string> environment) {
+  if (!g_recorded) return environment;
+  const std::string prefix = std::string(kTunablesVariable) + "=";
+  std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(prefix); });
+  if (g_user_value) environment.push_back(prefix + *g_user_value);
+  return environment;
+}
+
 }  // namespace fw::linux

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw::linux {
 
@@ -34,5 +35,9 @@ void fix_child_allocator();
 // A launch context that gives an opened program the environment as it was
 // before fix_child_allocator(), so the setting never reaches a browser.
 GAppLaunchContext* outside_launch_context();
+
+// `environment` ("NAME=value" entries, as environ holds them now) with the
+// variable as it was before fix_child_allocator().
+std::vector<std::string> as_the_user_set_it(std::vector<std::string> environment);
 
 }  // namespace fw::linux

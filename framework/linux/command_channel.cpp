@@ -1,9 +1,8 @@
 #include "framework/linux/command_channel.h"
 
-#include <sys/random.h>
-
-#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "framework/app.h"
 #include "framework/linux/app_impl.h"
@@ -14,77 +13,130 @@ namespace fw::linux {
 namespace {
 
 constexpr const char* kMessageHandler = "__fwInvoke";
+// The script world the process side listens in. Pages cannot run anything in
+// it: its message handler exists only for the bridge script below, which the
+// own origin's top documents alone are given. No frame and no page script can
+// post to it, so a call needs no token that could be read and borrowed.
+constexpr const char* kBridgeWorld = "fw-bridge";
+// The DOM events by which the page's bridge object and the script in the bridge
+// world hand calls and answers to each other. Only scripts of the top document
+// (and of same-origin frames, which are the own pages) can dispatch or hear
+// events on its window; they may call the bridge anyway.
+constexpr const char* kCallEvent = "__fw-bridge-call";
+constexpr const char* kAnswerEvent = "__fw-bridge-answer";
 
-std::string random_token() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) got += static_cast<size_t>(n);
+std::string with_names(std::string source) {
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"%HANDLER%", kMessageHandler}, {"%CALL%", kCallEvent}, {"%ANSWER%", kAnswerEvent}, {"%GLOBAL%", kBridgeGlobal}};
+  for (const auto& [marker, name] : names) {
+    for (size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, at + name.size()))
+      source.replace(at, marker.size(), name);
   }
-  std::string hex;
-  char buf[3];
-  for (unsigned char b : bytes) {
-    std::snprintf(buf, sizeof buf, "%02x", b);
-    hex += buf;
-  }
-  return hex;
+  return source;
 }
 
-// Installed at document start in top-level documents of the asset origin only.
-// The token stays inside this closure: a framed page of another origin can
-// reach the message handler but cannot produce a call that is accepted.
-std::string bridge_script(const std::string& token) {
-  return std::string(R"JS((function () {
+// Runs in the bridge world of the own origin's top documents. Its builtins are
+// its own world's, which no page script can reach.
+constexpr const char* kWorldScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var handler = handlers && handlers.)JS") + kMessageHandler + R"JS(;
+  var handler = handlers && handlers['%HANDLER%'];
   if (!handler) return;
-  var post = handler.postMessage.bind(handler);
-  var token = ')JS" + token + R"JS(';
-  function invoke(command, args) {
+  function answer(id, text) {
+    window.dispatchEvent(new CustomEvent('%ANSWER%', { detail: JSON.stringify({ id: id, answer: text }) }));
+  }
+  window.addEventListener('%CALL%', function (event) {
+    var call;
+    try {
+      call = typeof event.detail === 'string' ? JSON.parse(event.detail) : null;
+    } catch (e) {
+      call = null;
+    }
+    if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' || typeof call.args !== 'string') return;
     var message;
     try {
-      message = JSON.stringify({ token: token, command: String(command), args: args === undefined ? {} : args });
+      message = JSON.stringify({ command: call.command, args: JSON.parse(call.args) });
     } catch (e) {
-      return Promise.reject(String((e && e.message) || e));
+      answer(call.id, JSON.stringify({ ok: false, error: String((e && e.message) || e) }));
+      return;
     }
-    return post(message).then(function (answer) {
-      var parsed = JSON.parse(answer);
-      if (parsed.ok) return parsed.value;
-      throw parsed.error;
-    });
-  }
-  Object.defineProperty(window, ')JS" + kBridgeGlobal + R"JS(', {
-    value: Object.freeze({ invoke: invoke }), enumerable: false, writable: false, configurable: false
+    handler.postMessage(message).then(
+      function (text) { answer(call.id, String(text)); },
+      function (e) { answer(call.id, JSON.stringify({ ok: false, error: String((e && e.message) || e) })); });
   });
 })();)JS";
+
+// Runs in the page's own world of the same documents, before any script of the
+// page: it takes what it uses at that moment, so that a page script that puts
+// its own versions of the builtins in place later learns nothing through them.
+constexpr const char* kPageScript = R"JS((function () {
+  'use strict';
+  var apply = Reflect.apply;
+  var stringify = JSON.stringify, parse = JSON.parse;
+  var dispatch = EventTarget.prototype.dispatchEvent, listen = EventTarget.prototype.addEventListener;
+  var detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  var Custom = CustomEvent, Settle = Promise, rejected = Promise.reject, Calls = Map;
+  var callsGet = Map.prototype.get, callsSet = Map.prototype.set, callsDelete = Map.prototype['delete'];
+  var freeze = Object.freeze, define = Object.defineProperty, asText = String;
+  var target = window, calls = new Calls(), next = 0;
+  apply(listen, target, ['%ANSWER%', function (event) {
+    var detail = apply(detailOf, event, []);
+    if (typeof detail !== 'string') return;
+    var message;
+    try {
+      message = parse(detail);
+      var call = apply(callsGet, calls, [message.id]);
+      if (!call) return;
+      apply(callsDelete, calls, [message.id]);
+      var outcome = parse(message.answer);
+      if (outcome.ok) call.resolve(outcome.value);
+      else call.reject(outcome.error);
+    } catch (e) {}
+  }]);
+  function invoke(command, args) {
+    var text;
+    try {
+      text = stringify(args === undefined ? {} : args);
+    } catch (e) {
+      return apply(rejected, Settle, [asText((e && e.message) || e)]);
+    }
+    if (typeof text !== 'string') text = '{}';
+    next += 1;
+    var id = next;
+    return new Settle(function (resolve, reject) {
+      apply(callsSet, calls, [id, { resolve: resolve, reject: reject }]);
+      apply(dispatch, target, [new Custom('%CALL%', { detail: stringify({ id: id, command: asText(command), args: text }) })]);
+    });
+  }
+  define(target, '%GLOBAL%', { value: freeze({ invoke: invoke }), enumerable: false, writable: false, configurable: false });
+})();)JS";
+
+void add_top_document_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  std::string allow = asset_origin() + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow_list, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace
 
 CommandChannel::CommandChannel(App& app, WebKitUserContentManager* content, OwnDocument own_document)
-    : app_(app),
-      content_(GPtr<WebKitUserContentManager>::ref(content)),
-      own_document_(std::move(own_document)),
-      token_(random_token()) {
-  std::string allow = asset_origin() + "/*";
-  const char* allow_list[] = {allow.c_str(), nullptr};
-  std::string source = bridge_script(token_);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+    : app_(app), content_(GPtr<WebKitUserContentManager>::ref(content)), own_document_(std::move(own_document)) {
+  add_top_document_script(content, with_names(kWorldScript), kBridgeWorld);
+  add_top_document_script(content, with_names(kPageScript), nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(&CommandChannel::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, kBridgeWorld);
 }
 
 CommandChannel::~CommandChannel() {
   g_signal_handlers_disconnect_by_data(content_.get(), this);
-  webkit_user_content_manager_unregister_script_message_handler(content_.get(), kMessageHandler);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_.get(), kMessageHandler, kBridgeWorld);
   if (next_source_) g_source_remove(next_source_);
 }
 
@@ -104,9 +156,7 @@ gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value, 
   nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
   // The text may carry a secret for the store; do not leave it in freed memory.
   explicit_bzero(text, strlen(text));
-  const nlohmann::json* token = message.is_object() && message.contains("token") ? &message["token"] : nullptr;
-  if (!token || !token->is_string() || token->get<std::string>() != self->token_ ||
-      !message.contains("command") || !message["command"].is_string()) {
+  if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     refuse();
     return TRUE;
   }

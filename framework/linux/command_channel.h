@@ -1,7 +1,8 @@
 #pragma once
 // The page-to-process command channel of one web view: a bridge object on the
-// page's global object, and the process side that checks and dispatches calls
-// one at a time.
+// global object of the own origin's top documents, which hands calls to a script
+// in a script world of its own (the only place the process listens), and the
+// process side that checks and dispatches calls one at a time.
 #include <webkit2/webkit2.h>
 
 #include <deque>
@@ -57,7 +58,6 @@ class CommandChannel {
   GPtr<WebKitUserContentManager> content_;
   OwnDocument own_document_;
   guint next_source_ = 0;
-  std::string token_;  // known only to the bridge script of our own top-level documents
   std::deque<Call> queue_;
   bool busy_ = false;
   // Answers may come after the channel is gone (a secret store that answers

@@ -73,8 +73,13 @@ HandoverSend send_handover(const std::string& path, std::span<const uint8_t> fra
     uint8_t ack = 0;
     const ssize_t n = ::recv(fd.get(), &ack, 1, MSG_DONTWAIT);
     if (n == 1) {
-      if (ack == kHandoverAck) return HandoverSend::Delivered;
-      return ack == kHandoverArgumentsDropped ? HandoverSend::ArgumentsDropped : HandoverSend::Failed;
+      switch (ack) {
+        case kHandoverAck: return HandoverSend::Delivered;
+        case kHandoverArgumentsDropped: return HandoverSend::ArgumentsDropped;
+        case kHandoverLinkRefused: return HandoverSend::LinkRefused;
+        case kHandoverMalformed: return HandoverSend::Malformed;
+        default: return HandoverSend::Failed;
+      }
     }
     if (n == 0 || (errno != EAGAIN && errno != EINTR)) return HandoverSend::Failed;
   }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,6 +68,23 @@ Result<std::unique_ptr<HandoverServer>> HandoverServer::listen(const std::string
     return error("cannot listen on " + path + ": " + std::strerror(listen_errno));
   }
   return std::make_unique<HandoverServer>(Key{}, path, std::move(fd), std::move(handler), read_timeout);
+}
+
+std::unique_ptr<HandoverServer> HandoverServer::adopt(int fd, const std::string& path, Handler handler,
+                                                      std::chrono::milliseconds read_timeout) {
+  UniqueFd held(fd);
+  int listening = 0;
+  socklen_t size = sizeof listening;
+  sockaddr_un bound{};
+  socklen_t bound_size = sizeof bound;
+  auto wanted = unix_address(path);
+  if (!wanted || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0 || bound.sun_family != AF_UNIX ||
+      std::strncmp(bound.sun_path, wanted.value().sun_path, sizeof bound.sun_path) != 0)
+    return nullptr;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return std::make_unique<HandoverServer>(Key{}, path, std::move(held), std::move(handler), read_timeout);
 }
 
 HandoverServer::HandoverServer(Key, std::string path, UniqueFd fd, Handler handler, std::chrono::milliseconds read_timeout)
@@ -171,14 +189,17 @@ void HandoverServer::read_from(Connection* connection) {
       // and this source must not fire again for the same frame.
       remove_source(connection->read_watch);
       remove_source(connection->deadline);
+      uint8_t ack = kHandoverAck;
       if (too_long) {
         handover::Message dropped;
         dropped.arguments_dropped = true;
         handler_(std::move(dropped));
+        ack = kHandoverArgumentsDropped;
       } else if (!not_a_handover) {
-        handler_(handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes)));
+        auto message = handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes));
+        if (!message) ack = kHandoverMalformed;
+        else if (handler_(std::move(*message)) == HandoverOutcome::LinkRefused) ack = kHandoverLinkRefused;
       }
-      const uint8_t ack = too_long ? kHandoverArgumentsDropped : kHandoverAck;
       (void)::send(connection->fd.get(), &ack, 1, MSG_NOSIGNAL);
       drop(connection);
       return;

@@ -18,16 +18,27 @@
 
 namespace fw::linux_impl {
 
+// Handled; a link among the arguments, if any, was taken.
 inline constexpr uint8_t kHandoverAck = 1;
 // Handled, but without the arguments, which were over the limit.
 inline constexpr uint8_t kHandoverArgumentsDropped = 2;
+// Handled, but the arguments held no link the instance takes.
+inline constexpr uint8_t kHandoverLinkRefused = 3;
+// A text that is not made of whole fields: nothing was acted on.
+inline constexpr uint8_t kHandoverMalformed = 4;
+
+// What the running instance made of a hand-over's arguments.
+enum class HandoverOutcome {
+  Handled,
+  LinkRefused,
+};
 
 // Listens on a Unix stream socket and serves it from the default GLib main
 // context, so hand-overs are taken only while the main loop runs; a sender
 // that connects earlier waits in the listen queue.
 class HandoverServer {
  public:
-  using Handler = std::function<void(handover::Message)>;
+  using Handler = std::function<HandoverOutcome(handover::Message)>;
 
   // A peer that has not sent a whole frame by then is dropped, so a stuck
   // client never holds a connection (or the loop) for long.
@@ -42,7 +53,13 @@ class HandoverServer {
       const std::string& path, Handler handler,
       std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
 
-  class Key {  // only listen() can make one
+  // The listening socket of an earlier life of this process (see
+  // restart_state.h), still bound to `path`; nothing when `fd` is not that.
+  static std::unique_ptr<HandoverServer> adopt(int fd, const std::string& path, Handler handler,
+                                               std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
+  int listening_fd() const { return fd_.get(); }
+
+  class Key {  // only listen() and adopt() can make one
     friend class HandoverServer;
     explicit Key() = default;
   };
@@ -76,10 +93,12 @@ class HandoverServer {
 };
 
 enum class HandoverSend {
-  Delivered,   // the running instance handled it (or deliberately ignored it)
+  Delivered,         // the running instance handled it (or deliberately ignored it)
   ArgumentsDropped,  // handled without the arguments: the text was over the limit
-  NoListener,  // no socket, or nobody listening on it
-  Failed,      // connected, but no answer within the time limit
+  LinkRefused,       // handled, but the arguments held no link it takes
+  Malformed,         // refused unread: the text was not made of whole fields
+  NoListener,        // no socket, or nobody listening on it
+  Failed,            // connected, but no answer within the time limit
 };
 
 // Sends one frame and waits for the acknowledgement.

@@ -15,10 +15,15 @@ class InstanceLock {
   // an error when the lock file cannot be opened.
   static Result<std::optional<InstanceLock>> try_acquire(const std::string& path);
 
+  // A descriptor of an earlier life of this process (see restart_state.h) that
+  // still holds the lock on `path`; nullopt when it is not that.
+  static std::optional<InstanceLock> adopt(int fd, const std::string& path);
+
   // The file stays: unlinking it would let a new launch lock a fresh file
   // while a third one still waits on the old one.
   void release() { fd_.reset(); }
   bool held() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
 
  private:
   explicit InstanceLock(UniqueFd fd) : fd_(std::move(fd)) {}

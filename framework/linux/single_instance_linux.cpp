@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <glib.h>
@@ -17,6 +19,7 @@
 #include "framework/linux/handover_socket.h"
 #include "framework/linux/instance_lock.h"
 #include "framework/linux/runtime_dir.h"
+#include "framework/restart_state.h"
 
 namespace fw {
 namespace {
@@ -57,6 +60,9 @@ class SingleInstance : public Component {
     const std::string base = dir.value() + "/" + app.context().identifier;
     const std::string lock_path = base + "-sim";
     const std::string socket_path = base + "-siw";
+    // Started again in place: still the first instance, with the same lock and the same
+    // socket, on which launches meanwhile have waited.
+    if (take_over(app, lock_path, socket_path)) return {};
     const std::string text = handover::encode_text(working_directory(), app.args());
     const auto frame = handover::frame(handover::kCopyDataId, text);
 
@@ -76,7 +82,9 @@ class SingleInstance : public Component {
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       const HandoverSend sent = left.count() > 0 ? linux_impl::send_handover(socket_path, frame, left) : HandoverSend::Failed;
-      if (sent == HandoverSend::Delivered || sent == HandoverSend::ArgumentsDropped) handed_over(sent);
+      if (sent == HandoverSend::Delivered) handed_over();
+      // Answered, so handled there (the window came forward), but not with this launch's link.
+      if (auto undelivered = not_delivered(sent)) return error(*undelivered);
       // A holder that lives on without listening: from then on, this launch
       // runs as an ordinary instance that never receives hand-overs.
       if (sent != HandoverSend::NoListener) unheard_since = {};
@@ -90,6 +98,14 @@ class SingleInstance : public Component {
     }
   }
 
+  void before_restart(App&, RestartState& state) override {
+    if (!lock_ || !server_) return;
+    for (auto [name, fd] : {std::pair{kKeptLock, lock_->fd()}, std::pair{kKeptSocket, server_->listening_fd()}}) {
+      ::fcntl(fd, F_SETFD, 0);
+      state.kept_fds[name] = fd;
+    }
+  }
+
   void on_exit(App&) override {
     // Socket first: once the lock is free a new instance may bind the same path.
     server_.reset();
@@ -97,38 +113,77 @@ class SingleInstance : public Component {
   }
 
  private:
+  static constexpr const char* kKeptLock = "single-instance-lock";
+  static constexpr const char* kKeptSocket = "single-instance-socket";
+
+  bool take_over(App& app, const std::string& lock_path, const std::string& socket_path) {
+    const auto& earlier = app.impl().earlier_life;
+    if (!earlier) return false;
+    const auto lock_fd = earlier->kept_fds.find(kKeptLock);
+    const auto socket_fd = earlier->kept_fds.find(kKeptSocket);
+    if (lock_fd == earlier->kept_fds.end() || socket_fd == earlier->kept_fds.end()) return false;
+    auto lock = InstanceLock::adopt(lock_fd->second, lock_path);
+    if (!lock) {
+      ::close(socket_fd->second);
+      return false;
+    }
+    auto server = HandoverServer::adopt(socket_fd->second, socket_path, [this, &app](handover::Message message) {
+      return on_handover(app, message);
+    });
+    if (!server) {
+      become_first(app, std::move(*lock), socket_path);
+      return true;
+    }
+    lock_ = std::move(*lock);
+    server_ = std::move(server);
+    return true;
+  }
+
   void become_first(App& app, InstanceLock lock, const std::string& socket_path) {
     lock_ = std::move(lock);
     // Holding the lock means no live instance owns a socket file there.
     ::unlink(socket_path.c_str());
     auto server = HandoverServer::listen(socket_path, [this, &app](handover::Message message) {
-      on_handover(app, message);
+      return on_handover(app, message);
     });
     if (server) server_ = std::move(server.value());
   }
 
-  [[noreturn]] void handed_over(HandoverSend sent) {
-    if (sent == HandoverSend::ArgumentsDropped) {
-      std::fprintf(stderr,
-                   "the arguments are too long to hand over to the running instance (more than %zu bytes); "
-                   "it was brought forward without them\n",
-                   handover::kMaxMessageBytes);
-    }
+  [[noreturn]] void handed_over() {
     // Nothing of this process was set up yet beyond the components before
     // this one; flush what the streams hold and end without a window.
     std::fflush(nullptr);
     std::exit(0);
   }
 
-  void on_handover(App& app, const handover::Message& message) {
+  // What to tell the member when the running instance answered without taking this launch's link.
+  static std::optional<std::string> not_delivered(HandoverSend sent) {
+    switch (sent) {
+      case HandoverSend::ArgumentsDropped:
+        return "the arguments are too long to hand over to the running instance (more than " +
+               std::to_string(handover::kMaxMessageBytes) + " bytes); it was brought forward without them";
+      case HandoverSend::LinkRefused:
+        return std::string("the running instance was brought forward but took no link from the arguments");
+      case HandoverSend::Malformed:
+        return std::string("the running instance could not read the hand-over");
+      default:
+        return std::nullopt;
+    }
+  }
+
+  linux_impl::HandoverOutcome on_handover(App& app, const handover::Message& message) {
+    bool taken = false;
     // A throwing hook must end the loop the framework's way, not unwind
     // through GLib's dispatch.
     app.impl().guarded([&] {
       // The link is delivered (or kept pending) before the window comes forward.
       auto* deep_link = dynamic_cast<DeepLink*>(app.component(DeepLink::kName));
-      if (deep_link && !message.arguments_dropped) deep_link->handle_args(app, message.args);
+      if (deep_link && !message.arguments_dropped) taken = deep_link->handle_args(app, message.args);
       if (callback_) callback_(app, message.args, message.cwd);
     });
+    // A launch with nothing after the program path only asks for the window.
+    const bool wanted_something = message.args.size() > 1;
+    return wanted_something && !taken ? linux_impl::HandoverOutcome::LinkRefused : linux_impl::HandoverOutcome::Handled;
   }
 
   SecondInstanceCallback callback_;

@@ -1,5 +1,8 @@
 #include "framework/linux/window_linux.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "framework/linux/app_impl.h"
@@ -35,21 +38,64 @@ void open_externally(const char* uri) {
   g_app_info_launch_default_for_uri_async(uri, context, nullptr, nullptr, nullptr);
 }
 
-namespace {
-
-void decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri) {
-  if (verdict == Navigation::Load) {
+void LinuxWindow::decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri, bool pressed) {
+  const Navigation outcome = unless_unasked(verdict, pressed);
+  if (outcome != verdict) tell_unasked(uri);
+  if (outcome == Navigation::Load) {
     webkit_policy_decision_use(decision);
     return;
   }
-  if (verdict == Navigation::OpenOutside) open_externally(uri);
+  if (outcome == Navigation::OpenOutside) open_externally(uri);
   webkit_policy_decision_ignore(decision);
 }
 
-}  // namespace
+void LinuxWindow::tell_unasked(const char* uri) {
+  // The origin only: the address may carry what the page put into it. Once per origin, and
+  // for a few origins only, so that a page cannot fill the log.
+  constexpr size_t kOriginsTold = 32;
+  const std::string origin = origin_of(uri ? uri : "").value_or("an unknown origin");
+  if (unasked_told_.size() > kOriginsTold || !unasked_told_.insert(origin).second) return;
+  if (unasked_told_.size() > kOriginsTold) {
+    std::fprintf(stderr, "refused more addresses in the browser that did not come from the member's press; "
+                         "no more are told\n");
+    return;
+  }
+  std::fprintf(stderr, "refused to open an address of %s in the browser: it did not come from the member's press\n",
+               origin.c_str());
+}
+
+void LinuxWindow::remember_press(const char* uri, bool pressed) {
+  constexpr size_t kRemembered = 32;
+  listed_requests_.emplace_back(uri ? uri : "", pressed);
+  if (listed_requests_.size() > kRemembered) listed_requests_.pop_front();
+}
+
+bool LinuxWindow::pressed_for(const char* uri) {
+  const std::string wanted = uri ? uri : "";
+  for (auto it = listed_requests_.rbegin(); it != listed_requests_.rend(); ++it) {
+    if (it->first != wanted) continue;
+    const bool pressed = it->second;
+    listed_requests_.erase(std::next(it).base());
+    return pressed;
+  }
+  return false;
+}
 
 LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
-    : app_(app), label_(config.label), rules_{asset_origin(), config.frame_origins} {
+    : app_(app),
+      label_(config.label),
+      rules_{asset_origin(), config.frame_origins},
+      restarts_(config.page_loss_limit, config.page_loss_period) {
+  // Started again in place: the losses of the earlier life still count, and a window
+  // that was hidden in the tray stays there.
+  bool visible = config.visible;
+  bool page_lost = false;
+  if (const auto& earlier = app.impl().earlier_life) {
+    if (auto it = earlier->page_losses.find(label_); it != earlier->page_losses.end()) restarts_.take_over(it->second);
+    page_lost = restarts_.spent(RestartBudget::Clock::now());
+    if (std::find(earlier->hidden_windows.begin(), earlier->hidden_windows.end(), label_) != earlier->hidden_windows.end())
+      visible = false;
+  }
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window_);
   gtk_window_set_title(win, config.title.c_str());
@@ -129,10 +175,11 @@ LinuxWindow::LinuxWindow(App& app, WebContext& web, const WindowConfig& config)
   gtk_widget_show(GTK_WIDGET(view_));
 
   start_uri_ = asset_origin() + "/" + (config.url.empty() ? std::string("index.html") : config.url);
-  webkit_web_view_load_uri(view_, start_uri_.c_str());
+  if (page_lost) show_page_lost();
+  else webkit_web_view_load_uri(view_, start_uri_.c_str());
   if (config.maximized) gtk_window_maximize(win);
   if (config.fullscreen) gtk_window_fullscreen(win);
-  if (config.visible) gtk_widget_show(window_);
+  if (visible) gtk_widget_show(window_);
   trace_start("window-shown");
 }
 
@@ -263,6 +310,11 @@ gboolean LinuxWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, G
   return FALSE;
 }
 
+std::vector<RestartBudget::Clock::time_point> LinuxWindow::count_page_loss(RestartBudget::Clock::time_point now) {
+  restarts_.allows_restart(now);
+  return restarts_.losses();
+}
+
 void LinuxWindow::return_to_start(bool counts) {
   // Nothing of the process goes to what the view shows until the start page is back.
   own_document_ = false;
@@ -336,7 +388,8 @@ gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     const char* method = webkit_uri_request_get_http_method(request);
     Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
     if (verdict == Navigation::Load) return FALSE;  // the view's own handling of what it can show
-    decide(decision, verdict, uri);
+    // The answer says nothing of the press; the navigation that asked for it did.
+    self->decide(decision, verdict, uri, verdict == Navigation::OpenOutside && self->pressed_for(uri));
     return TRUE;
   }
 
@@ -345,13 +398,17 @@ gboolean LinuxWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   const char* method = webkit_uri_request_get_http_method(request);
+  const bool pressed = webkit_navigation_action_is_user_gesture(action);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // No second window: an outside page goes to the browser, the rest is refused.
     Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
-    decide(decision, verdict == Navigation::Load ? Navigation::Refuse : verdict, uri);
+    self->decide(decision, verdict == Navigation::Load ? Navigation::Refuse : verdict, uri, pressed);
     return TRUE;
   }
-  decide(decision, decide_navigation(self->rules_, uri ? uri : "", method ? method : ""), uri);
+  const Navigation verdict = decide_navigation(self->rules_, uri ? uri : "", method ? method : "");
+  // A listed origin loads here, and may yet turn out to be the main frame's next document.
+  if (verdict == Navigation::Load && !is_asset_origin(uri)) self->remember_press(uri, pressed);
+  self->decide(decision, verdict, uri, pressed);
   return TRUE;
 }
 
@@ -361,8 +418,10 @@ GtkWidget* LinuxWindow::on_create(WebKitWebView*, WebKitNavigationAction* action
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   const char* method = webkit_uri_request_get_http_method(request);
-  if (decide_main_document(self->rules_, uri ? uri : "", method ? method : "") == Navigation::OpenOutside)
-    open_externally(uri);
+  const Navigation verdict = decide_main_document(self->rules_, uri ? uri : "", method ? method : "");
+  const Navigation outcome = unless_unasked(verdict, webkit_navigation_action_is_user_gesture(action));
+  if (outcome == Navigation::OpenOutside) open_externally(uri);
+  else if (verdict == Navigation::OpenOutside) self->tell_unasked(uri);
   return nullptr;
 }
 

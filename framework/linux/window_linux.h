@@ -2,8 +2,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/context.h"
 #include "framework/navigation_policy.h"
@@ -34,6 +38,8 @@ class LinuxWindow : public Window {
   std::string url() const override;
 
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+  // Counts one more loss of the page at `now` (for a restart in place); the losses that count.
+  std::vector<RestartBudget::Clock::time_point> count_page_loss(RestartBudget::Clock::time_point now);
   WebKitWebView* web_view() const { return view_; }
 
  private:
@@ -46,6 +52,14 @@ class LinuxWindow : public Window {
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self);
 
+  // Carries out `verdict` for a navigation the member's press did or did not start.
+  void decide(WebKitPolicyDecision* decision, Navigation verdict, const char* uri, bool pressed);
+  // Says on standard error that an address was not opened outside for want of a press.
+  void tell_unasked(const char* uri);
+  // Whether the navigation to an address of a listed frame origin came from a press, for
+  // the main frame's answer to it (which does not say).
+  void remember_press(const char* uri, bool pressed);
+  bool pressed_for(const char* uri);
   void run_page_load_hooks(PageLoad kind);
   // The page is gone, or the window shows something other than its own page:
   // load the start page again (soon, outside the signal that told of it), or,
@@ -66,6 +80,8 @@ class LinuxWindow : public Window {
   // origin; nothing of the process is handed to any other document.
   bool own_document_ = false;
   std::string start_uri_;
+  std::deque<std::pair<std::string, bool>> listed_requests_;
+  std::set<std::string> unasked_told_;
   RestartBudget restarts_;
   guint restart_source_ = 0;
   bool given_up_ = false;

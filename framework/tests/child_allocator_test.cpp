@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace fw::linux {
 namespace {
@@ -48,6 +49,20 @@ TEST(FixedMmapThreshold, LeavesAThresholdTheUserSetByTheOlderVariable) {
   fix_child_allocator();
   EXPECT_STREQ(g_getenv(kTunablesVariable), "glibc.malloc.arena_max=2");
   g_unsetenv(kMmapThresholdVariable);
+}
+
+// A program that starts itself again hands on the environment as the user set it, so the
+// new life records the user's setting, not the fixed one.
+TEST(FixedMmapThreshold, TheEnvironmentAsTheUserSetIt) {
+  g_setenv(kTunablesVariable, "glibc.malloc.arena_max=2", TRUE);
+  fix_child_allocator();
+  const std::string fixed = std::string(kTunablesVariable) + "=" + g_getenv(kTunablesVariable);
+  EXPECT_EQ(as_the_user_set_it({"A=1", fixed, "B=2"}),
+            (std::vector<std::string>{"A=1", "B=2", std::string(kTunablesVariable) + "=glibc.malloc.arena_max=2"}));
+  // A name that only begins like it stays.
+  const std::string longer = std::string(kTunablesVariable) + "_X=1";
+  EXPECT_EQ(as_the_user_set_it({longer, fixed}),
+            (std::vector<std::string>{longer, std::string(kTunablesVariable) + "=glibc.malloc.arena_max=2"}));
 }
 
 }  // namespace

@@ -241,10 +241,11 @@ TEST(DeepLinkComponent, KeepsAndAnnouncesAcceptedLinksOnly) {
   EXPECT_EQ(deep_link.schemes(), kSchemes);
   EXPECT_EQ(deep_link.current(), "orvantancepellit://join/first");
 
-  deep_link.handle_args(*app, {kProgram, "orvantancepellit://join/a", "orvantancepellit://join/b"});
-  deep_link.handle_args(*app, {kProgram, "/home/someone/file.txt"});
+  EXPECT_FALSE(deep_link.handle_args(*app, {kProgram, "orvantancepellit://join/a", "orvantancepellit://join/b"}));
+  EXPECT_FALSE(deep_link.handle_args(*app, {kProgram, "/home/someone/file.txt"}));
+  EXPECT_FALSE(deep_link.handle_args(*app, {kProgram}));
   EXPECT_EQ(deep_link.current(), "orvantancepellit://join/first");
-  deep_link.handle_args(*app, {kProgram, "ORVANTANCEPELLIT://join/x\\\"y"});
+  EXPECT_TRUE(deep_link.handle_args(*app, {kProgram, "ORVANTANCEPELLIT://join/x\\\"y"}));
   EXPECT_EQ(deep_link.current(), "orvantancepellit://join/x\\%22y");
   EXPECT_EQ(heard, (std::vector<std::string>{R"(["orvantancepellit://join/first"])",
                                              R"(["orvantancepellit://join/x\\%22y"])"}));

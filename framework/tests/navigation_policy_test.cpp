@@ -69,4 +69,18 @@ TEST(NavigationPolicy, OnlyTheOwnOriginLoadsInTheWindow) {
   }
 }
 
+TEST(NavigationPolicy, OnlyThePressOpensAnOutsidePage) {
+  const std::tuple<Navigation, bool, Navigation> cases[] = {
+      {Navigation::OpenOutside, true, Navigation::OpenOutside},
+      {Navigation::OpenOutside, false, Navigation::Refuse},
+      // What loads in the window or is refused stays as it is, asked for or not.
+      {Navigation::Load, false, Navigation::Load},
+      {Navigation::Load, true, Navigation::Load},
+      {Navigation::Refuse, true, Navigation::Refuse},
+      {Navigation::Refuse, false, Navigation::Refuse},
+  };
+  for (const auto& [verdict, pressed, outcome] : cases)
+    EXPECT_EQ(fw::unless_unasked(verdict, pressed), outcome) << static_cast<int>(verdict) << " " << pressed;
+}
+
 }  // namespace

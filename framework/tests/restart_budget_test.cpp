@@ -31,4 +31,25 @@ TEST(RestartBudget, TheThirdLossWithinAMinuteStopsTheRestarts) {
   }
 }
 
+// The losses of an earlier life of the program count on after it starts again.
+TEST(RestartBudget, TakesOverTheLossesOfAnEarlierLife) {
+  const Clock::time_point t0{};
+  fw::RestartBudget before;
+  EXPECT_TRUE(before.allows_restart(t0));
+  EXPECT_TRUE(before.allows_restart(t0 + 1s));
+  EXPECT_FALSE(before.spent(t0 + 2s));
+
+  fw::RestartBudget after;
+  after.take_over(before.losses());
+  EXPECT_FALSE(after.spent(t0 + 2s));
+  EXPECT_FALSE(after.allows_restart(t0 + 2s)) << "the third within the minute";
+  EXPECT_TRUE(after.spent(t0 + 3s));
+  // A minute after the first two only the third is left.
+  EXPECT_FALSE(after.spent(t0 + 61s));
+  EXPECT_EQ(after.losses(), std::vector<Clock::time_point>{t0 + 2s});
+
+  fw::RestartBudget generous(100);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(generous.allows_restart(t0 + i * 1s));
+}
+
 }  // namespace

@@ -163,6 +163,32 @@ TEST(InstanceLock, FreedWhenTheHolderDies) {
   ::close(ready[1]);
 }
 
+// A restart in place hands its lock descriptor on; the new life takes only a
+// descriptor that still holds the lock on that very file.
+TEST(InstanceLock, AdoptsOnlyADescriptorThatHoldsTheLockOnItsPath) {
+  TempDir tmp;
+  const std::string path = (tmp.path / "app-sim").string();
+  const std::string other = (tmp.path / "other-sim").string();
+  auto lock = InstanceLock::try_acquire(path);
+  ASSERT_TRUE(lock.ok());
+  ASSERT_TRUE(lock.value().has_value());
+  const int held = lock.value()->fd();
+
+  EXPECT_FALSE(InstanceLock::adopt(-1, path).has_value());
+  EXPECT_FALSE(InstanceLock::adopt(::dup(held), other).has_value()) << "another file";
+  // The same file opened anew: the lock belongs to another open file, so it is not this one's.
+  EXPECT_FALSE(InstanceLock::adopt(::open(path.c_str(), O_RDWR | O_CLOEXEC), path).has_value());
+
+  auto adopted = InstanceLock::adopt(::dup(held), path);
+  ASSERT_TRUE(adopted.has_value());
+  EXPECT_TRUE(adopted->held());
+  EXPECT_EQ(::fcntl(adopted->fd(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "not handed to helpers";
+  lock.value()->release();
+  EXPECT_EQ(wait_status(spawn([&] { return try_lock_status(path); })), kLockBusy) << "the adopted one holds it";
+  adopted->release();
+  EXPECT_EQ(wait_status(spawn([&] { return try_lock_status(path); })), kGotLock);
+}
+
 class HandoverSocket : public ::testing::Test {
  protected:
   void SetUp() override { path = (tmp.path / "app-siw").string(); }
@@ -174,6 +200,7 @@ class HandoverSocket : public ::testing::Test {
         [this, while_handling](handover::Message m) {
           received.push_back(std::move(m));
           if (while_handling) while_handling();
+          return outcome;
         },
         read_timeout);
     ASSERT_TRUE(made.ok()) << made.error();
@@ -212,6 +239,8 @@ class HandoverSocket : public ::testing::Test {
   std::string path;
   std::unique_ptr<HandoverServer> server;
   std::vector<handover::Message> received;
+  // What the handler makes of every hand-over.
+  HandoverOutcome outcome = HandoverOutcome::Handled;
 };
 
 TEST_F(HandoverSocket, DeliversAndAnswersOnlyAfterHandling) {
@@ -301,12 +330,75 @@ TEST_F(HandoverSocket, RefusedFramesAreAnsweredButNotHandled) {
   EXPECT_EQ(statuses.at(other_id), as_status(HandoverSend::Delivered));
   EXPECT_TRUE(received.empty());
 
+  // A text that is not whole fields (the old bar-separated form, one cut short): answered as
+  // unreadable, and nothing of it acted on.
+  const std::string old_form = std::string("/w|/app|orvantancepellit://join/abc") + '\0';
+  const std::string cut = text.substr(0, text.size() - 1);
+  const std::vector<pid_t> malformed = {
+      spawn([&] { return send_raw(path, handover::kCopyDataId, old_form.size(), old_form); }),
+      spawn([&] { return send_raw(path, handover::kCopyDataId, cut.size(), cut); }),
+  };
+  const auto answers = serve_until_done(malformed);
+  for (pid_t pid : malformed) EXPECT_EQ(answers.at(pid), as_status(HandoverSend::Malformed));
+  EXPECT_TRUE(received.empty());
+
   // Still serving afterwards, and an empty text is a hand-over with no arguments.
   const pid_t empty = spawn([&] { return send_raw(path, handover::kCopyDataId, 0, ""); });
   EXPECT_EQ(serve_until_done({empty}).at(empty), as_status(HandoverSend::Delivered));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].cwd, "");
   EXPECT_TRUE(received[0].args.empty());
+}
+
+// The sender learns when the running instance handled its launch without taking a link from it.
+TEST_F(HandoverSocket, AnswersWhetherTheLinkWasTaken) {
+  listen();
+  outcome = HandoverOutcome::LinkRefused;
+  const pid_t refused = spawn([&] { return as_status(send_handover(path, handover_frame("/w|x", {"/app", "/a/file"}), 10s)); });
+  EXPECT_EQ(serve_until_done({refused}).at(refused), as_status(HandoverSend::LinkRefused));
+  outcome = HandoverOutcome::Handled;
+  const pid_t taken = spawn([&] { return as_status(send_handover(path, handover_frame("/w|x", {"/app", "a://x|y"}), 10s)); });
+  EXPECT_EQ(serve_until_done({taken}).at(taken), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].cwd, "/w|x");
+  EXPECT_EQ(received[1].args, (std::vector<std::string>{"/app", "a://x|y"}));
+}
+
+// A restart in place hands its listening socket on; the new life serves on it
+// only when it is still listening at this path.
+TEST_F(HandoverSocket, AdoptsOnlyASocketListeningAtItsPath) {
+  const auto make_socket = [](const std::string& at, bool listening) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto address = unix_address(at);
+    EXPECT_TRUE(address.ok());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address.value()), sizeof(sockaddr_un)), 0);
+    if (listening) {
+      EXPECT_EQ(::listen(fd, 8), 0);
+    }
+    return fd;
+  };
+  const auto handler = [this](handover::Message m) {
+    received.push_back(std::move(m));
+    return HandoverOutcome::Handled;
+  };
+  const std::string elsewhere = (tmp.path / "elsewhere-siw").string();
+  EXPECT_EQ(HandoverServer::adopt(-1, path, handler), nullptr);
+  EXPECT_EQ(HandoverServer::adopt(make_socket(elsewhere, true), path, handler), nullptr) << "another path";
+  EXPECT_EQ(HandoverServer::adopt(make_socket(path, false), path, handler), nullptr) << "not listening";
+  ::unlink(path.c_str());
+  EXPECT_EQ(HandoverServer::adopt(::open(tmp.path.c_str(), O_RDONLY | O_CLOEXEC), path, handler), nullptr)
+      << "not a socket";
+
+  server = HandoverServer::adopt(make_socket(path, true), path, handler);
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(::fcntl(server->listening_fd(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "not handed to helpers";
+  const std::vector<std::string> args = {"/app", "orvantancepellit://join/abc"};
+  const pid_t sender = spawn([&] { return as_status(send_handover(path, handover_frame("/w", args), 10s)); });
+  EXPECT_EQ(serve_until_done({sender}).at(sender), as_status(HandoverSend::Delivered));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args, args);
+  server.reset();
+  EXPECT_FALSE(fs::exists(path)) << "gone after shutdown, as a socket of its own";
 }
 
 // Another launch all the same: handled as one without arguments (the window
@@ -329,14 +421,16 @@ TEST_F(HandoverSocket, TextsOverTheLimitAreHandledWithoutTheirArguments) {
 
   // A text at the limit is still read whole.
   received.clear();
-  const std::string at_limit = handover::encode_text("/w", {"/app", std::string(handover::kMaxMessageBytes - 9, 'y')});
+  // Three fields of four count bytes each, and "/w" and "/app".
+  const size_t longest = handover::kMaxMessageBytes - 18;
+  const std::string at_limit = handover::encode_text("/w", {"/app", std::string(longest, 'y')});
   ASSERT_EQ(at_limit.size(), handover::kMaxMessageBytes);
   const pid_t whole = spawn([&] { return as_status(send_handover(path, handover::frame(handover::kCopyDataId, at_limit), 10s)); });
   EXPECT_EQ(serve_until_done({whole}).at(whole), as_status(HandoverSend::Delivered));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_FALSE(received[0].arguments_dropped);
   ASSERT_EQ(received[0].args.size(), 2u);
-  EXPECT_EQ(received[0].args[1].size(), handover::kMaxMessageBytes - 9);
+  EXPECT_EQ(received[0].args[1].size(), longest);
 }
 
 TEST_F(HandoverSocket, SilentOrTruncatedPeersAreDroppedWithoutBlockingOthers) {

@@ -106,6 +106,20 @@ TEST(PendingLink, ABrokenLockDropsLinksAndDispatchesNothing) {
   EXPECT_TRUE(pending.page_ready);
 }
 
+// What a restart in place carries into the new life: the waiting link, which
+// stays waiting all the same.
+TEST(PendingLink, ALookLeavesTheWaitingLinkWhereItIs) {
+  FakeWindow main;
+  op::PendingLink pending;
+  EXPECT_FALSE(pending.peek());
+  op::deliver_link(&main, pending, "op://a");
+  EXPECT_EQ(pending.peek(), "op://a");
+  EXPECT_EQ(pending.peek(), "op://a");
+  op::page_loaded(main, pending, fw::PageLoad::Finished);
+  EXPECT_EQ(details(main), (std::vector<std::string>{"op://a"}));
+  EXPECT_FALSE(pending.peek());
+}
+
 TEST(AnnouncedLinks, AcceptsOnlyAnArrayOfUrlTexts) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
       {R"(["orvantancepellit://join/abc"])", {"orvantancepellit://join/abc"}},

@@ -49,6 +49,7 @@ describe('a link handed over to the running shell', () => {
     ['non-ASCII text and a space', 'orvantancepellit://join/tök én', 'orvantancepellit://join/t%C3%B6k%20%C3%A9n'],
     ['an upper-case scheme', 'ORVANTANCEPELLIT://join/Token', 'orvantancepellit://join/Token'],
     ['a link of 100,000 characters', `orvantancepellit://join/${'x'.repeat(100_000)}`, `orvantancepellit://join/${'x'.repeat(100_000)}`],
+    ['a vertical bar', 'orvantancepellit://join/ab|cd', 'orvantancepellit://join/ab|cd'],
   ])('reaches the page as op-deep-link: %s', async (_, link, expected) => {
     const shell = await ensureRunning();
     await suite.desktop.requestClose(shell.window);
@@ -62,25 +63,50 @@ describe('a link handed over to the running shell', () => {
     await suite.desktop.waitForMapState(shell.window, 'IsViewable');
   });
 
-  it.each([
-    ['no argument', []],
-    ['a file path', ['/home/someone/notes.txt']],
-    ['a link of another scheme', ['https://example.com/join/abc']],
-    ['two arguments', ['orvantancepellit://join/one', 'orvantancepellit://join/two']],
-    ['a link containing |', ['orvantancepellit://join/ab|cd']],
-  ])('dispatches nothing but brings the window forward for %s', async (_, args) => {
+  it('reaches the page whole when the second launch runs in a folder whose path holds |', async () => {
+    const shell = await ensureRunning();
+    // Every field of the hand-over: the folder, the program and the link.
+    const folder = join(home.HOME, 'a|b|orvantancepellit:');
+    mkdirSync(folder, { recursive: true });
+    suite.controller.events.length = 0;
+    const link = 'orvantancepellit://join/from|a|folder';
+    expect(await handOverTo(suite.desktop, home, [link], BINARIES.testPage, folder)).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    expect((await linkEvent(link)).page).toBe(shell.page);
+    expect(links()).toEqual([link]);
+  });
+
+  /** Hands `args` over and checks that the window comes forward and nothing reaches the page. */
+  async function broughtForwardWithoutALink(args: string[]): Promise<{ code: number | null; stderr: string }> {
     const shell = await ensureRunning();
     await suite.desktop.requestClose(shell.window);
     await suite.desktop.waitForMapState(shell.window, 'IsUnMapped');
     suite.controller.events.length = 0;
 
-    await handOver(home, ...args);
+    const { exit, stderr } = await handOverTo(suite.desktop, home, args);
     await suite.desktop.waitForMapState(shell.window, 'IsViewable');
     // A link handed over afterwards is dispatched behind anything the first one caused.
     await handOver(home, 'orvantancepellit://join/sentinel');
     await linkEvent('orvantancepellit://join/sentinel');
     expect(links()).toEqual(['orvantancepellit://join/sentinel']);
     expect(suite.controller.eventsOf('script')).toHaveLength(0);
+    return { code: exit.code, stderr };
+  }
+
+  it('brings the window forward for a launch without arguments, and that launch ends well', async () => {
+    expect(await broughtForwardWithoutALink([])).toEqual({ code: 0, stderr: '' });
+  });
+
+  it.each([
+    ['a file path', ['/home/someone/notes.txt']],
+    ['a link of another scheme', ['https://example.com/join/abc']],
+    ['two arguments', ['orvantancepellit://join/one', 'orvantancepellit://join/two']],
+  ])('dispatches nothing for %s, brings the window forward, and the launch says it was not taken', async (_, args) => {
+    expect(await broughtForwardWithoutALink(args)).toEqual({
+      code: 101,
+      stderr:
+        'error while running the Orvantance Pellit desktop shell: single-instance: ' +
+        'the running instance was brought forward but took no link from the arguments\n',
+    });
   });
 });
 

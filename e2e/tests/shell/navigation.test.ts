@@ -67,59 +67,89 @@ describe('a navigation away from the application', () => {
     /** The address the default browser gets; none: refused. */
     browserGets: () => string | null;
   }
+  /** An element of the application's page that covers the window, for the member's click. */
+  const covering = (tag: 'a' | 'button', setup: string) =>
+    `const e = document.createElement('${tag}'); e.id = 'navigator'; e.textContent = 'go';` +
+    " e.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;display:block';" +
+    ` ${setup}; document.body.append(e)`;
+  const pressedLink = (href: string) => covering('a', `e.href = ${json(href)}`);
+  /** A frame of the listed origin that covers the window with a link to `to` for `target`. */
+  const framedLink = (to: string, target: string) =>
+    `const f = document.createElement('iframe'); f.id = 'navigator';` +
+    ` f.src = ${json(`${CONTROLLER_ORIGIN}/navigate-top.html?target=${target}&to=${encodeURIComponent(to)}`)};` +
+    " f.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0'; document.body.append(f)";
+  /** Clicks once the framed link to `to` is shown. */
+  const clickOnceShown = (address: () => string) => async () => {
+    const to = address();
+    await controller.waitFor((e) => e.type === 'navigator' && String(e.href).includes(encodeURIComponent(to)), `the framed link to ${to}`);
+    await click();
+  };
+  const formPost = (submit: string) =>
+    `const f = document.createElement('form'); f.method = 'post'; f.action = ${json(outside.url('/posted'))};` +
+    ` const i = document.createElement('input'); i.name = 'secret'; i.value = 'kept in the window'; f.append(i);` +
+    ` document.body.append(f); ${submit}`;
   const cases: Array<[string, Attempt]> = [
-    ['a script assignment', { script: () => `location.href = ${json(outside.url('/assigned.html'))}`, browserGets: () => outside.url('/assigned.html') }],
+    // Only the member's press sends an address to the browser: a page (or a frame) that
+    // navigates on its own would open pages outside without anybody asking.
+    ['a script assignment', { script: () => `location.href = ${json(outside.url('/assigned.html'))}`, browserGets: () => null }],
     [
-      'a link click',
+      'a link the page clicks itself',
       {
         script: () => `const a = document.createElement('a'); a.href = ${json(outside.url('/clicked.html'))}; document.body.append(a); a.click()`,
-        browserGets: () => outside.url('/clicked.html'),
-      },
-    ],
-    [
-      'a form post',
-      {
-        script: () =>
-          `const f = document.createElement('form'); f.method = 'post'; f.action = ${json(outside.url('/posted'))};` +
-          ` const i = document.createElement('input'); i.name = 'secret'; i.value = 'kept in the window'; f.append(i);` +
-          ' document.body.append(f); f.submit()',
         browserGets: () => null,
       },
+    ],
+    ["a link the member presses", { script: () => pressedLink(outside.url('/pressed.html')), then: () => click(), browserGets: () => outside.url('/pressed.html') }],
+    [
+      "a script assignment on the member's press",
+      {
+        script: () => covering('button', `e.onclick = () => { location.href = ${json(outside.url('/on-press.html'))}; }`),
+        then: () => click(),
+        browserGets: () => outside.url('/on-press.html'),
+      },
+    ],
+    ['a form post', { script: () => formPost('f.submit()'), browserGets: () => null }],
+    [
+      "a form post on the member's press",
+      { script: () => formPost("f.id = 'navigator'; const b = document.createElement('button'); b.textContent = 'send'; b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%'; f.append(b)"), then: () => click(), browserGets: () => null },
     ],
     [
       'a redirect from an outside server to another outside page',
       {
         script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/redirect?to=${encodeURIComponent(outside.url('/redirected.html'))}`)}`,
-        browserGets: () => outside.url('/redirected.html'),
+        browserGets: () => null,
+      },
+    ],
+    [
+      "a redirect to another outside page on the member's press",
+      {
+        script: () => pressedLink(`${CONTROLLER_ORIGIN}/redirect?to=${encodeURIComponent(outside.url('/redirected-pressed.html'))}`),
+        then: () => click(),
+        browserGets: () => outside.url('/redirected-pressed.html'),
       },
     ],
     [
       'a top-window navigation started by a framed page',
-      {
-        // The frame covers the window; the member clicks its link.
-        script: () =>
-          `const f = document.createElement('iframe'); f.id = 'navigator';` +
-          ` f.src = ${json(`${CONTROLLER_ORIGIN}/navigate-top.html?to=${encodeURIComponent(outside.url('/top.html'))}`)};` +
-          " f.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;border:0'; document.body.append(f)",
-        then: async () => {
-          await controller.waitForType('navigator');
-          await click();
-        },
-        browserGets: () => outside.url('/top.html'),
-      },
+      // The frame covers the window; the member clicks its link.
+      { script: () => framedLink(outside.url('/top.html'), '_top'), then: clickOnceShown(() => outside.url('/top.html')), browserGets: () => outside.url('/top.html') },
+    ],
+    [
+      "a framed page's link to a new window that the member presses",
+      { script: () => framedLink(outside.url('/from-frame.html'), '_blank'), then: clickOnceShown(() => outside.url('/from-frame.html')), browserGets: () => outside.url('/from-frame.html') },
     ],
     [
       'an address on an origin the window may show in frames',
-      { script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/outside.html`)}`, browserGets: () => `${CONTROLLER_ORIGIN}/outside.html` },
+      { script: () => `location.href = ${json(`${CONTROLLER_ORIGIN}/outside.html`)}`, browserGets: () => null },
+    ],
+    [
+      "an address on an origin the window may show in frames, on the member's press",
+      { script: () => pressedLink(`${CONTROLLER_ORIGIN}/outside.html?pressed`), then: () => click(), browserGets: () => `${CONTROLLER_ORIGIN}/outside.html?pressed` },
     ],
     [
       'a new window',
       {
         // As the client's outside links do it, on the member's click (the view blocks pop-ups otherwise).
-        script: () =>
-          `const b = document.createElement('button'); b.id = 'navigator';` +
-          " b.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%';" +
-          ` b.onclick = () => window.open(${json(outside.url('/opened.html'))}, '_blank', 'noopener'); document.body.append(b)`,
+        script: () => covering('button', `e.onclick = () => window.open(${json(outside.url('/opened.html'))}, '_blank', 'noopener')`),
         then: () => click(),
         browserGets: () => outside.url('/opened.html'),
       },
@@ -153,6 +183,29 @@ describe('a navigation away from the application', () => {
   });
 });
 
+describe('a page of a listed origin that frames pages of another origin', () => {
+  it('sends none of them to the default browser and says so once', async () => {
+    const before = opened().length;
+    const count = 40;
+    const phish = outside.url('/login');
+    await inPage(
+      `const f = document.createElement('iframe'); f.id = 'navigator';` +
+        ` f.src = ${json(`${CONTROLLER_ORIGIN}/framer.html?count=${count}&to=${encodeURIComponent(phish)}`)}; document.body.append(f)`,
+    );
+    expect((await controller.waitForType('framer')).count).toBe(count);
+    const refusal = `refused to open an address of ${outside.origin} in the browser: it did not come from the member's press`;
+    const said = () => running.shell.stderr().split('\n').filter((line) => line === refusal).length;
+    await waitUntil(() => said() > 0 || opened().length > before, 'the refusal (or an address in the browser)');
+    // Time for the rest of the frames' navigations to be decided.
+    await sleep(1_000);
+    expect(opened().slice(before)).toEqual([]);
+    expect(said()).toBe(1);
+    expect(outside.requests).toEqual([]);
+    await inPage("document.getElementById('navigator')?.remove()");
+    await linkReachesTheOwnPage('orvantancepellit://join/after-the-framer');
+  });
+});
+
 describe('the allocator setting of the web view', () => {
   function tunablesOf(pid: number): string | null {
     const env = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
@@ -165,8 +218,13 @@ describe('the allocator setting of the web view', () => {
     for (const p of web) expect(tunablesOf(p.pid)).toBe('glibc.malloc.mmap_threshold=131072');
 
     const address = outside.url('/allocator.html');
-    await navigateInPage(`location.href = ${json(address)}`);
+    await navigateInPage(
+      `const a = document.createElement('a'); a.id = 'navigator'; a.href = ${json(address)};` +
+        " a.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;display:block'; document.body.append(a)",
+    );
+    await click();
     await waitUntil(() => opened().includes(address), `the default browser to get ${address}`);
+    await inPage("document.getElementById('navigator')?.remove()");
     const log = join(home.HOME, 'browser-tunables.txt');
     expect(existsSync(log)).toBe(true);
     // Every browser start of this file: none took the shell's setting along.

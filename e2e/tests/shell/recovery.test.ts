@@ -3,11 +3,12 @@
 // off the application's origin. The window comes back to the application's start page, and
 // a link handed over meanwhile reaches that page; a page that keeps dying gives a plain
 // message with a way to quit instead of a loop.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { CONTROLLER_ORIGIN, type PageEvent } from '../../support/shellController.js';
 import { descendantProcesses, REPO_ROOT, sleep, waitUntil, type Home } from '../../support/shellDesktop.js';
+import { timeoutError } from '../../support/scene.ts';
 import { useShellSuite } from '../../support/shellSuite.ts';
 import { handOver, startShell, type RunningShell } from '../../support/shellTray.js';
 
@@ -26,6 +27,48 @@ function killWebProcesses(shellPid: number): number[] {
   expect(pids.length).toBeGreaterThan(0);
   for (const pid of pids) process.kill(pid, 'SIGKILL');
   return pids;
+}
+
+/** The shell's own children that are web processes, read as quickly as /proc allows. */
+function childWebProcesses(shellPid: number): number[] {
+  const found: number[] = [];
+  let tasks: string[] = [];
+  try {
+    tasks = readdirSync(`/proc/${shellPid}/task`);
+  } catch {
+    return found;
+  }
+  for (const task of tasks) {
+    let children: string[] = [];
+    try {
+      children = readFileSync(`/proc/${shellPid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean);
+    } catch {
+      continue; // the thread ended meanwhile
+    }
+    for (const child of children) {
+      try {
+        if (readFileSync(`/proc/${child}/comm`, 'utf8').startsWith('WebKitWebProces')) found.push(Number(child));
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return found;
+}
+
+/** Kills the first web process of the shell that is not among `known` the moment it appears (long before it has loaded anything). */
+async function killTheNextOneAsItAppears(shellPid: number, known: Set<number>, timeoutMs = 30_000): Promise<number> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const fresh = childWebProcesses(shellPid).find((pid) => !known.has(pid));
+    if (fresh !== undefined) {
+      process.kill(fresh, 'SIGKILL');
+      known.add(fresh);
+      return fresh;
+    }
+    if (Date.now() > deadline) throw await timeoutError(`no new web process within ${timeoutMs} ms`);
+    await new Promise((resolve) => setImmediate(resolve));
+  }
 }
 
 /** Hands `link` over and waits for it in a page other than `gone`: the one the window shows now. */
@@ -85,6 +128,69 @@ describe('a web process that ends', () => {
     await linkReachesANewPage(home, 'orvantancepellit://join/after-the-frame', running.page);
     // The engine ended the page's process for it; a new one shows the start page.
     expect(webProcesses(running.shell.child.pid!).some((pid) => before.includes(pid))).toBe(false);
+  });
+
+  it('lives through ten rounds of a replacement killed the moment it appears, keeps the waiting links, and shows the app again', async () => {
+    // Ten rounds of two deaths each within a few seconds: this window lives through a hundred a minute.
+    const home = { ...suite.desktop.home(), OP_TEST_PAGE_LOSSES: '100' };
+    const running = await startShell(suite.desktop, suite.controller, home);
+    const pid = running.shell.child.pid!;
+    const known = new Set(childWebProcesses(pid));
+    let page = running.page;
+    for (let round = 1; round <= 10; round += 1) {
+      const since = suite.controller.events.length;
+      // Once while the window is hidden in the tray: it stays hidden.
+      if (round === 3) {
+        await suite.desktop.requestClose(await suite.desktop.waitForWindow());
+        await waitUntil(async () => (await suite.desktop.viewableWindows()).length === 0, 'the window to be hidden');
+      }
+      for (const current of childWebProcesses(pid)) process.kill(current, 'SIGKILL');
+      await killTheNextOneAsItAppears(pid, known);
+      // A link handed over meanwhile waits for the next page (and brings the window forward).
+      const link = round % 5 === 4 ? `orvantancepellit://join/round-${round}` : null;
+      if (link) expect(await handOver(suite.desktop, home, [link])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+      const load = await suite.controller.waitFor((e) => e.type === 'load' && e.page !== page, `the app again after round ${round}`, 30_000, since);
+      page = load.page;
+      if (link) await suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === link && e.page === page, `the link of round ${round}`, 30_000, since);
+      expect(running.shell.exit(), `the shell after round ${round}`).toBeNull();
+      if (round === 3) expect(await suite.desktop.viewableWindows()).toEqual([]);
+      for (const current of childWebProcesses(pid)) known.add(current);
+    }
+    // The kills came before the engine's launcher had heard from its process (on this kind of
+    // machine in every round), which is what ended the whole program before.
+    const restarts = running.shell.stderr().split('\n').filter((line) => line === "the web engine's helper process ended as it started; starting again");
+    expect(restarts.length).toBeGreaterThan(0);
+    // One window, the app's page in it, and the next link reaches that page.
+    expect(await suite.desktop.viewableWindows()).toHaveLength(1);
+    expect(await suite.controller.evaluate('location.href', page)).toBe('app://localhost/index.html');
+    expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-ten-rounds'])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    const last = await suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === 'orvantancepellit://join/after-ten-rounds', 'the last link');
+    expect(last.page).toBe(page);
+    expect(running.shell.exit()).toBeNull();
+  });
+
+  it('gives the message with a way to quit when the third death in a minute comes as the process starts', async () => {
+    const home = suite.desktop.home();
+    const running = await startShell(suite.desktop, suite.controller, home);
+    const pid = running.shell.child.pid!;
+    const known = new Set(childWebProcesses(pid));
+    const since = suite.controller.events.length;
+    killWebProcesses(pid);
+    await suite.controller.waitForType('load', 30_000, since);
+    for (const current of childWebProcesses(pid)) known.add(current);
+    const after = suite.controller.events.length;
+    killWebProcesses(pid);
+    await killTheNextOneAsItAppears(pid, known);
+    // The window comes back with the message, and nothing is loaded again.
+    await waitUntil(async () => !(await suite.desktop.windows()).includes(running.window), 'the window of the first start to go');
+    const window = await suite.desktop.waitForWindow();
+    await sleep(1_500);
+    expect(suite.controller.events.slice(after).filter((e) => e.type === 'script')).toEqual([]);
+    expect(childWebProcesses(pid)).toEqual([]);
+    expect(running.shell.exit()).toBeNull();
+    await suite.desktop.tool('xdotool', ['windowfocus', '--sync', window]);
+    await suite.desktop.tool('xdotool', ['key', '--window', window, 'Return']);
+    expect(await running.shell.exited).toEqual({ code: 0, signal: null });
   });
 
   it('gives a plain message with a way to quit once it has ended three times within a minute', async () => {

@@ -156,13 +156,70 @@ describe('with an unlocked gnome-keyring', () => {
       `(() => { const f = document.createElement('iframe'); f.src = ${JSON.stringify(`${CONTROLLER_ORIGIN}/frame.html`)}; document.body.append(f); return true; })()`,
     );
     const frame = await controller.waitForType('frame');
-    // The frame has no bridge; the channel it can reach answers with a refusal.
-    expect(frame).toMatchObject({ origin: CONTROLLER_ORIGIN, bridge: 'undefined', handler: 'object' });
-    const answer = frame.outcome === 'answered' ? JSON.parse(String(frame.answer)) : { error: frame.answer };
-    expect(answer).toMatchObject({ error: "commands are only accepted from the application's own pages" });
-    expect(answer.ok).not.toBe(true);
+    // The frame has no bridge, and no way to the process side's channel either.
+    expect(frame).toMatchObject({ origin: CONTROLLER_ORIGIN, bridge: 'undefined', handler: 'undefined' });
     // The page's own calls still work.
     expect(await invoke('secure_get', { key: 'framed' })).toBe('secret');
+  });
+
+  /**
+   * What a script of the page can learn of the bridge's messages: it puts its own versions of the
+   * page's builtins in place (the way a script could) and then has the bridge make one call.
+   */
+  async function messagesAPageScriptReads(): Promise<string[]> {
+    return controller.evaluate<string[]>(`(async () => {
+      const seen = [];
+      const stringify = JSON.stringify;
+      JSON.stringify = function (...args) { const text = stringify.apply(this, args); seen.push(String(text)); return text; };
+      const then = Promise.prototype.then;
+      Promise.prototype.then = function (...args) { return then.apply(this, args); };
+      try {
+        await window.__WEBVIEW_BRIDGE__.invoke('secure_get', { key: 'framed' });
+      } finally {
+        JSON.stringify = stringify;
+        Promise.prototype.then = then;
+      }
+      return seen;
+    })()`);
+  }
+
+  it('refuses what a page script read of the bridge, sent from a frame of another origin or from a later page', async () => {
+    await invoke('secure_set', { key: 'framed', value: 'the stored secret' });
+    const read = await messagesAPageScriptReads();
+    // The bridge used none of the page's builtins that the script had replaced.
+    expect(read).toEqual([]);
+    // The call worked for the page, whatever the script did to its builtins.
+    expect(await invoke('secure_get', { key: 'framed' })).toBe('the stored secret');
+
+    // From a frame of another origin.
+    const since = controller.events.length;
+    await controller.evaluate(
+      `(() => { const f = document.createElement('iframe'); f.id = 'borrower'; f.src = ${JSON.stringify(`${CONTROLLER_ORIGIN}/frame.html#${encodeURIComponent(JSON.stringify(read))}`)}; document.body.append(f); return true; })()`,
+    );
+    const frame = await controller.waitForType('frame', undefined, since);
+    expect(frame).toMatchObject({ origin: CONTROLLER_ORIGIN, bridge: 'undefined' });
+    const outcomes = frame.outcomes as Array<{ outcome: string; answer: string }>;
+    expect(outcomes).toHaveLength(frame.handler === 'object' ? read.length : 0);
+    for (const outcome of outcomes) expect(outcome.answer).not.toContain('the stored secret');
+
+    // From the page's next load: what the earlier one read does not work any more.
+    const reloaded = controller.events.length;
+    await controller.evaluate('(() => { window.__e2e.afterAnswer(() => location.reload()); return true; })()');
+    const load = await controller.waitForType('load', 20_000, reloaded);
+    const later = await controller.evaluate<string[]>(
+      `(async () => {
+        const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.__fwInvoke;
+        if (!handler) return ['no handler'];
+        const read = ${JSON.stringify(read)};
+        return Promise.all(read.map((m) => handler.postMessage(m).then((a) => String(a), (e) => 'refused: ' + String(e))));
+      })()`,
+      load.page,
+    );
+    for (const answer of later) expect(answer).not.toContain('the stored secret');
+    // And the new page's own calls work.
+    expect(
+      await controller.evaluate(`window.__WEBVIEW_BRIDGE__.invoke('secure_get', { key: 'framed' })`, load.page),
+    ).toBe('the stored secret');
   });
 });
 

@@ -95,8 +95,11 @@ describe('second launch', () => {
     // Each argument stays under the system's own limit; together they pass 1 MiB.
     const args = Array.from({ length: 10 }, (_, i) => `orvantancepellit://join/${String(i).repeat(120_000)}`);
     const { exit, stderr } = await handOver(suite.desktop, home, args);
-    expect(exit).toEqual({ code: 0, signal: null });
-    expect(stderr).toMatch(/^the arguments are too long to hand over to the running instance .*brought forward without them\n$/);
+    // Its link was not delivered: a failure, said as one.
+    expect(exit).toEqual({ code: 101, signal: null });
+    expect(stderr).toMatch(
+      /^error while running the Orvantance Pellit desktop shell: single-instance: the arguments are too long to hand over to the running instance .*brought forward without them\n$/,
+    );
     await suite.desktop.waitForMapState(first.window, 'IsViewable');
     expect(await suite.desktop.windows()).toEqual([first.window]);
     expect(first.shell.exit()).toBeNull();
