@@ -12,14 +12,16 @@ import { routePagesPlugin } from './scripts/routePagesPlugin.ts';
 import { startTextsPlugin } from './scripts/startTextsPlugin.ts';
 
 const webDir = fileURLToPath(new URL('.', import.meta.url));
+// Read first: the pinned keys a build may do without depend on the backend it is built for.
+const apiBaseUrl = resolveApiBaseUrl(process.env.API_BASE_URL);
 
 export default defineConfig({
   root: webDir,
   publicDir: 'assets/public',
   plugins: [react(), pageShellPlugin({ startScreens: true }), heartbeatSamplesPlugin(), routePagesPlugin(`${webDir}app`), routeFilesPlugin(`${webDir}app`), pureComponentsPlugin(), startTextsPlugin(`${webDir}i18n/locales/en.json`)],
   define: {
-    __OP_API_BASE_URL__: JSON.stringify(resolveApiBaseUrl(process.env.API_BASE_URL)),
-    __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS)),
+    __OP_API_BASE_URL__: JSON.stringify(apiBaseUrl),
+    __OP_PINNED_BARCODE_KEYS__: JSON.stringify(resolvePinnedBarcodeKeys(process.env.PINNED_BARCODE_KEYS, apiBaseUrl)),
     __OP_AUTHENTICATOR_STORE_PAGES__: JSON.stringify(resolveAuthenticatorStorePages(process.env)),
     // The end-to-end build puts a stand-in behind the talk adapter (no service is reachable there).
     __OP_TALK_FAKES__: JSON.stringify(process.env.OP_TALK_FAKES === '1'),

@@ -12,9 +12,24 @@ export const FAULTS = {
 export type Fault = keyof typeof FAULTS;
 export const FAULT_KINDS = Object.keys(FAULTS) as Fault[];
 
+/**
+ * Refusals by something in front of the backend (a proxy, a gateway, a captive portal): a
+ * client status without the backend's own error body. They say nothing about the member.
+ */
+export const FRONT_REFUSALS = {
+  notFoundPage: { status: 404, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>404 Not Found</h1></body></html>' },
+  forbiddenPage: { status: 403, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>403 Forbidden</h1></body></html>' },
+  bareUnauthorized: { status: 401, body: { error: 'Unauthorized' } },
+} as const;
+export type FrontRefusal = keyof typeof FRONT_REFUSALS;
+
+/** The backend's own word that it no longer takes the token a call was made with. */
+export const TOKEN_REFUSED = { status: 401, body: { error: 'Sign in to continue.', code: 'invalid_token' } } as const;
+
 /** Makes the backend answer the method and path with the fault, `times` times or until healed. */
-export async function injectFault(harness: Harness, method: string, path: string, fault: Fault, times?: number): Promise<void> {
-  await harness.backend.control('POST', '/canned', { method, path, ...FAULTS[fault], ...(times === undefined ? {} : { times }) });
+export async function injectFault(harness: Harness, method: string, path: string, fault: Fault | FrontRefusal, times?: number): Promise<void> {
+  const answer = fault in FAULTS ? FAULTS[fault as Fault] : FRONT_REFUSALS[fault as FrontRefusal];
+  await harness.backend.control('POST', '/canned', { method, path, ...answer, ...(times === undefined ? {} : { times }) });
 }
 
 /** Ends every injected fault: the backend answers for itself again. */

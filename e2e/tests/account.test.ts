@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { totp } from '../../test-backend/src/totp.ts';
+import { healBackend, hideAndShow, injectFault } from '../support/faults.ts';
 import { useHarness } from '../support/harness.ts';
 import { freshPage, loggedInAccount, startSignedIn, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
@@ -227,4 +228,81 @@ describe('the account of a member', () => {
     await logIn(page, RECOVERED, key);
     expect(errors).toEqual([]);
   }, 90_000);
+});
+
+/** A log-in account with a verified phone number and these second factors, signed in on the page. */
+async function withFactors(page: Page, email: string, twoFactorMethods: string[]): Promise<StoredMember> {
+  const { playerId } = (await harness.backend.control('POST', '/accounts', { email, password: FIRST_PASSWORD, nickname: 'Ola', twoFactorMethods, phone: PHONE })) as {
+    playerId: string;
+  };
+  const answer = await fetch(`${harness.backend.origin}/api/mobile/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: FIRST_PASSWORD, twoFactorCode: PHONE_CODE, deviceId: crypto.randomUUID() }),
+  });
+  const { token } = (await answer.json()) as { token: string };
+  const member = { playerId, token, nickname: 'Ola' };
+  await startSignedIn(page, member, { replacing: true });
+  return member;
+}
+
+describe('the phone number as a second factor', () => {
+  it.each([
+    [
+      'the only one: the sheet says it cannot go, and the refusal shows under the removal button',
+      ['sms'],
+      'This number is your only second factor, so it cannot be removed while codes to it sign you in. Turn off two-factor first.',
+    ],
+    ['beside an authenticator: the sheet says the app still signs in, and the number goes', ['authenticator', 'sms'], 'Codes to this number stop signing you in; your authenticator app still does.'],
+  ])('%s', async (_label, factors, warning) => {
+    const { page, errors } = await freshPage(harness);
+    const member = await withFactors(page, `ola-${factors.length}@example.org`, factors);
+    await page.goto(`${harness.pageOrigin}/account`);
+    await page.getByText('Verified', { exact: true }).waitFor();
+    await button(page, 'Remove number').click();
+    await page.getByRole('heading', { name: 'Remove this number?' }).waitFor();
+    await page.getByText(warning).waitFor();
+    await page.getByRole('dialog').getByRole('button', { name: 'Remove', exact: true }).click();
+    if (factors.includes('authenticator')) {
+      await page.getByText('Verified', { exact: true }).waitFor({ state: 'detached' });
+      const now = await status(member);
+      expect([now.phoneNumber ?? null, now.twoFactorEnabled]).toEqual([null, true]);
+    } else {
+      const refusal = page.getByText('This number is your only second factor. Turn off two-factor first.');
+      await refusal.waitFor();
+      // Under the button that asked, in the phone's card.
+      const [under, removal] = await Promise.all([refusal.boundingBox(), button(page, 'Remove number').boundingBox()]);
+      expect(under!.y).toBeGreaterThan(removal!.y);
+      expect(await status(member)).toMatchObject({ phoneNumber: PHONE, phoneNumberConfirmed: true, twoFactorEnabled: true });
+    }
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('the account page after the client was offline', () => {
+  it('takes editing up again once the status reads again: when the window is shown again, when the browser goes online and with "Try again"', async () => {
+    const { page, errors } = await freshPage(harness);
+    await startSignedIn(page, await loggedInAccount(harness, 'Pia', FIRST_PASSWORD), { replacing: true });
+    await page.goto(`${harness.pageOrigin}/account`);
+    const phone = page.getByRole('textbox', { name: 'Phone number' });
+    await phone.waitFor();
+    const banner = page.getByText('You are offline. This is what we last heard, and it may be out of date. Nothing here can be changed until you are back.');
+    const ways: Array<[string, () => Promise<void>]> = [
+      ['the window shown again', () => hideAndShow(page)],
+      ['the browser online again', () => page.evaluate(() => void window.dispatchEvent(new Event('online')))],
+      ['Try again', () => page.getByRole('link', { name: 'Try again' }).click()],
+    ];
+    for (const [way, again] of ways) {
+      // Every read of the status while the page starts meets no network; then the backend answers again.
+      await injectFault(harness, 'GET', '/api/mobile/status', 'dropped');
+      await page.reload();
+      await banner.waitFor();
+      expect(await phone.evaluate((field: HTMLInputElement) => field.readOnly), way).toBe(true);
+      await healBackend(harness);
+      await again();
+      await banner.waitFor({ state: 'detached' });
+      expect(await phone.evaluate((field: HTMLInputElement) => field.readOnly), way).toBe(false);
+    }
+    expect(errors).toEqual([]);
+  });
 });

@@ -178,6 +178,30 @@ describe('signed codes in the browser', () => {
     expect([...shower.errors, ...scanner.errors]).toEqual([]);
   }, 60_000);
 
+  it('sends a code whose send met no network again by itself, while the browser says it is offline and never says otherwise', async () => {
+    const { bruno, shower } = await rowersCodeInCamera();
+    const path = '/api/mobile/circles/redeem-offline';
+    const scanner = await signedInPage(bruno, true);
+    // As Chromium on a network with nothing but loopback: offline, and no `online` event ever.
+    await scanner.page.addInitScript(() => Object.defineProperty(Navigator.prototype, 'onLine', { configurable: true, get: () => false }));
+    // The first send meets no network (the page's own failure; a dropped answer would be sent
+    // again by the browser itself).
+    let attempts = 0;
+    await scanner.page.route(`**${path}`, (route) => (++attempts === 1 ? route.abort('internetdisconnected') : route.continue()));
+    await scanner.page.goto(`${harness.pageOrigin}/barcode/scan`);
+    await scanner.page.getByText(/^Invited by Mira to a Community · valid until /).waitFor();
+    await scanner.page.getByRole('button', { name: 'Join' }).click();
+    const row = scanner.page.getByTestId('scan-entry');
+    await row.getByText('Waiting to sync').waitFor();
+    expect(attempts).toBe(1);
+    // No return to the window and no sign of the network: the queue tries again after a while.
+    await row.getByText('Joined', { exact: true }).waitFor({ timeout: 15_000 });
+    expect([attempts, (await redeemCalls()).map((c) => c.path)]).toEqual([2, [path]]);
+    const { items } = await asMember<{ items: Array<{ id: string }> }>(bruno.token, '/api/mobile/circles');
+    expect(items.map((c) => c.id)).toEqual(['circle-rowers']);
+    expect([...shower.errors, ...scanner.errors]).toEqual([]);
+  }, 30_000);
+
   it('lets the camera go while the window is hidden and scans again once it is shown, the screen as it was', async () => {
     const { bruno, shower } = await rowersCodeInCamera();
     const invited = /^Invited by Mira to a Community · valid until /;

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_PINNED_BARCODE_KEYS } from '../../web/codes/pinnedKeys.ts';
 
 const run = promisify(execFile);
 const MAKEFILE = fileURLToPath(new URL('../../Makefile', import.meta.url));
@@ -119,5 +120,36 @@ describe('make build after a change of a build setting', () => {
   it('builds the product client without the end-to-end stand-ins whatever the environment says', async () => {
     const changed = { API_BASE_URL: 'http://127.0.0.1:9912' };
     expect((await build(changed, { OP_TALK_FAKES: '1', OP_WEB_OUT_DIR: join(tree, 'elsewhere') })).webBuilds).toEqual([saw(changed)]);
+  });
+});
+
+describe('the web client build for a backend', () => {
+  const CONFIG = fileURLToPath(new URL('../../web/vite.config.ts', import.meta.url));
+  // A deployment's key: any point of the curve does for the build.
+  const KEY = `prod-1:${DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey}`;
+
+  /** Reads the web build's config with these settings, as `npm run build` does. */
+  async function configure(settings: Record<string, string>): Promise<string> {
+    const { loadConfigFromFile } = await import('vite');
+    const saved = { API_BASE_URL: process.env.API_BASE_URL, PINNED_BARCODE_KEYS: process.env.PINNED_BARCODE_KEYS };
+    delete process.env.API_BASE_URL;
+    delete process.env.PINNED_BARCODE_KEYS;
+    Object.assign(process.env, settings);
+    try {
+      const loaded = await loadConfigFromFile({ command: 'build', mode: 'production' }, CONFIG, undefined, 'silent');
+      return String((loaded?.config.define as Record<string, string>).__OP_PINNED_BARCODE_KEYS__);
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
+    }
+  }
+
+  it('fails for a deployment backend without its code-signing keys, and takes the test key only for a test backend', async () => {
+    await expect(configure({ API_BASE_URL: 'https://api.example.org' })).rejects.toThrow(/PINNED_BARCODE_KEYS must name the code-signing keys of the backend at https:\/\/api\.example\.org/);
+    expect(await configure({ API_BASE_URL: 'https://api.example.org', PINNED_BARCODE_KEYS: KEY })).toContain('"prod-1"');
+    expect(await configure({ API_BASE_URL: 'http://localhost:9911' })).toContain('"op-test-1"');
+    expect(await configure({})).toContain('"op-test-1"');
   });
 });

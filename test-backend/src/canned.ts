@@ -12,6 +12,12 @@ export interface CannedAnswer {
   times?: number;
   /** Closes the connection after the delay without answering, as a dropped link does. */
   drop?: true;
+  /**
+   * The backend answers for itself, late: `afterDelay` holds the request for the delay and
+   * then handles it (it reaches the backend late); `beforeDelay` handles it at once and holds
+   * the answer (the answer travels late). Status, body and headers are not used.
+   */
+  handle?: 'afterDelay' | 'beforeDelay';
 }
 
 const MAX_DELAY_MS = 120_000;
@@ -20,7 +26,7 @@ const HEADER_NAME = /^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/;
 export function parseCannedAnswer(input: unknown): CannedAnswer {
   if (typeof input !== 'object' || input === null || Array.isArray(input)) fail('body must be a JSON object');
   const raw = input as Record<string, unknown>;
-  const { method, path, status = 200, delay = 0, headers = {}, times, drop } = raw;
+  const { method, path, status = 200, delay = 0, headers = {}, times, drop, handle } = raw;
   if (typeof method !== 'string' || !/^[A-Za-z]+$/.test(method)) fail('method must be an HTTP method');
   if (typeof path !== 'string' || !path.startsWith('/')) fail('path must start with /');
   if (!Number.isInteger(status) || (status as number) < 100 || (status as number) > 599) fail('status must be 100-599');
@@ -29,6 +35,8 @@ export function parseCannedAnswer(input: unknown): CannedAnswer {
   }
   if (times !== undefined && (!Number.isInteger(times) || (times as number) < 1)) fail('times must be a positive integer');
   if (drop !== undefined && typeof drop !== 'boolean') fail('drop must be true or false');
+  if (handle !== undefined && handle !== 'afterDelay' && handle !== 'beforeDelay') fail('handle must be afterDelay or beforeDelay');
+  if (handle !== undefined && drop === true) fail('a dropped answer cannot be handled');
   if (typeof headers !== 'object' || headers === null || Array.isArray(headers)) fail('headers must be an object');
   for (const [name, value] of Object.entries(headers)) {
     if (!HEADER_NAME.test(name) || typeof value !== 'string' || /[\r\n]/.test(value)) fail(`invalid header ${name}`);
@@ -42,6 +50,7 @@ export function parseCannedAnswer(input: unknown): CannedAnswer {
     headers: headers as Record<string, string>,
     ...(times === undefined ? {} : { times: times as number }),
     ...(drop === true ? { drop: true as const } : {}),
+    ...(handle === undefined ? {} : { handle }),
   };
 }
 

@@ -116,6 +116,22 @@ describe('canned answers', () => {
     expect(performance.now() - started).toBeGreaterThanOrEqual(290);
   });
 
+  it('lets the backend answer for itself late: handled after the delay, or handled at once and answered after it', async () => {
+    const path = '/api/mobile/health';
+    const ask = async () => {
+      const started = performance.now();
+      const res = await fetch(`${base}${path}`);
+      return { status: res.status, ms: performance.now() - started };
+    };
+    for (const handle of ['afterDelay', 'beforeDelay']) {
+      await control('POST', '/canned', { method: 'GET', path, status: 503, delay: 300, handle, times: 1 });
+      const late = await ask();
+      expect(late.status, handle).toBe(200);
+      expect(late.ms, handle).toBeGreaterThanOrEqual(290);
+    }
+    await expect(control('POST', '/canned', { method: 'GET', path, handle: 'never' })).rejects.toThrow(/handle must be/);
+  });
+
   it('drops the connection without an answer, then answers again once the drop is used up', async () => {
     await control('POST', '/canned', { method: 'GET', path: '/api/mobile/health', drop: true, times: 1 });
     await expect(fetch(`${base}/api/mobile/health`)).rejects.toThrow(TypeError);

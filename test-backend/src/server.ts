@@ -90,15 +90,23 @@ export function createBackend(): Backend {
     }
 
     log.add({ method, url: req.url ?? '/', path: url.pathname, query: queryRecord(url.searchParams), headers: req.headers, body: body.value });
-    const canned = cannedAnswerFor(method, url.pathname);
-    if (canned) return canned;
-    if (body.invalidJson) return errorReply(400, 'Invalid JSON body', 'invalid_json');
-    return dispatch(api, ctx);
-  }
-
-  function cannedAnswerFor(method: string, path: string): Promise<Reply> | undefined {
-    const found = canned.take(method, path);
-    if (!found) return undefined;
+    const found = canned.take(method, url.pathname);
+    const own = async (): Promise<Reply> => {
+      if (body.invalidJson) return errorReply(400, 'Invalid JSON body', 'invalid_json');
+      return dispatch(api, ctx);
+    };
+    if (!found) return own();
+    if (found.handle === 'afterDelay') return sleep(found.delay).then(own);
+    if (found.handle === 'beforeDelay') {
+      // The answer is made now, and travels late; a refusal travels late too.
+      const made = await own().then(
+        (reply) => ({ reply }),
+        (error: unknown) => ({ error }),
+      );
+      await sleep(found.delay);
+      if ('error' in made) throw made.error;
+      return made.reply;
+    }
     return sleep(found.delay).then(() => cannedReply(found));
   }
 

@@ -3,7 +3,7 @@ import { checkPhoneVerification, removePhoneNumber, startPhoneVerification } fro
 import type { TwoFactorChannel } from '../api/players.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { Card, FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
-import type { AccountView } from './accountStatus.ts';
+import { phoneRemovalFactorKey, type AccountView } from './accountStatus.ts';
 import { ChannelButtons } from '../forms/ChannelButtons.tsx';
 import { PhoneCodeForm } from '../forms/PhoneCodeForm.tsx';
 import { codeReady, PHONE_CODE_MIN, phoneTextReady } from '../forms/formRules.ts';
@@ -45,6 +45,8 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
   const canSend = phoneTextReady(shown) && !disabled;
   const resend = codeSent || (stored !== null && stored === trimmed && !verified);
   const codeRow = codeSent || (stored !== null && !verified);
+  // What the removal does to two-factor, as the status the page has says it.
+  const removalFactorKey = phoneRemovalFactorKey(view);
 
   const requestCode = async (over: TwoFactorChannel) => {
     // The go key reaches here too, and it must obey the same rule as the buttons.
@@ -157,6 +159,7 @@ export function PhoneCard({ view, changes }: { view: AccountView; changes: Accou
           {t('app.account.phoneRemoveTitle')}
         </OPText>
         <OPText tone="secondary">{t('app.account.phoneRemoveBody')}</OPText>
+        {removalFactorKey !== null ? <OPText tone="accent">{t(removalFactorKey)}</OPText> : null}
         <OPButton label={t('app.account.phoneRemoveConfirm')} disabled={disabled} onPress={() => void remove()} />
         <OPButton variant="ghost" label={t('app.identity.cancel')} onPress={() => setConfirming(false)} />
       </KeyboardSheet>

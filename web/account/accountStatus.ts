@@ -126,6 +126,17 @@ export function twoFactorLineKey(view: AccountView): string {
   return 'app.account.twoFactorOn';
 }
 
+/**
+ * What removing the phone number does to two-factor, or null when codes to it sign nobody in:
+ * with the authenticator on, the authenticator alone signs in after it; as the only second
+ * factor, the number cannot go before two-factor is turned off (the backend refuses).
+ */
+export function phoneRemovalFactorKey(view: AccountView): string | null {
+  const factors = secondFactors(view);
+  if (!factors.phoneFactorOn) return null;
+  return factors.authenticatorOn ? 'app.account.phoneRemoveKeepsAuthenticator' : 'app.account.phoneRemoveOnlyFactor';
+}
+
 /** The line of the account page's verification card. */
 export function verificationLineKey(view: AccountView): string {
   if (view.identityVerified) return 'app.account.verifiedYes';

@@ -3,7 +3,7 @@
 export const DEFAULT_API_BASE_URL = 'http://127.0.0.1:8787';
 
 /** Hosts whose traffic never leaves the machine: 127.0.0.0/8, localhost and [::1]. */
-function isLoopbackHost(hostname: string): boolean {
+export function isLoopbackHost(hostname: string): boolean {
   // The URL parser has already written an IPv4 host in dotted decimal ("127.1" is 127.0.0.1).
   return hostname === 'localhost' || hostname === '[::1]' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(hostname);
 }
@@ -30,4 +30,17 @@ export function resolveApiBaseUrl(raw: string | undefined): string {
     );
   }
   return value.replace(/\/+$/, '');
+}
+
+/**
+ * The origin of a test backend (test-backend/, `make run`): plain http on this machine. Any
+ * other origin is a deployment's backend.
+ */
+export function isTestBackendOrigin(origin: string): boolean {
+  try {
+    const url = new URL(origin);
+    return url.protocol === 'http:' && isLoopbackHost(url.hostname);
+  } catch {
+    return false;
+  }
 }

@@ -12,10 +12,13 @@ export { UPLOAD_TIMEOUT_MS, uploadPart, uploadPicture, type PictureUpload } from
 
 export const DEFAULT_TIMEOUT_MS = 15_000;
 
-/** Where calls made with a token report what they learn of the account standing. */
+/**
+ * Where calls made with a token report what they learn of the account standing, with the
+ * token they were made with (an answer for a sign-in that has ended since tells nothing).
+ */
 export interface StandingReporter {
-  refused(status: number, code: string | undefined, body: unknown): void;
-  accepted(): void;
+  refused(status: number, code: string | undefined, body: unknown, token: string): void;
+  accepted(token: string): void;
 }
 
 let standingReporter: StandingReporter | null = null;
@@ -50,9 +53,9 @@ export interface RequestOptions {
 export async function request<T = unknown>(path: string, options: RequestOptions = {}): Promise<T | undefined> {
   const { method = 'GET', body, token, timeoutMs = DEFAULT_TIMEOUT_MS, signal, keepStanding = false } = options;
   const url = backendUrl(path);
-  const withToken = typeof token === 'string' && token !== '';
+  const bearer = typeof token === 'string' && token !== '' ? token : null;
   const headers: Record<string, string> = { 'Content-Type': 'application/json', Accept: 'application/json' };
-  if (withToken) headers.Authorization = `Bearer ${token}`;
+  if (bearer !== null) headers.Authorization = `Bearer ${bearer}`;
   const deadline = startDeadline(timeoutMs, signal);
   try {
     const response = await fetch(url, {
@@ -65,13 +68,13 @@ export async function request<T = unknown>(path: string, options: RequestOptions
       // An error body that cannot be read (or is too large to) only loses the server's words, not the failure.
       const text = await readAnswerText(response, path).catch(() => '');
       const fields = parseErrorBody(text);
-      if (withToken) standingReporter?.refused(response.status, fields.code, fields.details);
+      if (bearer !== null) standingReporter?.refused(response.status, fields.code, fields.details, bearer);
       throw new ApiError(statusKind(response.status), `Vantory responded ${response.status} for ${method} ${path}`, {
         status: response.status,
         ...fields,
       });
     }
-    if (withToken && !keepStanding) standingReporter?.accepted();
+    if (bearer !== null && !keepStanding) standingReporter?.accepted(bearer);
     const text = await readAnswerText(response, path);
     if (text === '') return undefined;
     try {

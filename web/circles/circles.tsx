@@ -42,6 +42,7 @@ import {
   type ListOwner,
 } from '../state/playerList.ts';
 import { isMember } from './circleModel.ts';
+import { AnswerGuard } from '../state/answerGuard.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { useStableFields } from '../state/stableFields.ts';
 
@@ -127,15 +128,23 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     setExtras((current) => ({ ...(current.forPlayer === player ? current : { ...NO_EXTRAS, forPlayer: player }), ...next }));
   }, []);
 
+  // The groups are asked for again after every change of the circles: an answer to an older
+  // request (sent before the change landed) never replaces that of a newer one.
+  const combinedOrder = useRef(new AnswerGuard()).current;
   const refetchCombined = useCallback(
     (owner: ListOwner, bearer: string) => {
+      const ticket = combinedOrder.take();
       // A failure keeps the groups there are; it is told only while there are none to keep.
       void fetchCombinedCircles(bearer).then(
-        (combined) => applyExtras(owner, { combined, combinedFetched: true, combinedError: null }),
-        (error: unknown) => applyExtras(owner, { combinedError: storeErrorText(error) }),
+        (combined) => {
+          if (ticket.apply()) applyExtras(owner, { combined, combinedFetched: true, combinedError: null });
+        },
+        (error: unknown) => {
+          if (ticket.applicable) applyExtras(owner, { combinedError: storeErrorText(error) });
+        },
       );
     },
-    [applyExtras],
+    [applyExtras, combinedOrder],
   );
 
   const list = usePlayerList<Circle>({

@@ -64,9 +64,10 @@ export function useCircleRecord(id: string, options: { fetchWhenListed?: boolean
   }, [id, playerId, hasToken, settling, attempt, load, guard, skip]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
+  // A change's answer: a fetch sent before it landed, answering later, must not undo it.
   const take = useCallback((circle: Circle) => {
-    if (circle.id === id) setFetched({ id, player: playerId, circle });
-  }, [id, playerId]);
+    if (circle.id === id && guard.take().apply()) setFetched({ id, player: playerId, circle });
+  }, [id, playerId, guard]);
 
   const own = fetched !== null && fetched.id === id && fetched.player === playerId ? fetched.circle : null;
   const circle = listedCircle ?? own;

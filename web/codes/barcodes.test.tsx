@@ -10,6 +10,7 @@ import { BarcodesProvider, useBarcodes } from './barcodes.tsx';
 import { CirclesProvider } from '../circles/circles.tsx';
 import { ConnectionsProvider } from '../connections/connections.tsx';
 import { bumpSyncNow } from '../platform/storage.ts';
+import { RETRY_FIRST_MS } from '../state/offlineQueue.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -135,6 +136,50 @@ describe('BarcodesProvider', () => {
     await waitFor(() => expect(result.current.pending).toBe(0));
     expect((await redeemCalls(CONNECT)).map(sentIds)).toEqual([identityCodes.map((c) => c.id), identityCodes.slice(1).map((c) => c.id)]);
     expect((await redeemCalls(JOIN)).length).toBe(1);
+  });
+
+  it('sends again after a send that met no network: on a new code, when a list changes, and after a while, with no word from the browser', async () => {
+    const [mira, alice] = [await backend.createPlayer({ nickname: 'Mira' }), await backend.createPlayer({ nickname: 'Alice' })];
+    const [first, second, third] = [await issued(mira), await issued(mira), await issued(mira)];
+    const drop = () => backend.canned({ method: 'POST', path: CONNECT, drop: true, times: 1 });
+    await drop();
+    signIn(alice, 'alice-home');
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.ready).toBe(true));
+    act(() => void result.current.accept(first, 'alice-home'));
+    await waitFor(async () => expect(await redeemCalls(CONNECT)).toHaveLength(1));
+    await settle();
+    expect(result.current.pending).toBe(1);
+
+    // A new code: both go.
+    act(() => void result.current.accept(second, 'alice-home'));
+    await waitFor(() => expect(result.current.pending).toBe(0));
+    expect((await redeemCalls(CONNECT)).map(sentIds).at(-1)).toEqual([second.id, first.id]);
+
+    // A list that changes (the Part's trigger) sends what waits.
+    await drop();
+    act(() => void result.current.accept(third, 'alice-home'));
+    await waitFor(async () => expect(await redeemCalls(CONNECT)).toHaveLength(3));
+    await settle();
+    expect(result.current.pending).toBe(1);
+    await backend.control('POST', '/connections', { playerId: alice.playerId, otherPlayerId: mira.playerId });
+    await act(async () => bumpSyncNow('connections'));
+    await waitFor(() => expect(result.current.pending).toBe(0));
+
+    // Nothing changes and the browser says nothing: the back-off sends it.
+    const fourth = await issued(mira);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'], shouldAdvanceTime: true });
+    try {
+      await drop();
+      act(() => void result.current.accept(fourth, 'alice-home'));
+      await waitFor(async () => expect(await redeemCalls(CONNECT)).toHaveLength(5));
+      await settle();
+      expect(result.current.pending).toBe(1);
+      await act(() => vi.advanceTimersByTimeAsync(RETRY_FIRST_MS));
+      await waitFor(() => expect(result.current.pending).toBe(0));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('keeps codes queued through a stumbling backend and fails them for good when it refuses the batch', async () => {

@@ -157,24 +157,24 @@ export function BarcodesProvider({ children }: { children?: ReactNode }) {
     [],
   );
 
-  const { change } = queue;
+  const { owner, change } = queue;
   const accept = useCallback(
     (barcode: VerifiedBarcode, identityId: string): ScanEntry => {
-      const player = playerRef.current;
-      if (!player) throw new Error(t('app.barcodes.signInToAccept'));
+      const by = owner();
+      if (!by) throw new Error(t('app.barcodes.signInToAccept'));
       const entry = newScanEntry(barcode, identityId);
-      change(player, (items) => withAccepted(items, entry));
+      change(by, (items) => withAccepted(items, entry));
       return entry;
     },
-    [change],
+    [owner, change],
   );
 
   const dismiss = useCallback(
     (id: string) => {
-      const player = playerRef.current;
-      if (player) change(player, (items) => withDismissed(items, id));
+      const by = owner();
+      if (by) change(by, (items) => withDismissed(items, id));
     },
-    [change],
+    [owner, change],
   );
 
   const issue = useCallback(async (target: BarcodeTarget, identityId: string, circleId: string | null) => {

@@ -1,10 +1,12 @@
+import { DEFAULT_API_BASE_URL, isTestBackendOrigin } from '../api/apiBaseUrl.ts';
 import { uncompressedPoint } from './p256.ts';
 
 // The code-signing keys built into the client (env PINNED_BARCODE_KEYS, read when the client
 // is built): they verify codes before the backend's key list has ever been fetched, so a code
 // can be accepted offline on a fresh install. The value belongs to the deployment: one or more
 // `<key id>:<public key>` entries separated by commas, each key an uncompressed P-256 point of
-// 130 hex digits. Without the setting the client trusts the test backend's key.
+// 130 hex digits. Without the setting the client trusts the test backend's key, which only a
+// build for a test backend may: its private half is in this repository.
 
 export interface BarcodeKeyEntry {
   kid: string;
@@ -27,10 +29,22 @@ function refuse(detail: string): never {
   throw new Error(`PINNED_BARCODE_KEYS ${detail}; expected <key id>:<130 hex digits of an uncompressed P-256 point>[,...]`);
 }
 
-/** The pinned keys for a setting; a setting that is not valid fails the build with the reason. */
-export function resolvePinnedBarcodeKeys(raw: string | undefined): BarcodeKeyEntry[] {
+/**
+ * The pinned keys for a setting and the backend origin the client is built for; a setting that
+ * is not valid fails the build with the reason, and so does a build for a backend other than a
+ * test backend that names none: anybody can sign codes with the test key, and they would read
+ * as genuine.
+ */
+export function resolvePinnedBarcodeKeys(raw: string | undefined, backendOrigin: string = DEFAULT_API_BASE_URL): BarcodeKeyEntry[] {
   const value = (raw ?? '').trim();
-  if (value === '') return DEFAULT_PINNED_BARCODE_KEYS.map((entry) => ({ ...entry }));
+  if (value === '') {
+    if (!isTestBackendOrigin(backendOrigin)) {
+      throw new Error(
+        `PINNED_BARCODE_KEYS must name the code-signing keys of the backend at ${backendOrigin}: the default key is the test backend's, whose private half is in the repository, so codes anybody can sign would read as genuine`,
+      );
+    }
+    return DEFAULT_PINNED_BARCODE_KEYS.map((entry) => ({ ...entry }));
+  }
   const entries: BarcodeKeyEntry[] = [];
   for (const part of value.split(',')) {
     const item = part.trim();

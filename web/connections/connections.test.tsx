@@ -115,6 +115,28 @@ describe('ConnectionsProvider', () => {
     expect(JSON.parse(localStorage.getItem('op.connections') ?? '{}').items).toMatchObject([{ id: kept, status: 'Accepted' }]);
   });
 
+  it('never lets a list asked for before an accept landed undo it, and reads the list again instead', async () => {
+    const [alice, bob] = await players('alice', 'bobby');
+    const pending = await connect(alice, bob, 'Pending');
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items).toMatchObject([{ id: pending, status: 'Pending' }]));
+    // The list is made before the accept reaches the backend, and answers after it.
+    await backend.canned({ method: 'GET', path: '/api/mobile/connections', handle: 'beforeDelay', delay: 300, times: 1 });
+    let refreshing!: Promise<void>;
+    act(() => {
+      refreshing = result.current.refresh();
+    });
+    await waitFor(async () => expect((await backend.requests()).filter((c) => c.method === 'GET').length).toBe(2));
+    await act(async () => {
+      await result.current.accept(pending);
+      await refreshing;
+    });
+    expect(result.current.items).toMatchObject([{ id: pending, status: 'Accepted' }]);
+    expect(JSON.parse(localStorage.getItem('op.connections') ?? '{}').items).toMatchObject([{ id: pending, status: 'Accepted' }]);
+    expect((await backend.requests()).filter((c) => c.method === 'GET').length).toBe(3);
+  });
+
   it('adds a record repeated on the next page once, and a refresh goes back to the first page', async () => {
     const alice = await backend.createPlayer({ nickname: 'alice' });
     const others = [];

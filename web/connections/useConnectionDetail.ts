@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { fetchConnectionEncounters, type Connection, type ConnectionEncounters, type ConnectionSharing } from '../api/connections.ts';
 import { actionErrorText } from '../api/errorText.ts';
 import { fetchActiveMeets, type MeetRecord } from '../api/meet.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useAnswerGuard, type AnswerGuard } from '../state/answerGuard.ts';
+import { readAfterWrites, useAnswerGuard, WriteFence, type AnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useConnections } from './connections.tsx';
 
@@ -53,6 +53,10 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
   const scope = JSON.stringify([playerId, id]);
   const recordGuard = useAnswerGuard(id, playerId, token);
   const encountersGuard = useAnswerGuard(id, playerId, token);
+  const meetGuard = useAnswerGuard(id, playerId, token);
+  // A record asked for before a change of its sharing landed may hold the sharing before it:
+  // it is asked for again rather than undo the change.
+  const sharingFence = useRef(new WriteFence()).current;
   const [fetched, setFetched] = useState<Held<Connection | null>>({ forScope: null, value: null });
   const [loadError, setLoadError] = useState<Held<string | null>>({ forScope: null, value: null });
   const [encounters, setEncounters] = useState<Held<ConnectionEncounters | null>>({ forScope: null, value: null });
@@ -75,28 +79,29 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
   const reload = useCallback(async () => {
     const ticket = recordGuard.take();
     try {
-      const record = await load(id);
-      if (!ticket.apply()) return;
+      const record = await readAfterWrites(sharingFence, () => load(id));
+      if (record === null || !ticket.apply()) return;
       setFetched({ forScope: scope, value: record });
       setLoadError({ forScope: scope, value: null });
     } catch (error) {
       if (ticket.applicable) setLoadError({ forScope: scope, value: actionErrorText(error, t) });
     }
-  }, [recordGuard, load, id, scope, t]);
+  }, [recordGuard, load, id, scope, t, sharingFence]);
 
   useEffect(() => {
     void reload();
     if (!withMeetings || !token) return;
     void reloadEncounters();
-    const meetTicket = guard.take();
+    const meetTicket = meetGuard.take();
     fetchActiveMeets({ token }).then(
       (meets) => {
-        if (meetTicket.live) setMeet({ forScope: scope, value: meets.find((meet) => meet.connectionId === id) ?? null });
+        // A request made on the screen meanwhile is newer than what the lookup found.
+        if (meetTicket.apply()) setMeet({ forScope: scope, value: meets.find((meet) => meet.connectionId === id) ?? null });
       },
       // Without the lookup the screen offers what it would without a request.
       () => undefined,
     );
-  }, [id, scope, token, playerId, reload, withMeetings, reloadEncounters, guard]);
+  }, [id, scope, token, playerId, reload, withMeetings, reloadEncounters, meetGuard]);
 
   const own = <T,>(held: Held<T>, empty: T): T => (held.forScope === scope ? held.value : empty);
   const fetchedRecord = own(fetched, null);
@@ -104,10 +109,18 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
   const connection = listed ? withFetched(listed, fetchedRecord) : fetchedRecord;
 
   const setSharing = useCallback(
-    (sharing: ConnectionSharing) => setFetched((held) => (held.forScope === scope && held.value ? { forScope: scope, value: { ...held.value, sharing } } : held)),
-    [id],
+    (sharing: ConnectionSharing) => {
+      sharingFence.wrote();
+      setFetched((held) => (held.forScope === scope && held.value ? { forScope: scope, value: { ...held.value, sharing } } : held));
+    },
+    [scope, sharingFence],
   );
-  const setActiveMeet = useCallback((meet: MeetRecord) => setMeet({ forScope: scope, value: meet }), [scope]);
+  const setActiveMeet = useCallback(
+    (meet: MeetRecord) => {
+      if (meetGuard.take().apply()) setMeet({ forScope: scope, value: meet });
+    },
+    [scope, meetGuard],
+  );
 
   return {
     connection,

@@ -1,10 +1,11 @@
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { claimReady } from '../forms/formRules.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
 import { useIdentity } from '../state/identity.tsx';
 import styles from './Identity.module.css';
-import { Card, EMAIL_ENTRY, FailureText, focusOnNext, OfflineBanner, OfflineNotice, OPButton, OPField, OPText, Spacing } from '../ui/index.ts';
+import { Card, FailureText, OfflineBanner, OfflineNotice, OPButton, OPText, Spacing } from '../ui/index.ts';
+import { ClaimFields } from './ClaimFields.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 
 /** Secures a nickname-only account with an e-mail address and a password (the claim). */
@@ -15,7 +16,6 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
   const [password, setPassword] = useState('');
   const actions = useKeyedActions();
   const saving = actions.isBusy();
-  const passwordField = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
 
   const save = async () => {
     if (!claimReady(email, password) || saving) return;
@@ -42,34 +42,7 @@ export function SetupCard({ blocked }: { blocked: boolean }) {
         {blocked ? t('app.identity.setupFirstTitle') : t('app.identity.setupTitle')}
       </OPText>
       <OPText tone="secondary">{blocked ? t('app.identity.logOutBlockedBody') : t('app.identity.setupBody')}</OPText>
-      <OPField
-        label={t('app.identity.emailLabel')}
-        placeholder={t('app.identity.emailPlaceholder')}
-        value={email}
-        onChangeText={setEmail}
-        {...EMAIL_ENTRY}
-        enterKeyHint="next"
-        onKeyDown={focusOnNext(passwordField)}
-        inline
-      />
-      <form
-        onSubmit={(event) => {
-          event.preventDefault();
-          void save();
-        }}
-      >
-        <OPField
-          label={t('app.identity.passwordLabel')}
-          placeholder={t('app.identity.passwordPlaceholder')}
-          value={password}
-          onChangeText={setPassword}
-          inputRef={passwordField}
-          secureTextEntry
-          autoComplete="new-password"
-          enterKeyHint="go"
-          inline
-        />
-      </form>
+      <ClaimFields email={email} onEmail={setEmail} password={password} onPassword={setPassword} onSubmit={() => void save()} />
       <FailureText text={error?.text} code={error?.code} tone="hero" variant="body" />
       <OPButton label={t('app.identity.save')} loading={saving} disabled={!claimReady(email, password)} onPress={() => void save()} />
     </Card>

@@ -78,6 +78,19 @@ async function waitFor(check: () => void, timeoutMs = 3_000): Promise<void> {
   }
 }
 
+/** A member with two unread notifications, shown by the provider. */
+async function twoUnread() {
+  const player = await backend.createPlayer();
+  signIn(player);
+  await addNotifications(player, [
+    { id: 'n1', kind: 'ConnectionRequest' },
+    { id: 'n2', kind: 'ConnectionAccepted' },
+  ]);
+  const view = renderHook(() => useNotifications(), { wrapper });
+  await waitFor(() => expect(view.result.current.counts.unread).toBe(2));
+  return view;
+}
+
 async function poll(): Promise<void> {
   await act(async () => {
     vi.advanceTimersByTime(COUNT_POLL_MS);
@@ -155,14 +168,7 @@ describe('NotificationsProvider', () => {
   });
 
   it('marks read locally only after the backend agreed, and fails to the caller otherwise', async () => {
-    const player = await backend.createPlayer();
-    signIn(player);
-    await addNotifications(player, [
-      { id: 'n1', kind: 'ConnectionRequest' },
-      { id: 'n2', kind: 'ConnectionAccepted' },
-    ]);
-    const { result } = renderHook(() => useNotifications(), { wrapper });
-    await waitFor(() => expect(result.current.counts.unread).toBe(2));
+    const { result } = await twoUnread();
 
     await act(() => result.current.markRead(['n1']));
     expect(result.current.counts.unread).toBe(1);
@@ -175,6 +181,27 @@ describe('NotificationsProvider', () => {
     });
     expect(result.current.counts.unread).toBe(1);
     expect(result.current.items?.find((n) => n.id === 'n2')?.readUtc).toBeNull();
+  });
+
+  it.each([
+    ['the first page', '/api/mobile/notifications', 'refresh'],
+    ['the counts', '/api/mobile/notifications/counts', 'refreshCounts'],
+  ] as const)('never lets %s asked for before a marking as read landed show it unread again', async (_label, path, read) => {
+    const { result } = await twoUnread();
+    // Made before the marking reaches the backend, and answered after it.
+    await backend.canned({ method: 'GET', path, handle: 'beforeDelay', delay: 300, times: 1 });
+    const sent = (await calls(path)).length;
+    let late!: Promise<void>;
+    act(() => {
+      late = result.current[read]();
+    });
+    for (let i = 0; i < 100 && (await calls(path)).length === sent; i += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    await act(async () => {
+      await result.current.markRead(['n1']);
+      await late;
+    });
+    expect(result.current.counts.unread).toBe(1);
+    expect(result.current.items?.find((n) => n.id === 'n1')?.readUtc).not.toBeNull();
   });
 
   it('fetches one further page at a time and keeps what it holds when a page fails', async () => {

@@ -9,7 +9,7 @@ import {
 } from '../api/notifications.ts';
 import { OFFLINE_DEMO } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { useAnswerGuard, type AnswerTicket } from '../state/answerGuard.ts';
+import { readAfterWrites, useAnswerGuard, WriteFence, type AnswerTicket } from '../state/answerGuard.ts';
 import { useAppState } from '../platform/appState.ts';
 import { useAuth } from '../state/auth.tsx';
 import { bumpSync } from '../platform/storage.ts';
@@ -80,6 +80,9 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
   // The refresh whose first page the list holds: a further page asked for under an older one
   // is dropped, so two page sequences never mix.
   const shownPage = useRef<AnswerTicket | null>(null);
+  // A page or the counts asked for before a marking as read landed may still show them unread:
+  // they are asked for again rather than undo it.
+  const fence = useRef(new WriteFence()).current;
 
   useEffect(() => {
     // A new session starts from nothing seen; the previous session's counts mean nothing to it.
@@ -94,8 +97,8 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const ticket = pages.take();
     setRefreshing(true);
     try {
-      const page = await fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE });
-      if (!ticket.apply()) return;
+      const page = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE }));
+      if (page === null || !ticket.apply()) return;
       shownPage.current = ticket;
       const counts = { unread: page.unread, unreadRealLife: page.unreadRealLife };
       lastSeen.current = counts;
@@ -106,15 +109,15 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     } finally {
       if (ticket.live) setRefreshing(false);
     }
-  }, [pages]);
+  }, [pages, fence]);
 
   const refreshCounts = useCallback(async () => {
     const { active: on, token: bearer } = session.current;
     if (!on) return;
     const ticket = calls.take();
     try {
-      const counts = await fetchNotificationCounts(bearer);
-      if (!ticket.live) return;
+      const counts = await readAfterWrites(fence, () => fetchNotificationCounts(bearer));
+      if (counts === null || !ticket.live) return;
       const rose = countsRose(lastSeen.current, counts);
       lastSeen.current = counts;
       setList((current) => ({ ...current, counts }));
@@ -123,7 +126,7 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     } catch {
       // The badge keeps the last counts.
     }
-  }, [calls]);
+  }, [calls, fence]);
 
   const loadMore = useCallback(async () => {
     const { active: on, token: bearer, playerId: player, locale: language } = session.current;
@@ -134,8 +137,8 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const stillCurrent = () => ticket.live && sequence === shownPage.current;
     loadingMore.current = true;
     try {
-      const page = await fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE });
-      if (!stillCurrent()) return;
+      const page = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE }));
+      if (page === null || !stillCurrent()) return;
       setList((held) => ({ ...held, items: appendPage(held.items, page.items), nextCursor: page.nextCursor }));
     } catch {
       if (stillCurrent()) setError(NOTIFICATIONS_LOAD_FAILED);
@@ -150,6 +153,7 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const ticket = calls.take();
     const counts = await markNotificationsRead(bearer, ids);
     if (!ticket.live) return;
+    fence.wrote();
     lastSeen.current = counts;
     const wanted = ids && ids.length > 0 ? new Set(ids) : null;
     const readUtc = new Date().toISOString();

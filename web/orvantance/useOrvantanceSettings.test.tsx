@@ -90,6 +90,24 @@ describe('useOrvantanceSettings', () => {
     expect((await ownValues(player))[`Member|${player.playerId}`]).toMatchObject({ threshold: 'High', notifyLevel: 'Never' });
   });
 
+  it('shows what the backend holds after two saves it took in another order than they answered in', async () => {
+    const { player, account } = await member();
+    const { result } = renderSettings(account);
+    await waitFor(() => expect(result.current.settings).not.toBeNull());
+    // The first change reaches the backend only after the second has been taken and answered.
+    await backend.canned({ method: 'PUT', path: '/api/mobile/orvantance/settings', handle: 'afterDelay', delay: SLOW, times: 1 });
+    let first!: Promise<boolean>;
+    act(() => {
+      first = result.current.save('threshold', { threshold: 'High' });
+    });
+    await act(() => result.current.save('notify', { notifyLevel: 'Never' }));
+    await act(async () => expect(await first).toBe(true));
+    const held = (await ownValues(player))[`Member|${player.playerId}`];
+    expect(held).toMatchObject({ threshold: 'High', notifyLevel: 'Never' });
+    await waitFor(() => expect(result.current.settings).toMatchObject({ threshold: 'High', notifyLevel: 'Never' }));
+    expect([result.current.error, result.current.loadError]).toEqual([null, null]);
+  });
+
   it('drops a load sent before a save when it answers after the save', async () => {
     const { account } = await member();
     await slowDown('load');

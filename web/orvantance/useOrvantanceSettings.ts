@@ -75,6 +75,8 @@ function viewOf(token: string | null, scope: OrvantanceScope | null): string {
  * change at a time per control. An answer replaces what is shown only while the hook still
  * shows its scope, and only when no save or load of that scope sent after it has answered
  * already: answers that overtake each other never turn the screen back to an older state.
+ * Calls of a scope that overlapped are followed by a fresh load once the last has answered:
+ * the backend may have taken them in another order than they answered in.
  */
 export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore = true }: SettingsOptions = {}): OrvantanceSettingsHook {
   const { token, playerId } = useSocialSession();
@@ -93,6 +95,26 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
   current.current = { view, token, scope, playerId };
   // Answers a second press in the same tick, before the busy mark has rendered.
   const inFlight = useRef(new Set<string>());
+  // Calls of one scope that overlapped may be answered in another order than the backend
+  // took them in, so the last answer shown need not be what it holds: once the last of them
+  // has answered, the scope is read again.
+  const overlaps = useRef(new Map<string, { calls: number; crossed: boolean }>());
+  const loadRef = useRef<() => Promise<void>>(() => Promise.resolve());
+  const sent = useCallback((scopeId: string) => {
+    const calls = overlaps.current.get(scopeId);
+    if (calls) {
+      calls.calls += 1;
+      calls.crossed = true;
+    } else overlaps.current.set(scopeId, { calls: 1, crossed: false });
+  }, []);
+  const settled = useCallback((scopeId: string, asked: string) => {
+    const calls = overlaps.current.get(scopeId);
+    if (!calls) return;
+    calls.calls -= 1;
+    if (calls.calls > 0) return;
+    overlaps.current.delete(scopeId);
+    if (calls.crossed && current.current.view === asked) setTimeout(() => void loadRef.current(), 0);
+  }, []);
 
   useEffect(() => {
     const held = guard.current;
@@ -109,7 +131,9 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
   const load = useCallback(async (asking: { view: string; token: string | null; scope: OrvantanceScope | null } = current.current) => {
     const { view: asked, token: usedToken, scope: target } = asking;
     if (!usedToken || !isCompleteScope(target) || current.current.view !== asked) return;
-    const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeKey(target) as string);
+    const scopeId = scopeKey(target) as string;
+    const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeId);
+    sent(scopeId);
     try {
       const settings = await fetchOrvantanceSettings({ token: usedToken, scope: target });
       if (current.current.view !== asked || !ticket.apply()) return;
@@ -118,8 +142,11 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
       if (current.current.view !== asked || !ticket.live) return;
       const loadError = screenErrorText(error);
       setShown((previous) => (previous.view === asked ? { ...previous, loadError } : { view: asked, settings: null, loadError }));
+    } finally {
+      settled(scopeId, asked);
     }
-  }, [show]);
+  }, [show, sent, settled]);
+  loadRef.current = () => load();
 
   useEffect(() => {
     // What this render shows, not what a later render may have moved on to by the next tick.
@@ -138,7 +165,9 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
     const flight: Flight = { view: asked, key };
     setFlights((previous) => [...previous, flight]);
     setFailure(null);
-    const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeKey(target) as string);
+    const scopeId = scopeKey(target) as string;
+    const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeId);
+    sent(scopeId);
     try {
       const settings = await saveOrvantanceSettings({ token: usedToken, scope: target, change });
       if (current.current.view === asked && ticket.apply()) show(asked, target, settings);
@@ -149,8 +178,9 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
     } finally {
       inFlight.current.delete(slot);
       setFlights((previous) => previous.filter((f) => f !== flight));
+      settled(scopeId, asked);
     }
-  }, [show]);
+  }, [show, sent, settled]);
 
   return useMemo(() => {
     const mine = shown.view === view ? shown : NOTHING;

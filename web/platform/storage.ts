@@ -116,9 +116,12 @@ export async function saveSession({ playerId, token, nickname, imageUrl }: Sessi
   await Promise.all(writes);
 }
 
-/** Removes the seven session keys and nothing else. */
-export async function clearSession(): Promise<void> {
-  await Promise.all(SESSION_KEYS.map(removeKey));
+/**
+ * Removes the seven session keys and nothing else. `keepClaimToken` leaves the claim token: a
+ * sign-in the backend refused must not take the one way back to an account without e-mail.
+ */
+export async function clearSession({ keepClaimToken = false }: { keepClaimToken?: boolean } = {}): Promise<void> {
+  await Promise.all(SESSION_KEYS.filter((key) => !keepClaimToken || key !== StorageKeys.claimToken).map(removeKey));
 }
 
 /**

@@ -5,6 +5,7 @@ import { PINNED_BARCODE_KEYS } from '../codes/keySet.ts';
 import { useTestBackend, type TestPlayer } from '../test/testBackend.ts';
 import { BEACON_RENEW_MS, ProximityProvider, SESSION_MS, useProximity } from './proximity.tsx';
 import { onSync } from '../platform/storage.ts';
+import { endSessionEra } from '../state/answerGuard.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -245,6 +246,31 @@ describe('the confirmation queue', { timeout: 20_000 }, () => {
     expect([result.current.queue, result.current.error]).toEqual([[], null]);
     expect(localStorage.getItem(`op.proximity-queue.${bo.playerId}`)).toBeNull();
     await waitFor(() => expect(JSON.parse(localStorage.getItem(`op.proximity-queue.${ann.playerId}`) ?? '{}').items).toEqual([expect.objectContaining({ otherPlayerId: bo.playerId, result: { status: 'waiting' } })]));
+  });
+
+  it.each([
+    ['a confirmation sent at once', false],
+    ['one that met no network', true],
+  ])('writes nothing of the member back for %s answered after the log-out began', async (_label, offlineFirst) => {
+    const { result } = offlineFirst ? await queuedOffline() : await startedSession();
+    if (!offlineFirst) {
+      const theirs = await beaconOf(bo, 'id-Bo');
+      await act(() => result.current.addPeer(theirs, 'ProximityCode'));
+    }
+    target.origin = backend.origin;
+    await backend.canned({ method: 'POST', path: '/api/mobile/encounters/proximity', handle: 'beforeDelay', delay: 300, times: 1 });
+    const sent = async () => (await calls('POST', '/api/mobile/encounters/proximity')).length;
+    const late = offlineFirst ? act(() => void window.dispatchEvent(new Event('online'))) : result.current.orvantate(result.current.peers[0]!);
+    await waitFor(async () => expect(await sent()).toBe(1));
+    // A log-out's first step: whatever is still on its way for the member lands for nobody;
+    // then what the device kept of them goes.
+    endSessionEra();
+    localStorage.clear();
+    await act(async () => {
+      await late;
+      await new Promise((resolve) => setTimeout(resolve, 400));
+    });
+    expect(Object.keys(localStorage)).toEqual([]);
   });
 
   it('keeps each member’s queue apart on one device, and ends the session for the next member', async () => {

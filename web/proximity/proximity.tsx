@@ -238,11 +238,14 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
     },
     triggers: [connections.items],
   });
-  const { change: changeQueue, holdBack } = queue;
+  const { owner: queueOwner, change: changeQueue, holdBack } = queue;
 
   const orvantate = useCallback(
     async (peer: Peer): Promise<HandshakeResult | null> => {
-      const { beacon: mine, token: held, playerId: owner } = live.current;
+      const { beacon: mine, token: held } = live.current;
+      // Whose queue the confirmation goes into, in this sign-in session: an answer that lands
+      // after a log-out writes nothing back for the member who left.
+      const owner = queueOwner();
       if (mine === null || owner === null) return null;
       const entry: QueuedHandshake = {
         id: `${peer.beacon.id}:${Date.now()}`,
@@ -261,23 +264,23 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       try {
         const result = await submitHandshake({ token: held, mine, theirs: entry.theirs, source: entry.source });
         changeQueue(owner, (items) => [{ ...entry, result }, ...items]);
-        if (live.current.playerId !== owner) return null;
+        if (live.current.playerId !== owner.player) return null;
         bumpSyncNow('connections');
         void refreshHandshakes();
         return result;
       } catch (failure) {
         const kind = classifySendFailure(failure);
         if (kind === 'refused') {
-          if (live.current.playerId === owner) setError(storeErrorText(failure));
+          if (live.current.playerId === owner.player) setError(storeErrorText(failure));
           return null;
         }
         // It did not get through: it waits with the others, and is not sent again at once.
         changeQueue(owner, (items) => [entry, ...items]);
-        if (live.current.playerId === owner) holdBack([entry.id], kind);
+        if (live.current.playerId === owner.player) holdBack([entry.id], kind);
         return null;
       }
     },
-    [changeQueue, holdBack, refreshHandshakes],
+    [queueOwner, changeQueue, holdBack, refreshHandshakes],
   );
 
   const peers = useMemo(() => peerList(records, tick), [records, tick]);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AnswerGuard, endSessionEra, KeyedAnswerGuard } from './answerGuard.ts';
+import { AnswerGuard, endSessionEra, KeyedAnswerGuard, readAfterWrites, READS_AFTER_WRITES, WriteFence } from './answerGuard.ts';
 
 describe('AnswerGuard', () => {
   it('applies answers in any order of arrival but never an older one after a newer', () => {
@@ -55,5 +55,27 @@ describe('AnswerGuard', () => {
     expect(newA.apply()).toBe(true);
     expect(b.apply()).toBe(true);
     expect(oldA.apply()).toBe(false);
+  });
+});
+
+describe('readAfterWrites', () => {
+  it('reads again while writes land during a read, and leaves the writes to stand when they keep landing', async () => {
+    const fence = new WriteFence();
+    let reads = 0;
+    // A write lands while each of the first two reads is on its way.
+    const answer = await readAfterWrites(fence, async () => {
+      reads += 1;
+      if (reads <= 2) fence.wrote();
+      return `list ${reads}`;
+    });
+    expect([answer, reads]).toEqual(['list 3', 3]);
+
+    reads = 0;
+    const never = await readAfterWrites(fence, async () => {
+      reads += 1;
+      fence.wrote();
+      return 'overtaken';
+    });
+    expect([never, reads]).toEqual([null, READS_AFTER_WRITES]);
   });
 });

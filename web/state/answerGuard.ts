@@ -22,6 +22,66 @@ export function currentSessionEra(): number {
   return sessionEra;
 }
 
+// Bearer tokens of sign-in sessions that have ended on this page: what a call made with one
+// learns (a refusal, an acceptance) belongs to a member who has left, or to a token replaced.
+const retiredTokens = new Set<string>();
+
+/** The session of this token has ended (a sign-out began, or a new token replaced it). */
+export function retireToken(token: string | null | undefined): void {
+  if (token) retiredTokens.add(token);
+}
+
+export function isRetiredToken(token: string | null | undefined): boolean {
+  return typeof token === 'string' && retiredTokens.has(token);
+}
+
+export interface FencedRead {
+  /** A write of the store has landed since the read was sent: its answer may predate the write. */
+  readonly overtaken: boolean;
+}
+
+/**
+ * Orders a store's reads after its writes. A read (a list, a record) sent before one of the
+ * store's writes landed may answer with what stood before the write; such an answer never
+ * replaces the write's result: the store reads again instead (see `readAfterWrites`).
+ */
+export class WriteFence {
+  private landed = 0;
+
+  /** A write's answer has been applied. */
+  wrote(): void {
+    this.landed += 1;
+  }
+
+  /** Taken when a read is sent. */
+  read(): FencedRead {
+    const at = this.landed;
+    const fence = this;
+    return {
+      get overtaken() {
+        return fence.landed !== at;
+      },
+    };
+  }
+}
+
+/** How often a read overtaken by writes is sent again before the writes' results are left to stand. */
+export const READS_AFTER_WRITES = 3;
+
+/**
+ * Runs a read until an answer comes that no write of the store overtook, sending it again
+ * when one did. Resolves to that answer, or to null when writes kept landing (the store then
+ * keeps what they made).
+ */
+export async function readAfterWrites<T>(fence: WriteFence, read: () => Promise<T>): Promise<T | null> {
+  for (let attempt = 0; attempt < READS_AFTER_WRITES; attempt += 1) {
+    const sent = fence.read();
+    const answer = await read();
+    if (!sent.overtaken) return answer;
+  }
+  return null;
+}
+
 export interface AnswerTicket {
   /** Neither the guard nor the sign-in session was reset since the ticket was taken. */
   readonly live: boolean;

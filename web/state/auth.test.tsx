@@ -1,5 +1,6 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fetchAccountStatus } from '../api/players.ts';
 import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
 import { clearStanding, getAccountStanding, noteRefusal } from './standing.ts';
@@ -116,15 +117,37 @@ describe('start-up', () => {
   it.each([
     ['no token kept (a secret store refused it)', undefined],
     ['a token the backend no longer accepts', 'revoked-token-0000000000'],
-  ])('ends signed out, for the log-in and with nothing of the member left, when the start finds %s', async (_label, token) => {
+  ])('ends signed out, for the log-in and with nothing of the member left but the claim token, when the start finds %s', async (_label, token) => {
     const player = await backend.createPlayer();
     storeSession(storage, { playerId: player.playerId, nickname: 'Ada Lovelace', ...(token === undefined ? {} : { token, ageMs: 25 * HOUR_MS }) });
     storage.setItem('op.identities.v1', JSON.stringify({ identities: [{ id: 'id-ada', name: 'Ada Lovelace', isDefault: true }], selectedId: 'id-ada' }));
     storage.setItem(StorageKeys.accountStatus, JSON.stringify({ isUnclaimed: false }));
     storage.setItem(StorageKeys.locale, 'de');
+    storage.setItem(StorageKeys.claimToken, 'claim-of-ada');
     const { result } = await start();
     expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, nickname: null, token: null, signInLost: true });
-    expect([...storage.map.keys()]).toEqual([StorageKeys.locale]);
+    // The one way back to an account without e-mail: the claim needs no bearer token.
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.locale]: 'de', [StorageKeys.claimToken]: 'claim-of-ada' });
+    expect(getAccountStanding()).toBeNull();
+  });
+
+  it.each([
+    ['a 404 page', { status: 404, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>404 Not Found</h1></body></html>' }],
+    ['a 403 page', { status: 403, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>403 Forbidden</h1></body></html>' }],
+    ['a 401 without the backend’s code', { status: 401, body: { error: 'Unauthorized' } }],
+    ['a 401 without a body', { status: 401 }],
+    ['a 400 page', { status: 400, headers: { 'Content-Type': 'text/html' }, body: '<html>Bad Request</html>' }],
+  ])('stays signed in without a token, keeping all of the member, when something in front of the backend answers the renewal with %s', async (_label, answer) => {
+    const player = await backend.createPlayer();
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: 25 * HOUR_MS, nickname: 'Ada Lovelace' });
+    storage.setItem('op.identities.v1', JSON.stringify({ identities: [{ id: 'id-ada', name: 'Ada Lovelace', isDefault: true }], selectedId: 'id-ada' }));
+    storage.setItem(StorageKeys.accountStatus, JSON.stringify({ isUnclaimed: true }));
+    storage.setItem(StorageKeys.claimToken, 'claim-of-ada');
+    const before = Object.fromEntries(storage.map);
+    await backend.canned({ method: 'POST', path: '/api/auth', ...answer, times: 1 });
+    const { result } = await start();
+    expect(result.current).toMatchObject({ status: 'signedIn', playerId: player.playerId, nickname: 'Ada Lovelace', token: null, signInLost: false });
+    expect(Object.fromEntries(storage.map)).toEqual(before);
     expect(getAccountStanding()).toBeNull();
   });
 
@@ -341,6 +364,76 @@ describe('logIn', () => {
     target.origin = UNREACHABLE;
     const { result } = await start();
     expect(await result.current.logIn({ identifier: EMAIL, password: 'x' })).toMatchObject({ ok: false, error: 'errors.network' });
+  });
+});
+
+describe('a sign-in refused later', () => {
+  // A new one for each test: a token whose sign-in ended stays retired for the page's life.
+  let NEVER_ISSUED = '';
+  beforeEach(() => {
+    NEVER_ISSUED = `never-issued-${crypto.randomUUID()}`;
+  });
+
+  /** A member who registered with a nickname only, signed in with a token the backend does not take. */
+  async function refusedMember() {
+    const answer = (await (
+      await fetch(`${backend.origin}/api/mobile/register`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ nickname: 'Ada Lovelace', deviceId: 'device-of-ada' }),
+      })
+    ).json()) as { uniquePlayerId: string; claimToken: string };
+    storeSession(storage, { playerId: answer.uniquePlayerId, token: NEVER_ISSUED, ageMs: HOUR_MS, nickname: 'Ada Lovelace' });
+    storage.setItem(StorageKeys.claimToken, answer.claimToken);
+    storage.setItem('op.identities.v1', JSON.stringify({ identities: [{ id: 'id-ada', name: 'Ada Lovelace', isDefault: true }], selectedId: 'id-ada' }));
+    const view = await start();
+    expect(view.result.current).toMatchObject({ status: 'signedIn', token: NEVER_ISSUED });
+    return { ...view, playerId: answer.uniquePlayerId, claimToken: answer.claimToken };
+  }
+
+  it('ends when any call with the token is refused with the backend’s code for it, and keeps the claim token', async () => {
+    const { result, claimToken } = await refusedMember();
+    await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
+    await waitFor(() => expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, nickname: null, token: null, signInLost: true }));
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.claimToken]: claimToken });
+    expect(getAccountStanding()).toBeNull();
+    // Quit right after: the next start still shows the member the way back.
+    const again = await start();
+    expect(again.result.current).toMatchObject({ status: 'signedOut', signInLost: true });
+  });
+
+  it('ends nothing for a refusal that is not the backend’s own', async () => {
+    const { result } = await refusedMember();
+    await backend.canned({ method: 'GET', path: '/api/mobile/status', status: 401, headers: { 'Content-Type': 'text/html' }, body: '<html>401</html>', times: 1 });
+    await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
+    await act(() => Promise.resolve());
+    expect(result.current).toMatchObject({ status: 'signedIn', token: NEVER_ISSUED, signInLost: false });
+  });
+
+  it('secures the account with the kept claim token and signs in with the e-mail address and password', async () => {
+    const { result, playerId } = await refusedMember();
+    await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
+    await waitFor(() => expect(result.current.status).toBe('signedOut'));
+    await act(async () => expect(await result.current.secureAndLogIn(' ada@example.test ', 'long enough')).toEqual({ ok: true }));
+    await waitFor(() => expect(result.current).toMatchObject({ status: 'signedIn', playerId, signInLost: false }));
+    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
+    expect(await fetchAccountStatus(result.current.token ?? '')).toMatchObject({ isUnclaimed: false, email: 'ada@example.test' });
+    // Nothing is left to secure; a second try says so.
+    await act(async () => expect(await result.current.secureAndLogIn('ada@example.test', 'long enough')).toMatchObject({ ok: false }));
+  });
+
+  it('takes no standing and ends no sign-in from an answer that lands after the sign-out began', async () => {
+    const player = await backend.createPlayer();
+    storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: HOUR_MS });
+    const { result } = await start();
+    await backend.canned({ method: 'GET', path: '/api/mobile/status', status: 401, body: { error: 'This account no longer exists.', code: 'account_not_found' }, delay: 300, times: 1 });
+    const late = fetchAccountStatus(player.token).catch(() => undefined);
+    await waitFor(async () => expect(await backend.requests()).toHaveLength(1));
+    await act(() => result.current.signOut());
+    await act(() => late);
+    expect(getAccountStanding()).toBeNull();
+    expect(storage.getItem(StorageKeys.accountStanding)).toBeNull();
+    expect(result.current).toMatchObject({ status: 'signedOut', signInLost: false });
   });
 });
 

@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import {
+  claimAccount,
   logInWithPassword,
   registerWithNickname,
   requestToken,
@@ -10,23 +11,29 @@ import {
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { keyErrorText, storeErrorText } from '../api/errorText.ts';
 import { isApiError } from '../api/request.ts';
+import { t } from '../i18n/index.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
 import { onAppActive } from '../platform/appState.ts';
-import { currentSessionEra, endSessionEra } from './answerGuard.ts';
+import { currentSessionEra, endSessionEra, retireToken } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
+import { claimFailure, type ClaimResult } from './identityState.ts';
 import { clearStoredSession, finishOwedLogOut } from './logOutSteps.ts';
-import { clearMemberRecords } from './memberRecords.ts';
+import { clearMemberRecords, keepLogInCredentials } from './memberRecords.ts';
 import {
   chooseStartToken,
   failedLogIn,
+  isBackendRefusal,
   signedInLogIn,
   twoFactorLogIn,
   type LogInResult,
 } from './signInRules.ts';
-import { getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
+import { clearStanding, getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
+import { onTokenRefused } from './tokenRefusal.ts';
 import {
+  clearClaimToken,
   clearSession,
   getOrCreateDeviceId,
+  loadClaimToken,
   loadSession,
   saveClaimToken,
   saveSession,
@@ -71,8 +78,8 @@ export interface SessionState {
   /** The last failure of register, logIn or updateProfile, in the store form. */
   error: string | null;
   /**
-   * The start found a member, but the backend accepts no token of theirs any more (none was
-   * kept, or it refused the one that was): signed out, and the log-in is where they land.
+   * The backend refused the member's token (at the start's renewal, or any call later): the
+   * sign-in has ended, signed out, and the log-in is where they land. The claim token stays.
    */
   signInLost: boolean;
 }
@@ -97,6 +104,11 @@ export interface Auth extends SessionState {
    * read now, signs in with it as a start does. Also run each time the app becomes active.
    */
   readTokenAgain(): Promise<void>;
+  /**
+   * Signed out with the claim token a refused sign-in left: secures that account with an
+   * e-mail address and a password (the claim needs no bearer token), then logs in with them.
+   */
+  secureAndLogIn(email: string, password: string): Promise<ClaimResult>;
 }
 
 const SIGNED_OUT: SessionState = {
@@ -113,12 +125,14 @@ const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
 
 const AuthContext = createContext<Auth | null>(null);
 
-// Refusals of the call rather than of the member: a time-out, a rate limit.
-const NOT_A_REFUSAL = new Set([408, 429]);
-
-/** The backend answered, and it will not renew this member's token. */
-function isRefusedRenewal(error: unknown): boolean {
-  return isApiError(error) && error.kind === 'client' && error.status !== undefined && !NOT_A_REFUSAL.has(error.status);
+/**
+ * What a sign-in the backend refused leaves: no session, nothing of the member's records, and
+ * no standing of theirs; but the claim token stays, the one way back to an account without
+ * e-mail (the claim needs no bearer token).
+ */
+async function clearRefusedSignIn(): Promise<void> {
+  await clearSession({ keepClaimToken: true });
+  await clearMemberRecords();
 }
 
 /**
@@ -141,10 +155,13 @@ async function startToken(
     await saveSession({ playerId, token });
     return token;
   } catch (error) {
-    if (isApiError(error) && error.kind === 'client' && error.status === 400) noteGone();
+    // Only the backend's own refusal says anything about the member: a page of something in
+    // front of it (a 404 or 403 page, a 401 without the backend's code) is a stumble.
+    const refused = isBackendRefusal(error);
+    if (refused && isApiError(error) && error.status === 400) noteGone();
     // A standing that the refusal reported (gone, suspended) is shown over the signed-in
     // screens and explains itself. Any other refusal leaves nothing to be signed in with.
-    if (isRefusedRenewal(error) && getAccountStanding() === null) return 'refused';
+    if (refused && getAccountStanding() === null) return 'refused';
     // Unreachable or stumbling: the old token stays stored but unused; the next start tries again.
     return null;
   }
@@ -164,8 +181,7 @@ async function resumeSession(session: StoredSession, current: () => boolean = ()
   const token = await startToken(session.playerId, session.token, choice, live);
   if (!live()) return null;
   if (token === 'refused') {
-    await clearSession();
-    await clearMemberRecords();
+    await clearRefusedSignIn();
     return { ...SIGNED_OUT, signInLost: true };
   }
   return {
@@ -195,6 +211,9 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   const startSession = useCallback(
     (change: Partial<SessionState>) => {
       endSessionEra();
+      // What a call made with the token before learns lands for a session that has ended.
+      const before = stateRef.current.token;
+      if (before !== null && change.token !== before) retireToken(before);
       update(change);
     },
     [update],
@@ -212,7 +231,11 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         await finishOwedLogOut();
         const session = await loadSession();
         if (!session) {
-          if (live) setState(SIGNED_OUT);
+          // Only a sign-in the backend refused leaves a claim token without a session (a
+          // log-out takes it too): its member is still to be shown the way back, even after
+          // the program was quit right after the refusal.
+          const lost = (await loadClaimToken()) !== null;
+          if (live) setState(lost ? { ...SIGNED_OUT, signInLost: true } : SIGNED_OUT);
           return;
         }
         const next = await resumeSession(session);
@@ -282,6 +305,9 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.requiresTwoFactor) return twoFactorLogIn(answer, twoFactorChannel);
         if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
+        // Signed in with an e-mail address and a password: nothing is left to secure, whether
+        // or not the account's status has been read yet.
+        await keepLogInCredentials(identifier);
         startSession({
           status: 'signedIn',
           playerId: answer.uniquePlayerId,
@@ -334,9 +360,55 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   const signOut = useCallback<Auth['signOut']>(async () => {
     // Nothing asked for by this member may land after sign-out has begun.
     endSessionEra();
+    retireToken(stateRef.current.token);
     await clearStoredSession();
     startSession(SIGNED_OUT);
   }, [startSession]);
+
+  // The backend refused the token the member is signed in with, on any call: the sign-in has
+  // ended. Signed out, to the log-in, which says so; the claim token stays (see above).
+  const ending = useRef<Promise<void> | null>(null);
+  const endRefusedSignIn = useCallback((refused: string): Promise<void> => {
+    ending.current ??= (async () => {
+      endSessionEra();
+      retireToken(refused);
+      try {
+        await clearRefusedSignIn();
+        clearStanding();
+      } finally {
+        ending.current = null;
+        // A sign-out or a new sign-in meanwhile has ended this sign-in its own way.
+        if (stateRef.current.token === refused) startSession({ ...SIGNED_OUT, signInLost: true });
+      }
+    })();
+    return ending.current;
+  }, [startSession]);
+
+  useEffect(
+    () =>
+      onTokenRefused((refused) => {
+        const now = stateRef.current;
+        if (now.status === 'signedIn' && now.token === refused) void endRefusedSignIn(refused);
+      }),
+    [endRefusedSignIn],
+  );
+
+  const secureAndLogIn = useCallback<Auth['secureAndLogIn']>(
+    async (email, password) => {
+      const claimToken = await loadClaimToken();
+      if (!claimToken) return { ok: false, error: t('app.identity.alreadySecured') };
+      const identifier = email.trim();
+      try {
+        await claimAccount({ claimToken, email: identifier, password, agreesToTermsAndPrivacy: true, wantsNewsletter: false });
+      } catch (error) {
+        return claimFailure(error);
+      }
+      await clearClaimToken();
+      const result = await logIn({ identifier, password });
+      return result.ok ? { ok: true } : { ok: false, error: result.error ?? 'errors.generic' };
+    },
+    [logIn],
+  );
 
   const clearError = useCallback(() => update({ error: null }), [update]);
 
@@ -373,8 +445,8 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   useEffect(() => (waitsForToken ? onAppActive(() => void readTokenAgain()) : undefined), [waitsForToken, readTokenAgain]);
 
   const value = useMemo<Auth>(
-    () => ({ ...state, register, logIn, updateProfile, signOut, clearError, readTokenAgain }),
-    [state, register, logIn, updateProfile, signOut, clearError, readTokenAgain],
+    () => ({ ...state, register, logIn, updateProfile, signOut, clearError, readTokenAgain, secureAndLogIn }),
+    [state, register, logIn, updateProfile, signOut, clearError, readTokenAgain, secureAndLogIn],
   );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -157,6 +157,29 @@ describe('placeholder and sync', () => {
     expect(result.current.identity.identities[1]).toMatchObject({ name: 'Office', proximityEnabled: true });
     expect(storedState().identities.map((i) => i.name)).toEqual(['Ada Lovelace', 'Office']);
   });
+
+  it.each([
+    ['an add', (s: ReturnType<typeof useIdentity>) => s.addIdentity('Night').then(() => undefined), ['Ada Lovelace', 'Countess', 'Night']],
+    ['a rename', (s: ReturnType<typeof useIdentity>, ids: string[]) => s.renameIdentity(ids[1] ?? '', 'Duchess'), ['Ada Lovelace', 'Duchess']],
+    ['a delete', (s: ReturnType<typeof useIdentity>, ids: string[]) => s.removeIdentity(ids[1] ?? ''), ['Ada Lovelace']],
+  ])('never lets a list asked for before %s landed undo it, and asks for the list again', async (_label, write, names) => {
+    const { list } = await memberWith(['Ada Lovelace', 'Countess']);
+    const first = mount();
+    await waitFor(() => expect(first.result.current.identity.identities).toHaveLength(2));
+    first.unmount();
+    const lists = async () => (await backend.requests()).filter((c) => c.path === '/api/mobile/identities' && c.method === 'GET').length;
+    const before = await lists();
+    // The next start's list is made at once and answers late, after the write has landed.
+    await backend.canned({ method: 'GET', path: '/api/mobile/identities', handle: 'beforeDelay', delay: 600, times: 1 });
+    const { result } = mount();
+    await waitFor(async () => expect(await lists()).toBe(before + 1));
+    await act(() => write(result.current.identity, list.map((i) => i.id)));
+    expect(result.current.identity.identities.map((i) => i.name)).toEqual(names);
+    await waitFor(async () => expect(await lists()).toBe(before + 2));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(result.current.identity.identities.map((i) => i.name)).toEqual(names);
+    expect(storedState().identities.map((i) => i.name)).toEqual(names);
+  });
 });
 
 describe('operations without a token or on a placeholder', () => {
@@ -228,6 +251,20 @@ describe('status and claim', () => {
     const { result } = mount();
     await waitFor(() => expect(result.current.identity.offline).toBe(true));
     expect(result.current.identity.accountStatus).toEqual({ isUnclaimed: false, hasFinishedSetup: true });
+  });
+
+  it('asks a member who logged in with e-mail and password to secure nothing while the status is not known', async () => {
+    await backend.control('POST', '/accounts', { email: 'ada@example.test', password: 'pw-secret', nickname: 'Ada Lovelace' });
+    await backend.canned({ method: 'GET', path: '/api/mobile/status', handle: 'afterDelay', delay: 800, times: 1 });
+    const { result } = mount();
+    await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));
+    await act(async () => {
+      await result.current.auth.logIn({ identifier: 'ada@example.test', password: 'pw-secret' });
+    });
+    await waitFor(() => expect(result.current.identity.identities).toHaveLength(1));
+    expect(result.current.identity).toMatchObject({ accountStatus: null, needsSetup: false, email: 'ada@example.test', hasPassword: true });
+    await waitFor(() => expect(result.current.identity.accountStatus).toMatchObject({ isUnclaimed: false }));
+    expect(result.current.identity.needsSetup).toBe(false);
   });
 
   it.each([

@@ -10,7 +10,7 @@ import {
 import { claimAccount, fetchAccountStatus, isAccountStatus, type AccountStatus } from '../api/players.ts';
 import { ApiError, isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
-import { AnswerGuard, endSessionEra, type AnswerTicket } from './answerGuard.ts';
+import { AnswerGuard, endSessionEra, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
 import { useAuth } from './auth.tsx';
 import {
   claimFailure,
@@ -31,6 +31,7 @@ import {
   type IdentityState,
 } from './identityState.ts';
 import { forgetMember } from './logOutSteps.ts';
+import { onAppActive } from '../platform/appState.ts';
 import { reloadPage } from './reloadPage.ts';
 import { clearClaimToken, loadAccountStatus, loadClaimToken, readKey, saveAccountStatus, writeKey } from '../platform/storage.ts';
 
@@ -113,9 +114,11 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   // Every answer is checked against the sign-in session it was asked for (a log-out or a new
   // token ends it): an answer of the previous member must never be written back. Status runs
   // and syncs also drop an answer overtaken by a newer one.
-  const guards = useRef<{ sync: AnswerGuard; status: AnswerGuard; writes: AnswerGuard } | null>(null);
-  guards.current ??= { sync: new AnswerGuard(), status: new AnswerGuard(), writes: new AnswerGuard() };
-  const { sync: syncGuard, status: statusGuard, writes: writeGuard } = guards.current;
+  const guards = useRef<{ sync: AnswerGuard; status: AnswerGuard; writes: AnswerGuard; fence: WriteFence } | null>(null);
+  guards.current ??= { sync: new AnswerGuard(), status: new AnswerGuard(), writes: new AnswerGuard(), fence: new WriteFence() };
+  // A list asked for before a write (an add, a rename, a delete) landed may answer with what
+  // stood before it: it is asked for again rather than undo the write on screen and in storage.
+  const { sync: syncGuard, status: statusGuard, writes: writeGuard, fence } = guards.current;
 
   // Memory and storage change in one step, so a reload finds what was last shown.
   const commit = useCallback((next: IdentityState) => {
@@ -127,9 +130,11 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   /** Commits the change an answer asks for, unless its sign-in session has ended meanwhile. */
   const commitFor = useCallback(
     (ticket: AnswerTicket, change: (current: IdentityState) => IdentityState): void => {
-      if (ticket.live) commit(change(stateRef.current));
+      if (!ticket.live) return;
+      commit(change(stateRef.current));
+      fence.wrote();
     },
-    [commit],
+    [commit, fence],
   );
 
   useEffect(() => {
@@ -158,16 +163,18 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     const ticket = syncGuard.take();
     setSyncFailure(null);
     try {
-      const list = (await fetchIdentities(held)).map((identity) => fromServer(identity));
+      const answer = await readAfterWrites(fence, () => fetchIdentities(held));
+      // Writes kept landing while it was asked for: the list stands as they left it.
+      if (answer === null) return;
       // An answer for a session that has since ended must not bring its list back.
       if (!ticket.apply()) return;
-      const next = withSyncedList(stateRef.current, list);
+      const next = withSyncedList(stateRef.current, answer.map((identity) => fromServer(identity)));
       if (next !== stateRef.current) commit(next);
     } catch (error) {
       // The list on screen stays; screens that cannot do without the backend's list say why.
       if (ticket.applicable) setSyncFailure(error);
     }
-  }, [commit, syncGuard]);
+  }, [commit, syncGuard, fence]);
 
   useEffect(() => {
     if (ready && token) void syncIdentities();
@@ -199,6 +206,20 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   useEffect(() => {
     void refreshStatus();
   }, [token, refreshStatus]);
+
+  // Offline is what the last status read met: every screen that shows so (and the account page,
+  // which is disabled by it) would stay so until something read the status again. The window
+  // coming back and the browser saying it is online are when to.
+  useEffect(() => {
+    if (!offline) return undefined;
+    const again = () => void refreshStatus();
+    const stopActive = onAppActive(again);
+    window.addEventListener('online', again);
+    return () => {
+      stopActive();
+      window.removeEventListener('online', again);
+    };
+  }, [offline, refreshStatus]);
 
   // The operations read only refs and stable helpers, so one set serves every render.
   const operations = useMemo(() => {

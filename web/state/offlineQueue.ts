@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../api/apiError.ts';
-import { useAnswerGuard } from './answerGuard.ts';
+import { currentSessionEra, useAnswerGuard } from './answerGuard.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { createMemberCache } from '../platform/storage.ts';
 
@@ -13,7 +13,7 @@ import { createMemberCache } from '../platform/storage.ts';
 
 /** What a failed send means for the entries it carried. */
 export type SendFailure =
-  /** No backend could answer (no connection, a time-out): they stay, and the queue waits for a sign of the network. */
+  /** No backend could answer (no connection, a time-out): they stay, and go again after a while (see RETRY_FIRST_MS) or at a sign of the network. */
   | 'offline'
   /** The backend cannot take them now (it stumbled, the session or the account is to be sorted out first, too many calls): they stay. */
   | 'later'
@@ -41,6 +41,27 @@ export function classifySendFailure(error: unknown): SendFailure {
     default:
       return LATER_STATUSES.has(error.status ?? 0) || STANDING_CODES.has(error.code ?? '') ? 'later' : 'refused';
   }
+}
+
+/**
+ * After a send that met no network, waiting entries go again after this long, then after twice
+ * as long each further time, up to RETRY_MAX_MS: a browser that never says it is online again
+ * (one on a loopback-only network says it is offline for good) must not hold them for good.
+ */
+export const RETRY_FIRST_MS = 5_000;
+export const RETRY_MAX_MS = 60_000;
+
+export function retryDelay(failures: number): number {
+  return Math.min(RETRY_FIRST_MS * 2 ** Math.max(0, failures - 1), RETRY_MAX_MS);
+}
+
+/**
+ * Whose queue a change is for, and in which sign-in session it began: a change that lands once
+ * that session has ended (a log-out, a new token) is for a member who has left, and is dropped.
+ */
+export interface QueueOwner {
+  player: string;
+  era: number;
 }
 
 export interface QueueBatch<E, R> {
@@ -84,11 +105,14 @@ export interface OfflineQueue<E> {
   /** How many of them wait. */
   waiting: number;
   syncing: boolean;
+  /** The signed-in member as the owner of the changes an action is about to make; null when nobody is. */
+  owner(): QueueOwner | null;
   /**
-   * Changes the queue of `owner`. An owner who is no longer signed in (an answer that came
-   * back after the member changed) has it changed in their stored queue, never on screen.
+   * Changes the queue of `owner`. Nothing changes, on screen or in storage, once the owner's
+   * sign-in session has ended. An owner who is no longer the one shown (within that session)
+   * has it changed in their stored queue, never on screen.
    */
-  change(owner: string, edit: (items: readonly E[]) => readonly E[]): void;
+  change(owner: QueueOwner, edit: (items: readonly E[]) => readonly E[]): void;
   flush(): Promise<void>;
   /** Entries sent outside a flush that did not get through, as `classifySendFailure` read the failure. */
   holdBack(keys: readonly string[], failure: SendFailure): void;
@@ -106,9 +130,10 @@ const NOTHING: Loaded<never> = { forPlayer: null, ready: false, items: [] };
  * One member's offline queue: read when the member signs in, stored after every change, sent
  * on the next turn whenever the member is signed in with waiting entries and the queue, the
  * token or a trigger changed. Entries that did not get through wait: those that met no network
- * and those left unanswered are held back until a sign-in, a new token, the page coming back
- * or the network coming back, instead of going again at every change; those the backend
- * refused fail.
+ * go again at the next such change, after a back-off while they wait (`retryDelay`), and when
+ * the page or the network comes back; those left unanswered are held back until a sign-in, a
+ * new token, the page coming back or the network coming back, instead of going again at every
+ * change; those the backend refused fail.
  */
 export function useOfflineQueue<E, R>(playerId: string | null, token: string | null, options: OfflineQueueOptions<E, R>): OfflineQueue<E> {
   const [queue, setQueue] = useState<Loaded<E>>(NOTHING);
@@ -128,7 +153,28 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
   const running = useRef(false);
   const askedWhileRunning = useRef(false);
   const heldBack = useRef(new Set<string>());
-  const offline = useRef(false);
+  // Entries just sent outside a flush into no network: they wait for the back-off, not for the
+  // next turn, which the change that queued them would otherwise bring.
+  const resting = useRef(new Set<string>());
+  const retry = useRef<{ failures: number; timer: ReturnType<typeof setTimeout> | null }>({ failures: 0, timer: null });
+  const flushRef = useRef<(options?: { retrying?: boolean }) => Promise<void>>(() => Promise.resolve());
+
+  const stopRetrying = useCallback(() => {
+    if (retry.current.timer !== null) clearTimeout(retry.current.timer);
+    retry.current = { failures: 0, timer: null };
+    resting.current.clear();
+  }, []);
+
+  /** No network answered: the waiting entries go again after the next back-off. */
+  const retryLater = useCallback(() => {
+    const failures = retry.current.failures + 1;
+    if (retry.current.timer !== null) clearTimeout(retry.current.timer);
+    const timer = setTimeout(() => {
+      retry.current.timer = null;
+      void flushRef.current({ retrying: true });
+    }, retryDelay(failures));
+    retry.current = { failures, timer };
+  }, []);
 
   const cacheOf = useCallback((player: string) => createMemberCache<unknown>(`${opts.current.cacheName}.${player}`), []);
 
@@ -137,43 +183,54 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
     setQueue(next);
   }, []);
 
+  const owner = useCallback((): QueueOwner | null => {
+    const player = playerRef.current;
+    return player === null ? null : { player, era: currentSessionEra() };
+  }, []);
+
   const change = useCallback(
-    (owner: string, edit: (items: readonly E[]) => readonly E[]) => {
+    ({ player, era }: QueueOwner, edit: (items: readonly E[]) => readonly E[]) => {
+      // The member has left (a log-out, a new token): nothing of theirs is written back.
+      if (era !== currentSessionEra()) return;
       const { read } = opts.current;
-      if (owner !== playerRef.current) {
-        const cache = cacheOf(owner);
+      if (player !== playerRef.current) {
+        const cache = cacheOf(player);
         void cache
-          .load(owner)
-          .then((stored) => cache.save(owner, [...edit(read(stored))]))
+          .load(player)
+          .then((stored) => {
+            if (era === currentSessionEra()) return cache.save(player, [...edit(read(stored))]);
+            return undefined;
+          })
           .catch(() => undefined);
         return;
       }
       const current = queueRef.current;
-      if (current.forPlayer !== owner) return;
+      if (current.forPlayer !== player) return;
       const items = edit(current.items);
       if (items === current.items) return;
       commit({ ...current, items });
       // Before the stored queue is read, the change is stored with it once it is.
-      if (current.ready) void cacheOf(owner).save(owner, [...items]).catch(() => undefined);
+      if (current.ready) void cacheOf(player).save(player, [...items]).catch(() => undefined);
     },
     [cacheOf, commit],
   );
 
   const letGo = useCallback(() => {
     heldBack.current.clear();
-    offline.current = false;
+    stopRetrying();
     setWake((n) => n + 1);
-  }, []);
+  }, [stopRetrying]);
 
   useEffect(() => {
     heldBack.current.clear();
-    offline.current = false;
+    stopRetrying();
     if (playerId === null) {
       commit(NOTHING);
       return undefined;
     }
     commit({ forPlayer: playerId, ready: false, items: [] });
     let live = true;
+    const era = currentSessionEra();
     void cacheOf(playerId)
       .load(playerId)
       .catch(() => null)
@@ -184,18 +241,21 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
         const kept = read(stored);
         const items = merge ? merge(front, kept) : [...front, ...kept.filter((e) => !front.some((f) => keyOf(f) === keyOf(e)))];
         commit({ forPlayer: playerId, ready: true, items });
-        if (front.length > 0) void cacheOf(playerId).save(playerId, items).catch(() => undefined);
+        // Read after a log-out began, what came before it is not written back for the member.
+        if (front.length > 0 && era === currentSessionEra()) void cacheOf(playerId).save(playerId, items).catch(() => undefined);
       });
     return () => {
       live = false;
     };
-  }, [playerId, cacheOf, commit]);
+  }, [playerId, cacheOf, commit, stopRetrying]);
 
   // A new token is a sign-in too: whatever was held back goes again.
   useEffect(() => {
     heldBack.current.clear();
-    offline.current = false;
-  }, [token]);
+    stopRetrying();
+  }, [token, stopRetrying]);
+
+  useEffect(() => stopRetrying, [stopRetrying]);
 
   useEffect(() => {
     const stopActive = onAppActive(letGo);
@@ -206,23 +266,23 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
     };
   }, [letGo]);
 
-  const flushRef = useRef<() => Promise<void>>(() => Promise.resolve());
-
-  const flush = useCallback(async (): Promise<void> => {
+  const flush = useCallback(async ({ retrying = false }: { retrying?: boolean } = {}): Promise<void> => {
     const player = playerRef.current;
     const bearer = tokenRef.current;
-    if (!player || !bearer || offline.current) return;
+    if (!player || !bearer) return;
     if (running.current) {
       askedWhileRunning.current = true;
       return;
     }
+    if (retrying) resting.current.clear();
     const { keyOf, isWaiting } = opts.current;
-    const sendable = (e: E) => isWaiting(e) && !heldBack.current.has(keyOf(e));
+    const sendable = (e: E) => isWaiting(e) && !heldBack.current.has(keyOf(e)) && !resting.current.has(keyOf(e));
     const start = queueRef.current;
     if (start.forPlayer !== player || !start.ready || !start.items.some(sendable)) return;
     running.current = true;
     setSyncing(true);
     const ticket = guard.take();
+    const writer: QueueOwner = { player, era: currentSessionEra() };
     // Sent once per flush at most, whatever the answer made of it.
     const tried = new Set<string>();
     let changed = false;
@@ -239,18 +299,20 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
             if (!ticket.live) return;
             const failure = classifySendFailure(error);
             if (failure === 'refused') {
-              change(player, (items) => opts.current.refused(items, entries, error, new Date().toISOString()));
+              change(writer, (items) => opts.current.refused(items, entries, error, new Date().toISOString()));
               opts.current.onRefused?.(entries, error);
               changed = true;
               continue;
             }
             if (failure === 'unanswered') for (const entry of entries) heldBack.current.add(keyOf(entry));
-            if (failure === 'offline') offline.current = true;
+            if (failure === 'offline') retryLater();
             // Whatever else went wrong ends this flush; the entries go with a later one.
             return;
           }
           if (!ticket.live) return;
-          change(player, (items) => opts.current.answered(items, entries, results, new Date().toISOString()));
+          // A network answered: whatever rested for the back-off may go with the next change.
+          stopRetrying();
+          change(writer, (items) => opts.current.answered(items, entries, results, new Date().toISOString()));
           // Sent and not answered for: without holding them back, every change would send them again.
           for (const entry of entries.slice(results.length)) heldBack.current.add(keyOf(entry));
           changed = true;
@@ -266,13 +328,18 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
         setTimeout(() => void flushRef.current(), 0);
       }
     }
-  }, [guard, change]);
+  }, [guard, change, retryLater, stopRetrying]);
   flushRef.current = flush;
 
-  const holdBack = useCallback((keys: readonly string[], failure: SendFailure) => {
-    if (failure === 'offline') offline.current = true;
-    else for (const key of keys) heldBack.current.add(key);
-  }, []);
+  const holdBack = useCallback(
+    (keys: readonly string[], failure: SendFailure) => {
+      if (failure === 'offline') {
+        for (const key of keys) resting.current.add(key);
+        retryLater();
+      } else for (const key of keys) heldBack.current.add(key);
+    },
+    [retryLater],
+  );
 
   const shown = queue.forPlayer !== null && queue.forPlayer === playerId && queue.ready ? queue.items : NOTHING.items;
   const waiting = shown.filter((e) => options.isWaiting(e)).length;
@@ -291,10 +358,11 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
       items: shown,
       waiting,
       syncing,
+      owner,
       change,
-      flush,
+      flush: () => flush(),
       holdBack,
     }),
-    [playerId, queue, shown, waiting, syncing, change, flush, holdBack],
+    [playerId, queue, shown, waiting, syncing, owner, change, flush, holdBack],
   );
 }

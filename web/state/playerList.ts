@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { recordsWithIds } from '../api/answer.ts';
 import type { Page } from '../api/query.ts';
 import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
-import { AnswerGuard, type AnswerTicket } from './answerGuard.ts';
+import { AnswerGuard, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
 import { createMemberCache, useSyncedRefresh, type SyncChannel } from '../platform/storage.ts';
 
 /** Both social lists load this many records per page. */
@@ -131,9 +131,11 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   // Each refresh starts a new page sequence; `shown` is the ticket of the refresh whose first
   // page the list holds. An answer for an older sequence (a slow refresh, or a further page
   // asked for before the newer first page landed) would mix two sequences, so it is dropped.
-  const guards = useRef<{ pages: AnswerGuard; calls: AnswerGuard } | null>(null);
-  guards.current ??= { pages: new AnswerGuard(), calls: new AnswerGuard() };
-  const { pages, calls } = guards.current;
+  const guards = useRef<{ pages: AnswerGuard; calls: AnswerGuard; fence: WriteFence } | null>(null);
+  guards.current ??= { pages: new AnswerGuard(), calls: new AnswerGuard(), fence: new WriteFence() };
+  // A page asked for before a change of the list (an operation's answer) landed may show the
+  // list as it stood before: it is asked for again rather than undo the change.
+  const { pages, calls, fence } = guards.current;
   const shown = useRef<AnswerTicket | null>(null);
 
   const owns = useCallback(
@@ -166,8 +168,8 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       const owner: ListOwner = { player, ticket };
       if (!silent) update(owner, (s) => ({ ...s, refreshing: true }));
       try {
-        const page = await optionsRef.current.fetchPage(bearer, undefined);
-        if (!owns(owner) || !ticket.apply()) return;
+        const page = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, undefined));
+        if (page === null || !owns(owner) || !ticket.apply()) return;
         shown.current = ticket;
         // Every page beyond the first goes: the list starts again from the newest.
         update(owner, (s) => ({ ...s, items: page.items, nextCursor: page.nextCursor, ready: true, error: null }));
@@ -178,7 +180,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
         if (!silent) update(owner, (s) => ({ ...s, refreshing: false }), true);
       }
     },
-    [update, owns, pages],
+    [update, owns, pages, fence],
   );
 
   const loadMore = useCallback(async (): Promise<void> => {
@@ -194,15 +196,15 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     const stillSequence = () => shown.current === sequence;
     update(owner, (s) => ({ ...s, loadingMore: true }));
     try {
-      const page = await optionsRef.current.fetchPage(bearer, cursor);
-      if (!stillSequence()) return;
+      const page = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, cursor));
+      if (page === null || !stillSequence()) return;
       update(owner, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor }));
     } catch (error) {
       if (stillSequence()) update(owner, (s) => ({ ...s, error: storeErrorText(error) }));
     } finally {
       update(owner, (s) => ({ ...s, loadingMore: false }), true);
     }
-  }, [update, calls]);
+  }, [update, calls, fence]);
 
   useEffect(() => {
     if (playerId === null) return;
@@ -232,11 +234,15 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   useSyncedRefresh(channel, () => refresh({ silent: true }), playerId !== null);
 
   const change = useCallback(
-    (owner: ListOwner, edit: (items: T[]) => T[]) => update(owner, (s) => {
-      const items = edit(s.items);
-      return items === s.items ? s : { ...s, items };
-    }),
-    [update],
+    (owner: ListOwner, edit: (items: T[]) => T[]) => {
+      if (!owns(owner)) return;
+      update(owner, (s) => {
+        const items = edit(s.items);
+        return items === s.items ? s : { ...s, items };
+      });
+      fence.wrote();
+    },
+    [update, owns, fence],
   );
 
   const begin = useCallback((): ListSession => {

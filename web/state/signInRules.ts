@@ -1,4 +1,5 @@
 import type { LogInAnswer, TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
+import { isApiError } from '../api/apiError.ts';
 import { isTokenFresh, type StoredSession } from '../platform/storage.ts';
 
 export const NICKNAME_MIN = 4;
@@ -65,6 +66,25 @@ export function chooseStartToken(session: StoredSession): TokenChoice {
   if (session.token && isTokenFresh(session.tokenIssuedAt)) return { use: session.token };
   if (isPlaceholderPlayerId(session.playerId)) return 'none';
   return 'renew';
+}
+
+// Refusals of the call rather than of the member: a time-out, a rate limit.
+const NOT_A_REFUSAL: ReadonlySet<number> = new Set([408, 429]);
+
+/**
+ * The backend itself refused: a client status with the backend's own error body, which names
+ * its code. Something in front of the backend (a proxy's 403 or 404 page, a 401 without the
+ * code, a captive portal) says nothing about the member, and ends no sign-in.
+ */
+export function isBackendRefusal(error: unknown): boolean {
+  return (
+    isApiError(error) &&
+    error.kind === 'client' &&
+    error.status !== undefined &&
+    !NOT_A_REFUSAL.has(error.status) &&
+    typeof error.code === 'string' &&
+    error.code !== ''
+  );
 }
 
 export interface LogInResult {

@@ -3,6 +3,8 @@ import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts
 import { isRecord } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
 import { normaliseBan, type Ban } from '../api/ban.ts';
+import { isRetiredToken } from './answerGuard.ts';
+import { isTokenRefusal, noteTokenRefused } from './tokenRefusal.ts';
 
 export type AccountStanding =
   | { kind: 'gone'; supportEmail: string | null }
@@ -107,4 +109,16 @@ export function useAccountStanding(): AccountStanding {
 }
 
 // The API layer sits below this store; it hands over the standing it learns through this hook.
-reportStandingTo({ refused: noteRefusal, accepted: noteAccepted });
+// An answer to a call of a sign-in that has ended (a sign-out began, a new token replaced the
+// one it was made with) lands for a member who has left: it changes no standing, and a
+// refusal of its token ends no sign-in.
+reportStandingTo({
+  refused(status, code, body, token) {
+    if (isRetiredToken(token)) return;
+    noteRefusal(status, code, body);
+    if (isTokenRefusal(status, code)) noteTokenRefused(token);
+  },
+  accepted(token) {
+    if (!isRetiredToken(token)) noteAccepted();
+  },
+});

@@ -2,7 +2,8 @@
 // with the page driver loaded first on every page), under Xvfb with a private
 // session bus and gnome-keyring, against the test backend on the client's
 // built-in backend origin: the welcome screen, signing up with the token kept in
-// the secret store, starting signed in, and invitation links of the scheme.
+// the secret store, starting signed in (and signed out once the backend refuses the
+// token), and invitation links of the scheme.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -66,7 +67,7 @@ describe('the web client in the shell', () => {
     expect(width).toBeGreaterThan(300);
   });
 
-  it('keeps the token of a new member in the secret store and starts signed in with it', async () => {
+  it('keeps the token of a new member in the secret store, starts signed in with it, and at the log-in once the backend no longer takes it', async () => {
     const home = suite.desktop.home();
     const first = await suite.launch(home);
     await registerThroughUi(suite.page, 'Shell Star');
@@ -98,6 +99,22 @@ describe('the web client in the shell', () => {
       (r) => r.method === 'POST' && r.path === '/api/mobile/register',
     );
     expect(registrations).toHaveLength(1);
+
+    // Quit, and the next start meets a fresh backend that knows no token of the member's: the
+    // log-in says the sign-in has ended and offers the claim token, which the secret store keeps.
+    const claimToken = await storedSecret(suite.desktop, home, 'op.auth.claimToken');
+    expect(claimToken).toBeTruthy();
+    expect(await trayQuit(suite.desktop, again)).toEqual({ code: 0, signal: null });
+    await suite.backend.control('POST', '/reset');
+    await suite.launch(home);
+    await suite.page.waitForPath('/onboarding/log-in');
+    await suite.page.waitForText('Your sign-in on this device has ended. Log in again to carry on.');
+    // The card that secures the account with the kept claim token, once the secret store has read it.
+    await suite.page.waitForText('Secure my account');
+    expect(await suite.page.buttons()).toContain('Secure my account');
+    expect(await suite.page.text()).not.toContain('Sign in to continue.');
+    await waitUntil(async () => ((await storedSecret(suite.desktop, home, 'op.auth.token')) === null ? true : undefined), 'the refused token gone');
+    expect(await storedSecret(suite.desktop, home, 'op.auth.claimToken')).toBe(claimToken);
   });
 });
 

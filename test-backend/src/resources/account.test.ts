@@ -157,6 +157,21 @@ describe('second factors', () => {
     expect(after).not.toHaveProperty('twoFactorPhoneChannel');
   });
 
+  it('keeps a number that is the only second factor until two-factor is turned off', async () => {
+    const { token, status, password } = await claimedMember();
+    await call('POST', '/api/mobile/account/phone/start', { phoneNumber: '+441234567890', channel: 'sms' }, token);
+    await call('POST', '/api/mobile/account/phone/check', { code: '123456' }, token);
+    await call('POST', '/api/mobile/account/2fa/phone/start', { channel: 'sms' }, token);
+    await call('POST', '/api/mobile/account/2fa/phone/enable', { channel: 'sms', code: '123456' }, token);
+    expect(await call('DELETE', '/api/mobile/account/phone', undefined, token)).toMatchObject({ status: 409, body: { code: 'phone_only_factor' } });
+    expect(await status()).toMatchObject({ twoFactorEnabled: true, twoFactorPhoneChannel: 'sms', phoneNumberConfirmed: true });
+
+    await call('POST', '/api/mobile/account/2fa/send', {}, token);
+    expect(await call('POST', '/api/mobile/account/2fa/disable', { password, code: '123456', method: 'phone' }, token)).toMatchObject({ status: 204 });
+    expect(await call('DELETE', '/api/mobile/account/phone', undefined, token)).toMatchObject({ status: 204 });
+    expect(await status()).toMatchObject({ twoFactorEnabled: false, phoneNumberConfirmed: false });
+  });
+
   it('changes the password and the login e-mail only with the current password and a second factor', async () => {
     const { token, status, email, password } = await claimedMember();
     const change = (body: Record<string, unknown>) => call('POST', '/api/mobile/account/password', body, token);

@@ -224,7 +224,12 @@ export const account: Resource = (router, store, control) => {
     })
     .add('DELETE', '/api/mobile/account/phone', (ctx) => {
       const { account } = signedIn(ctx);
-      // Codes to a number that is gone cannot sign anybody in.
+      // Codes to a number that is gone cannot sign anybody in: a number that is the only
+      // second factor would take two-factor with it, which only turning it off may do.
+      const phoneFactor = account.twoFactorMethods.some((m) => m !== 'authenticator');
+      if (phoneFactor && !account.twoFactorMethods.includes('authenticator')) {
+        throw new HttpError(409, 'This number is your only second factor. Turn off two-factor first.', 'phone_only_factor');
+      }
       account.twoFactorMethods = account.twoFactorMethods.filter((m) => m === 'authenticator');
       if (account.twoFactorMethods.length === 0) account.recoveryCodes = [];
       account.phone = null;

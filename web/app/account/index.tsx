@@ -35,7 +35,7 @@ export default function AccountScreen() {
       <OPText variant="caption" tone="secondary" center>
         {t('app.account.version', { version: APP_VERSION }) + (UNSTAMPED ? t('app.account.versionUnstamped') : '')}
       </OPText>
-      <OfflineBanner visible={offline} editingDisabled />
+      <OfflineBanner visible={offline} editingDisabled retry={{ label: t('app.account.statusRetry'), onPress: () => void refreshStatus() }} />
       {bondLow ? (
         <Card border={Colors.success}>
           <OPText style={{ color: Colors.success }}>{t('app.account.abandonedBody')}</OPText>

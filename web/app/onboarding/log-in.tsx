@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../../i18n/index.ts';
-import { isUsableIdentifier } from '../../state/auth.tsx';
+import { SecureWithClaim } from '../../identity/SecureWithClaim.tsx';
+import { isUsableIdentifier, useAuth } from '../../state/auth.tsx';
 import { useLogInDraft } from '../../state/logInDraft.tsx';
 import { BackButton, EMAIL_ENTRY, KeyboardScreen, OfflineNotice, OPButton, OPField, OPText } from '../../ui/index.ts';
 import styles from '../../forms/Forms.module.css';
@@ -10,6 +11,8 @@ export default function LogInEmailScreen() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const draft = useLogInDraft();
+  // Sent here because the backend no longer takes this device's sign-in: it says so.
+  const { signInLost } = useAuth();
   const [text, setText] = useState(draft.identifier);
   const [error, setError] = useState<string | null>(null);
 
@@ -40,6 +43,11 @@ export default function LogInEmailScreen() {
       </div>
       <div className={styles.stackTwo}>
         <OPText variant="title">{t('logIn.title')}</OPText>
+        {signInLost ? (
+          <OPText tone="accent" role="status">
+            {t('logIn.signInEnded')}
+          </OPText>
+        ) : null}
         <OPText tone="secondary">{t('logIn.subtitle')}</OPText>
       </div>
       <form
@@ -61,6 +69,7 @@ export default function LogInEmailScreen() {
           autoFocus
         />
       </form>
+      <SecureWithClaim />
     </KeyboardScreen>
   );
 }
