@@ -24,7 +24,7 @@ import { StreamChat, type LocalMessage } from 'stream-chat';
 import { Channel, Chat, MessageComposer, MessageList, MessageProvider, MessageUI, Thread, useMessageContext, Window, WithComponents } from 'stream-chat-react';
 import { balanceBidiControls } from '../../i18n/bidi.ts';
 import { memberText } from '../../ui/index.ts';
-import { CONNECT_TIMEOUT_MS, withConnectTimeout } from './connectTimeout.ts';
+import { CONNECT_TIMEOUT_MS, ServiceUnreachableError, withConnectTimeout } from './connectTimeout.ts';
 import type {
   CallingState,
   CallParticipant,
@@ -219,6 +219,41 @@ function shownMessage(message: LocalMessage): LocalMessage {
   return { ...message, text: shownText, ...(message.user ? { user: { ...message.user, name: shownName } } : {}) };
 }
 
+/** What a normal close of the chat socket carries: the service's own refusal (a bad token), which the library reports itself. */
+const CLOSED_BY_SERVICE = 1000;
+
+/**
+ * The first failure of the chat socket while the library connects: a connection refused at
+ * once (or cut before the service said a word) fails the connect at once, where the library
+ * would try again and again until its time-out. `stop` puts the library's handlers back.
+ */
+function firstSocketFailure(raw: StreamChat): { failed: Promise<never>; stop(): void } {
+  const connection = raw.wsConnection;
+  if (!connection) return { failed: new Promise<never>(() => undefined), stop: () => undefined };
+  const { onerror, onclose } = connection;
+  let fail: (error: Error) => void = () => undefined;
+  const failed = new Promise<never>((_resolve, reject) => {
+    fail = reject;
+  });
+  const stop = () => {
+    if (connection.onerror !== onerror) connection.onerror = onerror;
+    if (connection.onclose !== onclose) connection.onclose = onclose;
+  };
+  connection.onerror = (wsID, event) => {
+    stop();
+    fail(new ServiceUnreachableError());
+    onerror(wsID, event);
+  };
+  connection.onclose = (wsID, event) => {
+    if (event.code !== CLOSED_BY_SERVICE) {
+      stop();
+      fail(new ServiceUnreachableError());
+    }
+    onclose(wsID, event);
+  };
+  return { failed, stop };
+}
+
 function required<K extends object, V>(map: WeakMap<K, V>, key: K, what: string): V {
   const value = map.get(key);
   if (value === undefined) throw new Error(`${what} was not made by this adapter`);
@@ -233,13 +268,25 @@ export function createStreamSdk(options: StreamSdkOptions = {}): TalkSdk {
     if (pageChat && pageChat.client.apiKey === apiKey) return pageChat.client;
     const chatOptions = options.chatBaseURL ? { baseURL: options.chatBaseURL } : {};
     const raw = options.freshChatClients ? new StreamChat(apiKey, chatOptions) : StreamChat.getInstance(apiKey, chatOptions);
+    // The library's own wait for its connection, 15 s unless told: as long as the video client's.
+    raw.defaultWSTimeout = connectTimeoutMs;
     const client: ChatClient = {
       apiKey,
       connectedUserId: () => raw.userID ?? null,
       async connectUser(user: TalkUser, tokenProvider: TokenProvider) {
-        await withConnectTimeout(raw.connectUser({ id: user.id, name: user.name, ...(user.image ? { image: user.image } : {}) }, tokenProvider), connectTimeoutMs, () => {
-          void raw.disconnectUser().catch(() => undefined);
-        });
+        const connecting = raw.connectUser({ id: user.id, name: user.name, ...(user.image ? { image: user.image } : {}) }, tokenProvider);
+        const unreachable = firstSocketFailure(raw);
+        try {
+          await withConnectTimeout(Promise.race([connecting, unreachable.failed]), connectTimeoutMs, () => {
+            void raw.disconnectUser().catch(() => undefined);
+          });
+        } catch (error) {
+          // The library would go on trying in the background; the member hears of it now.
+          if (error instanceof ServiceUnreachableError) void raw.disconnectUser().catch(() => undefined);
+          throw error;
+        } finally {
+          unreachable.stop();
+        }
       },
       disconnectUser: () => raw.disconnectUser(),
       channel(type, id) {
@@ -271,7 +318,7 @@ export function createStreamSdk(options: StreamSdkOptions = {}): TalkSdk {
       options: {
         rejectCallWhenBusy: true,
         // Bounded retries: without them the library keeps trying for minutes when offline.
-        defaultWsTimeout: 10_000,
+        defaultWsTimeout: CONNECT_TIMEOUT_MS,
         maxConnectUserRetries: 3,
         ...(options.videoBaseURL ? { baseURL: options.videoBaseURL } : {}),
         ...(options.videoLocationHintUrl ? { locationHintUrl: options.videoLocationHintUrl } : {}),
