@@ -21,7 +21,20 @@ import {
 } from '@stream-io/video-react-sdk';
 import { useMemo, type ComponentType, type ReactNode } from 'react';
 import { StreamChat, type LocalMessage } from 'stream-chat';
-import { Channel, Chat, MessageComposer, MessageList, MessageProvider, MessageUI, Thread, useMessageContext, Window, WithComponents } from 'stream-chat-react';
+import {
+  Channel,
+  Chat,
+  EventComponent,
+  MessageComposer,
+  MessageList,
+  MessageProvider,
+  MessageUI,
+  Thread,
+  useMessageContext,
+  Window,
+  WithComponents,
+  type EventComponentProps,
+} from 'stream-chat-react';
 import { balanceBidiControls } from '../../i18n/bidi.ts';
 import { memberText } from '../../ui/index.ts';
 import { CONNECT_TIMEOUT_MS, ServiceUnreachableError, withConnectTimeout } from './connectTimeout.ts';
@@ -384,7 +397,14 @@ function StreamChannelView({
       }, [context]);
       return <MessageProvider value={shown}>{renderMessage(messageOf(context.message), MessageUI)}</MessageProvider>;
     }
-    return { Message: RuledMessage };
+    // The widgets draw a message of the service's "system" type with a component of their own,
+    // past the message override: it takes the same rule, or its raw text would show, deleted or not.
+    function RuledServiceLine({ message, ...rest }: EventComponentProps) {
+      const shown = shownMessage(message);
+      const Default = () => <EventComponent {...rest} message={shown} />;
+      return <>{renderMessage(messageOf(message), Default)}</>;
+    }
+    return { Message: RuledMessage, MessageSystem: RuledServiceLine };
   }, [renderMessage]);
   return (
     <WithComponents overrides={overrides}>
