@@ -6,7 +6,9 @@ import '@stream-io/video-react-sdk/dist/css/styles.css';
 import {
   CallControls,
   CallingState as SdkCallingState,
+  createSoundDetector,
   DefaultParticipantViewUI,
+  getAudioStream,
   OwnCapability,
   ParticipantsAudio,
   SpeakerLayout,
@@ -138,6 +140,52 @@ function participantOf(p: StreamVideoParticipant): CallParticipant {
   };
 }
 
+/** A value of our own among the library's streams. */
+function signal<T>(initial: T): Subscribable<T> & { get(): T; set(value: T): void } {
+  let value = initial;
+  const observers = new Set<(value: T) => void>();
+  return {
+    get: () => value,
+    set(next) {
+      if (Object.is(next, value)) return;
+      value = next;
+      for (const observer of [...observers]) observer(value);
+    },
+    subscribe(observer) {
+      observers.add(observer);
+      return { unsubscribe: () => observers.delete(observer) };
+    },
+  };
+}
+
+/**
+ * Listens to the member's microphone on a stream of its own (sent nowhere) and reports
+ * whether it hears speech; answers the way to stop, which also ends the stream.
+ */
+function listenForSpeech(call: Call, heard: (speaking: boolean) => void): () => void {
+  let stopped = false;
+  let stopDetector: (() => Promise<void>) | null = null;
+  void (async () => {
+    try {
+      const deviceId = call.microphone.state.selectedDevice;
+      const stream = await getAudioStream(deviceId ? { deviceId: { exact: deviceId } } : undefined);
+      if (stopped) {
+        for (const track of stream.getTracks()) track.stop();
+        return;
+      }
+      stopDetector = createSoundDetector(stream, (state) => heard(state.isSoundDetected));
+    } catch {
+      // No microphone to listen to: nothing can be heard, so nothing is asked for.
+    }
+  })();
+  return () => {
+    stopped = true;
+    heard(false);
+    void stopDetector?.().catch(() => undefined);
+    stopDetector = null;
+  };
+}
+
 const rawCalls = new WeakMap<VideoCall, Call>();
 const callWrappers = new WeakMap<Call, VideoCall>();
 
@@ -145,6 +193,8 @@ function wrapCall(call: Call): VideoCall {
   const known = callWrappers.get(call);
   if (known) return known;
   const { state } = call;
+  // What our own listening hears, for a member the call does not let send audio.
+  const heardSpeech = signal(false);
   const snapshot = (): CallSnapshot => {
     const creator = state.createdBy;
     const mic = call.microphone.state;
@@ -155,7 +205,7 @@ function wrapCall(call: Call): VideoCall {
       cameraDefaultOn: state.settings?.video.camera_default_on === true,
       creator: creator ? { id: creator.id, name: creator.name ?? null, image: creator.image ?? null } : null,
       participants: state.participants.map(participantOf),
-      microphone: { muted: mic.status !== 'enabled', speakingWhileMuted: mic.speakingWhileMuted },
+      microphone: { muted: mic.status !== 'enabled', speakingWhileMuted: mic.speakingWhileMuted || heardSpeech.get() },
       canSendAudio: state.ownCapabilities.includes(OwnCapability.SEND_AUDIO),
     };
   };
@@ -172,6 +222,7 @@ function wrapCall(call: Call): VideoCall {
         state.ownCapabilities$,
         call.microphone.state.status$,
         call.microphone.state.speakingWhileMuted$,
+        heardSpeech,
       ],
       snapshot,
     ),
@@ -187,6 +238,7 @@ function wrapCall(call: Call): VideoCall {
     sendCustomEvent: async (type) => {
       await call.sendCustomEvent({ type });
     },
+    listenForSpeech: () => listenForSpeech(call, heardSpeech.set),
     onCustomEvent: (listener) =>
       call.on('custom', (event) => {
         const custom = (event as { custom?: Record<string, unknown> }).custom ?? {};
