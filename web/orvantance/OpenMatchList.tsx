@@ -97,9 +97,12 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
     body = <SettingsPending loadError={list.error} sessionMissing={!token} />;
   } else if (list.items.length === 0) {
     body = (
-      <OPText variant="body" tone="secondary">
-        {t('app.orvantance.openEmpty')}
-      </OPText>
+      <>
+        <OPText variant="body" tone="secondary">
+          {t('app.orvantance.openEmpty')}
+        </OPText>
+        <FailureText text={list.error} />
+      </>
     );
   } else {
     body = (

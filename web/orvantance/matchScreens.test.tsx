@@ -305,4 +305,13 @@ describe('a match between two members', () => {
     expect(screen.queryByRole('button', { name: /Cy/ })).toBeNull();
     expect(screen.queryByRole('button', { name: /Dee/ })).toBeNull();
   });
+
+  it('says a failed refresh of an empty list under the list', async () => {
+    showAt('/orvantance/open', ann);
+    await screen.findByText('Nothing open right now.');
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', status: 500, body: { error: 'No list now.' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('No list now.');
+    expect(screen.getByText('Nothing open right now.')).toBeTruthy();
+  });
 });
