@@ -208,6 +208,18 @@ describe('a match between two members', () => {
     expect(screen.queryByText(/Theirs/)).toBeNull();
   });
 
+  it('writes a history row without a context name or a readable date with no dangling separator', async () => {
+    const id = await openMatch();
+    const base = { id, state: 'Open', otherPlayerId: bo.player.playerId, strength: 96, contextKind: 'Circle', contextName: 'Choir', revealed: false, revealedByMe: false };
+    const row = (rowId: string, init: Record<string, unknown>) => ({ id: rowId, state: 'Closed', strength: 40, contextKind: 'Circle', revealed: false, ...init });
+    const history = [row('m-a', { computedUtc: '2026-03-04T10:00:00Z' }), row('m-b', { contextName: 'Band', computedUtc: 'soon' }), row('m-c', {})];
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: { ...base, history }, times: 1 });
+    showAt(`/orvantance/reveal/${id}`, ann);
+    const earlierSection = (await screen.findByText('Earlier')).parentElement as HTMLElement;
+    const rows = within(earlierSection).getAllByRole('button');
+    expect(rows.map((r) => r.textContent)).toEqual([expect.stringMatching(/^Mar 4, 2026[^·]+$/), expect.stringMatching(/^\u2068?Band\u2069?[^·]+$/), expect.not.stringContaining('·')]);
+  });
+
   it('keeps the other member\'s name to itself in the reveal\'s line', async () => {
     const id = await openMatch({ contextName: 'جوقة' });
     const shown = { id, state: 'Open', other: { id: 'x', nickname: 'سارة' }, otherPlayerId: 'x', strength: 96, contextKind: 'Circle', contextName: 'جوقة', revealed: false, revealedByMe: false };
