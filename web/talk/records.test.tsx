@@ -230,6 +230,9 @@ describe('odd fields in the records', () => {
     const record = {
       ...listed,
       id: 'r-odd',
+      // A day of its own, so no date of the day the test runs looks like one of the raw numbers below.
+      startedUtc: '2026-03-14T10:20:00Z',
+      endedUtc: '2026-03-14T10:40:00Z',
       name: { text: 'Named' },
       targetName: 7,
       targetKind: 9,
@@ -247,7 +250,8 @@ describe('odd fields in the records', () => {
     };
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [record], nextCursor: null } });
     await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions/r-odd', body: record });
-    const raw = /\[object|undefined|NaN|null|Invalid Date|\b(?:5|7|9|12)\b/;
+    // The numbers stand alone: a clock reading ("12:20") is no raw number.
+    const raw = /\[object|undefined|NaN|null|Invalid Date|(?<![\d:])(?:5|7|9|12)(?![\d:])/;
     showListAndRecords();
     const row = (await screen.findByText('Untitled conversation')).closest('button') as HTMLElement;
     expect(row.textContent).not.toMatch(raw);
