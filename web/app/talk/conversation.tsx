@@ -19,7 +19,7 @@ import styles from '../../talk/Conversation.module.css';
 import { EndConversationSheet } from '../../talk/EndConversationSheet.tsx';
 import list from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
-import { BackButton, Chip, Colors, ExitFullscreenIcon, FailureText, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Chip, Colors, ExitFullscreenIcon, FailureText, FullscreenIcon, GroundScreen, IconButton, MemberText, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 const END_MEETING = 'endMeeting';
 
@@ -135,7 +135,9 @@ function ConversationScreen({ kind, targetId }: { kind: TalkTargetKind; targetId
             <div className={styles.header}>
               <BackButton fallbackHref="/" />
               <div className={styles.headerText}>
-                <OPText variant="heading" numberOfLines={1}>{title}</OPText>
+                <OPText variant="heading" numberOfLines={1}>
+                  <MemberText text={title} />
+                </OPText>
                 <OPText variant="caption" tone="secondary" numberOfLines={1}>
                   {live ? t('app.talk.inProgressSince', { time: formatDate(record.startedUtc, locale, 'clockTime') }) : t('app.talk.noConversation')}
                 </OPText>
