@@ -13,7 +13,7 @@ import { useConnections } from './connections.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { usePush } from '../state/push.tsx';
-import { Colors, FailureText, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner, hasInAppHistory } from '../ui/index.ts';
+import { avatarSeed, Colors, FailureText, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner } from '../ui/index.ts';
 import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';
 import { CompareSection } from './CompareSection.tsx';
 import { ConnectionSharing } from './ConnectionSharing.tsx';
@@ -137,7 +137,7 @@ export function ConnectionDetail({ id }: { id: string }) {
     <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title="" fallbackHref="/connections" />
       <div className={`${styles.column} ${styles.centred}`}>
-        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={96} />
+        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={avatarSeed(connection.other?.id, connection.id)} size={96} />
         <OPText variant="heading" role="heading" aria-level={1}>
           <MemberText text={name} />
         </OPText>

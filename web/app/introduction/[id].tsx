@@ -18,7 +18,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import { BackButton, Colors, FailureText, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner, hasInAppHistory } from '../../ui/index.ts';
+import { avatarSeed, BackButton, Colors, FailureText, hasInAppHistory, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 const TALK_MODES = [
   ['chat', 'Text'],
@@ -114,7 +114,7 @@ function IntroductionView({ id }: { id: string }) {
               size={72}
               name={person.identity?.nickname || '?'}
               imageUrl={person.identity?.imageUrl ?? null}
-              seed={person.identity?.id ?? person.playerId}
+              seed={avatarSeed(person.identity?.id, person.playerId)}
             />
           ))}
         </div>
