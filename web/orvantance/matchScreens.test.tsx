@@ -153,6 +153,21 @@ describe('a match between two members', () => {
     expect(await screen.findByText('This orvantance is no longer open.')).toBeTruthy();
   });
 
+  it('fetches the match again when an answer is refused, so a match the other side declined meanwhile no longer asks', async () => {
+    const id = await openMatch();
+    showAt(`/orvantance/open/${id}`, ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'All my identities' }));
+    const declined = await fetch(`${backend.origin}/api/mobile/orvantance/${id}/answer`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${bo.player.token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ yes: false }),
+    });
+    expect(declined.ok).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Yes, connect' })).toBeNull());
+    expect(screen.getAllByText('This orvantance is no longer open.').length).toBeGreaterThan(0);
+  });
+
   it('shows a match whose engines, people, context and reveal come with the wrong types', async () => {
     const id = await openMatch();
     const odd = {
