@@ -90,7 +90,13 @@ describe('tabs and hub', () => {
       harness.backend.control('PUT', `/players/${player.playerId}/notification-counts`, { unread: 150, unreadRealLife: 3 }),
     );
     await page.getByTestId('tab-badge').getByText('99', { exact: true }).waitFor();
-    await page.getByRole('button', { name: 'Notifications (99+)' }).waitFor();
+    const button = page.getByRole('button', { name: 'Notifications (99+)' });
+    await button.waitFor();
+    // The label in the link tone, the count after it in the hero tone.
+    const colourOf = (text: string) => button.getByText(text, { exact: true }).evaluate((node) => getComputedStyle(node).color);
+    expect(await button.innerText()).toBe('Notifications (99+)');
+    expect(await colourOf('(99+)')).toBe('rgb(236, 43, 138)');
+    expect(await button.locator('span').first().evaluate((node) => getComputedStyle(node).color)).toBe('rgb(41, 224, 230)');
     expect(await page.getByTestId('real-life-badge').innerText()).toBe('3');
 
     await page.getByRole('button', { name: 'Connections' }).click();

@@ -111,6 +111,66 @@ describe('talk in the browser', () => {
     expect(errors).toEqual([]);
   });
 
+  it('answers and declines a call from mouse and keyboard over an open sheet, which no press on the call reaches', async () => {
+    const { page, errors } = await freshPage(harness);
+    const playerId = await register(page, 'Ringer');
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', { name: 'Bell Tower', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] })) as { id: string };
+    await page.goto(`${harness.pageOrigin}/talk/conversation?kind=Circle&id=${circleId}`);
+    await page.getByRole('button', { name: 'New conversation' }).click();
+    await page.getByText(/in progress since/).waitFor();
+    const [record] = (await harness.backend.control('GET', '/talk/sessions')) as Array<{ id: string; endedUtc: string | null }>;
+    const callId = `op-${record?.id ?? ''}`;
+    // The end sheet, open under the ring, with its "End it" right where the call's buttons come.
+    await page.getByRole('button', { name: 'End', exact: true }).click();
+    await page.getByText('End this conversation?').waitFor();
+
+    type Ring = { declines: number; joins: number };
+    const ring = async () => {
+      await page.evaluate(({ id, circle }) => {
+        type Fakes = { video: Array<{ ring(init: unknown): unknown }> };
+        const fakes = (window as unknown as { __opTalkFakes: Fakes }).__opTalkFakes;
+        (window as unknown as { __ring: unknown }).__ring = fakes.video[0]?.ring({ id, custom: { op_target_kind: 'Circle', op_target_id: circle }, creator: { id: 'identity-ann', name: 'Ann', image: null } });
+      }, { id: callId, circle: circleId });
+      await page.getByText('Incoming call - Voice').waitFor();
+    };
+    const rung = () => page.evaluate(() => {
+      const r = (window as unknown as { __ring: Ring }).__ring;
+      return { declines: r.declines, joins: r.joins };
+    });
+    // A press as the pointer makes it, where the button is drawn: whatever is hit there takes it.
+    const pointAndClick = async (name: string) => {
+      const box = await page.getByRole('button', { name, exact: true }).boundingBox();
+      if (!box) throw new Error(`no ${name} button on screen`);
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    };
+
+    await ring();
+    await pointAndClick('Decline');
+    await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);
+    await page.getByText('Incoming call - Voice').waitFor({ state: 'detached' });
+    expect(await page.getByText('End this conversation?').isVisible()).toBe(true);
+
+    // From the keyboard: the focus is on the call's first button, and Escape is the call's alone.
+    await ring();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);
+    await ring();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);
+    await page.getByText('Incoming call - Voice').waitFor({ state: 'detached' });
+    expect(await page.getByText('End this conversation?').isVisible()).toBe(true);
+
+    await ring();
+    await pointAndClick('Answer');
+    await page.getByRole('button', { name: 'Hang up' }).waitFor();
+    expect(await rung()).toEqual({ declines: 0, joins: 1 });
+    await page.getByText('End this conversation?').waitFor({ state: 'detached' });
+    const [after] = (await harness.backend.control('GET', '/talk/sessions')) as Array<{ id: string; endedUtc: string | null }>;
+    expect(after).toMatchObject({ id: record?.id, endedUtc: null });
+    await shot(page, 'answered');
+    expect(errors).toEqual([]);
+  });
+
   it("opens a chat with a circle member from the member's row", async () => {
     const { page, errors } = await freshPage(harness);
     const playerId = await register(page, 'Rower');

@@ -41,6 +41,7 @@ describe('link API against the test backend', () => {
       target: 'identity',
       name: 'Inviter',
       imageUrl: null,
+      identityId: 'id-inviter',
       circleName: null,
       circleType: null,
       circleMemberCount: 0,

@@ -26,6 +26,8 @@ export interface LinkPreview {
   /** The inviting identity. */
   name: string;
   imageUrl: string | null;
+  /** The inviting identity's id, when the backend names it: the seed of its picture. */
+  identityId: string | null;
   circleName: string | null;
   circleType: string | null;
   /** 0 when the backend names no count. */
@@ -53,6 +55,7 @@ export function toLinkPreview(answer: unknown): LinkPreview {
     target: fields.target === 'circle' ? 'circle' : 'identity',
     name: textOf(fields, 'name') ?? '',
     imageUrl: textOf(fields, 'imageUrl'),
+    identityId: textOf(fields, 'identityId'),
     circleName: textOf(fields, 'circleName'),
     circleType: textOf(fields, 'circleType'),
     circleMemberCount: countOf(fields.circleMemberCount) ?? 0,

@@ -11,7 +11,8 @@ import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage, isMember } from './circleModel.ts';
 import { useCircles } from './circles.tsx';
-import { useKeyedActions } from '../state/keyedActions.ts';
+import { useKeyedActions, type RunResult } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { notSignedInError } from '../state/playerList.ts';
 import { BackButton, FailureText, KeyboardScreen, OPButton, OPText } from '../ui/index.ts';
 import { CircleConnecting } from './CircleConnecting.tsx';
@@ -49,14 +50,26 @@ export function CircleDetail({ id }: { id: string }) {
   // A chat that opens after the member left the page (or signed out) must not move them.
   const guard = useAnswerGuard(id, playerId);
   const { reload } = members;
+  const { retry } = record;
+
+  // A refusal means the screen shows what no longer stands (a role taken away, a member gone,
+  // the member out of the circle): the circle and its members are fetched again.
+  const afterRefusal = useCallback(
+    (result: RunResult<unknown>) => {
+      if (result.ok || classifySendFailure(result.error) !== 'refused') return;
+      retry();
+      void reload();
+    },
+    [retry, reload],
+  );
 
   const runMember = useCallback(
     (key: string, action: () => Promise<unknown>) => {
       if (actions.isBusy()) return;
       setFailedMember(key);
-      void actions.run(key, action, { followUp: () => reload() });
+      void actions.run(key, action, { followUp: () => reload() }).then(afterRefusal);
     },
-    [actions, reload],
+    [actions, reload, afterRefusal],
   );
 
   if (!circle) {
@@ -84,7 +97,7 @@ export function CircleDetail({ id }: { id: string }) {
       if (!token) throw notSignedInError();
       const target = await startCircleChat(token, circle.id, other.playerId);
       if (ticket.live) void navigate(`/talk/conversation?${new URLSearchParams({ kind: target.targetKind, id: target.targetId, mode: 'Text' })}`);
-    });
+    }).then(afterRefusal);
   };
 
   const memberAction = (other: CircleMember, action: MemberAction) =>
@@ -107,6 +120,7 @@ export function CircleDetail({ id }: { id: string }) {
       .then((result) => {
         // The failure stands under the button, where the closed picker no longer covers it.
         if (!result.ok && result.error !== undefined) setPicking(false);
+        afterRefusal(result);
       });
   };
 
@@ -114,6 +128,7 @@ export function CircleDetail({ id }: { id: string }) {
     const ticket = guard.take();
     void actions.run('leave', () => store.leave(circle.id)).then((result) => {
       if (result.ok && ticket.live) goBack();
+      afterRefusal(result);
     });
   };
 

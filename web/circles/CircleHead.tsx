@@ -20,13 +20,21 @@ export function CircleHead({ circle }: { circle: Circle }) {
       <OPText variant="caption" tone="secondary">
         {circleDetailCaption(circle, t)}
       </OPText>
-      {address ? <OPText variant="caption">{address}</OPText> : null}
+      {address ? (
+        <OPText variant="caption">
+          <MemberText text={address} kind="title" />
+        </OPText>
+      ) : null}
       {window ? (
         <OPText variant="caption" tone={happening ? 'hero' : 'secondary'}>
           {window}
         </OPText>
       ) : null}
-      {circle.description ? <OPText>{circle.description}</OPText> : null}
+      {circle.description ? (
+        <OPText>
+          <MemberText text={circle.description} kind="body" />
+        </OPText>
+      ) : null}
       {circle.ownedByIdentityName ? (
         <OPText variant="caption" tone="secondary">
           {t('app.circles.detail.runBy', { name: circle.ownedByIdentityName })}

@@ -1,7 +1,7 @@
 import type { Circle, CircleMember } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
-import { Colors, FailureText, IdentityAvatar, OPButton, OPText, Spinner, useShownWindow } from '../ui/index.ts';
+import { avatarSeed, Colors, FailureText, IdentityAvatar, MemberText, OPButton, OPText, Spinner, useShownWindow } from '../ui/index.ts';
 import { PAGE_SIZE } from '../state/playerList.ts';
 import { memberActions, roleText, type MemberAction } from './memberRules.ts';
 import type { CircleMembers } from './useCircleMembers.ts';
@@ -57,9 +57,11 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
                 onClick={() => onChat(member)}
                 className={member.isMe ? `${styles.memberOpen} ${styles.memberOpenMe}` : styles.memberOpen}
               >
-                <IdentityAvatar size={40} name={name} imageUrl={member.identity?.imageUrl ?? null} seed={member.identity?.id ?? member.playerId} />
+                <IdentityAvatar size={40} name={name} imageUrl={member.identity?.imageUrl ?? null} seed={avatarSeed(member.identity?.id, member.playerId)} />
                 <span className={styles.memberText}>
-                  <OPText numberOfLines={1}>{name}</OPText>
+                  <OPText numberOfLines={1}>
+                    <MemberText text={name} />
+                  </OPText>
                   <OPText variant="caption" tone="secondary">
                     {member.isMe ? [role, t('app.circles.you')].filter((part) => part !== '').join(' · ') : role}
                   </OPText>

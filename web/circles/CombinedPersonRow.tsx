@@ -1,7 +1,7 @@
 import type { CombinedMember } from '../api/circles.ts';
 import { inSentence, useTranslation } from '../i18n/index.ts';
 import { LongPressButton } from '../terms/LongPressButton.tsx';
-import { Colors, FailureText, IdentityAvatar, MemberText, OPText, Spinner } from '../ui/index.ts';
+import { avatarSeed, Colors, FailureText, IdentityAvatar, MemberText, OPText, Spinner } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
 export interface CombinedPersonRowProps {
@@ -25,7 +25,7 @@ export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLo
   return (
     <div className={styles.section}>
       <LongPressButton className={styles.card} disabled={disabled} onPress={onPress} onLongPress={onLongPress}>
-        <IdentityAvatar size={40} name={person.identity?.nickname ?? ''} imageUrl={person.identity?.imageUrl ?? null} seed={person.identity?.id ?? person.playerId} />
+        <IdentityAvatar size={40} name={person.identity?.nickname ?? ''} imageUrl={person.identity?.imageUrl ?? null} seed={avatarSeed(person.identity?.id, person.playerId)} />
         <span className={styles.cardText}>
           <OPText variant="bodyStrong" numberOfLines={1}>
             <MemberText text={name} />

@@ -9,7 +9,7 @@ import type { KeyedActions } from '../state/keyedActions.ts';
 import { Chip, FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 import { formatDate } from '../api/time.ts';
-import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
+import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText, roundCounts } from './introductionTexts.ts';
 
 export interface PlanChoices {
   everyDays: number;
@@ -48,7 +48,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
             <Chip
               kind="radio"
               key={days}
-              label={t('app.circles.introductions.everyDays', { days })}
+              label={t('app.circles.introductions.everyDays', { count: days })}
               selected={choices.everyDays === days}
               onPress={() => onChoices({ ...choices, everyDays: days })}
             />
@@ -89,7 +89,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   return (
     <div className={styles.panel}>
       <OPText variant="bodyStrong">
-        {[plan.everyDays === null ? null : t('app.circles.introductions.everyDays', { days: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
+        {[plan.everyDays === null ? null : t('app.circles.introductions.everyDays', { count: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
       </OPText>
       <OPText variant="caption" tone="secondary">
         {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: formatDate(plan.nextRunUtc, locale, 'monthDay') })}
@@ -98,8 +98,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
         <OPText variant="caption">
           {t('app.circles.introductions.roundOpen', {
             date: formatDate(round.closesUtc, locale, 'monthDay'),
-            pairs: round.pairingCount,
-            count: round.participantCount,
+            ...roundCounts(round.pairingCount, round.participantCount, t),
           })}
         </OPText>
       ) : null}

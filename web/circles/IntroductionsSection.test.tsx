@@ -84,7 +84,7 @@ describe('IntroductionsSection', { timeout: 20_000 }, () => {
     expect((await calls('PUT', '/introductions'))[0]?.body).toEqual({ identityId: 'i-Ann', everyDays: 30, channel: 'RealLife' });
 
     fireEvent.click(button('Start a round now'));
-    expect(await screen.findByText(/^Round open until .*: 1 introductions among 2 people$/)).toBeTruthy();
+    expect(await screen.findByText(/^Round open until .*: 1 introduction among 2 people$/)).toBeTruthy();
 
     fireEvent.click(button('Pause'));
     expect(await screen.findByText('Paused')).toBeTruthy();

@@ -142,6 +142,20 @@ describe('circle detail: member actions under their key', () => {
     expect(rowOf('Oren')).toBeTruthy();
   });
 
+  it('fetches the circle again when an action is refused, so an organizer made a member elsewhere manages nothing any more', async () => {
+    const cast = await castOf('InviteOnly');
+    await signIn(cast.organiser);
+    renderAt(`/circle/${cast.circleId}`);
+    await listed(3);
+    await waitFor(() => expect(buttonsOn('Mina')).toEqual(['Remove']), { timeout: 10_000 });
+    await callAs(backend, cast.owner, 'POST', `circles/${cast.circleId}/members/${cast.organiser.playerId}/role`, { role: 'Member' });
+    fireEvent.click(within(rowOf('Mina')).getByRole('button', { name: /Remove/ }));
+    expect(await screen.findByText('Only organizers can do that. (not_organizer)', {}, { timeout: 10_000 })).toBeTruthy();
+    // Fetched again at once, the circle says the member manages nothing here now.
+    await waitFor(() => expect(buttonsOn('Mina')).toEqual([]), { timeout: 2000 });
+    expect(screen.getByRole('listitem', { name: 'Mina' })).toBeTruthy();
+  });
+
   it('shows "Leave circle" failures under it, and leaving goes back', async () => {
     const cast = await castOf('Public');
     await signIn(cast.owner);

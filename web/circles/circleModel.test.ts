@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Circle, CombinedGroup } from '../api/circles.ts';
+import { loadTable } from '../i18n/tables.ts';
+import { translateIn, type TranslationParams } from '../i18n/translate.ts';
 import { canManage, combinedCaption, formatLocalDate, parseLocalDate, shelfOf, typeKey, visibilityKey } from './circleModel.ts';
 
 describe('parseLocalDate', () => {
@@ -113,5 +115,18 @@ describe('combinedCaption', () => {
     ],
   ] as const)('%s', (_label, g, mine, expected) => {
     expect(combinedCaption(g, mine, t)).toBe(expected);
+  });
+
+  it.each([
+    ['en', 1, 4, '1 circle · 4 people'],
+    ['en', 2, 4, '2 circles · 4 people'],
+    ['ru', 21, 22, '21 круг · 22 человека'],
+    ['ru', 5, 25, '5 кругов · 25 человек'],
+    ['pl', 2, 5, '2 kręgi · 5 osób'],
+    ['ar', 2, 11, 'دائرتان · 11 شخصًا'],
+  ] as const)('in %s counts %i circles and %i people in the forms of the locale', async (code, circleCount, memberCount, expected) => {
+    await loadTable(code);
+    const words = (key: string, params?: TranslationParams) => translateIn(code, key, params);
+    expect(combinedCaption(group({ anchor: null, circleCount, memberCount }), [], words)).toBe(expected);
   });
 });

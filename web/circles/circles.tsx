@@ -29,6 +29,7 @@ import {
   type CombinedGroup,
   type LocationSuggestion,
 } from '../api/circles.ts';
+import { isApiError } from '../api/apiError.ts';
 import type { Page } from '../api/query.ts';
 import { storeErrorText } from '../api/request.ts';
 import {
@@ -191,7 +192,26 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     [upsertWith, actingAs],
   );
 
-  const load = useCallback(async (id: string) => fetchCircle(session().token, id), [session]);
+  // The circle fetched on its own is the newer word: a listed copy takes it in place, and one
+  // the member is no longer in (or that is gone) leaves the list.
+  const load = useCallback(
+    async (id: string) => {
+      const begun = session();
+      try {
+        const circle = await fetchCircle(begun.token, id);
+        change(begun, (items) => {
+          const listed = items.find((c) => c.id === id);
+          if (!listed || JSON.stringify(listed) === JSON.stringify(circle)) return items;
+          return isMember(circle) ? items.map((c) => (c.id === id ? circle : c)) : withoutCircle(items, id);
+        });
+        return circle;
+      } catch (error) {
+        if (isApiError(error) && error.kind === 'client' && error.status === 404) change(begun, (items) => withoutCircle(items, id));
+        throw error;
+      }
+    },
+    [session, change],
+  );
   const preview = useCallback((id: string) => fetchCirclePreview(id), []);
   const members = useCallback(
     async (id: string, cursor: string | null) =>

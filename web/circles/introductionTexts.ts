@@ -20,11 +20,18 @@ export function otherNames(others: readonly IntroducedPerson[], t: Translate): s
 }
 
 /** "Mar 4: 6 introductions among 13 people · 50% acted on". */
+/** A round's two counts, each in the form its number takes: the introductions, and among how many people. */
+export function roundCounts(pairs: number, people: number, t: Translate): { introductions: string; among: string } {
+  return {
+    introductions: t('app.circles.introductions.introductionCount', { count: pairs }),
+    among: t('app.circles.introductions.amongPeople', { count: people }),
+  };
+}
+
 export function pastRoundText(round: PastIntroductionRound, t: Translate, locale: string): string {
   const head = t('app.circles.introductions.pastRound', {
     date: formatDate(round.openedUtc, locale, 'monthDay'),
-    pairs: round.pairingCount,
-    count: round.participantCount,
+    ...roundCounts(round.pairingCount, round.participantCount, t),
   });
   const share =
     typeof round.actedOnPercent === 'number'

@@ -187,6 +187,15 @@ export async function verifyBeacon(wire: string, keys: BarcodeKeySet, now: numbe
   };
 }
 
+/**
+ * Whom a code stands for, without checking anything else: for a code verified when it was
+ * accepted, kept in the queue. Nulls where the code cannot say.
+ */
+export function peekCodeIds(wire: string): { identityId: string | null; circleId: string | null } {
+  const payload = open(wire, BARCODE_PREFIX)?.payload;
+  return payload ? { identityId: text(payload, 'i'), circleId: text(payload, 'c') } : { identityId: null, circleId: null };
+}
+
 /** The key id of a code without checking anything else; null when the code cannot even say it. */
 export function peekKeyId(wire: string, prefix: string = BARCODE_PREFIX): string | null {
   return open(wire, prefix)?.keyId ?? null;

@@ -10,10 +10,11 @@ import { revealHref } from '../orvantance/matchRules.ts';
 import { conversationHref, sessionsHref } from '../talk/calls.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useConnections } from './connections.tsx';
-import { useKeyedActions } from '../state/keyedActions.ts';
+import { useKeyedActions, type RunResult } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { usePush } from '../state/push.tsx';
-import { Colors, FailureText, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner, hasInAppHistory } from '../ui/index.ts';
+import { avatarSeed, Colors, FailureText, hasInAppHistory, IdentityAvatar, KeyboardScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner } from '../ui/index.ts';
 import { BlockAndReportSheets } from './BlockAndReportSheets.tsx';
 import { CompareSection } from './CompareSection.tsx';
 import { ConnectionSharing } from './ConnectionSharing.tsx';
@@ -32,6 +33,9 @@ const TALK_MODES = [
 /** One action at a time on this screen; accept and remove share the key (and the error line) `connection`. */
 const CONNECTION_KEY = 'connection';
 
+/** Actions whose controls go with the connection: their refusal still reads on the general line. */
+const onlyWhileConnected = (key: string) => key === 'compare' || key === 'meet' || key === 'record';
+
 /** The detail of one connection; mounted afresh for every connection id. */
 export function ConnectionDetail({ id }: { id: string }) {
   const { t, locale } = useTranslation();
@@ -48,6 +52,16 @@ export function ConnectionDetail({ id }: { id: string }) {
   const [comparison, setComparison] = useState<OrvantanceMatch | null>(null);
   const [sheetsOpen, setSheetsOpen] = useState(false);
   const { connection, guard } = detail;
+
+  // A refusal means the screen shows what no longer stands (the other side blocked or
+  // removed the connection, say): the connection and its meetings are fetched again.
+  const refusedReloads = <T,>(ticket: { live: boolean }) => (result: RunResult<T>): RunResult<T> => {
+    if (!result.ok && classifySendFailure(result.error) === 'refused' && ticket.live) {
+      void detail.reload();
+      void detail.reloadEncounters();
+    }
+    return result;
+  };
 
   if (!connection) {
     return (
@@ -79,7 +93,7 @@ export function ConnectionDetail({ id }: { id: string }) {
 
   const runConnection = (call: (id: string) => Promise<unknown>, leaves: boolean) => {
     const ticket = guard.take();
-    void actions.run(CONNECTION_KEY, () => call(id)).then((result) => {
+    void actions.run(CONNECTION_KEY, () => call(id)).then(refusedReloads(ticket)).then((result) => {
       if (result.ok && leaves && ticket.live) goBack();
     });
   };
@@ -88,14 +102,16 @@ export function ConnectionDetail({ id }: { id: string }) {
   const runEncounter = (key: string, call: (token: string) => Promise<unknown>, after?: () => void) => {
     if (!token) return;
     const ticket = guard.take();
-    void actions.run(key, () => call(token), {
-      followUp: async () => {
-        if (!ticket.live) return;
-        after?.();
-        await detail.reloadEncounters();
-        await store.refresh().catch(() => undefined);
-      },
-    });
+    void actions
+      .run(key, () => call(token), {
+        followUp: async () => {
+          if (!ticket.live) return;
+          after?.();
+          await detail.reloadEncounters();
+          await store.refresh().catch(() => undefined);
+        },
+      })
+      .then(refusedReloads(ticket));
   };
 
   const record = () =>
@@ -107,7 +123,7 @@ export function ConnectionDetail({ id }: { id: string }) {
   const askToMeet = () => {
     if (!token) return;
     const ticket = guard.take();
-    void actions.run('meet', () => requestMeet({ token, connectionId: id })).then((result) => {
+    void actions.run('meet', () => requestMeet({ token, connectionId: id })).then(refusedReloads(ticket)).then((result) => {
       if (!result.ok || !ticket.live) return;
       detail.setActiveMeet(result.value);
       void navigate(apiPath`/meet/${result.value.id}`);
@@ -117,12 +133,15 @@ export function ConnectionDetail({ id }: { id: string }) {
   const compare = () => {
     if (!token) return;
     const ticket = guard.take();
-    void actions.run('compare', () => compareConnection({ token, connectionId: id }), { errorText: (error) => errorText(error, t) }).then((result) => {
-      if (!result.ok || !ticket.live) return;
-      setComparison(result.value);
-      const href = result.value.revealed ? revealHref(result.value.id) : null;
-      if (href) void navigate(href);
-    });
+    void actions
+      .run('compare', () => compareConnection({ token, connectionId: id }), { errorText: (error) => errorText(error, t) })
+      .then(refusedReloads(ticket))
+      .then((result) => {
+        if (!result.ok || !ticket.live) return;
+        setComparison(result.value);
+        const href = result.value.revealed ? revealHref(result.value.id) : null;
+        if (href) void navigate(href);
+      });
   };
 
   const openReveal = (matchId: string) => {
@@ -137,7 +156,7 @@ export function ConnectionDetail({ id }: { id: string }) {
     <KeyboardScreen contentClassName={styles.content}>
       <ScreenHeader title="" fallbackHref="/connections" />
       <div className={`${styles.column} ${styles.centred}`}>
-        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={96} />
+        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={avatarSeed(connection.other?.id, connection.id)} size={96} />
         <OPText variant="heading" role="heading" aria-level={1}>
           <MemberText text={name} />
         </OPText>
@@ -181,7 +200,7 @@ export function ConnectionDetail({ id }: { id: string }) {
         />
       ) : null}
 
-      <FailureText text={actions.errorOf(CONNECTION_KEY)} testId="connection-action-error" tone="danger" />
+      <FailureText text={actions.errorOf(CONNECTION_KEY) ?? (accepted ? null : actions.errorWhere(onlyWhileConnected))} testId="connection-action-error" tone="danger" />
 
       {incoming ? (
         <OPButton
@@ -243,7 +262,7 @@ export function ConnectionDetail({ id }: { id: string }) {
       ) : null}
 
       {accepted && connection.sharing ? (
-        <ConnectionSharing connectionId={id} sharing={connection.sharing} onChanged={detail.setSharing} />
+        <ConnectionSharing connectionId={id} sharing={connection.sharing} onChanged={detail.setSharing} onRefused={() => void detail.reload()} />
       ) : null}
 
       <OPButton variant="ghost" label={t('app.connections.identityHistory')} onPress={() => void navigate(apiPath`/connection/${id}/history`)} />

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
+import { avatarSeed, Colors, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
 import { useConnections } from './connections.tsx';
 import { displayName } from './connectionTexts.ts';
 import styles from './Connections.module.css';
@@ -69,7 +69,7 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
                   size={36}
                   name={name}
                   imageUrl={connection.other?.imageUrl ?? null}
-                  seed={connection.other?.id ?? connection.id}
+                  seed={avatarSeed(connection.other?.id, connection.id)}
                 />
                 <span className={styles.pickText}>
                   <OPText numberOfLines={1}>

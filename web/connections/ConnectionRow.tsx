@@ -1,6 +1,6 @@
 import type { Connection } from '../api/connections.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, MemberText, OPButton, OPText, Spinner } from '../ui/index.ts';
+import { avatarSeed, Colors, IdentityAvatar, MemberText, OPButton, OPText, Spinner } from '../ui/index.ts';
 import { bucketOf, displayName, rowMeetings, sharedCircleNames, statusLine } from './connectionTexts.ts';
 import styles from './Connections.module.css';
 
@@ -27,7 +27,7 @@ export function ConnectionRow({ connection, onOpen, onAccept, onDecline, busy = 
   return (
     <div className={styles.row} data-testid="connection-row">
       <button type="button" className={styles.rowOpen} onClick={onOpen}>
-        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={connection.other?.id ?? connection.id} size={44} />
+        <IdentityAvatar name={name} imageUrl={connection.other?.imageUrl ?? null} seed={avatarSeed(connection.other?.id, connection.id)} size={44} />
         <span className={styles.rowText}>
           <OPText variant="bodyStrong" numberOfLines={1}>
             <MemberText text={name} />

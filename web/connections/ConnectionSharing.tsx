@@ -6,6 +6,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 
@@ -14,12 +15,14 @@ export interface ConnectionSharingProps {
   sharing: Sharing;
   /** Gets the sharing as the backend now holds it. */
   onChanged: (sharing: Sharing) => void;
+  /** Told when the backend refused a change: what the screen shows of the connection may no longer stand. */
+  onRefused?: () => void;
 }
 
 const LEVELS: readonly LocationSharing[] = ['None', 'Approximate', 'Precise'];
 
 /** What this member shares of their position with one connection. */
-export function ConnectionSharing({ connectionId, sharing, onChanged }: ConnectionSharingProps) {
+export function ConnectionSharing({ connectionId, sharing, onChanged, onRefused }: ConnectionSharingProps) {
   const { t } = useTranslation();
   const { token, playerId } = useAuth();
   const { selected, identities } = useIdentity();
@@ -32,21 +35,19 @@ export function ConnectionSharing({ connectionId, sharing, onChanged }: Connecti
     if (!token || actions.isBusy()) return;
     const identityId = isSyncedIdentityId(selected?.id) ? selected.id : null;
     const ticket = guard.take();
-    void actions.run(
-      'sharing',
-      async () => {
-        // Sharing a position needs one to share: presence goes on first, as the identity in use.
-        if (location !== 'None' && presence.enabledIdentity === null && identityId) {
-          await presence.enable(identityId).catch(() => false);
-        }
-        return setConnectionSharing(token, connectionId, { identityId, location, locationAnyIdentity });
-      },
-      {
-        followUp: (answer) => {
-          if (ticket.live) onChanged(answer);
-        },
-      },
-    );
+    const send = async () => {
+      // Sharing a position needs one to share: presence goes on first, as the identity in use.
+      if (location !== 'None' && presence.enabledIdentity === null && identityId) {
+        await presence.enable(identityId).catch(() => false);
+      }
+      return setConnectionSharing(token, connectionId, { identityId, location, locationAnyIdentity });
+    };
+    const followUp = (answer: Sharing) => {
+      if (ticket.live) onChanged(answer);
+    };
+    void actions.run('sharing', send, { followUp }).then((result) => {
+      if (!result.ok && classifySendFailure(result.error) === 'refused' && ticket.live) onRefused?.();
+    });
   };
 
   const options = LEVELS.map((level) => ({ key: level, label: t(`app.sharing.location${level}`) }));

@@ -293,6 +293,22 @@ describe('the connection detail', { timeout: 20_000 }, () => {
     expect(await api(ann, 'GET', `orvantance/compare-${id}`)).toMatchObject({ revealed: true, connectionId: id });
   });
 
+  it('fetches the connection again when an action is refused, so a block by the other side leaves nothing to talk or meet about', async () => {
+    const id = await connect(ann, bo);
+    show(`/connection/${id}`);
+    await screen.findByRole('button', { name: 'Video' });
+    // The list and the record were both fetched before the block: only the refusal tells of it.
+    await waitFor(async () => expect((await calls('GET', '/api/mobile/connections')).length * (await calls('GET', `/api/mobile/connections/${id}`)).length).toBeGreaterThan(0));
+    await api(bo, 'POST', `connections/${id}/block`);
+    await pressShown('See how you orvantate');
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Video' })).toBeNull());
+    // The refusal still reads, though its button went with the connection.
+    expect((await screen.findByTestId('connection-action-error')).textContent).toBe('Only connected members compare. (not_connected)');
+    for (const name of ['Chat', 'Voice', 'We met', 'See how you orvantate']) expect(screen.queryByRole('button', { name })).toBeNull();
+    // The list holds the block too, so coming back to the screen shows it as well.
+    expect(screen.getByTestId('connection-status').textContent).toBe('');
+  });
+
   it('drops the answer for the connection it left and for a member who logged out', async () => {
     const cy = await member('Cy');
     const withBo = await connect(ann, bo);

@@ -9,6 +9,7 @@ import {
   requestConnection,
   type Connection,
 } from '../api/connections.ts';
+import { isApiError } from '../api/apiError.ts';
 import {
   canWriteAs,
   listFields,
@@ -59,7 +60,28 @@ export function ConnectionsProvider({ children }: { children?: ReactNode }) {
     [session, selectedIdentityId, change],
   );
 
-  const load = useCallback(async (id: string) => fetchConnection(session().token, id), [session]);
+  // The record fetched on its own is the newer word: the list takes it (a block or a removal
+  // by the other side reaches the list no other way until its next refresh).
+  const load = useCallback(
+    async (id: string) => {
+      const begun = session();
+      try {
+        const record = await fetchConnection(begun.token, id);
+        const kept = withoutTags(record);
+        change(begun, (items) => {
+          const listed = items.find((c) => c.id === id);
+          return listed && JSON.stringify(listed) !== JSON.stringify(kept) ? items.map((c) => (c.id === id ? kept : c)) : items;
+        });
+        return record;
+      } catch (error) {
+        if (isApiError(error) && error.kind === 'client' && error.status === 404) {
+          change(begun, (items) => (items.some((c) => c.id === id) ? items.filter((c) => c.id !== id) : items));
+        }
+        throw error;
+      }
+    },
+    [session, change],
+  );
   const request = useCallback(
     (targetPlayerId: string) => upsertAs((bearer, identityId) => requestConnection(bearer, targetPlayerId, identityId)),
     [upsertAs],

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { LOCALES } from './locales.ts';
 import type { Table } from './tables.ts';
+import { isPluralGroup, type PluralGroup } from './translate.ts';
 
 // Read eagerly here: the check needs every table at once, which the client never does.
 const files = import.meta.glob<Table>('./locales/*.json', { eager: true, import: 'default' });
@@ -16,8 +17,9 @@ interface Leaf {
   value: unknown;
 }
 
+// A text in the forms a count takes is one leaf, its forms keyed by plural categories.
 function leaves(node: unknown, prefix: string[] = []): Leaf[] {
-  if (typeof node !== 'object' || node === null || Array.isArray(node)) return [{ key: prefix.join('.'), value: node }];
+  if (typeof node !== 'object' || node === null || Array.isArray(node) || isPluralGroup(node)) return [{ key: prefix.join('.'), value: node }];
   return Object.entries(node).flatMap(([segment, child]) => leaves(child, [...prefix, segment]));
 }
 
@@ -25,36 +27,66 @@ function placeholders(text: string): string[] {
   return [...new Set([...text.matchAll(PLACEHOLDER)].map((match) => match[1] ?? ''))].sort();
 }
 
+/** A text as the English table has it: its one form, or the forms a count takes. */
+type Reference = string | PluralGroup;
+
+function textFaults(key: string, value: string): string[] {
+  const faults: string[] = [];
+  if (/[\n\r]/.test(value)) faults.push(`${key}: line break`);
+  if (/<\/?[a-zA-Z][^>]*>/.test(value)) faults.push(`${key}: markup`);
+  if (value.replace(PLACEHOLDER, '').includes('{{')) faults.push(`${key}: malformed placeholder`);
+  return faults;
+}
+
+/** The categories the locale's plural rules choose among, in a stable order. */
+function categoriesOf(code: string): string[] {
+  return [...new Intl.PluralRules(code).resolvedOptions().pluralCategories].sort();
+}
+
 // The faults a table can carry, as messages; an empty list is a sound table.
-function faultsOf(table: unknown, english: ReadonlyMap<string, string>): string[] {
+function faultsOf(table: unknown, english: ReadonlyMap<string, Reference>, code = 'en'): string[] {
   const faults: string[] = [];
   for (const { key, value } of leaves(table)) {
     const segments = key.split('.');
-    if (typeof value !== 'string') faults.push(`${key}: not a text`);
+    const reference = english.get(key);
+    const shape = typeof reference === 'object' ? reference.other : reference;
+    if (isPluralGroup(value)) {
+      // Every form the locale's rules can choose, and no other; the `other` form with the
+      // placeholders of English, each other form with them or without the count.
+      const forms = Object.keys(value).sort();
+      if (forms.join() !== categoriesOf(code).join()) faults.push(`${key}: forms ${forms.join(' ')} for ${categoriesOf(code).join(' ')}`);
+      if (reference !== undefined && typeof reference !== 'object') faults.push(`${key}: in forms where English has one text`);
+      for (const [form, text] of Object.entries(value)) {
+        faults.push(...textFaults(`${key}.${form}`, text));
+        if (shape === undefined) continue;
+        const wanted = placeholders(shape);
+        const given = placeholders(text);
+        const fits = form === 'other' ? given.join() === wanted.join() : given.join() === wanted.join() || given.join() === wanted.filter((name) => name !== 'count').join();
+        if (!fits) faults.push(`${key}.${form}: placeholders differ from English`);
+      }
+    } else if (typeof value !== 'string') faults.push(`${key}: not a text`);
     else {
-      if (/[\n\r]/.test(value)) faults.push(`${key}: line break`);
-      if (/<\/?[a-zA-Z][^>]*>/.test(value)) faults.push(`${key}: markup`);
-      if (value.replace(PLACEHOLDER, '').includes('{{')) faults.push(`${key}: malformed placeholder`);
+      faults.push(...textFaults(key, value));
+      if (typeof reference === 'object') faults.push(`${key}: one text where English has forms`);
     }
     if (segments.length < 2 || segments.length > 5) faults.push(`${key}: depth ${segments.length}`);
     if (!segments.every((segment, i) => (i === segments.length - 1 ? LEAF_SEGMENT : SEGMENT).test(segment)))
       faults.push(`${key}: segment not lower camel case`);
-    const reference = english.get(key);
     if (reference === undefined) faults.push(`${key}: not in English`);
-    else if (typeof value === 'string' && placeholders(value).join() !== placeholders(reference).join())
+    else if (typeof value === 'string' && shape !== undefined && placeholders(value).join() !== placeholders(shape).join())
       faults.push(`${key}: placeholders differ from English`);
   }
   return faults;
 }
 
-function missingKeys(table: unknown, english: ReadonlyMap<string, string>): string[] {
+function missingKeys(table: unknown, english: ReadonlyMap<string, Reference>): string[] {
   const present = new Set(table === undefined ? [] : leaves(table).map(({ key }) => key));
   return [...english.keys()].filter((key) => !present.has(key));
 }
 
 const englishTable = tables.get('en');
-const englishTexts = new Map(
-  leaves(englishTable).flatMap(({ key, value }) => (typeof value === 'string' ? [[key, value] as const] : [])),
+const englishTexts = new Map<string, Reference>(
+  leaves(englishTable).flatMap(({ key, value }) => (typeof value === 'string' || isPluralGroup(value) ? [[key, value] as const] : [])),
 );
 
 describe('locale tables', () => {
@@ -74,7 +106,7 @@ describe('locale tables', () => {
   });
 
   it.each([...LOCALES])('%s: only English keys, the same placeholders, well-formed texts', (code) => {
-    expect(faultsOf(tables.get(code), englishTexts)).toEqual([]);
+    expect(faultsOf(tables.get(code), englishTexts, code)).toEqual([]);
   });
 
   // Every table is complete: a text missing in a table would show English in the middle of it.
@@ -103,6 +135,26 @@ describe('locale tables', () => {
   ])('catches %s', (_case, table, expected) => {
     const reference = new Map([['app.t.a', 'Hello {{name}}'], ...englishTexts]);
     expect(faultsOf(table, reference)).toEqual(expected);
+  });
+
+  describe('texts in the forms a count takes', () => {
+    const reference = new Map<string, Reference>([['app.t.n', { one: '{{count}} member of {{circle}}', other: '{{count}} members of {{circle}}' }]]);
+    it.each([
+      ['the forms of the locale', 'ru', { one: '{{count}} участник {{circle}}', few: '{{count}} участника {{circle}}', many: '{{count}} участников {{circle}}', other: '{{count}} участника {{circle}}' }, []],
+      ['a form without the count', 'ar', { zero: 'لا أعضاء في {{circle}}', one: 'عضو واحد في {{circle}}', two: 'عضوان في {{circle}}', few: '{{count}} أعضاء في {{circle}}', many: '{{count}} عضوًا في {{circle}}', other: '{{count}} عضو في {{circle}}' }, []],
+      ['one text in a locale of one form', 'ja', { other: '{{circle}}のメンバー{{count}}人' }, []],
+      ['a form the locale lacks', 'ru', { one: '{{count}} участник {{circle}}', other: '{{count}} участника {{circle}}' }, ['app.t.n: forms one other for few many one other']],
+      ['a form of no plural rule', 'en', { one: 'x {{count}} {{circle}}', other: '{{count}} {{circle}}', plenty: '{{count}} {{circle}}' }, ['app.t.n.one: not in English', 'app.t.n.other: not in English', 'app.t.n.plenty: not in English']],
+      ['a form that drops another placeholder', 'en', { one: 'One member', other: '{{count}} members of {{circle}}' }, ['app.t.n.one: placeholders differ from English']],
+      ['an other form without the count', 'en', { one: '{{count}} member of {{circle}}', other: 'Members of {{circle}}' }, ['app.t.n.other: placeholders differ from English']],
+      ['one text for forms', 'en', '{{count}} members of {{circle}}', ['app.t.n: one text where English has forms']],
+    ])('%s', (_case, code, value, expected) => {
+      expect(faultsOf({ app: { t: { n: value } } }, reference, code)).toEqual(expected);
+    });
+
+    it('catches forms where English has one text', () => {
+      expect(faultsOf({ app: { t: { a: { one: 'Hi {{name}}', other: 'Hi {{name}}' } } } }, new Map([['app.t.a', 'Hello {{name}}']]))).toEqual(['app.t.a: in forms where English has one text']);
+    });
   });
 
   it('catches keys of the wrong shape in English itself', () => {

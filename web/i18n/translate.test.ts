@@ -114,3 +114,45 @@ describe('t outside React', () => {
     setLocaleInForce('en');
   });
 });
+
+describe('translateWith: the forms a count takes', () => {
+  const RUSSIAN: Table = { members: { one: '{{count}} участник', few: '{{count}} участника', many: '{{count}} участников', other: '{{count}} участника' } };
+  const ENGLISH: Table = { members: { one: '{{count}} member', other: '{{count}} members' }, plain: '{{count}} of them' };
+
+  it.each([
+    [1, '1 участник'],
+    [21, '21 участник'],
+    [3, '3 участника'],
+    [5, '5 участников'],
+    [12, '12 участников'],
+    [0, '0 участников'],
+    [1.5, '1.5 участника'],
+  ])('takes the Russian form of %s', (count, expected) => {
+    expect(translateWith([RUSSIAN, ENGLISH], 'members', { count }, false, 'ru')).toBe(expected);
+  });
+
+  it('reads a count given as digits', () => {
+    expect(translateWith([RUSSIAN], 'members', { count: '22' }, false, 'ru')).toBe('22 участника');
+  });
+
+  it('takes English forms by the locale rules while the locale has no table, `other` where English has no such form', () => {
+    expect(translateWith([undefined, ENGLISH], 'members', { count: 1 }, false, 'ru')).toBe('1 member');
+    expect(translateWith([undefined, ENGLISH], 'members', { count: 5 }, false, 'ru')).toBe('5 members');
+  });
+
+  it('takes `other` without a count, and leaves a text of one form as it is', () => {
+    expect(translateWith([ENGLISH], 'members')).toBe('{{count}} members');
+    expect(translateWith([ENGLISH], 'members', { name: 'x' })).toBe('{{count}} members');
+    expect(translateWith([ENGLISH], 'plain', { count: 1 })).toBe('1 of them');
+  });
+
+  it('uses the forms of the locale in force', async () => {
+    await loadTable('ru');
+    setLocaleInForce('ru');
+    try {
+      expect([1, 2, 5, 21].map((count) => t('app.circles.members', { count }))).toEqual(['1 участник', '2 участника', '5 участников', '21 участник']);
+    } finally {
+      setLocaleInForce('en');
+    }
+  });
+});

@@ -8,14 +8,60 @@ export type TranslationParams = Readonly<Record<string, string | number | boolea
 /** A placeholder of a text: its name inside double braces. */
 export const PLACEHOLDER = /\{\{([A-Za-z0-9_]+)\}\}/g;
 
-function lookup(table: Table | undefined, key: string): string | undefined {
+/** The plural categories of the locales' rules: a group keyed by them alone is one text in its forms. */
+export const PLURAL_CATEGORIES: readonly Intl.LDMLPluralRule[] = ['zero', 'one', 'two', 'few', 'many', 'other'];
+
+/** A text in the forms a count takes: texts keyed by plural categories, `other` among them. */
+export type PluralGroup = Readonly<Partial<Record<Intl.LDMLPluralRule, string>>> & { readonly other: string };
+
+export function isPluralGroup(node: unknown): node is PluralGroup {
+  if (typeof node !== 'object' || node === null || Array.isArray(node)) return false;
+  const entries = Object.entries(node);
+  return (
+    Object.hasOwn(node, 'other') &&
+    entries.every(([category, text]) => (PLURAL_CATEGORIES as readonly string[]).includes(category) && typeof text === 'string')
+  );
+}
+
+const pluralRules = new Map<string, Intl.PluralRules>();
+
+function pluralCategory(locale: string, count: number): Intl.LDMLPluralRule {
+  let rules = pluralRules.get(locale);
+  if (!rules) {
+    try {
+      rules = new Intl.PluralRules(locale);
+    } catch {
+      rules = new Intl.PluralRules('en');
+    }
+    pluralRules.set(locale, rules);
+  }
+  return rules.select(count);
+}
+
+/** The count a text's form follows: the `count` param, as a number or as digits. */
+function countOf(params: TranslationParams | undefined): number | null {
+  const given = params?.count;
+  if (typeof given === 'number') return Number.isFinite(given) ? given : null;
+  if (typeof given === 'string' && /^-?\d+(?:\.\d+)?$/.test(given.trim())) return Number(given);
+  return null;
+}
+
+function lookup(table: Table | undefined, key: string): string | PluralGroup | undefined {
   let node: string | Table | undefined = table;
   for (const segment of key.split('.')) {
     // Own properties only: a key such as `constructor` must not reach into the object prototype.
     if (node === undefined || typeof node === 'string' || !Object.hasOwn(node, segment)) return undefined;
     node = node[segment];
   }
-  return typeof node === 'string' ? node : undefined;
+  return typeof node === 'string' || isPluralGroup(node) ? node : undefined;
+}
+
+/** The text of a key's node: itself, or of a text in forms the form the count takes in the locale (`other` without one). */
+function formOf(node: string | PluralGroup, params: TranslationParams | undefined, locale: string): string {
+  if (typeof node === 'string') return node;
+  const count = countOf(params);
+  const category = count === null ? 'other' : pluralCategory(locale, count);
+  return node[category] ?? node.other;
 }
 
 /**
@@ -44,15 +90,22 @@ export function sentenceValue(value: string, rtl: boolean): string {
 }
 
 /**
- * Tables are tried in order; a key that names a group or nothing at all shows itself. Text
+ * Tables are tried in order; a key that names a group or nothing at all shows itself. A text
+ * in forms takes the form of the `count` param under the plural rules of `locale`. Text
  * values are put in isolated (see `isolateValue`) for a sentence of the direction `rtl`.
  */
-export function translateWith(tables: readonly (Table | undefined)[], key: string, params?: TranslationParams, rtl = false): string {
+export function translateWith(
+  tables: readonly (Table | undefined)[],
+  key: string,
+  params?: TranslationParams,
+  rtl = false,
+  locale: string = DEFAULT_LOCALE,
+): string {
   let text = key;
   for (const table of tables) {
     const found = lookup(table, key);
     if (found !== undefined) {
-      text = found;
+      text = formOf(found, params, locale);
       break;
     }
   }
@@ -60,7 +113,7 @@ export function translateWith(tables: readonly (Table | undefined)[], key: strin
 }
 
 export function translateIn(locale: LocaleCode, key: string, params?: TranslationParams): string {
-  return translateWith([tableFor(locale), englishFallback()], key, params, isRTL(locale));
+  return translateWith([tableFor(locale), englishFallback()], key, params, isRTL(locale), locale);
 }
 
 let localeInForce: LocaleCode = DEFAULT_LOCALE;

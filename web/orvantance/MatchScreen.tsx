@@ -5,6 +5,7 @@ import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { connectionHref } from '../notifications/routing.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { BackButton, Chip, FailureText, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
 import {
   ALL_PICK,
@@ -35,7 +36,7 @@ export function MatchScreen() {
 
 function MatchView({ id }: { id: string }) {
   const { t } = useTranslation();
-  const { match, loadError, token, guard, setMatch } = useMatch(id);
+  const { match, loadError, token, guard, setMatch, reload } = useMatch(id);
   const actions = useKeyedActions();
   const [picks, setPicks] = useState<Picks>(new Set());
 
@@ -44,10 +45,15 @@ function MatchView({ id }: { id: string }) {
     if (!token || match === null || actions.isBusy()) return;
     const ticket = guard.take();
     const shown = match;
-    void actions.run(action, async () => {
-      const answer = await send(token);
-      if (ticket.apply()) setMatch(answeredMatch(shown, answer));
-    });
+    void actions
+      .run(action, async () => {
+        const answer = await send(token);
+        if (ticket.apply()) setMatch(answeredMatch(shown, answer));
+      })
+      .then((result) => {
+        // A refusal means the match no longer stands as shown (the other side declined it, say).
+        if (!result.ok && classifySendFailure(result.error) === 'refused' && ticket.live) reload();
+      });
   };
 
   let body;

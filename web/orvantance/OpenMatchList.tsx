@@ -8,7 +8,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { createPlayerCache } from '../state/playerCache.ts';
 import { appendNew } from '../state/playerList.ts';
 import { useSocialSession } from '../state/socialSession.ts';
-import { FailureText, GroundScreen, IdentityAvatar, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
+import { FailureText, GroundScreen, IdentityAvatar, MemberText, OPButton, OPText, ScreenHeader } from '../ui/index.ts';
 import { dotted, matchHref, otherName, otherSeed } from './matchRules.ts';
 import { contextLine, strengthWord } from './words.ts';
 import { SettingsPending } from './SettingsPending.tsx';
@@ -97,9 +97,12 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
     body = <SettingsPending loadError={list.error} sessionMissing={!token} />;
   } else if (list.items.length === 0) {
     body = (
-      <OPText variant="body" tone="secondary">
-        {t('app.orvantance.openEmpty')}
-      </OPText>
+      <>
+        <OPText variant="body" tone="secondary">
+          {t('app.orvantance.openEmpty')}
+        </OPText>
+        <FailureText text={list.error} />
+      </>
     );
   } else {
     body = (
@@ -111,7 +114,9 @@ function MemberMatchList({ playerId }: { playerId: string | null }) {
             <button key={match.id} type="button" className={styles.row} disabled={href === null} onClick={() => href && void navigate(href)}>
               <IdentityAvatar name={name} imageUrl={match.other?.imageUrl ?? null} seed={otherSeed(match)} size={44} />
               <span className={styles.rowText}>
-                <OPText variant="bodyStrong">{name}</OPText>
+                <OPText variant="bodyStrong">
+                  <MemberText text={name} />
+                </OPText>
                 <OPText variant="caption" tone="secondary">
                   {dotted([contextLine(match, t), strengthWord(match.strength, t)])}
                 </OPText>

@@ -89,10 +89,14 @@ function History({ match }: { match: OrvantanceMatch }) {
       </OPText>
       {history.map((entry) => {
         const href = entry.revealed ? revealHref(entry.id) : matchHref(entry.id);
+        const date = formatDate(entry.computedUtc, locale, 'shortDate');
+        const context = contextLine(entry, t);
+        // The two joined only when both are there; either alone stands without a separator.
+        const line = date !== '' && context !== '' ? t('app.orvantance.reveal.historyRow', { date, context }) : date || context;
         return (
           <button key={entry.id} type="button" className={styles.row} disabled={href === null} onClick={() => href && void navigate(href)}>
             <span className={styles.rowText}>
-              <OPText variant="body">{t('app.orvantance.reveal.historyRow', { date: formatDate(entry.computedUtc, locale, 'shortDate'), context: contextLine(entry, t) })}</OPText>
+              {line === '' ? null : <OPText variant="body">{line}</OPText>}
               <OPText variant="caption" tone="secondary">
                 {strengthWord(entry.strength, t)}
               </OPText>

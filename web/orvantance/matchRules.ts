@@ -1,6 +1,7 @@
 import type { MatchEngine, OrvantanceMatch, RevealEntry, RevealItem } from '../api/orvantanceRecords.ts';
 import { apiPath } from '../api/paths.ts';
 import { inSentence } from '../i18n/index.ts';
+import { avatarSeed } from '../ui/avatar.ts';
 import { isBirthChartEngineKey } from './engines.ts';
 import { engineName, facetName, type TextOf } from './words.ts';
 
@@ -29,7 +30,7 @@ export function otherName(match: Pick<OrvantanceMatch, 'other'>, t: TextOf): str
 
 /** The seed of the generated picture when the other member has none. */
 export function otherSeed(match: Pick<OrvantanceMatch, 'other' | 'otherPlayerId'>): string {
-  return match.other?.id || match.otherPlayerId;
+  return avatarSeed(match.other?.id, match.otherPlayerId);
 }
 
 // ---- answering as picked identities ----

@@ -153,6 +153,21 @@ describe('a match between two members', () => {
     expect(await screen.findByText('This orvantance is no longer open.')).toBeTruthy();
   });
 
+  it('fetches the match again when an answer is refused, so a match the other side declined meanwhile no longer asks', async () => {
+    const id = await openMatch();
+    showAt(`/orvantance/open/${id}`, ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'All my identities' }));
+    const declined = await fetch(`${backend.origin}/api/mobile/orvantance/${id}/answer`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${bo.player.token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ yes: false }),
+    });
+    expect(declined.ok).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Yes, connect' })).toBeNull());
+    expect(screen.getAllByText('This orvantance is no longer open.').length).toBeGreaterThan(0);
+  });
+
   it('shows a match whose engines, people, context and reveal come with the wrong types', async () => {
     const id = await openMatch();
     const odd = {
@@ -206,6 +221,18 @@ describe('a match between two members', () => {
     showAt(`/orvantance/reveal/${id}`, ann);
     expect(await screen.findByText(/· Band/)).toBeTruthy();
     expect(screen.queryByText(/Theirs/)).toBeNull();
+  });
+
+  it('writes a history row without a context name or a readable date with no dangling separator', async () => {
+    const id = await openMatch();
+    const base = { id, state: 'Open', otherPlayerId: bo.player.playerId, strength: 96, contextKind: 'Circle', contextName: 'Choir', revealed: false, revealedByMe: false };
+    const row = (rowId: string, init: Record<string, unknown>) => ({ id: rowId, state: 'Closed', strength: 40, contextKind: 'Circle', revealed: false, ...init });
+    const history = [row('m-a', { computedUtc: '2026-03-04T10:00:00Z' }), row('m-b', { contextName: 'Band', computedUtc: 'soon' }), row('m-c', {})];
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, body: { ...base, history }, times: 1 });
+    showAt(`/orvantance/reveal/${id}`, ann);
+    const earlierSection = (await screen.findByText('Earlier')).parentElement as HTMLElement;
+    const rows = within(earlierSection).getAllByRole('button');
+    expect(rows.map((r) => r.textContent)).toEqual([expect.stringMatching(/^Mar 4, 2026[^·]+$/), expect.stringMatching(/^\u2068?Band\u2069?[^·]+$/), expect.not.stringContaining('·')]);
   });
 
   it('keeps the other member\'s name to itself in the reveal\'s line', async () => {
@@ -304,5 +331,14 @@ describe('a match between two members', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
     expect(screen.queryByRole('button', { name: /Cy/ })).toBeNull();
     expect(screen.queryByRole('button', { name: /Dee/ })).toBeNull();
+  });
+
+  it('says a failed refresh of an empty list under the list', async () => {
+    showAt('/orvantance/open', ann);
+    await screen.findByText('Nothing open right now.');
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance', status: 500, body: { error: 'No list now.' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('No list now.');
+    expect(screen.getByText('Nothing open right now.')).toBeTruthy();
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ARGUMENT_TYPES, CHART_CODES, READING_KEYS, READING_KINDS, SUMMARY_TYPES } from '../../test-backend/src/resources/readingWords.ts';
 import english from '../i18n/locales/en.json';
-import { translateIn } from '../i18n/translate.ts';
+import { isPluralGroup, translateIn } from '../i18n/translate.ts';
 import { readingPair, resolveArg, summaryLines } from './readingText.ts';
 
 // The English reading and chart texts against what the backend sends: every kind with both
@@ -55,7 +55,8 @@ const CHART_COUNTS: Record<string, number> = {
 };
 
 function leafCount(tree: Tree): number {
-  return Object.values(tree).reduce((sum, node) => sum + (typeof node === 'string' ? 1 : leafCount(node)), 0);
+  // A text in the forms a count takes is one text.
+  return Object.values(tree).reduce((sum, node) => sum + (typeof node === 'string' || isPluralGroup(node) ? 1 : leafCount(node)), 0);
 }
 
 describe('the English reading texts', () => {
@@ -70,8 +71,9 @@ describe('the English reading texts', () => {
   it.each(READING_KEYS)('%s: a text uses only argument names the backend sends for its kind, and the backend sends them all', (key) => {
     const faults: string[] = [];
     for (const [kind, names] of Object.entries(READING_KINDS[key])) {
-      const texts = reading[key]?.[kind] as Record<string, string> | undefined;
-      const used = new Set([...placeholders(texts?.jargon ?? ''), ...placeholders(texts?.plain ?? '')]);
+      const texts = reading[key]?.[kind] as Record<string, string | { other: string }> | undefined;
+      const text = (value: string | { other: string } | undefined) => (typeof value === 'object' ? value.other : (value ?? ''));
+      const used = new Set([...placeholders(text(texts?.jargon)), ...placeholders(text(texts?.plain))]);
       for (const name of used) if (!names.includes(name)) faults.push(`${kind}: {{${name}}} is never sent`);
       for (const name of names) if (!used.has(name)) faults.push(`${kind}: ${name} is sent but shown nowhere`);
       for (const name of names) if (ARGUMENT_TYPES[key][name] === undefined) faults.push(`${kind}: ${name} has no type`);

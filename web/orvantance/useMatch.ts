@@ -15,6 +15,8 @@ export interface MatchLoad {
   /** Reset with the match id and the session: a ticket taken from it goes stale when they change. */
   guard: AnswerGuard;
   setMatch: (match: OrvantanceMatch) => void;
+  /** Fetches the match again in place (after a refused answer: it may no longer stand as shown). */
+  reload: () => void;
 }
 
 /**
@@ -42,7 +44,19 @@ export function useMatch(id: string): MatchLoad {
     );
   }, [guard, token, id]);
 
-  return { match, loadError, token, guard, setMatch: useCallback((next: OrvantanceMatch) => setMatch(next), []) };
+  const reload = useCallback(() => {
+    if (!token) return;
+    const ticket = guard.take();
+    fetchOrvantance({ token, id }).then(
+      (answer) => {
+        if (ticket.apply()) setMatch(answer);
+      },
+      // The match stays as shown, with the refusal under it.
+      () => undefined,
+    );
+  }, [guard, token, id]);
+
+  return { match, loadError, token, guard, setMatch: useCallback((next: OrvantanceMatch) => setMatch(next), []), reload };
 }
 
 const NO_NAMES: ReadonlyMap<string, string> = new Map();

@@ -2,6 +2,7 @@ import { fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { SharedLocation } from '../api/presence.ts';
 import { FRAME_SANDBOX } from './BackendFrame.tsx';
+import { I18nProvider } from '../i18n/index.ts';
 import { MeetMap, PeopleMap } from './maps.tsx';
 
 vi.mock('../api/config.ts', () => ({ API_BASE_URL: 'https://backend.example.org' }));
@@ -36,7 +37,7 @@ describe('map frames', () => {
   it('shows the backend page sandboxed, says nothing before the load event, then once per change', () => {
     const people = [shared('Precise'), shared('Approximate')];
     const me = { latitude: 1, longitude: 2, accuracyMeters: null };
-    const view = render(<PeopleMap me={me} meName="Me" people={people} height={240} />);
+    const view = render(<PeopleMap me={me} meName="Me" people={people} height={240} />, { wrapper: I18nProvider });
     const { frame, posted } = frameOf(view.container);
     expect(frame.getAttribute('src')).toBe(`${ORIGIN}/maps/people.html`);
     expect(frame.getAttribute('sandbox')).toBe(FRAME_SANDBOX);
@@ -70,6 +71,13 @@ describe('map frames', () => {
     // A page that loads again starts blank and is told the state again.
     fireEvent.load(frame);
     expect(posted()).toHaveLength(3);
+  });
+
+  it('names a person without a nickname "Member" in the frame title, as the rows do, and clamps a long name', () => {
+    const people = [shared('Precise', { identity: null }), shared('Approximate', { identity: { id: 'i', nickname: '', imageUrl: null } }), shared('Rough', { identity: { id: 'j', nickname: 'x'.repeat(500), imageUrl: null } })];
+    const view = render(<PeopleMap me={null} meName="Me" people={people} height={240} />, { wrapper: I18nProvider });
+    const { frame } = frameOf(view.container);
+    expect(frame.getAttribute('title')).toBe(`Member, Member, ${'x'.repeat(119)}…`);
   });
 
   it('tells the meet map both sides, the member first', () => {

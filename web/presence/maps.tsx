@@ -1,8 +1,11 @@
 import { useMemo } from 'react';
 import type { MeetPosition, MeetRecord } from '../api/meet.ts';
 import type { SharedLocation } from '../api/presence.ts';
+import { useTranslation } from '../i18n/index.ts';
+import { memberText } from '../ui/MemberText.tsx';
 import { BackendFrame } from './BackendFrame.tsx';
 import type { DevicePosition } from './geolocation.ts';
+import { personName } from './personWords.ts';
 
 export const PEOPLE_MAP_URL = '/maps/people.html';
 export const MEET_MAP_URL = '/maps/meet.html';
@@ -46,8 +49,10 @@ export interface PeopleMapProps {
 }
 
 export function PeopleMap({ me, meName, people, height }: PeopleMapProps) {
+  const { t } = useTranslation();
   const message = useMemo(() => ({ type: 'op-people', state: peopleMapState(me, meName, people) }), [me, meName, people]);
-  const title = people.map((p) => p.identity?.nickname ?? '').join(', ');
+  // Named as the rows name them.
+  const title = people.map((p) => memberText(personName(p.identity, t))).join(', ');
   return <BackendFrame path={PEOPLE_MAP_URL} title={title} message={message} height={height} />;
 }
 
@@ -61,5 +66,5 @@ export interface MeetMapProps {
 export function MeetMap({ record, meName, themName, height }: MeetMapProps) {
   const { mine, theirs } = record;
   const message = useMemo(() => ({ type: 'op-meet', state: meetMapState({ mine, theirs }, meName, themName) }), [mine, theirs, meName, themName]);
-  return <BackendFrame path={MEET_MAP_URL} title={[meName, themName].join(', ')} message={message} height={height} />;
+  return <BackendFrame path={MEET_MAP_URL} title={[meName, themName].map((name) => memberText(name)).join(', ')} message={message} height={height} />;
 }

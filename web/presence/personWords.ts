@@ -1,5 +1,6 @@
 import type { PersonIdentity } from '../api/presence.ts';
 import type { Translate } from '../api/request.ts';
+import { avatarSeed } from '../ui/avatar.ts';
 
 /** The shown name of a person: the nickname, else "Member". */
 export function personName(identity: PersonIdentity | null, t: Translate): string {
@@ -8,5 +9,5 @@ export function personName(identity: PersonIdentity | null, t: Translate): strin
 
 /** The avatar's seed: the identity, else the player. */
 export function personSeed(identity: PersonIdentity | null, playerId: string): string {
-  return identity?.id ?? playerId;
+  return avatarSeed(identity?.id, playerId);
 }

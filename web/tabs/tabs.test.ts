@@ -18,6 +18,8 @@ describe('realLifeCaption', () => {
   it.each([
     [{ enabledIdentity: null, nearbyActive: true, nearbyCount: 4 }, 'app.presence.rungOff', 'secondary'],
     [{ enabledIdentity: { id: 'i' }, nearbyActive: false, nearbyCount: 4 }, 'app.presence.rungOn', 'hero'],
+    [{ enabledIdentity: { id: 'i' }, nearbyActive: false, nearbyCount: 0, noLocationService: true }, 'errors.locationUnavailable', 'secondary'],
+    [{ enabledIdentity: null, nearbyActive: false, nearbyCount: 0, noLocationService: true }, 'app.presence.rungOff', 'secondary'],
     [{ enabledIdentity: { id: 'i' }, nearbyActive: true, nearbyCount: 0 }, 'app.presence.rungNobody', 'hero'],
     [{ enabledIdentity: { id: 'i' }, nearbyActive: true, nearbyCount: 1 }, 'app.presence.rungOne', 'hero'],
     [{ enabledIdentity: { id: 'i' }, nearbyActive: true, nearbyCount: 2 }, 'app.presence.rungMany', 'hero'],

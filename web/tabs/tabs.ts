@@ -44,6 +44,8 @@ export interface PresenceSummary {
   enabledIdentity: unknown;
   nearbyActive: boolean;
   nearbyCount: number;
+  /** This device has no location service, so no first position is coming. */
+  noLocationService?: boolean;
 }
 
 export interface Caption {
@@ -53,8 +55,10 @@ export interface Caption {
 }
 
 /** The caption of the hub's "Meet in real life" row. */
-export function realLifeCaption({ enabledIdentity, nearbyActive, nearbyCount }: PresenceSummary): Caption {
+export function realLifeCaption({ enabledIdentity, nearbyActive, nearbyCount, noLocationService = false }: PresenceSummary): Caption {
   if (enabledIdentity === null || enabledIdentity === undefined) return { key: 'app.presence.rungOff', tone: 'secondary' };
+  // Said as the nearby screen says it: no position will come to wait for.
+  if (!nearbyActive && noLocationService) return { key: 'errors.locationUnavailable', tone: 'secondary' };
   if (!nearbyActive) return { key: 'app.presence.rungOn', tone: 'hero' };
   if (nearbyCount <= 0) return { key: 'app.presence.rungNobody', tone: 'hero' };
   if (nearbyCount === 1) return { key: 'app.presence.rungOne', tone: 'hero' };

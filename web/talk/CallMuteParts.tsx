@@ -1,6 +1,6 @@
 import type { TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Chip, FailureText, KeyboardSheet, OPButton, OPText } from '../ui/index.ts';
+import { Chip, FailureText, KeyboardSheet, MemberText, OPButton, OPText } from '../ui/index.ts';
 import { participantOfUser } from './muting.ts';
 import type { CallParticipant } from './sdk/types.ts';
 import styles from './Talk.module.css';
@@ -54,7 +54,9 @@ export function ParticipantSheet({ userId, name, circle, mayManage, hasRecord, m
   );
   return (
     <KeyboardSheet visible={userId !== null} onRequestClose={close}>
-      <OPText variant="title">{name || t('app.connections.unknownMember')}</OPText>
+      <OPText variant="title">
+        <MemberText text={name || t('app.connections.unknownMember')} />
+      </OPText>
       {circle ? (
         <>
           {view.personal ? button(t('app.talk.unmuteForMe'), muting.unmuteForMe) : button(t('app.talk.muteForMe'), muting.muteForMe)}

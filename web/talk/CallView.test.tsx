@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { StrictMode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../api/talk.ts';
 import { I18nProvider } from '../i18n/index.ts';
@@ -68,7 +69,27 @@ describe('CallView', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Hang up' }));
     expect(onMode).toHaveBeenCalledWith('Text');
     view.unmount();
-    expect(answered.leaves).toBe(1);
+    await waitFor(() => expect(answered.leaves).toBe(1));
+  });
+
+  // React puts every view up twice in development (the end-to-end build among them): the ring
+  // the member answered must be joined by the view that stays, not ended by the one that went.
+  it('joins a ringing call it is put up for twice at once, and leaves it only when it goes for good', async () => {
+    const ringing = video.ring({ id: 'call-1', custom: { op_target_kind: 'Circle', op_target_id: 'c1' } });
+    const m = muting();
+    const view = render(
+      <StrictMode>
+        <I18nProvider>
+          <CallView callType="default" callId="call-1" video={false} participants={m.participants} onMode={() => undefined} onTalkSeconds={() => undefined} muting={m} />
+        </I18nProvider>
+      </StrictMode>,
+    );
+    await screen.findByText('You are the only one here so far.');
+    expect(ringing.joins).toBe(1);
+    expect(ringing.leaves).toBe(0);
+    expect(ringing.state.get().callingState).toBe('joined');
+    view.unmount();
+    await waitFor(() => expect(ringing.leaves).toBe(1));
   });
 
   it('says the call could not be joined, with a way back to the chat', async () => {

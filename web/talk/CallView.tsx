@@ -37,18 +37,21 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
     if (!videoClient) return undefined;
     let live = true;
     const call = videoClient.call(callType, callId);
+    const mine = {};
+    viewOfCall.set(call, mine);
+    const ours = () => viewOfCall.get(call) === mine;
     setShown(null);
     setFailure(null);
     void (async () => {
       try {
         await call.setCamera(videoRef.current);
-        if (!live) return await abandon(call);
+        if (!live) return await abandon(call, ours);
         await call.enableMicrophone();
-        if (!live) return await abandon(call);
+        if (!live) return await abandon(call, ours);
         const state = call.state.get().callingState;
         if (state !== 'joined' && state !== 'joining') await call.join();
         if (live) setShown(call);
-        else await abandon(call);
+        else await abandon(call, ours);
       } catch (error) {
         if (live) setFailure({ detail: failureDetail(error) });
       }
@@ -56,7 +59,12 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
     return () => {
       live = false;
       setShown(null);
-      if (call.state.get().callingState !== 'left') void call.leave().catch(() => undefined);
+      // A view put up again at once for the same call (React does so in development) takes it
+      // over: only a view that went for good leaves it. Leaving here would end the very ring
+      // the member answered, before the new view could join it.
+      queueMicrotask(() => {
+        if (ours() && call.state.get().callingState !== 'left') void call.leave().catch(() => undefined);
+      });
     };
   }, [videoClient, callType, callId]);
 
@@ -87,12 +95,17 @@ export function CallView({ callType, callId, video, participants, onMode, onTalk
   );
 }
 
+/** The view that holds each call now; one that gave it up to another view touches it no more. */
+const viewOfCall = new WeakMap<VideoCall, object>();
+
 /**
  * The view went (back to the chat, another screen) while the call was still being set up: the
  * camera or microphone that came on since, and a join that finished since, must not outlive
- * it, or the member would sit in a call with an open microphone and nothing on screen.
+ * it, or the member would sit in a call with an open microphone and nothing on screen. A view
+ * that another view of the same call has taken over leaves all of it to that one.
  */
-async function abandon(call: VideoCall): Promise<void> {
+async function abandon(call: VideoCall, ours: () => boolean): Promise<void> {
+  if (!ours()) return;
   await call.setCamera(false).catch(() => undefined);
   await call.disableMicrophone().catch(() => undefined);
   if (call.state.get().callingState !== 'left') await call.leave().catch(() => undefined);

@@ -5,7 +5,7 @@ import { renameTalkSession, summariseTalkSession, type TalkSession } from '../ap
 import { useTranslation } from '../i18n/index.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { useTalkAccess } from './talkAccess.ts';
-import { FailureText, KeyboardSheet, OPButton, OPField, OPText } from '../ui/index.ts';
+import { FailureText, KeyboardSheet, MemberText, OPButton, OPField, OPText } from '../ui/index.ts';
 import { sessionHref } from './calls.ts';
 import type { TalkSessionHook } from './useTalkSession.ts';
 
@@ -73,7 +73,9 @@ export function EndConversationSheet({ session: s, record, open, onClose, onBusy
         <>
           <OPText variant="title">{t('app.talk.endedTitle')}</OPText>
           {ended.summary ? (
-            <OPText variant="body">{ended.summary}</OPText>
+            <OPText variant="body">
+              <MemberText text={ended.summary} kind="body" />
+            </OPText>
           ) : (
             <>
               <OPText variant="body" tone="secondary">{t('app.talk.summaryOffer')}</OPText>

@@ -1,8 +1,9 @@
-import { useEffect, useRef } from 'react';
-import { useNavigate } from 'react-router';
+import { useEffect, useRef, useState } from 'react';
+import { useLocation, useNavigate, type Location } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
-import { openConversation } from './calls.ts';
+import { Colors, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPText } from '../ui/index.ts';
+import { openConversation, targetOf, type TalkTarget } from './calls.ts';
+import { conversationKind } from './routeParams.ts';
 import { useObservable } from './sdk/observableValue.ts';
 import type { CallSnapshot, VideoCall, VideoClient } from './sdk/types.ts';
 import { useCallSnapshots } from './useCallSnapshots.ts';
@@ -10,73 +11,82 @@ import styles from './RingingOverlay.module.css';
 
 const inCall = (s: CallSnapshot) => s.callingState === 'joined' || s.callingState === 'joining';
 const over = (s: CallSnapshot) => s.callingState === 'left' || s.callingState === 'failed';
+const waiting = (s: CallSnapshot | undefined) => !!s && s.ringing && !inCall(s) && !over(s);
+
+/** The conversation screen of that target is the one on screen. */
+function showing(location: Location, target: TalkTarget): boolean {
+  if (location.pathname.replace(/\/+$/, '') !== '/talk/conversation') return false;
+  const params = new URLSearchParams(location.search);
+  return conversationKind(params.get('kind')) === target.kind && (params.get('id') ?? '') === target.id;
+}
 
 /**
- * Incoming calls, over every screen. It starts no ring and times none: the client rejects a
- * second ring as busy by itself, and an unanswered ring ends when the library drops it.
+ * Incoming calls, over every screen and every sheet. It starts no ring and times none: the
+ * client rejects a second ring as busy by itself, and an unanswered ring ends when the
+ * library drops it. Answering joins nothing here: it opens the call's conversation, whose
+ * call view joins the call, so a call is never joined without its view on screen (and
+ * leaving that screen leaves the call).
  */
 export function RingingOverlay({ client }: { client: VideoClient }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
+  const location = useLocation();
   const calls = useObservable(client.calls);
   const snapshots = useCallSnapshots(calls);
   const lastOpened = useRef<string | null>(null);
+  // The ring answered last: its conversation is on its way and joins it, so it shows no more.
+  const [answered, setAnswered] = useState<string | null>(null);
   const push = (href: string) => void navigate(href);
 
-  // However a ringing call came to be joined, the member lands in its conversation.
+  // A ringing call joined another way (its conversation's call view) brings the member to
+  // that conversation, unless it is the one on screen already.
   useEffect(() => {
     calls.forEach((call, i) => {
       const snapshot = snapshots[i];
       if (!snapshot?.ringing || !inCall(snapshot) || call.id === lastOpened.current) return;
       lastOpened.current = call.id;
-      openConversation(snapshot, push);
+      const target = targetOf(snapshot);
+      if (target && !showing(location, target)) openConversation(snapshot, push);
     });
   });
 
-  const index = snapshots.findIndex((s) => s.ringing && !over(s));
+  // Once the answered ring is joined, ended or dropped, the same call may ring again later.
+  useEffect(() => {
+    if (answered !== null && !calls.some((call, i) => call.id === answered && waiting(snapshots[i]))) setAnswered(null);
+  }, [answered, calls, snapshots]);
+
+  const index = calls.findIndex((call, i) => waiting(snapshots[i]) && call.id !== answered);
   const call: VideoCall | undefined = calls[index];
   const snapshot = snapshots[index];
+  if (!call || !snapshot) return null;
 
-  useEffect(() => {
-    if (!call || !snapshot || inCall(snapshot)) return undefined;
-    const onKeyUp = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') void call.decline().catch(() => undefined);
-    };
-    window.addEventListener('keyup', onKeyUp);
-    return () => window.removeEventListener('keyup', onKeyUp);
-  }, [call, snapshot]);
-
-  if (!call || !snapshot || inCall(snapshot)) return null;
   const creator = snapshot.creator;
   const title = creator?.name || creator?.id || t('app.connections.unknownMember');
   const mode = snapshot.cameraDefaultOn ? t('app.talk.modeVideo') : t('app.talk.modeVoice');
-
-  const answer = async () => {
+  // A ring that names no conversation has no screen to be answered on.
+  const target = targetOf(snapshot);
+  const decline = () => void call.decline().catch(() => undefined);
+  const answer = () => {
+    if (!target) return;
     lastOpened.current = call.id;
-    try {
-      await call.join();
-      openConversation(call.state.get(), push);
-    } catch {
-      // The ring stays or ends as the library decides; nothing to tell here.
-    }
+    setAnswered(call.id);
+    openConversation(snapshot, push);
   };
 
   return (
-    // A stray click beside the sheet declines nothing: only Decline, Back and Escape do.
-    <div className={styles.layer}>
-      <div className={styles.sheet} role="dialog" aria-modal="true" aria-label={t('app.talk.incomingCall')}>
-        <IdentityAvatar name={creator?.name || creator?.id || '?'} imageUrl={creator?.image ?? null} seed={creator?.id ?? null} size={88} />
-        <OPText variant="title" center>
-          <MemberText text={title} />
-        </OPText>
-        <OPText variant="body" tone="secondary" center>
-          {`${t('app.talk.incomingCall')} - ${mode}`}
-        </OPText>
-        <div className={styles.buttons}>
-          <OPButton variant="secondary" label={t('app.talk.decline')} onPress={() => void call.decline().catch(() => undefined)} />
-          <OPButton label={t('app.talk.accept')} color={Colors.accent} onPress={() => void answer()} />
-        </div>
+    // A stray click beside the sheet declines nothing: only Decline and Escape do.
+    <KeyboardSheet visible onTop onRequestClose={decline} label={t('app.talk.incomingCall')} sheetClassName={styles.sheet} layerClassName={styles.layer} scrollable={false}>
+      <IdentityAvatar name={creator?.name || creator?.id || '?'} imageUrl={creator?.image ?? null} seed={creator?.id ?? null} size={88} />
+      <OPText variant="title" center>
+        <MemberText text={title} />
+      </OPText>
+      <OPText variant="body" tone="secondary" center>
+        {`${t('app.talk.incomingCall')} - ${mode}`}
+      </OPText>
+      <div className={styles.buttons}>
+        <OPButton variant="secondary" label={t('app.talk.decline')} onPress={decline} />
+        <OPButton label={t('app.talk.accept')} color={Colors.accent} disabled={!target} onPress={answer} />
       </div>
-    </div>
+    </KeyboardSheet>
   );
 }

@@ -258,19 +258,19 @@ describe('TalkProvider', () => {
 
   // The library's own rejection of a second ring as busy is tested against the library itself
   // (talk/sdk/streamCall.test.tsx).
-  it('shows a ringing call over everything; answering joins it and opens its conversation', async () => {
+  it('shows a ringing call over everything; answering opens its conversation, whose call view is the one to join it', async () => {
     const { video } = await connectedTalk();
     act(() => void video.ring({ id: 'one', custom: { op_target_kind: 'Circle', op_target_id: 'c1' }, creator: { id: 'u1', name: 'Ann', image: null } }));
     await waitFor(() => expect(document.body.textContent).toContain('Incoming call - Voice'));
 
-    // Answering joins the call and opens its conversation; the overlay goes.
+    // Answering opens the call's conversation and the overlay goes; nothing is joined out of sight.
     fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
     await waitFor(() => expect(seen.path).toBe('/talk/conversation?kind=Circle&id=c1&mode=Voice'));
-    expect((video.list.get()[0] as FakeCall).joins).toBe(1);
+    expect((video.list.get()[0] as FakeCall).joins).toBe(0);
     expect(document.body.textContent).not.toContain('Incoming call');
   });
 
-  it('declines a ring on escape but not on a click beside the sheet, and a ring without a conversation opens nothing when answered', async () => {
+  it('declines a ring on escape but not on a click beside the sheet, and offers no answer to a ring without a conversation', async () => {
     const { video } = await connectedTalk();
     let ring!: FakeCall;
     act(() => {
@@ -291,10 +291,16 @@ describe('TalkProvider', () => {
       ring = video.ring({ id: 'two', cameraDefaultOn: true });
     });
     await screen.findByText('Incoming call - Video');
+    // No screen to be answered on: answering would be a call out of sight.
     const before = seen.path;
-    fireEvent.click(screen.getByRole('button', { name: 'Answer' }));
-    await waitFor(() => expect(ring.joins).toBe(1));
+    const answer = screen.getByRole('button', { name: 'Answer' }) as HTMLButtonElement;
+    expect(answer.disabled).toBe(true);
+    fireEvent.click(answer);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(ring.joins).toBe(0);
     expect(seen.path).toBe(before);
+    fireEvent.click(screen.getByRole('button', { name: 'Decline' }));
+    await waitFor(() => expect(ring.declines).toBe(1));
   });
 });
 

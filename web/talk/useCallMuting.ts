@@ -97,6 +97,11 @@ export function useCallMuting(call: VideoCall, snapshot: CallSnapshot, muting: T
     };
   }, [nudge]);
 
+  // Without the capability to send audio the library stops listening for speech: the member
+  // would never be heard asking to speak. So we listen while the call holds them so.
+  const heldByCall = held && !snapshot.canSendAudio;
+  useEffect(() => (heldByCall ? call.listenForSpeech() : undefined), [call, heldByCall]);
+
   useEffect(() => {
     if (held && snapshot.microphone.speakingWhileMuted && meClock.current.attempt('me')) {
       void call.sendCustomEvent(WANTS_TO_SPEAK_EVENT).catch(() => undefined);

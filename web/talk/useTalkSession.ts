@@ -48,7 +48,7 @@ export interface TalkSessionHook {
  * while that record is still the current one: a late answer never brings an ended or
  * replaced record back on screen.
  */
-export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMode: TalkMode, callsAllowed = true): TalkSessionHook {
+export function useTalkSession(kind: TalkTargetKind, targetId: string, addressMode: TalkMode, callsAllowed = true, visit = ''): TalkSessionHook {
   const { t, locale } = useTranslation();
   const { token, identity } = useTalkAccess();
   const { sessionId: appSessionId } = useAppSession();
@@ -59,7 +59,7 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
   const [session, setSession] = useState<TalkSession | null>(null);
   const [call, setCall] = useState<TalkRef | null>(null);
   // Without calls in this window the conversation is a chat, opened and started as one.
-  const firstMode: TalkMode = callsAllowed ? initialMode : 'Text';
+  const firstMode: TalkMode = callsAllowed ? addressMode : 'Text';
   const [mode, setModeState] = useState<TalkMode>(firstMode);
   const [error, setError] = useState<string | null>(null);
   const [starting, setStarting] = useState(false);
@@ -285,6 +285,19 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, initialMo
     },
     [setRecordId],
   );
+
+  // A new visit of the address sets the mode it names. A call asked for where no running record
+  // is known yet (one another member started a moment ago, whose ring was answered) is looked
+  // for at once, so its view is on screen to join it.
+  const followed = useRef(visit);
+  useEffect(() => {
+    if (followed.current === visit) return;
+    followed.current = visit;
+    void (async () => {
+      if (firstMode !== modeRef.current) await setMode(firstMode);
+      if (firstMode !== 'Text' && recordId.current === null) await tick();
+    })();
+  }, [visit, firstMode, setMode, tick]);
 
   return useMemo(
     () => ({ opened, session, call, mode, error, starting, setMode, start, end, setTranscription, setRecording, reportTalkSeconds, adopt, refresh: tick }),

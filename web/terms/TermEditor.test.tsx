@@ -183,6 +183,17 @@ describe('the list editor', () => {
     expect(within(card(guitar)).getByRole('radio', { name: 'Both' }).getAttribute('aria-checked')).toBe('true');
   });
 
+  it('sets Both explicitly on a skill whose direction reads as Both from an unknown value', async () => {
+    const odd = { termId: 'odd', name: 'Juggling', englishName: 'Juggling', ancestors: [], inherited: false, sharedCount: 1, direction: 'Sideways' };
+    await backend.canned({ method: 'GET', path: '/api/mobile/orvantance/terms', body: { resolved: [odd], own: [odd] }, times: 1 });
+    show();
+    await waitFor(() => expect(card('odd')).toBeTruthy());
+    const both = within(card('odd')).getByRole('radio', { name: 'Both' });
+    expect(both.getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(both);
+    await waitFor(async () => expect((await calls('PUT', '/api/mobile/orvantance/terms')).map((r) => (r.body as { entries?: unknown }).entries)).toEqual([[{ termId: 'odd', mode: 'Add', direction: 'Both' }]]));
+  });
+
   it('shows inherited entries with a note and a dashed border, next to the scope own ones', async () => {
     const [identity] = (await backend.control('PUT', `/players/${member.player.playerId}/identities`, [{ nickname: 'Rosa', isDefault: true }])) as Array<{ id: string }>;
     const cooking = await seed('Skill', 'Cooking');

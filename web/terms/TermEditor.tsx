@@ -183,7 +183,8 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
                 className={on ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
                 disabled={busy}
                 onClick={() => {
-                  if (!on) void terms.save(key, [directionEntry(key, direction)]);
+                  // A direction the list does not hold (one it read as Both) can still be set.
+                  if (entry.direction !== direction) void terms.save(key, [directionEntry(key, direction)]);
                 }}
               >
                 <OPText variant="caption" tone={on ? 'primary' : 'secondary'}>

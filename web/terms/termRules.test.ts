@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScopeTerm } from '../api/orvantanceRecords.ts';
+import { loadTable } from '../i18n/tables.ts';
+import { translateIn, type TranslationParams } from '../i18n/translate.ts';
 import type { OptimisationResult, TermNameRecord } from '../api/terms.ts';
 import {
   addEntry,
@@ -112,8 +114,20 @@ describe('the optimisation caption', () => {
     ['before any result', null, 'app.orvantance.terms.optimizeHint'],
     ['failed, whatever else it says', result({ failed: true, called: true }), 'app.orvantance.terms.optimizeFailed'],
     ['nothing called', result({}), 'app.orvantance.terms.optimizeNothing'],
-    ['called', result({ called: true, reviewed: 4, parentsCreated: 1, linksAdded: 2, namesAdded: 3 }), 'app.orvantance.terms.optimizeDone {"reviewed":4,"parents":1,"links":2,"names":3}'],
+    [
+      'called',
+      result({ called: true, reviewed: 4, parentsCreated: 1, linksAdded: 2, namesAdded: 3 }),
+      'app.orvantance.terms.optimizeDone {"reviewed":"app.orvantance.terms.optimizeReviewed {\\"count\\":4}","parents":"app.orvantance.terms.optimizeGroupings {\\"count\\":1}","links":"app.orvantance.terms.optimizeLinks {\\"count\\":2}","names":"app.orvantance.terms.optimizeNames {\\"count\\":3}"}',
+    ],
   ])('%s', (_, value, expected) => {
     expect(optimisationCaption(value, t)).toBe(expected);
+  });
+
+  it('writes each count of a result in the form its number takes', async () => {
+    await loadTable('en');
+    const english = (key: string, params?: TranslationParams) => translateIn('en', key, params);
+    expect(optimisationCaption(result({ called: true, reviewed: 1, parentsCreated: 1, linksAdded: 2, namesAdded: 0 }), english)).toBe(
+      '1 reviewed, 1 grouping added, 2 connections drawn, 0 names added.',
+    );
   });
 });

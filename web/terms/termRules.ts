@@ -99,11 +99,12 @@ export function optimisationCaption(result: OptimisationResult | null, t: TextOf
   if (result === null) return t('app.orvantance.terms.optimizeHint');
   if (result.failed) return t('app.orvantance.terms.optimizeFailed');
   if (result.called) {
+    // Each count in the form its own number takes.
     return t('app.orvantance.terms.optimizeDone', {
-      reviewed: result.reviewed,
-      parents: result.parentsCreated,
-      links: result.linksAdded,
-      names: result.namesAdded,
+      reviewed: t('app.orvantance.terms.optimizeReviewed', { count: result.reviewed }),
+      parents: t('app.orvantance.terms.optimizeGroupings', { count: result.parentsCreated }),
+      links: t('app.orvantance.terms.optimizeLinks', { count: result.linksAdded }),
+      names: t('app.orvantance.terms.optimizeNames', { count: result.namesAdded }),
     });
   }
   return t('app.orvantance.terms.optimizeNothing');

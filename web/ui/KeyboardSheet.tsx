@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import styles from './KeyboardSheet.module.css';
-import { useModalLayer } from './modalLayer.ts';
+import { isTopLayer, useModalLayer } from './modalLayer.ts';
 
 export interface KeyboardSheetProps {
   visible: boolean;
@@ -9,19 +9,25 @@ export interface KeyboardSheetProps {
   children?: ReactNode;
   /** The caller's own class for the sheet, beside the kit's. */
   sheetClassName?: string;
+  /** The caller's own class for the scrim around the sheet, beside the kit's. */
+  layerClassName?: string;
   scrollable?: boolean;
+  /** The sheet's accessible name, when no heading inside it gives one. */
+  label?: string;
+  /** Stays above every sheet opened after it (an incoming call): those wait beneath it. */
+  onTop?: boolean;
 }
 
 const FADE_MS = 160;
 
-export function KeyboardSheet({ visible, onRequestClose, children, sheetClassName, scrollable = true }: KeyboardSheetProps) {
+export function KeyboardSheet({ visible, onRequestClose, children, sheetClassName, layerClassName, scrollable = true, label, onTop = false }: KeyboardSheetProps) {
   // Kept mounted through the fade-out, then removed.
   const [mounted, setMounted] = useState(visible);
   const closeRef = useRef(onRequestClose);
   closeRef.current = onRequestClose;
   const layerRef = useRef<HTMLDivElement>(null);
   // Modal to the keyboard too: Tab stays in the sheet and nothing behind it can be reached.
-  useModalLayer(layerRef, visible);
+  useModalLayer(layerRef, visible, { onTop });
 
   useEffect(() => {
     if (visible) {
@@ -35,8 +41,9 @@ export function KeyboardSheet({ visible, onRequestClose, children, sheetClassNam
   useEffect(() => {
     if (!visible) return undefined;
     // On release, so the key press that closes the sheet does not reach what lies beneath.
+    // Only the topmost sheet hears it: the one beneath an incoming call stays open.
     const onKeyUp = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRef.current?.();
+      if (event.key === 'Escape' && isTopLayer(layerRef.current)) closeRef.current?.();
     };
     window.addEventListener('keyup', onKeyUp);
     return () => window.removeEventListener('keyup', onKeyUp);
@@ -44,12 +51,12 @@ export function KeyboardSheet({ visible, onRequestClose, children, sheetClassNam
 
   if (!mounted && !visible) return null;
   const sheet = (
-    <div className={sheetClassName ? `${styles.sheet} ${sheetClassName}` : styles.sheet} role="dialog" aria-modal="true">
+    <div className={sheetClassName ? `${styles.sheet} ${sheetClassName}` : styles.sheet} role="dialog" aria-modal="true" aria-label={label}>
       {children}
     </div>
   );
   return createPortal(
-    <div ref={layerRef} tabIndex={-1} className={`${styles.layer} ${visible ? '' : styles.closing}`}>
+    <div ref={layerRef} tabIndex={-1} className={[styles.layer, layerClassName, visible ? '' : styles.closing].filter(Boolean).join(' ')}>
       {scrollable ? <div className={styles.scroll}>{sheet}</div> : sheet}
     </div>,
     document.body,

@@ -11,6 +11,8 @@ export type ButtonVariant = 'primary' | 'secondary' | 'earth' | 'ghost';
 
 export interface OPButtonProps {
   label: string;
+  /** Drawn right after the label, on its line, in the hero tone (a count, say). */
+  labelTail?: string;
   onPress?: () => void;
   variant?: ButtonVariant;
   disabled?: boolean;
@@ -38,6 +40,7 @@ export function glowShadow(color: string): string {
 
 export function OPButton({
   label,
+  labelTail,
   onPress,
   variant = 'primary',
   disabled = false,
@@ -90,7 +93,7 @@ export function OPButton({
       style={{ ...custom, ...style }}
       {...inactiveProps}
       aria-busy={loading}
-      aria-label={label}
+      aria-label={labelTail ? `${label}${labelTail}` : label}
       aria-describedby={hintId}
       title={accessibilityHint}
       onClick={inactive ? undefined : onPress}
@@ -103,6 +106,11 @@ export function OPButton({
           {leading ? <span className={styles.leading}>{leading}</span> : null}
           <OPText variant="button" tone={variant === 'ghost' ? 'link' : 'primary'} numberOfLines={1}>
             {label}
+            {labelTail ? (
+              <OPText variant="button" tone="hero">
+                {labelTail}
+              </OPText>
+            ) : null}
           </OPText>
           {trailing ? <span className={styles.trailing}>{trailing}</span> : null}
         </>

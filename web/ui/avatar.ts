@@ -11,6 +11,14 @@ export function avatarColour(seed: string): string {
   return DISC_COLOURS[hash % DISC_COLOURS.length] as string;
 }
 
+/**
+ * The seed of a person's (or a circle's) picture: their identity's id wherever it is known,
+ * so the same member keeps one colour on every screen; else the id the screen has of them.
+ */
+export function avatarSeed(identityId: string | null | undefined, fallback: string | null | undefined): string {
+  return identityId || fallback || '';
+}
+
 export function initialsOf(name: string | null | undefined): string {
   // A direction control is no letter: it would stand invisible in place of the initial.
   const words = stripBidiControls(name ?? '').trim().split(/\s+/).filter(Boolean);

@@ -40,7 +40,7 @@ export { useWindowSize, type WindowSize } from './useWindowSize.ts';
 export { EditableAvatar, IdentityAvatar, type EditableAvatarProps, type IdentityAvatarProps } from './IdentityAvatar.tsx';
 export { Chip, type ChipKind, type ChipProps } from './Chip.tsx';
 export { IdentityChips, type IdentityChipsProps } from './IdentityChips.tsx';
-export { contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';
+export { avatarSeed, contributeAvatar, isPlaceholderUrl, setAvatarToken } from './avatar.ts';
 export { ConsentLine } from './ConsentLine.tsx';
 export { LanguageMarquee, type LanguageMarqueeProps } from './LanguageMarquee.tsx';
 export { OfflineBanner, OfflineNotice, type OfflineBannerProps } from './OfflineBanner.tsx';

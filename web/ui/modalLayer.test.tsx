@@ -78,6 +78,41 @@ describe('modal sheets', () => {
     expect(document.activeElement).toBe(second);
   });
 
+  it('keeps a sheet on top above a sheet opened after it, which alone hears Escape once the one on top is gone', () => {
+    function Calls() {
+      const [ringing, setRinging] = useState(true);
+      const [sheet, setSheet] = useState(false);
+      return (
+        <>
+          <button onClick={() => setSheet(true)}>Open</button>
+          <KeyboardSheet visible={ringing} onRequestClose={() => setRinging(false)} onTop label="Incoming call">
+            <button onClick={() => setRinging(false)}>Decline</button>
+          </KeyboardSheet>
+          <KeyboardSheet visible={sheet} onRequestClose={() => setSheet(false)}>
+            <button>End it</button>
+          </KeyboardSheet>
+        </>
+      );
+    }
+    render(<Calls />);
+    const decline = screen.getByRole('button', { name: 'Decline' });
+    expect(document.activeElement).toBe(decline);
+    // A sheet opened meanwhile (a script, a late answer) waits beneath the call, inert.
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Open' })));
+    const endSheet = screen.getByRole('button', { name: 'End it' }).closest('body > *');
+    expect(endSheet?.hasAttribute('inert')).toBe(true);
+    expect(decline.closest('body > *')?.hasAttribute('inert')).toBe(false);
+    expect(document.activeElement).toBe(decline);
+    tab();
+    expect(document.activeElement).toBe(decline);
+    // Escape is the call's alone.
+    act(() => fireEvent.keyUp(window, { key: 'Escape' }));
+    expect(decline.closest('body > *')?.hasAttribute('inert')).toBe(true);
+    expect(endSheet?.hasAttribute('inert')).toBe(false);
+    expect(screen.getByRole('button', { name: 'End it' })).toBeTruthy();
+    expect(focused()).toBe('End it');
+  });
+
   it('leaves nothing inert and no focus trap behind when a sheet unmounts while open', () => {
     const view = render(<Page />);
     act(() => fireEvent.click(screen.getByRole('button', { name: 'Open' })));

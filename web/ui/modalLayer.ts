@@ -25,6 +25,8 @@ interface Layer {
   returnTo: Element | null;
   /** The member works it from the keyboard: opened from a focus ring, and the last press a key, not the pointer. */
   keyboard: boolean;
+  /** Stays above the layers opened after it (an incoming call over any sheet). */
+  onTop: boolean;
 }
 
 /** The element has the focus with its ring shown, as after a Tab press. */
@@ -124,18 +126,25 @@ function onFocusIn(event: FocusEvent): void {
   focusFirst(layer, layer.keyboard);
 }
 
-function open(root: HTMLElement): Layer {
-  const layer: Layer = { root, returnTo: document.activeElement, keyboard: hasKeyboardFocus(document.activeElement) };
+function open(root: HTMLElement, onTop: boolean): Layer {
+  const layer: Layer = { root, returnTo: document.activeElement, keyboard: hasKeyboardFocus(document.activeElement), onTop };
   if (layers.length === 0) {
     document.addEventListener('keydown', onKeyDown, true);
     document.addEventListener('pointerdown', onPointerDown, true);
     document.addEventListener('focusin', onFocusIn, true);
   }
-  layers.push(layer);
+  // A layer opened while one on top is open goes beneath it, inert until that one closes.
+  const firstOnTop = onTop ? -1 : layers.findIndex((other) => other.onTop);
+  layers.splice(firstOnTop === -1 ? layers.length : firstOnTop, 0, layer);
   settleInertness();
   // Opened from the keyboard, the focus inside shows as keyboard focus too.
-  if (!root.contains(document.activeElement)) focusFirst(layer, layer.keyboard);
+  if (topLayer() === layer && !root.contains(document.activeElement)) focusFirst(layer, layer.keyboard);
   return layer;
+}
+
+/** The element is the root of the topmost layer: the one that hears the member (Escape included). */
+export function isTopLayer(root: HTMLElement | null): boolean {
+  return root !== null && topLayer()?.root === root;
 }
 
 function close(layer: Layer): void {
@@ -153,7 +162,8 @@ function close(layer: Layer): void {
   const below = topLayer();
   const back = layer.returnTo;
   // Closed from the keyboard (Escape, or Enter on a button of the layer), the ring comes back with the focus.
-  if (back instanceof HTMLElement && back.isConnected && back.closest('[inert]') === null) moveFocus(back, layer.keyboard);
+  // A layer that opened beneath this one meanwhile takes the focus, not what was focused before.
+  if (back instanceof HTMLElement && back.isConnected && back.closest('[inert]') === null && (!below || below.root.contains(back))) moveFocus(back, layer.keyboard);
   else if (below) focusFirst(below, layer.keyboard);
 }
 
@@ -161,13 +171,14 @@ function close(layer: Layer): void {
  * Makes the element of `ref` a modal layer while `active`: the focus moves into it and Tab
  * and Shift+Tab go round inside it, the rest of the page is inert, and when it closes the
  * focus returns to where it was. The element should take focus itself (`tabIndex={-1}`)
- * for when it holds nothing focusable.
+ * for when it holds nothing focusable. A layer `onTop` stays above every layer opened after
+ * it, which waits beneath it, inert, until it closes.
  */
-export function useModalLayer(ref: RefObject<HTMLElement | null>, active: boolean): void {
+export function useModalLayer(ref: RefObject<HTMLElement | null>, active: boolean, { onTop = false }: { onTop?: boolean } = {}): void {
   useEffect(() => {
     const root = ref.current;
     if (!active || root === null) return undefined;
-    const layer = open(root);
+    const layer = open(root, onTop);
     return () => close(layer);
-  }, [ref, active]);
+  }, [ref, active, onTop]);
 }

@@ -96,7 +96,7 @@ describe('issued links', () => {
       name: 'Support Team',
       imageUrl: 'https://elsewhere.test/logo.png',
     });
-    expect(await resolve(issued.body.url)).toEqual({ target: 'identity', name: 'Ada at work', imageUrl: 'https://media.test/ada-work.png' });
+    expect(await resolve(issued.body.url)).toEqual({ target: 'identity', name: 'Ada at work', imageUrl: 'https://media.test/ada-work.png', identityId: 'ada-work' });
   });
 
   it('for a circle come only from a member, with the circle as it is', async () => {
@@ -115,6 +115,7 @@ describe('issued links', () => {
       target: 'circle',
       name: 'Ada at home',
       imageUrl: null,
+      identityId: 'ada-home',
       circleName: 'Rowers',
       circleType: 'Community',
       circleMemberCount: 2,

@@ -224,7 +224,8 @@ export const links: Resource = (router, store, control) => {
     .add('GET', '/api/mobile/links/resolve/:token', ({ params }) => {
       const link = live(params.token ?? '');
       if (!link) throw new HttpError(404, 'That link is not valid any more.', 'link_not_found');
-      return { status: 200, body: link.preview };
+      // The inviting identity is named too, so its picture keeps the colour it has elsewhere.
+      return { status: 200, body: link.identityId === null ? link.preview : { ...link.preview, identityId: link.identityId } };
     })
     .add('POST', '/api/mobile/links/claim-pending', (ctx) => {
       const platform = platformOf(jsonBody(ctx));

@@ -12,6 +12,7 @@ import ScanScreen from './scan.tsx';
 import ShowCodeScreen from './show.tsx';
 import { renderRoutes } from '../../test/renderRoutes.tsx';
 import { isInactive } from '../../test/inactive.ts';
+import { avatarColour } from '../../ui/avatar.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -58,6 +59,10 @@ function renderAt(path: string) {
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
+const rgb = (hex: string) => {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
+};
 const found = (text: string) => screen.findByText(text, {}, { timeout: 3000 });
 
 function players<N extends string[]>(...nicknames: N): Promise<{ [K in keyof N]: TestPlayer }> {
@@ -115,6 +120,26 @@ describe('the scan screen', () => {
     expect(redeemed?.body).toMatchObject({ items: [{ payload: wire, identityId: 'guest-work' }] });
     fireEvent.click(button('Scan another'));
     expect(await found('camera view')).toBeTruthy();
+  });
+
+  it('draws the inviter of a scanned code in one colour on the preview and in the list of scans', async () => {
+    const [mira, guest] = await players('Mira', 'Guest');
+    await signIn(guest, [{ id: 'guest-home', nickname: 'Guest', isDefault: true }]);
+    // A code whose own id has another colour than the identity's, so a row seeded by it would show.
+    let wire = '';
+    for (let i = 0; i < 10 && wire === ''; i += 1) {
+      const issued = await codeOf(mira, { name: 'Mira', identityId: 'mira-1' });
+      if (avatarColour(String(payloadOf(issued).j)) !== avatarColour('mira-1')) wire = issued;
+    }
+    renderAt('/barcode/scan');
+    await hold(wire);
+    expect(await found('Signed by Orvantance Pellit. Safe to trust.')).toBeTruthy();
+    const colour = rgb(avatarColour('mira-1'));
+    expect(screen.getByRole('img', { name: 'Mira' }).style.backgroundColor).toBe(colour);
+    await waitFor(() => expect(isInactive(button('Connect'))).toBe(false));
+    fireEvent.click(button('Connect'));
+    const row = (await screen.findAllByTestId('scan-entry'))[0] as HTMLElement;
+    expect(within(row).getByRole('img', { name: 'Mira' }).style.backgroundColor).toBe(colour);
   });
 
   it('names the problem of a code that does not verify and lets the member scan another', async () => {

@@ -147,6 +147,37 @@ describe('identity detail', () => {
     await found('Nobody matches that.');
   });
 
+  it('isolates and clamps the names of trusted members and of the members it offers', async () => {
+    const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
+    const long = `\u202Eسارة${'ا'.repeat(300)}`;
+    await backend.canned({
+      method: 'GET',
+      path: `/api/mobile/identities/${ids[0]}/access`,
+      body: [{ playerId: 'sara', kind: 'Shared', active: true, grantedUtc: '2024-07-01T09:00:00Z', inactiveUtc: null, member: { id: 'sara-1', nickname: long } }],
+    });
+    const bob = await backend.createPlayer({ nickname: 'Bob' });
+    await backend.control('POST', '/circles', {
+      name: 'Works Ltd',
+      type: 'Company',
+      members: [
+        { playerId: owner.playerId, identity: { id: ids[0], nickname: 'Ada Works' }, role: 'Owner' },
+        { playerId: bob.playerId, identity: { id: 'bob-1', nickname: `\u202E${'b'.repeat(300)}` } },
+      ],
+    });
+    renderAt(`/identity/${ids[0]}`);
+
+    await found('Representative · Can use this identity');
+    fireEvent.click(await screen.findByRole('button', { name: 'Works Ltd' }, { timeout: 8000 }));
+    await screen.findByRole('button', { name: 'Add as employee' }, { timeout: 8000 });
+    // Each name in an isolate of its own, cut to a name's length, no override of it left.
+    const isolated = Array.from(screen.getByTestId('trusted-members').querySelectorAll('bdi')).map((node) => node.textContent ?? '');
+    const names = isolated.filter((name) => name.startsWith('سارة') || name.startsWith('bbb'));
+    expect(names.map((name) => [name.slice(0, 4), Array.from(name).length <= 120, name.endsWith('…'), name.includes('\u202E')])).toEqual([
+      ['سارة', true, true, false],
+      ['bbbb', true, true, false],
+    ]);
+  });
+
   it('shows a failed load of the members of a circle without a spinner, and loads them when the circle is picked again', async () => {
     const { ada: owner, ids } = await ada([{ nickname: 'Ada Works', isDefault: true }]);
     const bob = await backend.createPlayer({ nickname: 'Bob' });

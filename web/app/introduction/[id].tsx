@@ -16,9 +16,10 @@ import { channelLabel, meetTitle, statusLabel } from '../../circles/introduction
 import { useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
+import { classifySendFailure } from '../../state/offlineQueue.ts';
 import { notSignedInError } from '../../state/playerList.ts';
 import { useSocialSession } from '../../state/socialSession.ts';
-import { BackButton, Colors, FailureText, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner, hasInAppHistory } from '../../ui/index.ts';
+import { avatarSeed, BackButton, Colors, FailureText, hasInAppHistory, IdentityAvatar, KeyboardScreen, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 const TALK_MODES = [
   ['chat', 'Text'],
@@ -62,13 +63,25 @@ function IntroductionView({ id }: { id: string }) {
   }, [guard, token, id]);
 
   const answer = (key: 'answer' | 'met', call: (bearer: string, introId: string) => Promise<Introduction>) => {
-    void actions.run(key, async () => {
-      if (!token) throw notSignedInError();
-      const ticket = guard.take();
-      const record = await call(token, id);
-      if (ticket.apply()) setIntro(record);
-      return record;
-    });
+    void actions
+      .run(key, async () => {
+        if (!token) throw notSignedInError();
+        const ticket = guard.take();
+        const record = await call(token, id);
+        if (ticket.apply()) setIntro(record);
+        return record;
+      })
+      .then((result) => {
+        // A refusal means the introduction no longer stands as shown (answered elsewhere, expired): it is fetched again.
+        if (result.ok || classifySendFailure(result.error) !== 'refused' || !token) return;
+        const ticket = guard.take();
+        fetchIntroduction(token, id).then(
+          (record) => {
+            if (ticket.apply()) setIntro(record);
+          },
+          () => undefined,
+        );
+      });
   };
 
   const back = () => {
@@ -100,6 +113,8 @@ function IntroductionView({ id }: { id: string }) {
     );
   } else {
     const open = intro.status === 'Pending' || intro.status === 'Accepted';
+    const asking = intro.status === 'Pending' && !intro.acceptedByMe;
+    const talking = intro.status === 'Accepted' || intro.status === 'Met';
     const channel = channelLabel(intro.channel, t);
     const when = open ? t('app.introduction.answerBy', { date: formatDate(intro.expiresUtc, locale, 'monthDay') }) : statusLabel(intro.status, t);
     const inNames = intro.others
@@ -114,7 +129,7 @@ function IntroductionView({ id }: { id: string }) {
               size={72}
               name={person.identity?.nickname || '?'}
               imageUrl={person.identity?.imageUrl ?? null}
-              seed={person.identity?.id ?? person.playerId}
+              seed={avatarSeed(person.identity?.id, person.playerId)}
             />
           ))}
         </div>
@@ -129,7 +144,11 @@ function IntroductionView({ id }: { id: string }) {
           {[channel === null ? null : t('app.introduction.suggested', { channel }), when].filter((part) => part !== null).join(' · ')}
         </OPText>
 
-        {intro.status === 'Pending' && !intro.acceptedByMe ? (
+        {/* A refused answer whose buttons went with the introduction it refreshed still reads. */}
+        {asking ? null : <FailureText text={actions.errorOf('answer')} tone="hero" />}
+        {talking ? null : <FailureText text={actions.errorOf('met')} tone="hero" />}
+
+        {asking ? (
           <div className={styles.section}>
             <div className={styles.buttons}>
               <OPButton
@@ -155,7 +174,7 @@ function IntroductionView({ id }: { id: string }) {
           </OPText>
         ) : null}
 
-        {intro.status === 'Accepted' || intro.status === 'Met' ? (
+        {talking ? (
           <div className={styles.section}>
             <div className={styles.buttons}>
               {TALK_MODES.map(([label, mode]) => (

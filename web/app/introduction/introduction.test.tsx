@@ -109,6 +109,17 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     expect(button("I'm in")).toBeNull();
   });
 
+  it('fetches the introduction again when an answer is refused, so one declined meanwhile shows as declined', async () => {
+    show(ann);
+    await screen.findByRole('button', { name: "I'm in" });
+    await backend.control('PATCH', `/introductions/${introId}`, { status: 'Declined' });
+    await backend.canned({ method: 'POST', path: `/api/mobile/introductions/${introId}/accept`, status: 409, body: { error: 'This introduction is closed.', code: 'introduction_closed' }, times: 1 });
+    fireEvent.click(button("I'm in") as HTMLButtonElement);
+    expect(await screen.findByText('Suggested: Video · Declined')).toBeTruthy();
+    expect(button("I'm in")).toBeNull();
+    expect(screen.getByText('This introduction is closed. (introduction_closed)')).toBeTruthy();
+  });
+
   it('titles an introduction of several people with the first two names', async () => {
     const person = (n: string) => ({ playerId: `p-${n}`, identity: { id: `i-${n}`, nickname: n }, accepted: false });
     await backend.canned({

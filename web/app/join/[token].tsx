@@ -6,7 +6,7 @@ import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { usePush } from '../../state/push.tsx';
-import { Colors, FailureText, IdentityAvatar, IdentityChips, KeyboardScreen, MemberText, OPButton, OPText, Spinner, hasInAppHistory, openExternal } from '../../ui/index.ts';
+import { avatarSeed, Colors, FailureText, IdentityAvatar, IdentityChips, KeyboardScreen, MemberText, OPButton, OPText, Spinner, hasInAppHistory, openExternal } from '../../ui/index.ts';
 import {
   appLinkUrl,
   homePath,
@@ -69,7 +69,7 @@ export default function InvitationScreen() {
         {view.phase === 'preview' ? (
           <div className={styles.card}>
             <div className={styles.avatar}>
-              <IdentityAvatar name={view.preview.name} imageUrl={view.preview.imageUrl} seed={joinToken ?? ''} size={72} />
+              <IdentityAvatar name={view.preview.name} imageUrl={view.preview.imageUrl} seed={avatarSeed(view.preview.identityId, joinToken)} size={72} />
             </div>
             <OPText variant="heading" center>
               <MemberText text={inviteTitle(view.preview)} />

@@ -27,6 +27,7 @@ const preview = (fields: Partial<LinkPreview> = {}): LinkPreview => ({
   target: 'identity',
   name: 'Mira',
   imageUrl: null,
+  identityId: null,
   circleName: null,
   circleType: null,
   circleMemberCount: 0,

@@ -16,6 +16,7 @@ import JoinWithoutToken from './index.tsx';
 import InvitationScreen from './[token].tsx';
 import { createTestRouter, TestRouterProvider } from '../../test/testRouter.tsx';
 import { isInactive } from '../../test/inactive.ts';
+import { avatarColour } from '../../ui/avatar.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../../api/config.ts', () => ({
@@ -106,6 +107,10 @@ function renderAt(path: string, { tabs = false, lists = false } = {}) {
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
+const rgb = (hex: string) => {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
+};
 const found = (text: string) => screen.findByText(text, {}, { timeout: 3000 });
 
 async function identityLink(inviter: TestPlayer): Promise<string> {
@@ -143,6 +148,16 @@ describe('the invitation screen, signed out', () => {
     expect(await found('Mira invited you to connect.')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Open in the app' })).toBeNull();
     expect(button('Continue here')).toBeTruthy();
+  });
+
+  it('draws the inviter in the colour the inviting identity has on every other screen', async () => {
+    const mira = await backend.createPlayer({ nickname: 'Mira' });
+    // A token whose own colour differs from the identity's, so a card seeded by it would show.
+    const token = ['Token_for_the_colour_1', 'Token_for_the_colour_2', 'Token_for_the_colour_3'].find((t) => avatarColour(t) !== avatarColour('id-inviter')) ?? '';
+    await backend.control('POST', '/links', { playerId: mira.playerId, target: 'identity', identityId: 'id-inviter', token });
+    renderAt(`/join/${token}`);
+    expect(await found('Mira invited you to connect.')).toBeTruthy();
+    expect(screen.getByRole('img', { name: 'Mira' }).style.backgroundColor).toBe(rgb(avatarColour('id-inviter')));
   });
 
   it('tells of a withdrawn link, and "Close" lets the kept invitation go', async () => {

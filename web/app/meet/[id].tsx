@@ -24,6 +24,7 @@ import { personName, personSeed } from '../../presence/personWords.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
+import { classifySendFailure } from '../../state/offlineQueue.ts';
 import { FailureText, IdentityAvatar, KeyboardScreen, OPButton, OPText, ScreenHeader, useWindowSize } from '../../ui/index.ts';
 import styles from '../../meet/Meet.module.css';
 
@@ -68,15 +69,20 @@ function MeetView({ id }: { id: string | null }) {
     if (!token || actions.isBusy()) return;
     setPressed(button);
     const ticket = meet.guard.take();
-    void actions.run(key, () => call(token), {
-      followUp: (answer) => {
-        const isRecord = typeof answer === 'object' && answer !== null && typeof (answer as { role?: unknown }).role === 'string';
-        if (isRecord) meet.take(answer as MeetRecord, ticket);
-        // Not when the screen has moved on to another meet since: this reload is the old one's.
-        else if (ticket.live) return meet.reload();
-        return undefined;
-      },
-    });
+    void actions
+      .run(key, () => call(token), {
+        followUp: (answer) => {
+          const isRecord = typeof answer === 'object' && answer !== null && typeof (answer as { role?: unknown }).role === 'string';
+          if (isRecord) meet.take(answer as MeetRecord, ticket);
+          // Not when the screen has moved on to another meet since: this reload is the old one's.
+          else if (ticket.live) return meet.reload();
+          return undefined;
+        },
+      })
+      .then((result) => {
+        // A refusal means the meet no longer stands as shown (the other side ended it, say).
+        if (!result.ok && classifySendFailure(result.error) === 'refused' && ticket.live) void meet.reload();
+      });
   };
 
   if (!record) {

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
-import { useNavigate, useSearchParams } from 'react-router';
+import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import { errorText } from '../../api/errorText.ts';
-import { endRealLife, TALK_MODES } from '../../api/talk.ts';
+import { endRealLife, TALK_MODES, type TalkTargetKind } from '../../api/talk.ts';
 import { useTranslation } from '../../i18n/index.ts';
 import { isLocalIdentityId } from '../../state/identityState.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
@@ -19,23 +19,35 @@ import styles from '../../talk/Conversation.module.css';
 import { EndConversationSheet } from '../../talk/EndConversationSheet.tsx';
 import list from '../../talk/TalkList.module.css';
 import { useTalkSession } from '../../talk/useTalkSession.ts';
-import { BackButton, Chip, Colors, ExitFullscreenIcon, FailureText, FullscreenIcon, GroundScreen, IconButton, OPButton, OPText, Spinner } from '../../ui/index.ts';
+import { BackButton, Chip, Colors, ExitFullscreenIcon, FailureText, FullscreenIcon, GroundScreen, IconButton, MemberText, OPButton, OPText, Spinner } from '../../ui/index.ts';
 
 const END_MEETING = 'endMeeting';
 
-/** One conversation, in text, voice or video, with its current record. */
+/**
+ * One conversation, in text, voice or video, with its current record. The screen follows its
+ * address: another conversation (a link, an answered ring) is a screen of its own, so nothing
+ * of the one before carries over, its call least of all.
+ */
 export default function Conversation() {
-  const { t, locale } = useTranslation();
-  const navigate = useNavigate();
   const [params] = useSearchParams();
   const kind = conversationKind(params.get('kind'));
   const targetId = params.get('id') ?? '';
+  return <ConversationScreen key={`${kind}\n${targetId}`} kind={kind} targetId={targetId} />;
+}
+
+function ConversationScreen({ kind, targetId }: { kind: TalkTargetKind; targetId: string }) {
+  const { t, locale } = useTranslation();
+  const navigate = useNavigate();
+  const location = useLocation();
+  const [params] = useSearchParams();
   const talk = useTalk();
   const { token, playerId, identity } = useTalkAccess();
   // Without calls in this window a conversation opens, and starts, as a chat whatever was asked:
   // a voice or video record at the backend would ring the others into a call nobody can join.
   const callsHere = talk.videoSupported;
-  const s = useTalkSession(kind, targetId, pickerMode(params.get('mode')), callsHere);
+  // Every visit of the address (a push of the same conversation in another mode, as answering
+  // a ring does) sets the mode it names.
+  const s = useTalkSession(kind, targetId, pickerMode(params.get('mode')), callsHere, location.key);
   const [fullscreen, setFullscreen] = useState(false);
   const [transcribing, setTranscribing] = useState(false);
   const [recordingBusy, setRecordingBusy] = useState(false);
@@ -43,6 +55,12 @@ export default function Conversation() {
   const meeting = useKeyedActions({ errorText: (failure) => errorText(failure, t), scope: [token, identity?.id, kind, targetId] });
   const [endOpen, setEndOpen] = useState(false);
   const [ending, setEnding] = useState(false);
+  // A new visit (a call answered over the sheet) shows what it came for, not the end sheet.
+  const [visit, setVisit] = useState(location.key);
+  if (visit !== location.key) {
+    setVisit(location.key);
+    setEndOpen(false);
+  }
 
   const { connect } = talk;
   useEffect(() => {
@@ -117,7 +135,9 @@ export default function Conversation() {
             <div className={styles.header}>
               <BackButton fallbackHref="/" />
               <div className={styles.headerText}>
-                <OPText variant="heading" numberOfLines={1}>{title}</OPText>
+                <OPText variant="heading" numberOfLines={1}>
+                  <MemberText text={title} />
+                </OPText>
                 <OPText variant="caption" tone="secondary" numberOfLines={1}>
                   {live ? t('app.talk.inProgressSince', { time: formatDate(record.startedUtc, locale, 'clockTime') }) : t('app.talk.noConversation')}
                 </OPText>

@@ -6,7 +6,7 @@ import { displayName } from '../../connections/connectionTexts.ts';
 import { conversationHref } from '../../talk/calls.ts';
 import { pickerMode } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
-import { GroundScreen, IdentityAvatar, MemberText, OPText, ScreenHeader } from '../../ui/index.ts';
+import { avatarSeed, GroundScreen, IdentityAvatar, MemberText, OPText, ScreenHeader } from '../../ui/index.ts';
 
 const TITLES = { Text: 'app.talk.pickTitleText', Voice: 'app.talk.pickTitleVoice', Video: 'app.talk.pickTitleVideo' } as const;
 
@@ -36,7 +36,7 @@ export default function TalkPicker() {
               const name = displayName(c, t);
               return (
                 <button key={c.id} type="button" className={styles.row} onClick={() => void navigate(conversationHref({ kind: 'Connection', id: c.id }, mode))}>
-                  <IdentityAvatar name={name} imageUrl={c.other?.imageUrl ?? null} seed={c.other?.id ?? c.id} size={40} />
+                  <IdentityAvatar name={name} imageUrl={c.other?.imageUrl ?? null} seed={avatarSeed(c.other?.id, c.id)} size={40} />
                   <OPText variant="bodyStrong">
                     <MemberText text={name} />
                   </OPText>

@@ -9,7 +9,7 @@ import { sessionHref } from '../../talk/calls.ts';
 import { dotted, modeLabel, sessionTitle, sessionWhen, toggledModes } from '../../talk/format.ts';
 import { listKind } from '../../talk/routeParams.ts';
 import styles from '../../talk/TalkList.module.css';
-import { Chip, Colors, FailureText, GroundScreen, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../ui/index.ts';
+import { Chip, Colors, FailureText, GroundScreen, MemberText, OPButton, OPText, ScreenHeader, Spinner, useShownWindow } from '../../ui/index.ts';
 
 const PAGE = 30;
 
@@ -86,7 +86,7 @@ export default function TalkSessions() {
 
   const lastLine = (s: TalkSession) => {
     if (s.deletedUtc) return <OPText variant="caption" tone="secondary">{t('app.talk.sessionDeleted')}</OPText>;
-    if (s.summary) return <OPText variant="caption" tone="secondary" className={styles.clamp}>{s.summary}</OPText>;
+    if (s.summary) return <OPText variant="caption" tone="secondary" className={styles.clamp}><MemberText text={s.summary} kind="body" /></OPText>;
     if (s.endedUtc) return <OPText variant="caption" tone="secondary">{s.modesUsed.map((m) => modeLabel(m, t)).filter(Boolean).join(', ')}</OPText>;
     return <OPText variant="caption" tone="accent">{t('app.talk.sessionLive')}</OPText>;
   };
@@ -115,7 +115,7 @@ export default function TalkSessions() {
             {(rows.shown ?? []).map((s) => (
               <button key={s.id} type="button" className={styles.row} onClick={() => void navigate(sessionHref(s.id))}>
                 <span className={styles.rowText}>
-                  <OPText variant="bodyStrong">{sessionTitle(s, t)}</OPText>
+                  <OPText variant="bodyStrong"><MemberText text={sessionTitle(s, t)} kind="title" /></OPText>
                   <OPText variant="caption" tone="secondary">{dotted([s.targetName ? inSentence(s.targetName) : null, sessionWhen(s, locale)])}</OPText>
                   {lastLine(s)}
                 </span>

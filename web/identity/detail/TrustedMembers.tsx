@@ -7,7 +7,7 @@ import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useCircles } from '../../circles/circles.tsx';
 import type { KeyedActions } from '../../state/keyedActions.ts';
-import { Card, Chip, Colors, FailureText, IdentityAvatar, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
+import { avatarSeed, Card, Chip, Colors, FailureText, IdentityAvatar, MemberText, OPButton, OPText, Spacing, Spinner } from '../../ui/index.ts';
 import type { TrustedMembers as TrustedList } from './useTrustedMembers.ts';
 import styles from '../Identity.module.css';
 
@@ -42,7 +42,9 @@ function MemberRow({ name, seed, imageUrl, faded, caption, children }: {
     <div className={faded ? `${styles.member} ${styles.faded}` : styles.member}>
       <IdentityAvatar name={name} seed={seed} imageUrl={imageUrl} size={36} />
       <div className={styles.memberText}>
-        <OPText variant="bodyStrong">{name}</OPText>
+        <OPText variant="bodyStrong">
+          <MemberText text={name} />
+        </OPText>
         {caption ? (
           <OPText variant="caption" tone="secondary">
             {caption}
@@ -139,7 +141,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
             <MemberRow
               key={rowKeys[index]}
               name={name}
-              seed={entry.member?.id ?? entry.playerId}
+              seed={avatarSeed(entry.member?.id, entry.playerId)}
               imageUrl={entry.member?.imageUrl}
               faded={!entry.active}
               caption={entryCaption(entry)}
@@ -213,7 +215,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
             candidates.map((member) => {
               const name = member.identity?.nickname || t('app.identity.member');
               return (
-                <MemberRow key={member.playerId} name={name} seed={member.identity?.id ?? member.playerId} imageUrl={member.identity?.imageUrl}>
+                <MemberRow key={member.playerId} name={name} seed={avatarSeed(member.identity?.id, member.playerId)} imageUrl={member.identity?.imageUrl}>
                   <OPButton
                     compact
                     variant="secondary"

@@ -1,10 +1,21 @@
-/** How long a connect to the chat service may take before we give up on it ourselves. */
-export const CONNECT_TIMEOUT_MS = 20_000;
+/**
+ * How long a connect to the chat or the video service may take before we give up on it: the
+ * chat client and the video client wait on their connections for this long each.
+ */
+export const CONNECT_TIMEOUT_MS = 10_000;
 
 export class ConnectTimeoutError extends Error {
   override readonly name = 'ConnectTimeoutError';
   constructor(ms: number) {
     super(`The chat service did not answer within ${Math.round(ms / 1000)} s`);
+  }
+}
+
+/** The service's address refused the connection, or nothing answered there at all. */
+export class ServiceUnreachableError extends Error {
+  override readonly name = 'ServiceUnreachableError';
+  constructor() {
+    super('The chat service could not be reached');
   }
 }
 

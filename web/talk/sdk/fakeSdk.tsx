@@ -39,6 +39,8 @@ export interface FakeChatClient extends ChatClient {
 export interface FakeCall extends VideoCall {
   readonly snapshot: ObservableValue<CallSnapshot>;
   readonly sent: string[];
+  /** How many listen for the member's speech now (`listenForSpeech`); speech itself is patched in. */
+  listening: number;
   joins: number;
   leaves: number;
   declines: number;
@@ -175,6 +177,7 @@ function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnap
     state: snapshot,
     snapshot,
     sent: [],
+    listening: 0,
     joins: 0,
     leaves: 0,
     declines: 0,
@@ -222,6 +225,15 @@ function fakeCall(type: string, id: string, me: TalkUser, init: Partial<CallSnap
     },
     async sendCustomEvent(eventType) {
       call.sent.push(eventType);
+    },
+    listenForSpeech() {
+      call.listening += 1;
+      let stopped = false;
+      return () => {
+        if (stopped) return;
+        stopped = true;
+        call.listening -= 1;
+      };
     },
     onCustomEvent(listener) {
       listeners.add(listener);

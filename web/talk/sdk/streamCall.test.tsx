@@ -1,12 +1,12 @@
 // The call view over the real video library and its widgets: what the stand-in service would
 // hide (where the library plays the others' sound, how it keeps its tiles memoised, how it
 // rejects a second ring) only shows against the real thing.
-import { CallingState, SfuModels, StreamVideoClient, type Call, type StreamVideoParticipant } from '@stream-io/video-react-sdk';
+import { CallingState, OwnCapability, SfuModels, StreamVideoClient, type Call, type StreamVideoParticipant } from '@stream-io/video-react-sdk';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createServer, type Server } from 'node:http';
 import { useState } from 'react';
 import { MemoryRouter } from 'react-router';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { TalkParticipant } from '../../api/talk.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import type { Talk } from '../talk.tsx';
@@ -223,6 +223,47 @@ describe('a call over the real video widgets', () => {
     expect(mine).toBeTruthy();
     fireEvent.click(mine as HTMLElement);
     expect(pressed).toHaveLength(3);
+  });
+
+  // The library listens for speech under a muted microphone only for a member who may send
+  // audio: a member held muted by the call itself would never be heard asking.
+  it('asks the others to let a member speak whom the call does not let send audio, once they speak', async () => {
+    const f = fixture();
+    const call = joinedCall(f, 'held');
+    call.state.setOwnCapabilities([OwnCapability.JOIN_CALL]);
+    call.state.setParticipants([me(f.video.userId), speaker('id-ann', 'Ann')]);
+    const sent = vi.spyOn(call, 'sendCustomEvent').mockResolvedValue({} as never);
+    // A microphone that hears speech: what the page offers the library for listening.
+    const microphone = () => {
+      const track = { kind: 'audio', enabled: true, readyState: 'live', id: `mic-${++seq}`, stop() {}, getSettings: () => ({}), addEventListener() {}, removeEventListener() {} };
+      return { id: `mic-${seq}`, active: true, getAudioTracks: () => [track], getVideoTracks: () => [], getTracks: () => [track] } as unknown as MediaStream;
+    };
+    const mediaDevices = { getUserMedia: vi.fn(async () => microphone()), enumerateDevices: async () => [], addEventListener() {}, removeEventListener() {} };
+    Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: mediaDevices });
+    onTestFinished(() => {
+      delete (navigator as { mediaDevices?: unknown }).mediaDevices;
+    });
+    class LoudAudio {
+      createAnalyser() {
+        return { fftSize: 0, frequencyBinCount: 8, getByteFrequencyData: (data: Uint8Array) => data.fill(255), disconnect() {} };
+      }
+      createMediaStreamSource() {
+        return { connect() {}, disconnect() {} };
+      }
+      close() {
+        return Promise.resolve();
+      }
+    }
+    vi.stubGlobal('AudioContext', LoudAudio);
+    const m = muting(f.video.userId);
+    render(
+      <I18nProvider>
+        <CallView callType="default" callId={call.id} video={false} participants={m.participants} onMode={() => undefined} onTalkSeconds={() => undefined} muting={m} />
+      </I18nProvider>,
+    );
+    await screen.findByText('You are muted');
+    await waitFor(() => expect(sent).toHaveBeenCalledWith({ type: 'op_wants_to_speak' }), { timeout: 5_000 });
+    expect(sent).toHaveBeenCalledTimes(1);
   });
 
   it('lets a second ring be rejected as busy by the library, and shows only the first', async () => {

@@ -1,6 +1,6 @@
 import { StreamVideoClient } from '@stream-io/video-react-sdk';
 import { createServer, type Server, type Socket } from 'node:net';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { ConnectTimeoutError } from './connectTimeout.ts';
 import { createStreamSdk } from './streamSdk.tsx';
 
@@ -24,7 +24,58 @@ afterAll(() => {
   server.unref();
 });
 
+/** An address where nothing listens: a connection there is refused at once. */
+async function refusingOrigin(): Promise<string> {
+  const probe = createServer();
+  await new Promise<void>((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const address = probe.address();
+  const port = typeof address === 'object' && address ? address.port : 0;
+  await new Promise<void>((resolve) => probe.close(() => resolve()));
+  return `http://127.0.0.1:${port}`;
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
 describe('talk adapter over the real libraries', () => {
+  // With the clock held, the library's own waiting (15 s by default, in 50 ms steps) never
+  // ends: only a failure that comes from the connection itself can settle the connect.
+  it('fails a connect at once when the chat service refuses the connection', async () => {
+    const sdk = createStreamSdk({ chatBaseURL: await refusingOrigin(), freshChatClients: true });
+    const chat = sdk.chatClient('refused-key');
+    vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval'] });
+    await expect(chat.connectUser({ id: 'identity-r', name: 'Me' }, async () => 'header.payload.signature')).rejects.toThrow(/could not be reached/);
+    vi.useRealTimers();
+    expect(chat.connectedUserId()).toBeNull();
+  });
+
+  it('bounds a connect the service never answers by the time-out the video client has', async () => {
+    const sdk = createStreamSdk({ chatBaseURL: origin, freshChatClients: true });
+    // What the adapter asks of the video library: how long its client waits on its connection.
+    let asked: { options?: { defaultWsTimeout?: number } } = {};
+    const made = vi.spyOn(StreamVideoClient, 'getOrCreateInstance').mockImplementation((args) => {
+      asked = args as typeof asked;
+      throw new Error('not made here');
+    });
+    expect(() => sdk.createVideoClient('bounded-key', { id: 'identity-b', name: 'Me' }, async () => 't')).toThrow('not made here');
+    made.mockRestore();
+    const videoTimeout = asked.options?.defaultWsTimeout ?? 0;
+    expect(videoTimeout).toBeGreaterThan(0);
+    const chat = sdk.chatClient('silent-default-key');
+    vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval'] });
+    const settled = chat.connectUser({ id: 'identity-s', name: 'Me' }, async () => 'header.payload.signature').then(
+      () => 'connected',
+      (error: unknown) => error,
+    );
+    let outcome: unknown = 'waiting';
+    void settled.then((value) => (outcome = value));
+    await vi.advanceTimersByTimeAsync(videoTimeout);
+    expect(outcome).toBeInstanceOf(Error);
+    vi.useRealTimers();
+    await chat.disconnectUser().catch(() => undefined);
+  });
+
   it('keeps one chat client per page and API key', () => {
     const sdk = createStreamSdk({ chatBaseURL: origin, freshChatClients: true });
     const first = sdk.chatClient('key-1');

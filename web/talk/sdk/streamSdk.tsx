@@ -6,7 +6,9 @@ import '@stream-io/video-react-sdk/dist/css/styles.css';
 import {
   CallControls,
   CallingState as SdkCallingState,
+  createSoundDetector,
   DefaultParticipantViewUI,
+  getAudioStream,
   OwnCapability,
   ParticipantsAudio,
   SpeakerLayout,
@@ -21,10 +23,23 @@ import {
 } from '@stream-io/video-react-sdk';
 import { useMemo, type ComponentType, type ReactNode } from 'react';
 import { StreamChat, type LocalMessage } from 'stream-chat';
-import { Channel, Chat, MessageComposer, MessageList, MessageProvider, MessageUI, Thread, useMessageContext, Window, WithComponents } from 'stream-chat-react';
+import {
+  Channel,
+  Chat,
+  EventComponent,
+  MessageComposer,
+  MessageList,
+  MessageProvider,
+  MessageUI,
+  Thread,
+  useMessageContext,
+  Window,
+  WithComponents,
+  type EventComponentProps,
+} from 'stream-chat-react';
 import { balanceBidiControls } from '../../i18n/bidi.ts';
 import { memberText } from '../../ui/index.ts';
-import { CONNECT_TIMEOUT_MS, withConnectTimeout } from './connectTimeout.ts';
+import { CONNECT_TIMEOUT_MS, ServiceUnreachableError, withConnectTimeout } from './connectTimeout.ts';
 import type {
   CallingState,
   CallParticipant,
@@ -125,6 +140,52 @@ function participantOf(p: StreamVideoParticipant): CallParticipant {
   };
 }
 
+/** A value of our own among the library's streams. */
+function signal<T>(initial: T): Subscribable<T> & { get(): T; set(value: T): void } {
+  let value = initial;
+  const observers = new Set<(value: T) => void>();
+  return {
+    get: () => value,
+    set(next) {
+      if (Object.is(next, value)) return;
+      value = next;
+      for (const observer of [...observers]) observer(value);
+    },
+    subscribe(observer) {
+      observers.add(observer);
+      return { unsubscribe: () => observers.delete(observer) };
+    },
+  };
+}
+
+/**
+ * Listens to the member's microphone on a stream of its own (sent nowhere) and reports
+ * whether it hears speech; answers the way to stop, which also ends the stream.
+ */
+function listenForSpeech(call: Call, heard: (speaking: boolean) => void): () => void {
+  let stopped = false;
+  let stopDetector: (() => Promise<void>) | null = null;
+  void (async () => {
+    try {
+      const deviceId = call.microphone.state.selectedDevice;
+      const stream = await getAudioStream(deviceId ? { deviceId: { exact: deviceId } } : undefined);
+      if (stopped) {
+        for (const track of stream.getTracks()) track.stop();
+        return;
+      }
+      stopDetector = createSoundDetector(stream, (state) => heard(state.isSoundDetected));
+    } catch {
+      // No microphone to listen to: nothing can be heard, so nothing is asked for.
+    }
+  })();
+  return () => {
+    stopped = true;
+    heard(false);
+    void stopDetector?.().catch(() => undefined);
+    stopDetector = null;
+  };
+}
+
 const rawCalls = new WeakMap<VideoCall, Call>();
 const callWrappers = new WeakMap<Call, VideoCall>();
 
@@ -132,6 +193,8 @@ function wrapCall(call: Call): VideoCall {
   const known = callWrappers.get(call);
   if (known) return known;
   const { state } = call;
+  // What our own listening hears, for a member the call does not let send audio.
+  const heardSpeech = signal(false);
   const snapshot = (): CallSnapshot => {
     const creator = state.createdBy;
     const mic = call.microphone.state;
@@ -142,7 +205,7 @@ function wrapCall(call: Call): VideoCall {
       cameraDefaultOn: state.settings?.video.camera_default_on === true,
       creator: creator ? { id: creator.id, name: creator.name ?? null, image: creator.image ?? null } : null,
       participants: state.participants.map(participantOf),
-      microphone: { muted: mic.status !== 'enabled', speakingWhileMuted: mic.speakingWhileMuted },
+      microphone: { muted: mic.status !== 'enabled', speakingWhileMuted: mic.speakingWhileMuted || heardSpeech.get() },
       canSendAudio: state.ownCapabilities.includes(OwnCapability.SEND_AUDIO),
     };
   };
@@ -159,6 +222,7 @@ function wrapCall(call: Call): VideoCall {
         state.ownCapabilities$,
         call.microphone.state.status$,
         call.microphone.state.speakingWhileMuted$,
+        heardSpeech,
       ],
       snapshot,
     ),
@@ -174,6 +238,7 @@ function wrapCall(call: Call): VideoCall {
     sendCustomEvent: async (type) => {
       await call.sendCustomEvent({ type });
     },
+    listenForSpeech: () => listenForSpeech(call, heardSpeech.set),
     onCustomEvent: (listener) =>
       call.on('custom', (event) => {
         const custom = (event as { custom?: Record<string, unknown> }).custom ?? {};
@@ -219,6 +284,41 @@ function shownMessage(message: LocalMessage): LocalMessage {
   return { ...message, text: shownText, ...(message.user ? { user: { ...message.user, name: shownName } } : {}) };
 }
 
+/** What a normal close of the chat socket carries: the service's own refusal (a bad token), which the library reports itself. */
+const CLOSED_BY_SERVICE = 1000;
+
+/**
+ * The first failure of the chat socket while the library connects: a connection refused at
+ * once (or cut before the service said a word) fails the connect at once, where the library
+ * would try again and again until its time-out. `stop` puts the library's handlers back.
+ */
+function firstSocketFailure(raw: StreamChat): { failed: Promise<never>; stop(): void } {
+  const connection = raw.wsConnection;
+  if (!connection) return { failed: new Promise<never>(() => undefined), stop: () => undefined };
+  const { onerror, onclose } = connection;
+  let fail: (error: Error) => void = () => undefined;
+  const failed = new Promise<never>((_resolve, reject) => {
+    fail = reject;
+  });
+  const stop = () => {
+    if (connection.onerror !== onerror) connection.onerror = onerror;
+    if (connection.onclose !== onclose) connection.onclose = onclose;
+  };
+  connection.onerror = (wsID, event) => {
+    stop();
+    fail(new ServiceUnreachableError());
+    onerror(wsID, event);
+  };
+  connection.onclose = (wsID, event) => {
+    if (event.code !== CLOSED_BY_SERVICE) {
+      stop();
+      fail(new ServiceUnreachableError());
+    }
+    onclose(wsID, event);
+  };
+  return { failed, stop };
+}
+
 function required<K extends object, V>(map: WeakMap<K, V>, key: K, what: string): V {
   const value = map.get(key);
   if (value === undefined) throw new Error(`${what} was not made by this adapter`);
@@ -233,13 +333,25 @@ export function createStreamSdk(options: StreamSdkOptions = {}): TalkSdk {
     if (pageChat && pageChat.client.apiKey === apiKey) return pageChat.client;
     const chatOptions = options.chatBaseURL ? { baseURL: options.chatBaseURL } : {};
     const raw = options.freshChatClients ? new StreamChat(apiKey, chatOptions) : StreamChat.getInstance(apiKey, chatOptions);
+    // The library's own wait for its connection, 15 s unless told: as long as the video client's.
+    raw.defaultWSTimeout = connectTimeoutMs;
     const client: ChatClient = {
       apiKey,
       connectedUserId: () => raw.userID ?? null,
       async connectUser(user: TalkUser, tokenProvider: TokenProvider) {
-        await withConnectTimeout(raw.connectUser({ id: user.id, name: user.name, ...(user.image ? { image: user.image } : {}) }, tokenProvider), connectTimeoutMs, () => {
-          void raw.disconnectUser().catch(() => undefined);
-        });
+        const connecting = raw.connectUser({ id: user.id, name: user.name, ...(user.image ? { image: user.image } : {}) }, tokenProvider);
+        const unreachable = firstSocketFailure(raw);
+        try {
+          await withConnectTimeout(Promise.race([connecting, unreachable.failed]), connectTimeoutMs, () => {
+            void raw.disconnectUser().catch(() => undefined);
+          });
+        } catch (error) {
+          // The library would go on trying in the background; the member hears of it now.
+          if (error instanceof ServiceUnreachableError) void raw.disconnectUser().catch(() => undefined);
+          throw error;
+        } finally {
+          unreachable.stop();
+        }
       },
       disconnectUser: () => raw.disconnectUser(),
       channel(type, id) {
@@ -271,7 +383,7 @@ export function createStreamSdk(options: StreamSdkOptions = {}): TalkSdk {
       options: {
         rejectCallWhenBusy: true,
         // Bounded retries: without them the library keeps trying for minutes when offline.
-        defaultWsTimeout: 10_000,
+        defaultWsTimeout: CONNECT_TIMEOUT_MS,
         maxConnectUserRetries: 3,
         ...(options.videoBaseURL ? { baseURL: options.videoBaseURL } : {}),
         ...(options.videoLocationHintUrl ? { locationHintUrl: options.videoLocationHintUrl } : {}),
@@ -337,7 +449,14 @@ function StreamChannelView({
       }, [context]);
       return <MessageProvider value={shown}>{renderMessage(messageOf(context.message), MessageUI)}</MessageProvider>;
     }
-    return { Message: RuledMessage };
+    // The widgets draw a message of the service's "system" type with a component of their own,
+    // past the message override: it takes the same rule, or its raw text would show, deleted or not.
+    function RuledServiceLine({ message, ...rest }: EventComponentProps) {
+      const shown = shownMessage(message);
+      const Default = () => <EventComponent {...rest} message={shown} />;
+      return <>{renderMessage(messageOf(message), Default)}</>;
+    }
+    return { Message: RuledMessage, MessageSystem: RuledServiceLine };
   }, [renderMessage]);
   return (
     <WithComponents overrides={overrides}>

@@ -105,6 +105,12 @@ export interface VideoCall {
   toggleMicrophone(): Promise<void>;
   disableMicrophone(): Promise<void>;
   sendCustomEvent(type: string): Promise<void>;
+  /**
+   * Listens to the member's own microphone, sending nothing, and reports speech as speaking
+   * while muted: the library listens so only while the call lets the member send audio.
+   * Answers the way to stop.
+   */
+  listenForSpeech(): () => void;
   onCustomEvent(listener: (event: CustomCallEvent) => void): () => void;
 }
 

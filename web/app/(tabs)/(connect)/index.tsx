@@ -2,7 +2,7 @@ import { useNavigate } from 'react-router';
 import { useTranslation } from '../../../i18n/index.ts';
 import { useIdentity } from '../../../state/identity.tsx';
 import { useNotifications } from '../../../notifications/notifications.tsx';
-import { usePresence } from '../../../presence/presence.tsx';
+import { NO_LOCATION_SERVICE, usePresence } from '../../../presence/presence.tsx';
 import { HUB_ROWS, type HubRow } from '../../../tabs/hubRows.ts';
 import { badgeCount, notificationsButtonCount, realLifeCaption } from '../../../tabs/tabs.ts';
 import { GroundScreen, OfflineBanner, OPButton, OPText, paletteVar } from '../../../ui/index.ts';
@@ -32,7 +32,12 @@ export default function ConnectHubScreen() {
   const { offline } = useIdentity();
   const { counts } = useNotifications();
   const presence = usePresence();
-  const real = realLifeCaption({ enabledIdentity: presence.enabledIdentity, nearbyActive: presence.nearbyActive, nearbyCount: presence.nearby.length });
+  const real = realLifeCaption({
+    enabledIdentity: presence.enabledIdentity,
+    nearbyActive: presence.nearbyActive,
+    nearbyCount: presence.nearby.length,
+    noLocationService: presence.error === NO_LOCATION_SERVICE,
+  });
   const realBadge = badgeCount(counts.unreadRealLife);
   const unread = notificationsButtonCount(counts.unread);
 
@@ -76,7 +81,8 @@ export default function ConnectHubScreen() {
           {unread === null ? null : (
             <OPButton
               variant="ghost"
-              label={`${t('app.notifications.title')} (${unread})`}
+              label={t('app.notifications.title')}
+              labelTail={` (${unread})`}
               onPress={() => void navigate('/notifications')}
             />
           )}

@@ -23,7 +23,7 @@ import { RecordingList } from '../../../talk/RecordingList.tsx';
 import { conversationKind } from '../../../talk/routeParams.ts';
 import { TranscriptAttachments } from '../../../talk/TranscriptAttachments.tsx';
 import styles from '../../../talk/TalkList.module.css';
-import { BackButton, Colors, FailureText, GroundScreen, KeyboardSheet, OPButton, OPField, OPLink, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
+import { BackButton, Colors, FailureText, GroundScreen, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, ScreenHeader, Spinner } from '../../../ui/index.ts';
 
 type Action = 'end' | 'translate' | 'original' | 'summary' | 'document' | 'stop' | 'consent' | 'rename';
 type Slot = 'end' | 'translation' | 'summary' | 'document' | 'say' | 'rename';
@@ -103,7 +103,7 @@ export default function TalkSessionView() {
 
   const summary = () => {
     if (deleted) return <OPText variant="body" tone="secondary">{t('app.talk.sessionDeleted')}</OPText>;
-    if (record.summary) return <OPText variant="body">{record.summary}</OPText>;
+    if (record.summary) return <OPText variant="body"><MemberText text={record.summary} kind="body" /></OPText>;
     if (live) return <OPText variant="body" tone="secondary">{t('app.talk.sessionLive')}</OPText>;
     if (record.pendingTranscripts > 0) return <OPText variant="body" tone="secondary">{t('app.talk.transcriptPending')}</OPText>;
     if (lines.length === 0) return <OPText variant="body" tone="secondary">{t('app.talk.transcriptEmpty')}</OPText>;
@@ -236,7 +236,7 @@ export default function TalkSessionView() {
                   <OPText variant="caption" tone="secondary">
                     {`${formatDate(line.utc, locale, 'clockTime')} · ${inSentence(line.name)} (${t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText')})`}
                   </OPText>
-                  {line.text ? <OPText variant="body">{line.text}</OPText> : null}
+                  {line.text ? <OPText variant="body"><MemberText text={line.text} kind="body" /></OPText> : null}
                   <TranscriptAttachments attachments={line.attachments} />
                 </div>
               ))
