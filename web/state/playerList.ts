@@ -236,11 +236,14 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   const change = useCallback(
     (owner: ListOwner, edit: (items: T[]) => T[]) => {
       if (!owns(owner)) return;
+      // Only an edit that changed the list is a write a read in flight must not undo.
+      let changed = false;
       update(owner, (s) => {
         const items = edit(s.items);
-        return items === s.items ? s : { ...s, items };
+        changed = items !== s.items;
+        return changed ? { ...s, items } : s;
       });
-      fence.wrote();
+      if (changed) fence.wrote();
     },
     [update, owns, fence],
   );
