@@ -137,6 +137,27 @@ describe('a backend kept in a file', () => {
     expect((await call(second.base, 'GET', 'status', ann.token)).status).toBe(200);
   });
 
+  it('keeps none of the slowdowns, failures and fixed answers a test driver sets up', async () => {
+    const first = await start();
+    const ann = await register(first.base, 'Ann Arbor');
+    first.kept.flush();
+    const before = readFileSync(file, 'utf8');
+    const setUps: Array<[string, string, unknown]> = [
+      ['PUT', '/places/delay', { ms: 5000 }],
+      ['POST', '/orvantance/delays', { call: 'load', ms: 5000 }],
+      ['PUT', '/talk/configured', { configured: false }],
+      ['POST', '/barcodes/redeem-limit', { limit: 0 }],
+      ['PUT', `/players/${ann.playerId}/notification-counts`, { unread: 9, unreadRealLife: 9 }],
+      ['POST', '/canned', { method: 'GET', path: '/api/mobile/status', status: 500 }],
+    ];
+    for (const [method, path, body] of setUps) {
+      const res = await fetch(`${first.base}/__control${path}`, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      expect(res.status, path).toBe(200);
+    }
+    first.kept.flush();
+    expect(readFileSync(file, 'utf8')).toBe(before);
+  });
+
   it.each([
     ['text that is no JSON', '{"version":1,"slices":{"auth":', /cannot be read \(.*JSON.*\)/],
     ['another version', '{"version":99,"slices":{}}', /cannot be read \(it is not of version 1\)/],
