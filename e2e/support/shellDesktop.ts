@@ -18,7 +18,7 @@ import { endingWithTest } from './endsWithTest.ts';
 const run = promisify(execFile);
 
 export const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
-const BUILD_DIR = process.env.OP_BUILD_DIR ?? join(REPO_ROOT, 'build');
+export const BUILD_DIR = process.env.OP_BUILD_DIR ?? join(REPO_ROOT, 'build');
 
 export const BINARIES = {
   product: join(BUILD_DIR, 'bin', 'orvantance-pellit-desktop'),

@@ -312,3 +312,23 @@ describe('make run', () => {
     expect(readFileSync(join(dir, 'program.saw-backend'), 'utf8')).toBe('no\n');
   });
 });
+
+describe('the test backend of a run', () => {
+  it('leaves the state file alone when its port is taken, as by a second run started at the same moment', async () => {
+    const other = createServer((socket) => socket.end());
+    servers.push(other);
+    await new Promise<void>((resolve) => other.listen(port, '127.0.0.1', resolve));
+    mkdirSync(join(dir, 'data', 'orvantance-pellit'), { recursive: true });
+    // The run that holds the port may yet set it aside itself: the other must not get there first.
+    writeFileSync(stateFile(), '{"version":1,"slices":{"auth":');
+    const backend = spawn('npm', ['--prefix', fileURLToPath(new URL('../../test-backend', import.meta.url)), '--silent', 'start'], {
+      env: { ...process.env, PORT: String(port), OP_TEST_BACKEND_STATE: stateFile() },
+      stdio: 'ignore',
+      detached: true,
+    });
+    started.push(backend);
+    const code = await new Promise((resolve) => backend.once('exit', resolve));
+    expect(code).not.toBe(0);
+    expect(readdirSync(join(dir, 'data', 'orvantance-pellit'))).toEqual([`test-backend-${port}.json`]);
+  });
+});

@@ -11,11 +11,14 @@ function portFromEnv(raw: string | undefined): number {
 }
 
 const backend = createBackend();
+// The port first: a backend that cannot have it (another run's got there first) ends without
+// touching the state file that run keeps. No request is read before the state is in place:
+// the restore runs on from the listen, before the server turns to its connections.
+const port = await backend.listen(portFromEnv(process.env.PORT));
 // Only a local run names a state file (`make run`); tests always start from an empty backend.
 const stateFile = process.env.OP_TEST_BACKEND_STATE ?? '';
 const kept = stateFile === '' ? null : keepState(backend.store, stateFile);
 if (kept) backend.onAnswer(kept.changed);
-const port = await backend.listen(portFromEnv(process.env.PORT));
 // Harnesses that start the backend on port 0 read the chosen port from this line.
 console.log(`test backend listening on http://${DEFAULT_HOST}:${port}`);
 

@@ -2,16 +2,33 @@ import { generateKeyPairSync } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBackend, type Backend } from './server.ts';
 import { decodeState, encodeState, StateCodecError } from './stateCodec.ts';
 import { keepState, SAVE_DELAY_MS, type KeptState } from './stateFile.ts';
+
+// A disk that takes at most `room` more bytes: a write gets as much of its bytes in as there is
+// room for and says how many, and only the next one fails, as the kernel does.
+const disk = vi.hoisted(() => ({ room: Infinity }));
+vi.mock('node:fs', async (original) => {
+  const fs = await original<typeof import('node:fs')>();
+  const writeSync = (fd: number, data: NodeJS.ArrayBufferView | string, ...rest: any[]): number => {
+    const bytes = typeof data === 'string' ? Buffer.from(data) : Buffer.from(data.buffer, data.byteOffset, data.byteLength);
+    const [offset = 0, length = bytes.length - offset] = typeof data === 'string' ? [] : (rest as [number?, number?]);
+    if (length > 0 && disk.room <= 0) throw Object.assign(new Error('ENOSPC: no space left on device, write'), { code: 'ENOSPC' });
+    const taken = fs.writeSync(fd, bytes, offset, Math.min(length, disk.room));
+    disk.room -= taken;
+    return taken;
+  };
+  return { ...fs, writeSync, default: { ...fs, writeSync } };
+});
 
 let dir: string;
 let file: string;
 const running: Backend[] = [];
 
 beforeEach(() => {
+  disk.room = Infinity;
   dir = mkdtempSync(join(tmpdir(), 'op-state-'));
   // A folder of its own inside, as a local run has: the state file's folder is made by the backend.
   file = join(dir, 'orvantance-pellit', 'test-backend-8787.json');
@@ -120,11 +137,38 @@ describe('a backend kept in a file', () => {
     expect((await call(second.base, 'GET', 'status', ann.token)).status).toBe(200);
   });
 
+  it('keeps none of the slowdowns, failures and fixed answers a test driver sets up', async () => {
+    const first = await start();
+    const ann = await register(first.base, 'Ann Arbor');
+    first.kept.flush();
+    const before = readFileSync(file, 'utf8');
+    const setUps: Array<[string, string, unknown]> = [
+      ['PUT', '/places/delay', { ms: 5000 }],
+      ['POST', '/orvantance/delays', { call: 'load', ms: 5000 }],
+      ['PUT', '/talk/configured', { configured: false }],
+      ['POST', '/barcodes/redeem-limit', { limit: 0 }],
+      ['PUT', `/players/${ann.playerId}/notification-counts`, { unread: 9, unreadRealLife: 9 }],
+      ['POST', '/canned', { method: 'GET', path: '/api/mobile/status', status: 500 }],
+    ];
+    for (const [method, path, body] of setUps) {
+      const res = await fetch(`${first.base}/__control${path}`, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      expect(res.status, path).toBe(200);
+    }
+    first.kept.flush();
+    expect(readFileSync(file, 'utf8')).toBe(before);
+  });
+
   it.each([
     ['text that is no JSON', '{"version":1,"slices":{"auth":', /cannot be read \(.*JSON.*\)/],
     ['another version', '{"version":99,"slices":{}}', /cannot be read \(it is not of version 1\)/],
     ['slices of another shape', '{"version":1,"slices":{"auth":{"players":{"$map":[]}}}}', /another version of the backend \(auth holds players where expired,players,tokens was expected\)/],
     ['a reference to nothing', '{"version":1,"slices":{"auth":{"$ref":7}}}', /refers to nothing/],
+    // Every call reaches the players: a list there would fail them all.
+    [
+      'a slice whose field is of another kind',
+      '{"version":1,"slices":{"auth":{"players":[],"tokens":{"$map":[]},"expired":{"$map":[]}}}}',
+      /another version of the backend \(auth\.players is a list where a map was expected\)/,
+    ],
   ])('sets a file of %s aside, says where, and starts empty', async (_what, text, reason) => {
     mkdirSync(join(dir, 'orvantance-pellit'));
     writeFileSync(file, text);
@@ -135,6 +179,49 @@ describe('a backend kept in a file', () => {
     expect(aside).toMatch(/test-backend-8787\.json\.broken-\d{4}-\d\d-\d\dT[\d-]+Z$/);
     expect(readFileSync(aside!, 'utf8')).toBe(text);
     expect((await call(base, 'GET', 'status', 'some-token')).status).toBe(401);
+  });
+
+  it('sets aside a state file that is no file, and starts empty', async () => {
+    mkdirSync(file, { recursive: true });
+    writeFileSync(join(file, 'inside'), 'kept');
+    const { base, said } = await start();
+    expect(said).toEqual([expect.stringMatching(/cannot be read \(EISDIR: .*\); it was set aside as \S+\.broken-[\dTZ-]+ and this run starts empty$/)]);
+    const aside = /set aside as (\S+) and/.exec(said[0]!)![1]!;
+    expect(readFileSync(join(aside, 'inside'), 'utf8')).toBe('kept');
+    expect((await call(base, 'POST', 'register', null, { nickname: 'Ann Arbor', deviceId: 'device-1' })).status).toBe(200);
+  });
+
+  it('serves without keeping anything when its folder cannot be made, and says so once', async () => {
+    // A file where the folder should be: the folder cannot be made, nor a file written in it.
+    writeFileSync(join(dir, 'orvantance-pellit'), 'not a folder');
+    const { base, said, kept } = await start();
+    await register(base, 'Ann Arbor');
+    kept.flush();
+    await register(base, 'Bo Bolton');
+    kept.flush();
+    expect(said).toEqual([expect.stringMatching(/^test backend: could not keep the state in .*test-backend-8787\.json: /)]);
+    expect(readFileSync(join(dir, 'orvantance-pellit'), 'utf8')).toBe('not a folder');
+  });
+
+  it('never puts in place a file the disk took only part of', async () => {
+    const first = await start();
+    const ann = await register(first.base, 'Ann Arbor');
+    first.kept.flush();
+    const whole = readFileSync(file, 'utf8');
+    disk.room = 200;
+    await register(first.base, 'Bo Bolton');
+    first.kept.flush();
+    expect(first.said).toEqual([expect.stringMatching(/could not keep the state in \S+: ENOSPC/)]);
+    expect(readFileSync(file, 'utf8')).toBe(whole);
+    expect(readdirSync(join(dir, 'orvantance-pellit'))).toEqual(['test-backend-8787.json']);
+
+    disk.room = Infinity;
+    await register(first.base, 'Cy Cyrus');
+    first.kept.flush();
+    await stop(first.backend, first.kept);
+    const second = await start();
+    expect(second.said).toEqual([]);
+    expect((await call(second.base, 'GET', 'status', ann.token)).status).toBe(200);
   });
 
   it('leaves the last whole file in place when a write fails, says so once, and writes at the next change', async () => {

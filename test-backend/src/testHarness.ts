@@ -2,6 +2,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from 'vitest';
 import { createBackend, type Backend } from './server.ts';
 import { decodeState, encodeState } from './stateCodec.ts';
+import { stateMisfit } from './stateFile.ts';
 
 /** An answer of the member API: its status and its JSON body (`{}` when it has none). */
 export interface MemberAnswer {
@@ -61,10 +62,12 @@ export function useBackendHarness(): BackendHarness {
 
   beforeEach(() => control('POST', '/reset'));
   // Whatever a test left in the backend, a local run would keep in its state file and read
-  // back as it was.
+  // back as it was, without taking it for a file of another version.
   afterEach(() => {
-    const values = backend?.store.values();
-    expect(decodeState(JSON.parse(JSON.stringify(encodeState(values))))).toEqual(values);
+    const values = backend!.store.values();
+    const read = decodeState(JSON.parse(JSON.stringify(encodeState(values)))) as Record<string, unknown>;
+    expect(read).toEqual(values);
+    expect(stateMisfit(backend!.store, read)).toBeNull();
   });
 
   const controlJson = async <T,>(method: string, path: string, body?: unknown): Promise<T> =>

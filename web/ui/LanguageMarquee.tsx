@@ -269,17 +269,23 @@ function RunningRow({ order, current, onPick }: { order: readonly LocaleCode[]; 
     d.samples = d.samples.filter((s) => event.timeStamp - s.t <= SAMPLE_WINDOW_MS);
     paint();
   };
-  const endDrag = (event: Pick<PointerEvent, 'pointerId' | 'clientX' | 'timeStamp'>) => {
+  const endDrag = (event: Pick<PointerEvent, 'pointerId' | 'pointerType' | 'clientX' | 'clientY' | 'timeStamp'>) => {
     const d = drag.current;
     if (!d || d.pointerId !== event.pointerId) return;
     drag.current = null;
     held.current = false;
     setHolding(false);
+    if (d.dragging) {
+      suppressClick.current = true;
+      d.samples.push({ x: event.clientX, t: event.timeStamp });
+      // A mouse let go on the strip rests on it: the row stays where it was let go and starts
+      // again from standing once the mouse leaves (a throw kept until then would fly off then).
+      const box = viewport.current?.getBoundingClientRect();
+      const resting =
+        event.pointerType === 'mouse' && box !== undefined && event.clientX >= box.left && event.clientX < box.right && event.clientY >= box.top && event.clientY < box.bottom;
+      motion.current = { ...motion.current, velocity: resting ? 0 : flingVelocity(along(releaseSpeed(d.samples, SAMPLE_WINDOW_MS)), period.current) };
+    }
     wake.current();
-    if (!d.dragging) return;
-    suppressClick.current = true;
-    d.samples.push({ x: event.clientX, t: event.timeStamp });
-    motion.current = { ...motion.current, velocity: flingVelocity(along(releaseSpeed(d.samples, SAMPLE_WINDOW_MS)), period.current) };
   };
 
   // A press let go off the strip without a drag (nothing captured the pointer) ends there too:

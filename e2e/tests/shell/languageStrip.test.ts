@@ -168,6 +168,34 @@ describe('the language strip under the keyboard and the mouse', () => {
   });
 });
 
+describe('a throw of the language strip with the mouse', () => {
+  it('leaves the row where the mouse let it go on the strip, and lets it ease back to its pace once the mouse leaves, not fly off then', async () => {
+    const { desktop, page } = suite;
+    const running = await suite.launch(desktop.home());
+    await page.waitForText('Find your people.');
+    const { height } = await desktop.size(running.window);
+    const y = await page.evaluate<number>(
+      `(() => { const r = document.querySelector('[aria-current="true"]').getBoundingClientRect(); return Math.round(r.y + r.height / 2); })()`,
+    );
+    // Thrown: pressed, moved fast and let go at once, on the strip.
+    const move = (x: number, at = y) => desktop.tool('xdotool', ['mousemove', '--window', running.window, String(x), String(at)]);
+    await move(700);
+    await desktop.tool('xdotool', ['mousedown', '1']);
+    for (let step = 1; step <= 6; step += 1) await move(700 - step * 60);
+    await desktop.tool('xdotool', ['mouseup', '1']);
+    const letGo = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await trackX()).toBe(letGo);
+
+    // Off the strip it starts again from standing, at its own pace (a throw would be hundreds of pixels).
+    await move(600, height - 20);
+    const left = await trackX();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(left - (await trackX())).toBeGreaterThanOrEqual(0);
+    expect(left - (await trackX())).toBeLessThan(40);
+  });
+});
+
 describe('a press on the language strip let go elsewhere', () => {
   it('lets the strip run on once the mouse is let go below it', async () => {
     const { desktop, page } = suite;

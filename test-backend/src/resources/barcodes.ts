@@ -92,13 +92,17 @@ export const barcodes: Resource = (router, store, control) => {
   const identities = identitiesFor(store);
   const circles = circleRecordsFor(store);
   const graph = connectionsFor(store);
-  const state = store.slice<BarcodeState>('barcodes', () => ({
-    codes: new Map(),
-    extraKeys: [],
-    issuingKid: testSigningKey.kid,
-    redeemLimit: null,
-    redemptions: [],
-  }));
+  const state = store.slice<BarcodeState>(
+    'barcodes',
+    () => ({
+      codes: new Map(),
+      extraKeys: [],
+      issuingKid: testSigningKey.kid,
+      redeemLimit: null,
+      redemptions: [],
+    }),
+    { notKept: ['redeemLimit'] },
+  );
 
   const allKeys = (): SigningKey[] => [testSigningKey, ...state().extraKeys];
   const keyFor = (kid: unknown): SigningKey | undefined => allKeys().find((k) => k.kid === kid);

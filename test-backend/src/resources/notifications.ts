@@ -75,7 +75,7 @@ function controlRecords(body: unknown): Fields[] {
  */
 export const notifications: Resource = (router, store, control) => {
   const auth = authFor(store);
-  const state = store.slice<NotificationState>('notifications', () => ({ items: [], fixedCounts: new Map() }));
+  const state = store.slice<NotificationState>('notifications', () => ({ items: [], fixedCounts: new Map() }), { notKept: ['fixedCounts'] });
 
   const ownItems = (playerId: string) => state().items.filter((n) => n.playerId === playerId);
 

@@ -160,7 +160,11 @@ export const orvantance: Resource = (router, store, control) => {
   const lists = scopeTermsFor(store);
   const matches = matchesFor(store);
   const connections = connectionsFor(store);
-  const state = store.slice<MatchingState>('orvantance', () => ({ players: new Map(), delays: [], readings: new Map(), separation: new Map() }));
+  const state = store.slice<MatchingState>(
+    'orvantance',
+    () => ({ players: new Map(), delays: [], readings: new Map(), separation: new Map() }),
+    { notKept: ['delays'] },
+  );
 
   function matchingOf(playerId: string): PlayerMatching {
     let found = state().players.get(playerId);

@@ -68,7 +68,7 @@ export function placeNamed(name: string): Place | undefined {
  */
 export const places: Resource = (router, store, control) => {
   const auth = authFor(store);
-  const state = store.slice('places', () => ({ delayMs: 0 }));
+  const state = store.slice('places', () => ({ delayMs: 0 }), { notKept: ['delayMs'] });
 
   router.add('GET', '/api/mobile/places/search', async (ctx) => {
     auth.requireToken(ctx);

@@ -121,7 +121,11 @@ export const talk: Resource = (router, store, control) => {
   const identities = identitiesFor(store);
   const circles = circleRecordsFor(store);
   const connections = connectionsFor(store);
-  const state = store.slice<TalkState>('talk', () => ({ configured: true, records: [], circleMutes: [], introductions: new Map() }));
+  const state = store.slice<TalkState>(
+    'talk',
+    () => ({ configured: true, records: [], circleMutes: [], introductions: new Map() }),
+    { notKept: ['configured'] },
+  );
   introductionTalk.set(store, (id, name, playerIds) => state().introductions.set(id, { name, playerIds }));
   realLifeReaders.set(store, (sessionId) => {
     const found = state().records.find((r) => r.id === sessionId)?.realLife;
