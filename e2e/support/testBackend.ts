@@ -27,9 +27,12 @@ export async function loggedRequests(backend: RunningBackend): Promise<LoggedReq
 
 /** Starts the real test backend process, as `npm start` would, on `port` (0: a free one). */
 export function startTestBackend(port = 0): Promise<RunningBackend> {
+  // A suite's backend keeps nothing: a state file named in the developer's environment (for
+  // their own runs) is not passed on.
+  const { OP_TEST_BACKEND_STATE: _kept, ...env } = process.env;
   const child = spawn(...endingWithTest(process.execPath, ['--import', tsxLoader, 'src/main.ts']), {
     cwd: backendDir,
-    env: { ...process.env, PORT: String(port) },
+    env: { ...env, PORT: String(port) },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
