@@ -249,8 +249,16 @@ describe('a web process that ends', () => {
     expect(suite.controller.events.slice(since).filter((e) => e.type === 'script')).toEqual([]);
     expect(webProcesses(pid)).toEqual([]);
     expect(running.shell.exit()).toBeNull();
-    // A link handed over now brings the window forward and starts nothing again.
-    expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-giving-up'])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    // A link handed over now brings the window forward and starts nothing again; nothing can
+    // deliver it, and the launch says so.
+    expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-giving-up'])).toEqual({
+      exit: { code: 101, signal: null },
+      stderr:
+        'error while running the Orvantance Pellit desktop shell: single-instance: ' +
+        'the running instance was brought forward, but its page stopped working, so the link did not reach it\n',
+    });
+    // A launch that only asks for the window gets it.
+    expect(await handOver(suite.desktop, home, [])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
     await sleep(1_500);
     expect(suite.controller.events.slice(since).filter((e) => e.type === 'script' || e.type === 'deep-link')).toEqual([]);
     expect(webProcesses(pid)).toEqual([]);
