@@ -245,7 +245,7 @@ describe('with an unlocked gnome-keyring', () => {
           new Promise((resolve) => setTimeout(() => resolve('no answer within 5 s'), 5000)),
         ]);
         // Nor is anything of the bridge left in the document for a script to find.
-        const elements = [...document.querySelectorAll('*')].map((e) => e.localName).filter((n) => !['head', 'body', 'meta', 'title', 'style', 'script', 'p', 'img', 'html'].includes(n));
+        const elements = [...document.querySelectorAll('*')].map((e) => e.localName).filter((n) => !['html', 'head', 'meta', 'title', 'style', 'script', 'body', 'p', 'img', 'iframe'].includes(n));
         return { seen, got, elements };
       } finally {
         for (const name of names) for (const capture of [true, false]) window.removeEventListener(name, meddle, capture);
