@@ -18,7 +18,9 @@ std::string encode_restart_state(const RestartState& state) {
     losses[label] = std::move(list);
   }
   const nlohmann::json out = {
-      {"losses", losses}, {"hidden", state.hidden_windows}, {"children", state.children}, {"fds", state.kept_fds}};
+      {"losses", losses},      {"hidden", state.hidden_windows},    {"children", state.children},
+      {"fds", state.kept_fds}, {"inherited", state.inherited_fds}, {"pid", state.pid},
+      {"started", state.started}};
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -48,6 +50,15 @@ std::optional<RestartState> decode_restart_state(std::string_view text) {
       if (fd.is_number_integer() && fd.get<int64_t>() >= 0 && fd.get<int64_t>() <= INT32_MAX)
         state.kept_fds[name] = static_cast<int>(fd.get<int64_t>());
   }
+  if (auto it = in.find("inherited"); it != in.end() && it->is_array()) {
+    for (const auto& fd : *it)
+      if (fd.is_number_integer() && fd.get<int64_t>() > 2 && fd.get<int64_t>() <= INT32_MAX)
+        state.inherited_fds.push_back(static_cast<int>(fd.get<int64_t>()));
+  }
+  if (auto it = in.find("pid"); it != in.end() && it->is_number_integer() && it->get<int64_t>() > 0 &&
+                                it->get<int64_t>() <= INT32_MAX)
+    state.pid = static_cast<int>(it->get<int64_t>());
+  if (auto it = in.find("started"); it != in.end() && it->is_number_integer()) state.started = it->get<long long>();
   return state;
 }
 

@@ -2,7 +2,8 @@
 // What a program that starts itself again in place (same process, new image)
 // carries over from its earlier life, besides its arguments: per window, the
 // page losses that still count and whether it was hidden, and the helper
-// processes it had started, which are still its children.
+// processes it had started, which are still its children. It names the process
+// it belongs to, so that a new image takes it only from an earlier life of its own.
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ struct RestartState {
   std::vector<int> children;
   // Descriptors a component keeps open across the exec, by a name of its own.
   std::map<std::string, int> kept_fds;
+  // Descriptors (besides 0 to 2) the first life was started with, which every later one keeps.
+  std::vector<int> inherited_fds;
+  // The process: its id and its start time (in clock ticks since boot), both of which an
+  // exec in place keeps and no other process shares.
+  int pid = 0;
+  long long started = 0;
 };
 
 // The environment variable that carries the state across the exec.

@@ -17,6 +17,9 @@ class Window {
   // Evaluates `script` in the page currently shown; the result is dropped.
   virtual void eval(const std::string& script) = 0;
   virtual std::string url() const = 0;
+  // Whether the window gave up on its page (it kept being lost) and shows its message
+  // instead: nothing reaches a page there any more.
+  virtual bool page_lost() const { return false; }
 };
 
 enum class PageLoad { Started, Finished };

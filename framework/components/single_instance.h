@@ -4,7 +4,8 @@
 // user's runtime folder; a later launch sends its working directory and
 // arguments there, waits until they are handled and exits with status 0, or,
 // when the running instance took no link from arguments it was given (or
-// they were too long to send), fails the build with a text that says so.
+// they were too long to send, or its page is lost so that nothing can deliver
+// the link), fails the build with a text that says so.
 #include <functional>
 #include <memory>
 #include <string>

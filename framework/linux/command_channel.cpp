@@ -18,16 +18,30 @@ constexpr const char* kMessageHandler = "__fwInvoke";
 // own origin's top documents alone are given. No frame and no page script can
 // post to it, so a call needs no token that could be read and borrowed.
 constexpr const char* kBridgeWorld = "fw-bridge";
-// The DOM events by which the page's bridge object and the script in the bridge
-// world hand calls and answers to each other. Only scripts of the top document
-// (and of same-origin frames, which are the own pages) can dispatch or hear
-// events on its window; they may call the bridge anyway.
+// The element by which the page's bridge object and the script in the bridge world
+// hand calls and answers to each other, and the DOM events they use on it. Both
+// scripts run at the start of the document, one right after the other and before
+// any script of the page: the first puts the element into the document, the second
+// takes it out again, so each holds it and no page script can ever reach it. Its
+// events reach no window and no other node, so no page script can hear, answer
+// or stop a call of the bridge.
+constexpr const char* kPortElement = "fw-bridge-port";
 constexpr const char* kCallEvent = "__fw-bridge-call";
 constexpr const char* kAnswerEvent = "__fw-bridge-answer";
+// Both scripts begin with this, each with its own world's builtins (the page's are
+// still its own at that moment): the element that the other one left, else a new one left for it.
+constexpr const char* kTakePort = R"JS(var root = document.documentElement, port = null;
+  if (root) {
+    for (var node = root.firstChild; node && !port; node = node.nextSibling)
+      if (node.nodeType === 1 && node.localName === '%PORT%') port = node;
+    if (port) root.removeChild(port);
+    else root.appendChild(port = document.createElement('%PORT%'));
+  })JS";
 
 std::string with_names(std::string source) {
   const std::pair<std::string_view, std::string_view> names[] = {
-      {"%HANDLER%", kMessageHandler}, {"%CALL%", kCallEvent}, {"%ANSWER%", kAnswerEvent}, {"%GLOBAL%", kBridgeGlobal}};
+      {"%TAKE_PORT%", kTakePort}, {"%HANDLER%", kMessageHandler}, {"%CALL%", kCallEvent},
+      {"%ANSWER%", kAnswerEvent}, {"%GLOBAL%", kBridgeGlobal}, {"%PORT%", kPortElement}};
   for (const auto& [marker, name] : names) {
     for (size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, at + name.size()))
       source.replace(at, marker.size(), name);
@@ -39,13 +53,15 @@ std::string with_names(std::string source) {
 // its own world's, which no page script can reach.
 constexpr const char* kWorldScript = R"JS((function () {
   'use strict';
+  %TAKE_PORT%
+  if (!port) return;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers && handlers['%HANDLER%'];
   if (!handler) return;
   function answer(id, text) {
-    window.dispatchEvent(new CustomEvent('%ANSWER%', { detail: JSON.stringify({ id: id, answer: text }) }));
+    port.dispatchEvent(new CustomEvent('%ANSWER%', { detail: JSON.stringify({ id: id, answer: text }) }));
   }
-  window.addEventListener('%CALL%', function (event) {
+  port.addEventListener('%CALL%', function (event) {
     var call;
     try {
       call = typeof event.detail === 'string' ? JSON.parse(event.detail) : null;
@@ -78,8 +94,9 @@ constexpr const char* kPageScript = R"JS((function () {
   var Custom = CustomEvent, Settle = Promise, rejected = Promise.reject, Calls = Map;
   var callsGet = Map.prototype.get, callsSet = Map.prototype.set, callsDelete = Map.prototype['delete'];
   var freeze = Object.freeze, define = Object.defineProperty, asText = String;
-  var target = window, calls = new Calls(), next = 0;
-  apply(listen, target, ['%ANSWER%', function (event) {
+  var calls = new Calls(), next = 0;
+  %TAKE_PORT%
+  if (port) apply(listen, port, ['%ANSWER%', function (event) {
     var detail = apply(detailOf, event, []);
     if (typeof detail !== 'string') return;
     var message;
@@ -101,14 +118,15 @@ constexpr const char* kPageScript = R"JS((function () {
       return apply(rejected, Settle, [asText((e && e.message) || e)]);
     }
     if (typeof text !== 'string') text = '{}';
+    if (!port) return apply(rejected, Settle, ['commands are only accepted from the application\'s own pages']);
     next += 1;
     var id = next;
     return new Settle(function (resolve, reject) {
       apply(callsSet, calls, [id, { resolve: resolve, reject: reject }]);
-      apply(dispatch, target, [new Custom('%CALL%', { detail: stringify({ id: id, command: asText(command), args: text }) })]);
+      apply(dispatch, port, [new Custom('%CALL%', { detail: stringify({ id: id, command: asText(command), args: text }) })]);
     });
   }
-  define(target, '%GLOBAL%', { value: freeze({ invoke: invoke }), enumerable: false, writable: false, configurable: false });
+  define(window, '%GLOBAL%', { value: freeze({ invoke: invoke }), enumerable: false, writable: false, configurable: false });
 })();)JS";
 
 void add_top_document_script(WebKitUserContentManager* content, const std::string& source, const char* world) {

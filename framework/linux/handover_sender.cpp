@@ -78,6 +78,7 @@ HandoverSend send_handover(const std::string& path, std::span<const uint8_t> fra
         case kHandoverArgumentsDropped: return HandoverSend::ArgumentsDropped;
         case kHandoverLinkRefused: return HandoverSend::LinkRefused;
         case kHandoverMalformed: return HandoverSend::Malformed;
+        case kHandoverLinkNotDelivered: return HandoverSend::LinkNotDelivered;
         default: return HandoverSend::Failed;
       }
     }

@@ -198,7 +198,13 @@ void HandoverServer::read_from(Connection* connection) {
       } else if (!not_a_handover) {
         auto message = handover::decode_text(std::span<const uint8_t>(bytes).subspan(kHeaderBytes));
         if (!message) ack = kHandoverMalformed;
-        else if (handler_(std::move(*message)) == HandoverOutcome::LinkRefused) ack = kHandoverLinkRefused;
+        else {
+          switch (handler_(std::move(*message))) {
+            case HandoverOutcome::Handled: break;
+            case HandoverOutcome::LinkRefused: ack = kHandoverLinkRefused; break;
+            case HandoverOutcome::LinkNotDelivered: ack = kHandoverLinkNotDelivered; break;
+          }
+        }
       }
       (void)::send(connection->fd.get(), &ack, 1, MSG_NOSIGNAL);
       drop(connection);

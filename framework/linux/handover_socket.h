@@ -26,11 +26,14 @@ inline constexpr uint8_t kHandoverArgumentsDropped = 2;
 inline constexpr uint8_t kHandoverLinkRefused = 3;
 // A text that is not made of whole fields: nothing was acted on.
 inline constexpr uint8_t kHandoverMalformed = 4;
+// Handled, and the link taken, but no page can be shown to give it to.
+inline constexpr uint8_t kHandoverLinkNotDelivered = 5;
 
 // What the running instance made of a hand-over's arguments.
 enum class HandoverOutcome {
   Handled,
   LinkRefused,
+  LinkNotDelivered,
 };
 
 // Listens on a Unix stream socket and serves it from the default GLib main
@@ -96,6 +99,7 @@ enum class HandoverSend {
   Delivered,         // the running instance handled it (or deliberately ignored it)
   ArgumentsDropped,  // handled without the arguments: the text was over the limit
   LinkRefused,       // handled, but the arguments held no link it takes
+  LinkNotDelivered,  // handled, but its page is lost: the link reaches nobody
   Malformed,         // refused unread: the text was not made of whole fields
   NoListener,        // no socket, or nobody listening on it
   Failed,            // connected, but no answer within the time limit

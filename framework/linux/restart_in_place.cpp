@@ -1,14 +1,17 @@
 #include "framework/linux/restart_in_place.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +44,43 @@ std::vector<int> own_children() {
   return children;
 }
 
+// This process's start time, in clock ticks since boot: field 22 of its stat line, counted
+// after the command name (which may hold blanks and parentheses).
+long long own_start_time() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  for (int at = 3; at <= 22 && fields >> field; ++at)
+    if (at == 22) return std::strtoll(field.c_str(), nullptr, 10);
+  return 0;
+}
+
+// The open descriptors besides 0 to 2 (of the moment: the list's own goes with it).
+std::vector<int> open_fds() {
+  std::vector<int> fds;
+  g_autoptr(GDir) dir = g_dir_open("/proc/self/fd", 0, nullptr);
+  if (!dir) return fds;
+  while (const char* name = g_dir_read_name(dir)) {
+    const int fd = std::atoi(name);
+    if (fd > 2) fds.push_back(fd);
+  }
+  return fds;
+}
+
+std::vector<int> inheritable_fds() {
+  std::vector<int> fds = open_fds();
+  std::erase_if(fds, [](int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; });
+  return fds;
+}
+
+// The descriptors this process was started with (those a program it starts would inherit), seen
+// before main() and before any library could open one of its own; every later life is told them.
+std::vector<int> g_inherited_fds = inheritable_fds();
+
 bool is_engine_helper(int pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
@@ -62,6 +102,9 @@ void restart(App& app) {
     if (!window->is_visible()) state.hidden_windows.push_back(window->label());
   }
   state.children = own_children();
+  state.pid = ::getpid();
+  state.started = own_start_time();
+  state.inherited_fds = g_inherited_fds;
   for (auto& component : impl.components) component->before_restart(app, state);
 
   std::vector<std::string> args{impl.args.empty() ? std::string("/proc/self/exe") : impl.args.front()};
@@ -84,6 +127,13 @@ void restart(App& app) {
   argv.push_back(nullptr);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  // What the libraries of this life opened without closing it on exec would otherwise pile up,
+  // one life after the other, and reach every program a later life starts.
+  for (int fd : open_fds()) {
+    const bool kept = std::ranges::any_of(state.kept_fds, [fd](const auto& entry) { return entry.second == fd; }) ||
+                      std::ranges::find(g_inherited_fds, fd) != g_inherited_fds.end();
+    if (!kept) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  }
   std::fflush(nullptr);
   ::execve("/proc/self/exe", argv.data(), envp.data());
   std::fprintf(stderr, "could not start again: %s\n", std::strerror(errno));
@@ -113,10 +163,15 @@ RestartOnHelperDeath::~RestartOnHelperDeath() { g_log_remove_handler(nullptr, ha
 
 std::optional<RestartState> take_over_earlier_life() {
   const char* text = std::getenv(kRestartStateVariable);
-  if (!text) return std::nullopt;
-  auto state = decode_restart_state(text);
+  auto state = text ? decode_restart_state(text) : std::nullopt;
   ::unsetenv(kRestartStateVariable);
+  // Whoever starts the program may set the variable too: only an earlier life of this very
+  // process is heard, else its descriptors, children, losses and hidden windows would be
+  // taken from anyone (and a descriptor that is not what it says would be closed).
+  if (state && (state->pid != ::getpid() || state->started == 0 || state->started != own_start_time()))
+    state.reset();
   if (!state) return std::nullopt;
+  g_inherited_fds = state->inherited_fds;
 
   std::vector<int> helpers;
   for (int pid : state->children) {

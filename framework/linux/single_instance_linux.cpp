@@ -19,6 +19,7 @@
 #include "framework/linux/handover_socket.h"
 #include "framework/linux/instance_lock.h"
 #include "framework/linux/runtime_dir.h"
+#include "framework/linux/window_linux.h"
 #include "framework/restart_state.h"
 
 namespace fw {
@@ -166,6 +167,8 @@ class SingleInstance : public Component {
         return std::string("the running instance was brought forward but took no link from the arguments");
       case HandoverSend::Malformed:
         return std::string("the running instance could not read the hand-over");
+      case HandoverSend::LinkNotDelivered:
+        return std::string("the running instance was brought forward, but its page stopped working, so the link did not reach it");
       default:
         return std::nullopt;
     }
@@ -183,7 +186,11 @@ class SingleInstance : public Component {
     });
     // A launch with nothing after the program path only asks for the window.
     const bool wanted_something = message.args.size() > 1;
-    return wanted_something && !taken ? linux_impl::HandoverOutcome::LinkRefused : linux_impl::HandoverOutcome::Handled;
+    if (wanted_something && !taken) return linux_impl::HandoverOutcome::LinkRefused;
+    // Taken, but every window gave up on its page: the link waits for a page that never comes.
+    const auto& windows = app.impl().windows;
+    const bool no_page = !windows.empty() && std::ranges::all_of(windows, [](const auto& w) { return w->page_lost(); });
+    return taken && no_page ? linux_impl::HandoverOutcome::LinkNotDelivered : linux_impl::HandoverOutcome::Handled;
   }
 
   SecondInstanceCallback callback_;

@@ -36,6 +36,7 @@ class LinuxWindow : public Window {
   bool is_visible() const override;
   void eval(const std::string& script) override;
   std::string url() const override;
+  bool page_lost() const override { return given_up_; }
 
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   // Counts one more loss of the page at `now` (for a restart in place); the losses that count.

@@ -356,12 +356,15 @@ TEST_F(HandoverSocket, AnswersWhetherTheLinkWasTaken) {
   outcome = HandoverOutcome::LinkRefused;
   const pid_t refused = spawn([&] { return as_status(send_handover(path, handover_frame("/w|x", {"/app", "/a/file"}), 10s)); });
   EXPECT_EQ(serve_until_done({refused}).at(refused), as_status(HandoverSend::LinkRefused));
+  outcome = HandoverOutcome::LinkNotDelivered;
+  const pid_t lost = spawn([&] { return as_status(send_handover(path, handover_frame("/w", {"/app", "a://x"}), 10s)); });
+  EXPECT_EQ(serve_until_done({lost}).at(lost), as_status(HandoverSend::LinkNotDelivered));
   outcome = HandoverOutcome::Handled;
   const pid_t taken = spawn([&] { return as_status(send_handover(path, handover_frame("/w|x", {"/app", "a://x|y"}), 10s)); });
   EXPECT_EQ(serve_until_done({taken}).at(taken), as_status(HandoverSend::Delivered));
-  ASSERT_EQ(received.size(), 2u);
-  EXPECT_EQ(received[1].cwd, "/w|x");
-  EXPECT_EQ(received[1].args, (std::vector<std::string>{"/app", "a://x|y"}));
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[2].cwd, "/w|x");
+  EXPECT_EQ(received[2].args, (std::vector<std::string>{"/app", "a://x|y"}));
 }
 
 // A restart in place hands its listening socket on; the new life serves on it

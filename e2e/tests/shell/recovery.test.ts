@@ -3,7 +3,7 @@
 // off the application's origin. The window comes back to the application's start page, and
 // a link handed over meanwhile reaches that page; a page that keeps dying gives a plain
 // message with a way to quit instead of a loop.
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { CONTROLLER_ORIGIN, type PageEvent } from '../../support/shellController.js';
@@ -54,6 +54,24 @@ function childWebProcesses(shellPid: number): number[] {
     }
   }
   return found;
+}
+
+/**
+ * What the shell's open descriptors (other than 0 to 2) that a program it starts would inherit
+ * refer to, sorted: the only ones that also outlive a start of the program again in place.
+ */
+function handedToChildren(shellPid: number): string[] {
+  const found: string[] = [];
+  for (const fd of readdirSync(`/proc/${shellPid}/fd`)) {
+    if (Number(fd) <= 2) continue;
+    try {
+      const flags = Number.parseInt(/^flags:\s+([0-7]+)$/m.exec(readFileSync(`/proc/${shellPid}/fdinfo/${fd}`, 'utf8'))?.[1] ?? '0', 8);
+      if ((flags & 0o2000000) === 0) found.push(readlinkSync(`/proc/${shellPid}/fd/${fd}`));
+    } catch {
+      // closed meanwhile
+    }
+  }
+  return found.sort();
 }
 
 /** Kills the first web process of the shell that is not among `known` the moment it appears (long before it has loaded anything). */
@@ -137,6 +155,7 @@ describe('a web process that ends', () => {
     const pid = running.shell.child.pid!;
     const known = new Set(childWebProcesses(pid));
     let page = running.page;
+    const handedOn = handedToChildren(pid);
     for (let round = 1; round <= 10; round += 1) {
       const since = suite.controller.events.length;
       // Once while the window is hidden in the tray: it stays hidden.
@@ -160,12 +179,32 @@ describe('a web process that ends', () => {
     // machine in every round), which is what ended the whole program before.
     const restarts = running.shell.stderr().split('\n').filter((line) => line === "the web engine's helper process ended as it started; starting again");
     expect(restarts.length).toBeGreaterThan(0);
+    // Nothing an earlier life opened is still open in this one, unless the first had it too.
+    expect(handedToChildren(pid)).toEqual(handedOn);
     // One window, the app's page in it, and the next link reaches that page.
     expect(await suite.desktop.viewableWindows()).toHaveLength(1);
     expect(await suite.controller.evaluate('location.href', page)).toBe('app://localhost/index.html');
     expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-ten-rounds'])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
     const last = await suite.controller.waitFor((e) => e.type === 'deep-link' && e.detail === 'orvantancepellit://join/after-ten-rounds', 'the last link');
     expect(last.page).toBe(page);
+    expect(running.shell.exit()).toBeNull();
+  });
+
+  it('takes nothing over from a restart state that it did not leave itself', async () => {
+    // What an earlier life of another process would carry, set by whoever starts this one: the
+    // window hidden, its page lost three times just now (the program's clock is the system's
+    // monotonic one), and the launch's standard output and error as the lock and socket to keep.
+    const now = process.hrtime.bigint();
+    const state = `{"losses":{"main":[${now - 2_000_000n},${now - 1_000_000n},${now}]},"hidden":["main"],` +
+      '"fds":{"single-instance-lock":2,"single-instance-socket":1},"pid":1,"started":1}';
+    const home = { ...suite.desktop.home(), FW_RESTART_STATE: state };
+    const running = await startShell(suite.desktop, suite.controller, home);
+    expect(await suite.desktop.viewableWindows()).toEqual([running.window]);
+    // Its standard error is still its own: a refusal the page provokes is said there.
+    await suite.controller.evaluate("(() => { window.__e2e.afterAnswer(() => { location.href = 'https://outside.invalid/'; }); return true; })()", running.page);
+    await waitUntil(() => running.shell.stderr().includes('refused to open an address of https://outside.invalid in the browser'), 'the refusal on standard error');
+    // And it is the running instance that a later launch hands over to.
+    await linkReachesANewPage(home, 'orvantancepellit://join/after-a-forged-state', '');
     expect(running.shell.exit()).toBeNull();
   });
 
@@ -210,8 +249,16 @@ describe('a web process that ends', () => {
     expect(suite.controller.events.slice(since).filter((e) => e.type === 'script')).toEqual([]);
     expect(webProcesses(pid)).toEqual([]);
     expect(running.shell.exit()).toBeNull();
-    // A link handed over now brings the window forward and starts nothing again.
-    expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-giving-up'])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
+    // A link handed over now brings the window forward and starts nothing again; nothing can
+    // deliver it, and the launch says so.
+    expect(await handOver(suite.desktop, home, ['orvantancepellit://join/after-giving-up'])).toEqual({
+      exit: { code: 101, signal: null },
+      stderr:
+        'error while running the Orvantance Pellit desktop shell: single-instance: ' +
+        'the running instance was brought forward, but its page stopped working, so the link did not reach it\n',
+    });
+    // A launch that only asks for the window gets it.
+    expect(await handOver(suite.desktop, home, [])).toEqual({ exit: { code: 0, signal: null }, stderr: '' });
     await sleep(1_500);
     expect(suite.controller.events.slice(since).filter((e) => e.type === 'script' || e.type === 'deep-link')).toEqual([]);
     expect(webProcesses(pid)).toEqual([]);

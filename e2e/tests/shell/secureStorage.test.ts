@@ -221,6 +221,38 @@ describe('with an unlocked gnome-keyring', () => {
       await controller.evaluate(`window.__WEBVIEW_BRIDGE__.invoke('secure_get', { key: 'framed' })`, load.page),
     ).toBe('the stored secret');
   });
+
+  it("keeps another script of the page out of the bridge's calls: it cannot read them, answer them or stop them", async () => {
+    await invoke('secure_set', { key: 'overheard', value: 'the secret of another script' });
+    const outcome = await controller.evaluate<{ seen: string[]; got: unknown; elements: string[] }>(`(async () => {
+      // The names the bridge's calls and answers once travelled under on the window, and every
+      // way a listener there could meddle: read them, answer first with its own text, swallow them.
+      const names = ['__fw-bridge-call', '__fw-bridge-answer', 'message'];
+      const seen = [];
+      const meddle = (e) => {
+        seen.push(e.type + ' ' + String(e.detail ?? e.data));
+        if (e.type === '__fw-bridge-call') {
+          const id = JSON.parse(e.detail).id;
+          const forged = JSON.stringify({ ok: true, value: 'forged' });
+          window.dispatchEvent(new CustomEvent('__fw-bridge-answer', { detail: JSON.stringify({ id, answer: forged }) }));
+          e.stopImmediatePropagation();
+        }
+      };
+      for (const name of names) for (const capture of [true, false]) window.addEventListener(name, meddle, capture);
+      try {
+        const got = await Promise.race([
+          window.__WEBVIEW_BRIDGE__.invoke('secure_get', { key: 'overheard' }),
+          new Promise((resolve) => setTimeout(() => resolve('no answer within 5 s'), 5000)),
+        ]);
+        // Nor is anything of the bridge left in the document for a script to find.
+        const elements = [...document.querySelectorAll('*')].map((e) => e.localName).filter((n) => !['html', 'head', 'meta', 'title', 'style', 'script', 'body', 'p', 'img', 'iframe'].includes(n));
+        return { seen, got, elements };
+      } finally {
+        for (const name of names) for (const capture of [true, false]) window.removeEventListener(name, meddle, capture);
+      }
+    })()`);
+    expect(outcome).toEqual({ seen: [], got: 'the secret of another script', elements: [] });
+  });
 });
 
 describe('with no Secret Service on the bus', () => {
