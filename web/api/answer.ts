@@ -1,7 +1,28 @@
 import { isRecord } from '../platform/records.ts';
+import { reader, text, type Reader } from '../platform/shape.ts';
 import { ApiError } from './apiError.ts';
+import { utcInstant } from './time.ts';
 
 export { isRecord } from '../platform/records.ts';
+export * from '../platform/shape.ts';
+
+/** A backend timestamp that reads as a date, as UTC text ready for `new Date`; else null. */
+export const instant: Reader<string | null> = reader({ kind: 'instant' }, (value) => {
+  const stamp = text(value);
+  const utc = stamp === null ? '' : utcInstant(stamp);
+  return utc === '' || Number.isNaN(Date.parse(utc)) ? null : utc;
+});
+
+/**
+ * The answer of a call that must bring back a record, read by its shape (`what` names it for
+ * the diagnostic). Anything the shape cannot read, an empty 2xx body among them, is an
+ * unreadable answer, reported as a `parse` failure like any other.
+ */
+export function answerOf<T>(of: Reader<T | null>, answer: unknown, what: string): T {
+  const read = of(answer);
+  if (read === null) throw new ApiError('parse', `The backend answered ${what} without its fields`);
+  return read;
+}
 
 /** A JSON object of a backend answer, field by field. */
 export type Fields = Record<string, unknown>;

@@ -13,7 +13,7 @@ import {
   fetchSuggestedCircles,
   joinCircle,
   leaveCircle,
-  mapCircle,
+  readCircle,
   removeCircleMember,
   setCircleIdentity,
   setCircleMemberRole,
@@ -144,7 +144,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     playerId,
     token,
     fetchPage,
-    readRecord: mapCircle,
+    readRecord: readCircle,
     onRefreshed: (owner, bearer) => {
       void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested }), () => undefined);
       refetchCombined(owner, bearer);
