@@ -9,7 +9,7 @@ import { isRecord } from './records.ts';
 
 /** What a reader gives, so that a test can check every answer against the declaration. */
 export interface Declared {
-  readonly kind: 'text' | 'flag' | 'number' | 'count' | 'instant' | 'oneOf' | 'texts' | 'textMap' | 'list' | 'items' | 'record';
+  readonly kind: 'text' | 'flag' | 'number' | 'count' | 'instant' | 'oneOf' | 'texts' | 'textMap' | 'scalars' | 'list' | 'items' | 'record';
   /** `oneOf`: the values it gives. */
   readonly values?: readonly unknown[];
   /** `list`, `items`: the reader of each entry; `list`: the id field that is there once per entry. */
@@ -91,6 +91,16 @@ export const textMap: Reader<Record<string, string>> = reader({ kind: 'textMap',
   for (const [name, entry] of Object.entries(value)) {
     if (entry === null || entry === undefined) out[name] = '';
     else if (typeof entry === 'string' || typeof entry === 'number' || typeof entry === 'boolean') out[name] = String(entry);
+  }
+  return out;
+});
+
+/** A record's texts, finite numbers and flags as they are; anything else in it (records, lists, nothing) is left out. */
+export const scalars: Reader<Record<string, string | number | boolean>> = reader({ kind: 'scalars', fallback: {} }, (value) => {
+  const out: Record<string, string | number | boolean> = {};
+  if (!isRecord(value)) return out;
+  for (const [name, entry] of Object.entries(value)) {
+    if (typeof entry === 'string' || typeof entry === 'boolean' || (typeof entry === 'number' && Number.isFinite(entry))) out[name] = entry;
   }
   return out;
 });

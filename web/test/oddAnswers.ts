@@ -140,6 +140,9 @@ export function shapeProblems(of: Reader<unknown>, value: unknown, where = 'answ
     case 'textMap':
       if (!isRecord(value) || Object.values(value).some((entry) => typeof entry !== 'string')) wrong('not a record of texts');
       break;
+    case 'scalars':
+      if (!isRecord(value) || Object.values(value).some((entry) => !['string', 'boolean'].includes(typeof entry) && !Number.isFinite(entry))) wrong('not a record of texts, numbers and flags');
+      break;
     case 'items':
     case 'list': {
       if (!Array.isArray(value)) {

@@ -7,6 +7,7 @@ import * as encounters from '../api/encounters.ts';
 import * as meet from '../api/meet.ts';
 import * as presence from '../api/presence.ts';
 import * as proximity from '../api/proximity.ts';
+import * as matching from '../api/orvantanceRecords.ts';
 import { page } from '../api/query.ts';
 
 // Every reader of a backend answer and of a stored value, each with a valid value to start the
@@ -121,6 +122,54 @@ const sharedSample = {
 };
 const handshakeSample = { handshakeId: 'h-1', createdUtc: AT, name: 'Bo', status: 'waiting', connectionId: null, otherPlayerId: 'p-2' };
 
+const engineSample = {
+  key: 'Skills',
+  group: 'social',
+  isImplemented: true,
+  isSetUp: true,
+  inputs: ['terms'],
+  setupUrl: 'https://setup.example/skills',
+  on: true,
+  state: 'on',
+  notifyLevel: 'Quietly',
+  notifyOwn: 'Immediately',
+  hasShowPath: true,
+  showPath: false,
+  facets: ['Work', 'Friendship'],
+  facetsOn: ['Work'],
+  facetsOwn: ['Work'],
+};
+
+const matchSample = {
+  id: 'm-1',
+  state: 'Connected',
+  myAnswer: 'Yes',
+  other: { id: 'i-2', nickname: 'Bo', imageUrl: 'https://img.example/b.jpg' },
+  otherPlayerId: 'p-2',
+  strength: 96,
+  contextKind: 'Circle',
+  contextName: 'Choir',
+  engines: [{ key: 'Skills', direction: 'mine', facet: 'Work' }],
+  revealed: true,
+  revealedByMe: true,
+  connectionId: 'k-1',
+  myIdentities: [identitySample, { id: 'i-3', nickname: 'Work me', imageUrl: null }],
+  computedUtc: AT,
+  expiresUtc: LATER,
+  reveal: [{ engine: 'Skills', facet: 'Work', direction: 'high', items: [{ kind: 'term', args: { termId: 't-1', name: 'Music', lowDirection: 'Need', count: 2, on: true } }] }],
+};
+
+const readingSample = {
+  engine: 'Astrology',
+  state: 'ready',
+  date: '2026-05-02',
+  zone: 'Europe/Berlin',
+  summary: { sun: 'sign:leo', degree: 12.5 },
+  layers: [{ kind: 'today', items: [{ kind: 'newMoon', focus: 'work', individual: false, date: '2026-05-02', weight: 3, args: { planet: 'planet:moon' } }] }],
+};
+
+const termSample = { termId: 't-1', name: 'Music', englishName: 'Music', ancestors: ['t-0'], inherited: false, sharedCount: 3, direction: 'Offer', weight: 2 };
+
 export const READER_SAMPLES: ReaderSample[] = [
   // The readers every declaration is made of.
   { reader: shapes.text, sample: 'a text' },
@@ -131,7 +180,30 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: shapes.texts, sample: ['a', 'b'] },
   { reader: shapes.textMap, sample: { a: 'x', b: 2, c: true, d: null } },
   { reader: answers.instant, sample: AT },
+  { reader: shapes.scalars, sample: { a: 'x', b: 2, c: true } },
   { reader: page(circles.readCircle), sample: { items: [circleSample, { ...circleSample, id: 'c-2' }], nextCursor: 'next' } },
+
+  { reader: matching.readEngineSetting, within: matching.readSettings },
+  { reader: matching.normaliseEngineSetting, sample: engineSample },
+  {
+    reader: matching.readSettings,
+    sample: { threshold: 'High', thresholdOwn: 'Low', notifyLevel: 'Quietly', notifyOwn: null, openCount: 2, skillCount: 3, interestCount: 4, nearbyStrangers: true, engines: [engineSample, { ...engineSample, key: 'Music' }] },
+  },
+  { reader: matching.normaliseSettings, within: matching.readSettings },
+  { reader: matching.readMatchPerson, within: matching.readMatch },
+  { reader: matching.readMatchEngine, within: matching.readMatch },
+  { reader: matching.readRevealItem, within: matching.readMatch },
+  { reader: matching.readRevealEntry, within: matching.readMatch },
+  { reader: matching.readMatch, sample: { ...matchSample, history: [{ ...matchSample, id: 'm-0', history: [] }] } },
+  { reader: matching.normaliseMatch, within: matching.readMatch },
+  { reader: matching.readReadingItem, within: matching.readReading },
+  { reader: matching.readReadingLayer, within: matching.readReading },
+  { reader: matching.readReading, sample: readingSample },
+  { reader: matching.normaliseReading, within: matching.readReading },
+  { reader: matching.readSeparationStats, sample: { first: 3, second: 12, third: 0, fourth: 7, inCircleFirst: 1, inCircleSecond: 2, on: true } },
+  { reader: matching.normaliseSeparationStats, within: matching.readSeparationStats },
+  { reader: matching.readScopeTerm, within: matching.readScopeTerms },
+  { reader: matching.readScopeTerms, sample: { resolved: [termSample, { ...termSample, termId: 't-2', inherited: true }], own: [termSample] } },
 
   { reader: circles.readCircle, sample: circleSample },
   { reader: circles.readCircleIdentity, within: circles.readCircle },
