@@ -11,6 +11,7 @@ import {
   maybe,
   maybeFlag,
   oneOf,
+  optional,
   or,
   reader,
   shape,
@@ -164,7 +165,7 @@ export type CirclePreview = Read<typeof readCirclePreview>;
 export const readCircleChat = shape({ targetKind: key(text), targetId: key(text) });
 
 /** A circle mute as the talk area reads it (the record's `mutes` carry the same shape). */
-export const readCircleMute = shape({ id: key(text), playerId: or(text, ''), forEveryone: flag, byPlayerId: or(text, ''), byName: text });
+export const readCircleMute = shape({ id: key(text), playerId: or(text, ''), forEveryone: flag, byPlayerId: or(text, ''), byName: optional(text) });
 export type CircleMute = Read<typeof readCircleMute>;
 
 const readMutes = list(readCircleMute);

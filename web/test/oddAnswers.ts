@@ -111,7 +111,7 @@ export function shapeProblems(of: Reader<unknown>, value: unknown, where = 'answ
   const wrong = (what: string) => problems.push(`${where}: ${what}, got ${show(value)}`);
   if (value === null || value === undefined) {
     if (declared.key) wrong('a field the record cannot do without is missing');
-    else if (declared.fallback !== undefined) wrong('missing, though it has a default');
+    else if (declared.fallback !== undefined && declared.fallback !== null) wrong('missing, though it has a default');
     return problems;
   }
   if (declared.fallback !== undefined && Object.is(value, declared.fallback)) return problems;

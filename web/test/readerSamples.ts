@@ -7,7 +7,23 @@ import * as encounters from '../api/encounters.ts';
 import * as meet from '../api/meet.ts';
 import * as presence from '../api/presence.ts';
 import * as proximity from '../api/proximity.ts';
+import * as account from '../api/account.ts';
+import * as ban from '../api/ban.ts';
+import * as barcodes from '../api/barcodes.ts';
+import * as identities from '../api/identities.ts';
+import * as introductions from '../api/introductions.ts';
+import * as links from '../api/links.ts';
 import * as matching from '../api/orvantanceRecords.ts';
+import * as notifications from '../api/notifications.ts';
+import * as places from '../api/places.ts';
+import * as players from '../api/players.ts';
+import * as recovery from '../api/recovery.ts';
+import * as reports from '../api/reports.ts';
+import * as sessions from '../api/sessions.ts';
+import * as standing from '../api/standing.ts';
+import * as talk from '../api/talk.ts';
+import * as terms from '../api/terms.ts';
+import * as verification from '../api/verification.ts';
 import { page } from '../api/query.ts';
 
 // Every reader of a backend answer and of a stored value, each with a valid value to start the
@@ -170,6 +186,98 @@ const readingSample = {
 
 const termSample = { termId: 't-1', name: 'Music', englishName: 'Music', ancestors: ['t-0'], inherited: false, sharedCount: 3, direction: 'Offer', weight: 2 };
 
+const banSample = {
+  id: 'b-1',
+  reason: 'Harassment',
+  bannedUtc: AT,
+  permanent: false,
+  endsUtc: LATER,
+  reasonText: 'Messages to strangers',
+  appealable: true,
+  appeal: { filedUtc: AT, text: 'It was not me' },
+};
+
+const statusSample = {
+  isUnclaimed: false,
+  hasFinishedSetup: true,
+  email: 'ann@example.org',
+  emailConfirmed: true,
+  pendingEmail: 'new@example.org',
+  twoFactorEnabled: true,
+  twoFactorAuthenticator: true,
+  twoFactorPhoneChannel: 'sms',
+  twoFactorMethod: 'authenticator',
+  phoneNumber: '+4930123456',
+  phoneNumberConfirmed: true,
+  phoneVerificationIsTest: false,
+  identityVerified: false,
+  identityVerification: { status: 'started' },
+  country: 'DE',
+  birthDate: '1990-05-02',
+  birthDateCorrected: false,
+  birthChart: { birthTimeLocal: '10:30', birthPlace: 'Berlin', timeZoneId: 'Europe/Berlin', placeResolved: true },
+  wantsNewsletter: false,
+  notifyDirectMessages: true,
+  notifyDirectCalls: false,
+};
+
+const personSample = { playerId: 'p-2', identity: { id: 'i-2', nickname: 'Bo', imageUrl: null }, accepted: true };
+const introductionSample = {
+  id: 'in-1',
+  circleId: 'c-1',
+  circleName: 'Corner',
+  status: 'Pending',
+  acceptedByMe: false,
+  channel: 'Chat',
+  expiresUtc: LATER,
+  priorEncounters: 1,
+  others: [personSample, { ...personSample, playerId: 'p-3' }],
+};
+
+const notificationSample = {
+  id: 'n-1',
+  kind: 'TalkChatDirect',
+  category: 'talk',
+  title: 'Bo wrote',
+  body: 'Hello',
+  data: { targetKind: 'Connection', targetId: 'k-1', mode: 'Text', orvantanceId: 'm-1', introductionId: 'in-1', connectionId: 'k-1', circleId: 7 },
+  createdUtc: AT,
+  readUtc: null,
+};
+
+const sessionRecordSample = {
+  id: 's-1',
+  name: 'Evening call',
+  targetKind: 'Connection',
+  targetId: 'k-1',
+  targetName: 'Bo',
+  startedUtc: AT,
+  endedUtc: LATER,
+  modesUsed: ['Text', 'Voice'],
+  participants: [
+    { playerId: 'p-1', identityId: 'i-1', name: 'Ann', isMe: true, joinedUtc: AT, leftUtc: LATER, talkSeconds: 60, modesUsed: ['Voice'], consentedToDeletion: false },
+    { playerId: 'p-2', identityId: 'i-2', name: 'Bo', isMe: false, joinedUtc: AT, leftUtc: null, talkSeconds: 30, modesUsed: ['Text'], consentedToDeletion: true },
+  ],
+  canManage: true,
+  mutes: [{ id: 'mu-1', playerId: 'p-2', forEveryone: false, byPlayerId: 'p-1', byName: 'Ann' }],
+  transcriptionStopped: false,
+  transcriptionStoppedUtc: null,
+  recordingLive: false,
+  realLife: { live: false, seconds: 120, startedUtc: AT, endedUtc: LATER, lastEvidenceUtc: AT },
+  summary: 'They talked.',
+  summaryUtc: LATER,
+  language: 'en',
+  translatedTo: 'de',
+  transcript: [{ utc: AT, name: 'Ann', mode: 'Text', text: 'Hi', attachments: [{ type: 'image', url: 'https://img.example/x.jpg', thumbUrl: null, title: 'x' }] }],
+  pendingTranscripts: 1,
+  recordings: [{ id: 'r-1', mode: 'Voice', url: 'https://rec.example/r-1', startedUtc: AT, durationSeconds: 61.5 }],
+  deletedUtc: null,
+  deletionConsents: 1,
+  myDeletionConsent: false,
+};
+
+const termSummarySample = { id: 't-1', name: 'Musik', englishName: 'Music', memberCount: 12, childCount: 3 };
+
 export const READER_SAMPLES: ReaderSample[] = [
   // The readers every declaration is made of.
   { reader: shapes.text, sample: 'a text' },
@@ -255,4 +363,124 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: proximity.readHandshakes, sample: [handshakeSample, { ...handshakeSample, handshakeId: 'h-2', status: 'confirmed' }] },
   { reader: proximity.readHandshakeResult, sample: { status: 'confirmed', connectionId: 'k-1' } },
   { reader: proximity.readBeacon, sample: { payload: 'OPP1.abc.def' } },
+
+  { reader: account.readEmailChange, sample: { pendingEmail: 'new@example.org' } },
+  { reader: account.readCodeSent, sample: { sentTo: '+49...456', channel: 'whatsapp' } },
+  { reader: account.readEnabledFactor, sample: { recoveryCodes: ['a1', 'b2'] } },
+  { reader: ban.readBan, sample: banSample },
+  { reader: standing.readStanding, sample: { standing: 'suspended', ban: banSample, supportEmail: 'help@example.org' } },
+
+  { reader: barcodes.readIssuedBarcode, sample: { id: 'bc-1', payload: 'OP1.abc.def', expiresUtc: LATER } },
+  { reader: barcodes.readBarcodes, sample: [{ id: 'bc-1', payload: 'OP1.abc.def', expiresUtc: LATER }, { id: 'bc-2', payload: 'OP1.x.y', expiresUtc: null }] },
+  { reader: barcodes.readRedeemResult, within: barcodes.readRedeemResults },
+  { reader: barcodes.readRedeemResults, sample: { results: [{ status: 'ok', code: null, error: null, connectionId: 'k-1', circleId: null }, { status: 'failed', code: 'expired', error: 'Expired', connectionId: null, circleId: 'c-1' }] } },
+
+  { reader: identities.readServerIdentity, within: identities.readIdentities },
+  {
+    reader: identities.readIdentities,
+    sample: [
+      { id: 'i-1', nickname: 'Ann', imageUrl: null, isDefault: true, proximityEnabled: true, ownerPlayerId: 'p-1', shared: false, isVerified: true },
+      { id: 'i-2', nickname: 'Work', imageUrl: 'https://img.example/w.jpg', isDefault: false, proximityEnabled: false, ownerPlayerId: 'p-9', shared: true, isVerified: false },
+    ],
+  },
+  { reader: identities.readAccessEntry, within: identities.readAccessList },
+  {
+    reader: identities.readAccessList,
+    sample: [
+      { playerId: 'p-2', kind: 'Employment', active: true, grantedUtc: AT, inactiveUtc: null, member: { id: 'i-2', nickname: 'Bo', imageUrl: null } },
+      { playerId: 'p-2', kind: 'Shared', active: false, grantedUtc: AT, inactiveUtc: LATER, member: { id: 'i-2', nickname: 'Bo', imageUrl: null } },
+    ],
+  },
+  { reader: identities.readIdentityChange, sample: { nickname: 'Ann', proximityEnabled: true } },
+  { reader: identities.readIdentityImage, sample: { imageUrl: 'https://img.example/a.jpg', nickname: 'Ann' } },
+
+  { reader: introductions.readIntroducedPerson, within: introductions.readIntroduction },
+  { reader: introductions.readIntroductionSummary, within: introductions.readCircleIntroductions },
+  { reader: introductions.readIntroductionPlan, within: introductions.readCircleIntroductions },
+  { reader: introductions.readIntroductionRound, within: introductions.readCircleIntroductions },
+  { reader: introductions.readPastRound, within: introductions.readCircleIntroductions },
+  {
+    reader: introductions.readCircleIntroductions,
+    sample: {
+      optedIn: true,
+      optedInCount: 5,
+      mine: { id: 'in-1', status: 'Pending', others: [personSample] },
+      plan: { everyDays: 14, channel: 'Chat', paused: false, nextRunUtc: LATER },
+      canManage: true,
+      currentRound: { closesUtc: LATER, pairingCount: 2, participantCount: 4 },
+      pastRounds: [{ id: 'pr-1', openedUtc: AT, pairingCount: 2, participantCount: 4, actedOnPercent: 50 }, { id: 'pr-2', openedUtc: AT, pairingCount: 1, participantCount: 2, actedOnPercent: null }],
+    },
+  },
+  { reader: introductions.readIntroduction, sample: introductionSample },
+  { reader: introductions.readIntroductions, sample: { items: [introductionSample, { ...introductionSample, id: 'in-2' }] } },
+
+  { reader: links.readIssuedLink, sample: { url: 'https://join.example/j/abc', id: 'l-1', token: 'abc' } },
+  { reader: links.readLinks, sample: [{ id: 'l-1', url: 'https://join.example/j/abc', token: 'abc' }, { id: 'l-2', url: 'https://join.example/j/def', token: 'def' }] },
+  { reader: links.readLinkPreview, sample: { target: 'circle', name: 'Ann', imageUrl: null, circleName: 'Corner', circleType: 'Event', circleMemberCount: 4 } },
+  { reader: links.readRedemption, sample: { status: 'already', code: 'already_member', error: null, name: 'Corner', circleId: 'c-1', connectionId: null } },
+  { reader: links.readClaimedLink, sample: { token: 'abc' } },
+
+  { reader: notifications.readNotificationData, within: notifications.readNotification },
+  { reader: notifications.readNotification, sample: notificationSample },
+  { reader: notifications.readCounts, sample: { unread: 3, unreadRealLife: 1 } },
+  { reader: notifications.readNotificationPage, sample: { items: [notificationSample, { ...notificationSample, id: 'n-2' }], nextCursor: 'n', unread: 2, unreadRealLife: 0 } },
+
+  { reader: places.readPlace, within: places.readPlaces },
+  { reader: places.readPlaces, sample: [{ name: 'Berlin', latitude: 52.52, longitude: 13.4, timeZoneId: 'Europe/Berlin' }] },
+
+  { reader: players.readTokenAnswer, sample: { token: 'tok' } },
+  { reader: players.readRegistration, sample: { uniquePlayerId: 'p-1', token: 'tok', nickname: 'Ann', claimToken: 'claim', gameSessionId: 'g-1' } },
+  {
+    reader: players.readLogIn,
+    sample: { requiresTwoFactor: true, twoFactorMethod: 'sms', twoFactorMethods: ['sms', 'authenticator'], twoFactorSentTo: '+49...456', twoFactorPhone: '+49...456', uniquePlayerId: 'p-1', token: 'tok', nickname: 'Ann' },
+  },
+  { reader: players.readClaim, sample: { emailSent: false } },
+  { reader: players.readAccountStatus, sample: statusSample },
+  { reader: players.readTwoFactorSetup, sample: { sharedKey: 'ABCD', authenticatorUri: 'otpauth://totp/x' } },
+  { reader: players.readRecoveryCodes, sample: { recoveryCodes: ['a1', 'b2'] } },
+  { reader: players.readPlayerUpdate, sample: { nickname: 'Ann', imageUrl: 'https://img.example/a.jpg' } },
+  { reader: players.readPlayerRecord, sample: { uniquePlayerId: 'p-1', nickname: 'Ann', imageUrl: null } },
+
+  { reader: recovery.readRecoveryCheck, sample: { email: 'ann@example.org', resetToken: 'reset' } },
+  { reader: reports.readFiledReport, sample: { id: 'rp-1', createdUtc: AT } },
+
+  { reader: sessions.readAppSession, sample: { id: 's-1', bond: 1.2, startedUtc: AT, lastSeenUtc: AT, endedUtc: null } },
+  { reader: sessions.readBond, sample: { bond: 0.8 } },
+  { reader: sessions.readJourney, sample: [{ firstSeenUtc: AT, lastSeenUtc: LATER }] },
+
+  { reader: talk.readTalkParticipant, within: talk.readTalkSession },
+  { reader: talk.readTalkMute, within: talk.readTalkSession },
+  { reader: talk.readTalkRealLife, within: talk.readTalkSession },
+  { reader: talk.readTalkAttachment, within: talk.readTalkSession },
+  { reader: talk.readTranscriptLine, within: talk.readTalkSession },
+  { reader: talk.readTalkRecording, within: talk.readTalkSession },
+  { reader: talk.readTalkSession, sample: sessionRecordSample },
+  { reader: talk.mapTalkSession, within: talk.readTalkSession },
+  { reader: talk.readTalkRef, within: talk.readTalkOpening },
+  {
+    reader: talk.readTalkOpening,
+    sample: { channel: { type: 'messaging', id: 'ch-1' }, call: { type: 'default', id: 'call-1' }, session: sessionRecordSample, targetName: 'Bo' },
+  },
+  { reader: talk.readTalkToken, sample: { token: 'tok', apiKey: 'key', userId: 'u-1' } },
+
+  { reader: terms.readTermSummary, within: terms.readTermSummaries },
+  { reader: terms.readTermSummaries, sample: [termSummarySample, { ...termSummarySample, id: 't-2' }] },
+  { reader: terms.readTermName, within: terms.readTermDetail },
+  {
+    reader: terms.readTermDetail,
+    sample: {
+      id: 't-1',
+      kind: 'Interest',
+      names: [{ id: 'tn-1', name: 'Musik', locale: 'de', isPrimary: true }, { id: 'tn-2', name: 'Music', locale: 'en', isPrimary: false }],
+      description: { text: 'Sounds, songs and playing them.' },
+      parents: [termSummarySample],
+      children: [{ ...termSummarySample, id: 't-3' }],
+      memberCount: 12,
+      lastReviewedUtc: AT,
+    },
+  },
+  { reader: terms.readOptimisation, sample: { failed: false, called: true, reviewed: 10, parentsCreated: 1, linksAdded: 2, namesAdded: 3 } },
+
+  { reader: verification.readVerification, sample: { status: 'failed', identityId: 'i-1', verifiedIdentityId: null, failureReason: 'face', blocked: 'attempts_exhausted', attemptsLeft: 2 } },
+  { reader: verification.readVerificationStart, sample: { url: 'https://verify.example/start' } },
 ];
