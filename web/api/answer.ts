@@ -1,17 +1,38 @@
 import { isRecord } from '../platform/records.ts';
-import { reader, text, type Reader } from '../platform/shape.ts';
+import type { Reader } from '../platform/shape.ts';
 import { ApiError } from './apiError.ts';
-import { utcInstant } from './time.ts';
 
 export { isRecord } from '../platform/records.ts';
-export * from '../platform/shape.ts';
-
-/** A backend timestamp that reads as a date, as UTC text ready for `new Date`; else null. */
-export const instant: Reader<string | null> = reader({ kind: 'instant' }, (value) => {
-  const stamp = text(value);
-  const utc = stamp === null ? '' : utcInstant(stamp);
-  return utc === '' || Number.isNaN(Date.parse(utc)) ? null : utc;
-});
+export {
+  always,
+  anyText,
+  count,
+  finite,
+  flag,
+  from,
+  items,
+  key,
+  list,
+  maybe,
+  maybeFlag,
+  oneOf,
+  optional,
+  or,
+  reader,
+  scalars,
+  shape,
+  text,
+  textMap,
+  texts,
+  unread,
+  whereList,
+  type Declared,
+  type FieldReaders,
+  type KeyReader,
+  type Read,
+  type Reader,
+  type ShapeOf,
+} from '../platform/shape.ts';
 
 /**
  * The answer of a call that must bring back a record, read by its shape (`what` names it for

@@ -1,17 +1,16 @@
-import { key, maybe, maybeFlag, reader, shape, text, type Read } from './answer.ts';
+import { anyText, key, maybe, maybeFlag, shape, text, type Read } from './answer.ts';
 
 // The ban of a suspended account, as refusals and the appeal calls carry it. It has a file of
 // its own: the standing store reads bans from the first screen on, while the appeal calls
 // load only with the notice.
 
-/** Any text, the empty one too: the ban's own words and times are shown as they come. */
-const anyText = reader({ kind: 'text', fallback: '' }, (value) => (typeof value === 'string' ? value : null));
 
 /**
  * The ban a backend record describes, or null. It counts only with its four required fields
  * present and of the right types; an optional field of the wrong type is left out (an
  * `appeal` that is no appeal record is no appeal), so the sheet never renders a stray value.
  */
+// The ban's own words and times are shown as they come.
 export const readBan = shape({
   id: key(anyText),
   reason: key(anyText),

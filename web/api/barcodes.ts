@@ -1,4 +1,5 @@
-import { always, answerOf, instant, items, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { always, answerOf, items, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { apiPath, request } from './request.ts';
 
 // Signed codes: the backend issues them for an identity or a circle, lists the keys that

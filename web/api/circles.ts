@@ -4,7 +4,6 @@ import {
   count,
   finite,
   flag,
-  instant,
   items,
   key,
   list,
@@ -18,6 +17,7 @@ import {
   text,
   type Read,
 } from './answer.ts';
+import { instant } from './instant.ts';
 import { LOCATION_LEVELS } from './connections.ts';
 import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request, uploadPicture } from './request.ts';

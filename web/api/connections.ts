@@ -3,7 +3,6 @@ import {
   answerOf,
   count,
   flag,
-  instant,
   items,
   key,
   list,
@@ -16,6 +15,7 @@ import {
   whereList,
   type Read,
 } from './answer.ts';
+import { instant } from './instant.ts';
 import { readEncounter, type Encounter } from './encounters.ts';
 import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request } from './request.ts';

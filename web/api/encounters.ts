@@ -1,4 +1,5 @@
-import { answerOf, finite, instant, key, maybe, or, shape, text, type Read } from './answer.ts';
+import { answerOf, finite, key, maybe, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { apiPath, request } from './request.ts';
 
 export type EncounterStatus = 'Pending' | 'Confirmed' | 'Expired' | 'Rejected';

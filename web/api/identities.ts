@@ -1,4 +1,5 @@
-import { always, flag, instant, items, key, list, maybe, maybeFlag, oneOf, or, shape, text, type Read } from './answer.ts';
+import { always, flag, items, key, list, maybe, maybeFlag, oneOf, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { withQuery } from './query.ts';
 import { apiPath, request, uploadPicture } from './request.ts';
 

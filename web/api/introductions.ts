@@ -1,4 +1,5 @@
-import { always, answerOf, count, finite, flag, instant, isRecord, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { always, answerOf, count, finite, flag, isRecord, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { apiPath, request } from './request.ts';
 
 export type IntroductionChannel = 'Any' | 'Chat' | 'Voice' | 'Video' | 'VR' | 'RealLife';

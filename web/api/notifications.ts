@@ -1,6 +1,7 @@
 import { withQuery } from './query.ts';
 import { request } from './request.ts';
-import { always, count, instant, key, list, maybe, or, reader, shape, text, type Read } from './answer.ts';
+import { always, count, key, list, maybe, or, reader, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 
 export interface NotificationCounts {
   unread: number;

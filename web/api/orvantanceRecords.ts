@@ -4,7 +4,6 @@ import {
   finite,
   flag,
   from,
-  instant,
   items,
   key,
   list,
@@ -24,6 +23,7 @@ import {
   type Read,
   type Reader,
 } from './answer.ts';
+import { instant } from './instant.ts';
 
 // The records of the matching resource, each read by its declared shape. Settings and matches are
 // read under their camel-case names; reveal entries and readings also under the same names with

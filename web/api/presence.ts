@@ -1,4 +1,5 @@
-import { always, finite, flag, instant, key, list, or, shape, text, type Read } from './answer.ts';
+import { always, finite, flag, key, list, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { request } from './request.ts';
 
 // The member's position for "findable nearby", the people around, and the locations others

@@ -1,4 +1,5 @@
-import { answerOf, instant, key, list, maybe, or, shape, text, type Read } from './answer.ts';
+import { answerOf, anyText, key, list, maybe, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { apiPath, request } from './request.ts';
 
 // Proximity sessions: short-lived beacons, and the handshakes two members make by
@@ -21,7 +22,7 @@ export type Handshake = Read<typeof readHandshake>;
 export const readHandshakes = list(readHandshake, 'handshakeId');
 
 /** The backend's answer to one submitted handshake: without its status it says nothing. */
-export const readHandshakeResult = shape({ status: key(text), connectionId: maybe(text) });
+export const readHandshakeResult = shape({ status: key(anyText), connectionId: maybe(text) });
 export type HandshakeResult = Read<typeof readHandshakeResult>;
 
 /** A beacon's text: without it there is nothing to show or send. */

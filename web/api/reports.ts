@@ -1,4 +1,5 @@
-import { answerOf, instant, key, or, shape, text, type Read } from './answer.ts';
+import { answerOf, key, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { request } from './request.ts';
 
 /** Every report and every ban names one of these, in this order. */

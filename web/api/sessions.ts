@@ -1,4 +1,5 @@
-import { always, answerOf, finite, instant, items, key, shape, text, type Read } from './answer.ts';
+import { always, answerOf, finite, items, key, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import type { ClientReport } from './players.ts';
 import { apiPath, isApiError, request } from './request.ts';
 

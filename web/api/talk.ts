@@ -1,10 +1,10 @@
 import {
   always,
   answerOf,
+  anyText,
   count,
   finite,
   flag,
-  instant,
   items,
   key,
   list,
@@ -17,6 +17,7 @@ import {
   text,
   type Read,
 } from './answer.ts';
+import { instant } from './instant.ts';
 import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request } from './request.ts';
 
@@ -105,7 +106,7 @@ export type TalkSession = Read<typeof readTalkSession>;
 /** The one reading every conversation record from the backend passes; anything but a record reads as one of no fields. */
 export const mapTalkSession = always(readTalkSession);
 
-export const readTalkRef = shape({ type: key(reader({ kind: 'text', fallback: '' }, (value) => (typeof value === 'string' ? value : null))), id: key(reader({ kind: 'text', fallback: '' }, (value) => (typeof value === 'string' ? value : null))) });
+export const readTalkRef = shape({ type: key(anyText), id: key(anyText) });
 export type TalkRef = Read<typeof readTalkRef>;
 
 export const readTalkOpening = always(

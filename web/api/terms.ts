@@ -1,4 +1,5 @@
-import { always, answerOf, finite, flag, instant, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { always, answerOf, anyText, finite, flag, key, list, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import type { TermKind } from './orvantanceRecords.ts';
 import { withQuery } from './query.ts';
 import type { ReportReason } from './reports.ts';
@@ -34,7 +35,7 @@ export const readTermDetail = shape({
   /** A `TermKind`, or a kind this client does not know yet. */
   kind: or(text, ''),
   names: list(readTermName),
-  description: shape({ text: key(reader({ kind: 'text', fallback: '' }, (value) => (typeof value === 'string' ? value : null))) }),
+  description: shape({ text: key(anyText) }),
   parents: readTermSummaries,
   children: readTermSummaries,
   memberCount: or(finite, 0),

@@ -5,11 +5,12 @@ import { isRecord } from './records.ts';
 // rest of the client uses is inferred from that declaration. A reader never throws: a field of
 // the wrong type reads as missing (or as its default) and the record stays; a record without a
 // field it cannot do without (an id that goes into an address) reads as null and is left out of
-// any list.
+// any list. Each combinator is marked free of side effects, so a declaration no code of a chunk
+// reads is left out of it (the first screen loads the sign-in modules, not every answer of them).
 
 /** What a reader gives, so that a test can check every answer against the declaration. */
 export interface Declared {
-  readonly kind: 'text' | 'flag' | 'number' | 'count' | 'instant' | 'oneOf' | 'texts' | 'textMap' | 'scalars' | 'list' | 'items' | 'record';
+  readonly kind: 'text' | 'flag' | 'number' | 'count' | 'instant' | 'oneOf' | 'texts' | 'textMap' | 'scalars' | 'list' | 'items' | 'record' | 'unread';
   /** `oneOf`: the values it gives. */
   readonly values?: readonly unknown[];
   /** `list`, `items`: the reader of each entry; `list`: the id field that is there once per entry. */
@@ -21,6 +22,8 @@ export interface Declared {
   readonly key?: boolean;
   /** Never missing: a value of the wrong type reads as this (undefined: it may be missing). */
   readonly fallback?: unknown;
+  /** `text`: the empty text is a text too. */
+  readonly empty?: boolean;
   /** Read under the first of these names that holds a value (the field's own name by default). */
   readonly names?: readonly string[];
 }
@@ -50,12 +53,22 @@ export type Read<R> = NonNullable<Out<R>>;
 export type FieldReaders = Readonly<Record<string, Reader<unknown>>>;
 
 /** A reader of its own, for a value no combination below reads; `declared` says what it gives. */
+/* @__NO_SIDE_EFFECTS__ */
 export function reader<T>(declared: Declared, read: (value: unknown) => T): Reader<T> {
   return Object.assign((value: unknown) => read(value), { declared });
 }
 
+/**
+ * A value kept as it came, for the one who reads it next by a shape of its own (a member cache
+ * holds the items of whichever list stored them); nothing reads as null.
+ */
+export const unread: Reader<unknown> = reader({ kind: 'unread' }, (value) => value ?? null);
+
 /** A text that is not empty, else null. */
 export const text: Reader<string | null> = reader({ kind: 'text' }, (value) => (typeof value === 'string' && value !== '' ? value : null));
+
+/** Any text, the empty one too (a value the client wrote itself, words shown as they come); else null. */
+export const anyText: Reader<string | null> = reader({ kind: 'text', empty: true }, (value) => (typeof value === 'string' ? value : null));
 
 /** True only for true: a flag of another type is off. */
 export const flag: Reader<boolean> = reader({ kind: 'flag', fallback: false }, (value) => value === true);
@@ -75,6 +88,7 @@ export const count: Reader<number | null> = reader({ kind: 'count' }, (value) =>
 });
 
 /** One of the values given, else null. */
+/* @__NO_SIDE_EFFECTS__ */
 export function oneOf<const V>(values: readonly V[]): Reader<V | null> {
   return reader({ kind: 'oneOf', values }, (value) => (values.includes(value as V) ? (value as V) : null));
 }
@@ -105,36 +119,43 @@ export const scalars: Reader<Record<string, string | number | boolean>> = reader
   return out;
 });
 
+/* @__NO_SIDE_EFFECTS__ */
 function derived<T>(of: Reader<unknown>, more: Partial<Declared>, read: (value: unknown) => T): Reader<T> {
   return reader({ ...of.declared, ...more }, read);
 }
 
 /** The reader's value, or `fallback` where it gives nothing. */
+/* @__NO_SIDE_EFFECTS__ */
 export function or<T, const F>(of: Reader<T>, fallback: F): Reader<NonNullable<T> | F> {
   return derived(of, { fallback }, (value) => of(value) ?? fallback);
 }
 
 /** A field the record cannot do without. */
+/* @__NO_SIDE_EFFECTS__ */
 export function key<T>(of: Reader<T | null | undefined>): KeyReader<T> {
   return derived(of, { key: true }, of) as KeyReader<T>;
 }
 
 /** A field read under other names than its own: the first that holds a value. */
+/* @__NO_SIDE_EFFECTS__ */
 export function from<T>(names: readonly string[], of: Reader<T>): Reader<T> {
   return derived(of, { names }, of);
 }
 
 /** Nothing, so the record leaves the field out, where the reader gives null. */
+/* @__NO_SIDE_EFFECTS__ */
 export function maybe<T>(of: Reader<T | null>): Reader<T | undefined> {
   return derived(of, { fallback: undefined }, (value) => of(value) ?? undefined);
 }
 
 /** Left out of the record where the answer has no such field; read by `of` where it has one. */
+/* @__NO_SIDE_EFFECTS__ */
 export function optional<T>(of: Reader<T>): Reader<T | undefined> {
   return derived(of, { fallback: undefined }, (value) => (value === undefined ? undefined : of(value)));
 }
 
 /** The entries of a list that read as something; anything but a list reads as none. */
+/* @__NO_SIDE_EFFECTS__ */
 export function items<T>(of: Reader<T | null | undefined>): Reader<T[]> {
   return reader({ kind: 'items', of, fallback: [] }, (value) =>
     Array.isArray(value) ? value.map(of).filter((entry): entry is T => entry !== null && entry !== undefined) : [],
@@ -145,6 +166,7 @@ export function items<T>(of: Reader<T | null | undefined>): Reader<T[]> {
  * A list whose rows are opened, marked and keyed by an id: the entries that read as records
  * whose `by` field is a non-empty text, each id once (the first kept).
  */
+/* @__NO_SIDE_EFFECTS__ */
 export function list<T extends object>(of: Reader<T | null>, by: keyof T & string = 'id' as keyof T & string): Reader<T[]> {
   const entries = items(of);
   return reader({ kind: 'list', of, by, fallback: [] }, (value) => {
@@ -159,6 +181,7 @@ export function list<T extends object>(of: Reader<T | null>, by: keyof T & strin
 }
 
 /** A list as `of` reads it, or null where the answer holds no list there. */
+/* @__NO_SIDE_EFFECTS__ */
 export function whereList<T>(of: Reader<T[]>): Reader<T[] | null> {
   return derived(of, { fallback: undefined }, (value) => (Array.isArray(value) ? of(value) : null));
 }
@@ -167,6 +190,7 @@ export function whereList<T>(of: Reader<T[]>): Reader<T[] | null> {
  * A record of the declared fields, each read by its reader; fields the declaration does not
  * name are not kept. Null for a value that is no record, or lacks one of its `key` fields.
  */
+/* @__NO_SIDE_EFFECTS__ */
 export function shape<F extends FieldReaders>(fields: F): Reader<ShapeOf<F> | null> {
   return reader({ kind: 'record', fields }, (value) => {
     if (!isRecord(value)) return null;
@@ -189,6 +213,7 @@ export function shape<F extends FieldReaders>(fields: F): Reader<ShapeOf<F> | nu
 }
 
 /** A shape's record, or the record of no fields read from nothing where the value is none. */
+/* @__NO_SIDE_EFFECTS__ */
 export function always<T>(of: Reader<T | null>): Reader<T> {
   return derived(of, { fallback: {} }, (value) => of(value) ?? (of({}) as T));
 }

@@ -117,7 +117,7 @@ export function shapeProblems(of: Reader<unknown>, value: unknown, where = 'answ
   if (declared.fallback !== undefined && Object.is(value, declared.fallback)) return problems;
   switch (declared.kind) {
     case 'text':
-      if (typeof value !== 'string' || value === '') wrong('not a text');
+      if (typeof value !== 'string' || (value === '' && !declared.empty)) wrong('not a text');
       break;
     case 'instant':
       if (typeof value !== 'string' || Number.isNaN(new Date(value).getTime())) wrong('not an instant');

@@ -1,6 +1,6 @@
 import type { Reader } from '../platform/shape.ts';
 import * as shapes from '../platform/shape.ts';
-import * as answers from '../api/answer.ts';
+import * as answers from '../api/instant.ts';
 import * as circles from '../api/circles.ts';
 import * as connections from '../api/connections.ts';
 import * as encounters from '../api/encounters.ts';
@@ -25,6 +25,13 @@ import * as talk from '../api/talk.ts';
 import * as terms from '../api/terms.ts';
 import * as verification from '../api/verification.ts';
 import { page } from '../api/query.ts';
+import * as codeQueue from '../codes/queue.ts';
+import * as keySet from '../codes/keySet.ts';
+import { DEFAULT_PINNED_BARCODE_KEYS } from '../codes/pinnedKeys.ts';
+import * as storage from '../platform/storage.ts';
+import * as proximityQueue from '../proximity/queue.ts';
+import * as identityState from '../state/identityState.ts';
+import * as standingState from '../state/standing.ts';
 
 // Every reader of a backend answer and of a stored value, each with a valid value to start the
 // generated odd ones from (or the reader it is part of, whose value covers it). The reader
@@ -483,4 +490,39 @@ export const READER_SAMPLES: ReaderSample[] = [
 
   { reader: verification.readVerification, sample: { status: 'failed', identityId: 'i-1', verifiedIdentityId: null, failureReason: 'face', blocked: 'attempts_exhausted', attemptsLeft: 2 } },
   { reader: verification.readVerificationStart, sample: { url: 'https://verify.example/start' } },
+
+  // What the client reads back from storage: another version, or a damaged file, wrote it.
+  { reader: shapes.anyText, sample: '' },
+  { reader: shapes.unread, sample: [1, 'x'] },
+  { reader: storage.readMemberCache, sample: { playerId: 'p-1', savedAt: 1, items: [circleSample] } },
+  { reader: storage.readTalkCache, sample: { apiKey: 'key', userId: 'u-1', identityId: 'i-1', name: 'Ann', image: null } },
+  { reader: storage.readOwedLogOut, sample: { clearDevice: false } },
+  { reader: identityState.readStoredIdentity, within: identityState.readIdentityState },
+  {
+    reader: identityState.readIdentityState,
+    sample: {
+      identities: [
+        { id: 'i-1', name: 'Ann', imageUrl: null, isDefault: true, proximityEnabled: true, ownerPlayerId: 'p-1', shared: false, isVerified: true, createdAt: 1_700_000_000_000 },
+        { id: 'local-abc', name: 'Work', imageUrl: 'https://img.example/w.jpg', isDefault: false, proximityEnabled: false, ownerPlayerId: 'p-1', shared: false, isVerified: false, createdAt: 1 },
+      ],
+      selectedId: 'i-1',
+      credentials: { email: 'ann@example.org', hasPassword: true },
+    },
+  },
+  { reader: standingState.readStoredStanding, sample: { kind: 'suspended', supportEmail: 'help@example.org', ban: banSample } },
+  { reader: codeQueue.readScanEntry, within: codeQueue.readStoredQueue },
+  {
+    reader: codeQueue.readStoredQueue,
+    sample: [
+      { id: 'code-1', wire: 'OP1.a.b', target: 'circle', name: 'Corner', circleName: 'Corner', thumbnailUri: null, identityId: 'i-1', acceptedAt: AT, status: 'queued', code: null, error: null, connectionId: null, circleId: null, resolvedAt: null },
+      { id: 'code-2', wire: 'OP1.c.d', target: 'identity', name: 'Bo', circleName: null, thumbnailUri: 'blob:x', identityId: 'i-1', acceptedAt: AT, status: 'ok', code: null, error: null, connectionId: 'k-1', circleId: null, resolvedAt: LATER },
+    ],
+  },
+  { reader: keySet.readKeyEntry, within: keySet.readKeyEntries },
+  { reader: keySet.readKeyEntries, sample: [{ kid: 'k-1', publicKey: DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey }] },
+  { reader: proximityQueue.readQueuedHandshake, within: proximityQueue.readQueue },
+  {
+    reader: proximityQueue.readQueue,
+    sample: [{ id: 'b-1:1', mine: 'OPP1.m.s', theirs: 'OPP1.t.s', source: 'ProximityCode', name: 'Bo', otherPlayerId: 'p-2', queuedAt: AT, result: { status: 'waiting', connectionId: 'k-1' } }],
+  },
 ];

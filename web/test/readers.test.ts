@@ -12,8 +12,9 @@ import { READER_SAMPLES } from './readerSamples.ts';
 const RUNS = 200;
 
 // The modules that read answers and stored values; their exported readers must all be sampled.
+// An area that keeps a value of its own in storage reads it in a module named here.
 const MODULES = import.meta.glob<Record<string, unknown>>(
-  ['../api/*.ts', '../platform/*.ts', '../state/*.ts', '!../**/*.test.ts'],
+  ['../api/*.ts', '../platform/*.ts', '../state/*.ts', '../codes/queue.ts', '../codes/keySet.ts', '../proximity/queue.ts', '!../**/*.test.ts'],
   { eager: true },
 );
 
@@ -79,6 +80,8 @@ describe('the readers of answers and stored values', () => {
   it.each(sampled.map((entry) => [label(entry.reader), entry] as const))('reads the valid sample of %s whole', (_name, { reader, sample }) => {
     const read = reader(sample);
     expect(read).not.toBeNull();
+    // A list sample that reads as none would leave its entries' fields untried.
+    if (Array.isArray(sample) && sample.length > 0) expect(read).not.toEqual([]);
     expect(shapeProblems(reader, read)).toEqual([]);
     expect(unsampled(reader, sample)).toEqual([]);
   });
