@@ -86,7 +86,7 @@ export const circleSample = {
   sharingBy: 'Organizers',
 };
 
-const memberSample = { playerId: 'p-1', identity: identitySample, role: 'Organizer', isMe: false, joinedUtc: AT };
+export const memberSample = { playerId: 'p-1', identity: identitySample, role: 'Organizer', isMe: false, joinedUtc: AT };
 
 export const encounterSample = {
   id: 'e-1',
@@ -119,7 +119,7 @@ export const connectionSample = {
   sharing: { location: 'Precise', locationAnyIdentity: false },
 };
 
-const meetSample = {
+export const meetSample = {
   id: 'mt-1',
   connectionId: 'k-1',
   status: 'Accepted',
@@ -132,8 +132,8 @@ const meetSample = {
   realLife: { live: true, seconds: 60, sessionId: 's-1' },
 };
 
-const nearbySample = { playerId: 'p-2', identity: { id: 'i-2', nickname: 'Bo', imageUrl: null }, distanceBand: 'here', connectionId: 'k-1' };
-const sharedSample = {
+export const nearbySample = { playerId: 'p-2', identity: { id: 'i-2', nickname: 'Bo', imageUrl: null }, distanceBand: 'here', connectionId: 'k-1' };
+export const sharedSample = {
   playerId: 'p-2',
   identity: { id: 'i-2', nickname: 'Bo', imageUrl: null },
   latitude: 52.5,
@@ -143,9 +143,9 @@ const sharedSample = {
   level: 'Precise',
   connectionId: 'k-1',
 };
-const handshakeSample = { handshakeId: 'h-1', createdUtc: AT, name: 'Bo', status: 'waiting', connectionId: null, otherPlayerId: 'p-2' };
+export const handshakeSample = { handshakeId: 'h-1', createdUtc: AT, name: 'Bo', status: 'waiting', connectionId: null, otherPlayerId: 'p-2' };
 
-const engineSample = {
+export const engineSample = {
   key: 'Skills',
   group: 'social',
   isImplemented: true,
@@ -163,7 +163,19 @@ const engineSample = {
   facetsOwn: ['Work'],
 };
 
-const matchSample = {
+export const settingsSample = {
+  threshold: 'High',
+  thresholdOwn: 'Low',
+  notifyLevel: 'Quietly',
+  notifyOwn: null,
+  openCount: 2,
+  skillCount: 3,
+  interestCount: 4,
+  nearbyStrangers: true,
+  engines: [engineSample, { ...engineSample, key: 'Music' }],
+};
+
+export const matchSample = {
   id: 'm-1',
   state: 'Connected',
   myAnswer: 'Yes',
@@ -182,7 +194,7 @@ const matchSample = {
   reveal: [{ engine: 'Skills', facet: 'Work', direction: 'high', items: [{ kind: 'term', args: { termId: 't-1', name: 'Music', lowDirection: 'Need', count: 2, on: true } }] }],
 };
 
-const readingSample = {
+export const readingSample = {
   engine: 'Astrology',
   state: 'ready',
   date: '2026-05-02',
@@ -191,9 +203,9 @@ const readingSample = {
   layers: [{ kind: 'today', items: [{ kind: 'newMoon', focus: 'work', individual: false, date: '2026-05-02', weight: 3, args: { planet: 'planet:moon' } }] }],
 };
 
-const termSample = { termId: 't-1', name: 'Music', englishName: 'Music', ancestors: ['t-0'], inherited: false, sharedCount: 3, direction: 'Offer', weight: 2 };
+export const termSample = { termId: 't-1', name: 'Music', englishName: 'Music', ancestors: ['t-0'], inherited: false, sharedCount: 3, direction: 'Offer', weight: 2 };
 
-const banSample = {
+export const banSample = {
   id: 'b-1',
   reason: 'Harassment',
   bannedUtc: AT,
@@ -204,7 +216,7 @@ const banSample = {
   appeal: { filedUtc: AT, text: 'It was not me' },
 };
 
-const statusSample = {
+export const statusSample = {
   isUnclaimed: false,
   hasFinishedSetup: true,
   email: 'ann@example.org',
@@ -228,8 +240,8 @@ const statusSample = {
   notifyDirectCalls: false,
 };
 
-const personSample = { playerId: 'p-2', identity: { id: 'i-2', nickname: 'Bo', imageUrl: null }, accepted: true };
-const introductionSample = {
+export const personSample = { playerId: 'p-2', identity: { id: 'i-2', nickname: 'Bo', imageUrl: null }, accepted: true };
+export const introductionSample = {
   id: 'in-1',
   circleId: 'c-1',
   circleName: 'Corner',
@@ -241,7 +253,7 @@ const introductionSample = {
   others: [personSample, { ...personSample, playerId: 'p-3' }],
 };
 
-const notificationSample = {
+export const notificationSample = {
   id: 'n-1',
   kind: 'TalkChatDirect',
   category: 'talk',
@@ -252,7 +264,7 @@ const notificationSample = {
   readUtc: null,
 };
 
-const sessionRecordSample = {
+export const sessionRecordSample = {
   id: 's-1',
   name: 'Evening call',
   targetKind: 'Connection',
@@ -283,7 +295,7 @@ const sessionRecordSample = {
   myDeletionConsent: false,
 };
 
-const termSummarySample = { id: 't-1', name: 'Musik', englishName: 'Music', memberCount: 12, childCount: 3 };
+export const termSummarySample = { id: 't-1', name: 'Musik', englishName: 'Music', memberCount: 12, childCount: 3 };
 
 export const READER_SAMPLES: ReaderSample[] = [
   // The readers every declaration is made of.
@@ -302,7 +314,7 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: matching.normaliseEngineSetting, sample: engineSample },
   {
     reader: matching.readSettings,
-    sample: { threshold: 'High', thresholdOwn: 'Low', notifyLevel: 'Quietly', notifyOwn: null, openCount: 2, skillCount: 3, interestCount: 4, nearbyStrangers: true, engines: [engineSample, { ...engineSample, key: 'Music' }] },
+    sample: settingsSample,
   },
   { reader: matching.normaliseSettings, within: matching.readSettings },
   { reader: matching.readMatchPerson, within: matching.readMatch },
