@@ -56,13 +56,13 @@ describe('a circle field of another type reads as missing, and the circle stays'
 });
 
 describe('one odd entry in a list is left out, and the others show', () => {
-  it('a combined group with one circle without its id', async () => {
+  it('a combined group with one circle without its id and one that is no record', async () => {
     const group = (key: string, circles: unknown[]) => ({ key, type: 'Family', anchor: circleSample, circles, circleCount: circles.length, memberCount: 3 });
     await backend.canned({
       method: 'GET',
       path: '/api/mobile/circles/combined',
       status: 200,
-      body: { items: [group('family', [{ ...circleSample, id: 'c-2' }, { ...circleSample, id: { n: 3 } }]), group('friends', [{ ...circleSample, id: 'c-3' }])] },
+      body: { items: [group('family', [{ ...circleSample, id: 'c-2' }, { ...circleSample, id: { n: 3 } }, 'c-9']), group('friends', [{ ...circleSample, id: 'c-3' }])] },
     });
     const groups = await fetchCombinedCircles(TOKEN);
     expect(groups.map((g) => g.key)).toEqual(['family', 'friends']);

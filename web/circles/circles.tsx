@@ -112,6 +112,12 @@ function countMembers(items: Circle[], id: string, delta: number): Circle[] {
   return items.map((c) => (c.id === id ? { ...c, memberCount: Math.max(0, (c.memberCount ?? 0) + delta) } : c));
 }
 
+// A suggestion stands for its circle: one circle suggested twice would show two cards that join,
+// dismiss and leave as one.
+function eachCircleOnce(suggested: LocationSuggestion[]): LocationSuggestion[] {
+  return suggested.filter((suggestion, i) => suggested.findIndex((other) => other.circle.id === suggestion.circle.id) === i);
+}
+
 export function CirclesProvider({ children }: { children?: ReactNode }) {
   const { playerId, token, selectedIdentityId } = useSocialSession();
   const [extras, setExtras] = useState<Extras>(NO_EXTRAS);
@@ -146,7 +152,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     fetchPage,
     readRecord: readCircle,
     onRefreshed: (owner, bearer) => {
-      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested }), () => undefined);
+      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested: eachCircleOnce(suggested) }), () => undefined);
       refetchCombined(owner, bearer);
     },
   });

@@ -19,6 +19,13 @@ function at(value: unknown, path: Path): unknown {
   return path.reduce<unknown>((node, step) => (node !== null && typeof node === 'object' ? (node as Record<string, unknown>)[step] : undefined), value);
 }
 
+// A copy without shared parts (structuredClone keeps them): one place changed is one place.
+function copy(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(copy);
+  if (isRecord(value)) return Object.fromEntries(Object.entries(value).map(([name, entry]) => [name, copy(entry)]));
+  return value;
+}
+
 const LONG_TEXT = `${'Ünïcødé ✓ '.repeat(400)}\u202e\u0000end`;
 
 /** Texts that look like something else; `spoken` leaves out those a screen must never show. */
@@ -70,7 +77,7 @@ function apply(root: unknown, path: Path, change: Change): unknown {
 }
 
 function applyHere(node: unknown, change: Change): unknown {
-  if (change.kind === 'repeat' && Array.isArray(node) && node.length > 0) node.push(structuredClone(node[0]));
+  if (change.kind === 'repeat' && Array.isArray(node) && node.length > 0) node.push(copy(node[0]));
   if (change.kind === 'spoilIds' && isRecord(node)) {
     for (const name of Object.keys(node)) if (isIdName(name)) node[name] = change.value;
   }
@@ -87,11 +94,30 @@ function applyHere(node: unknown, change: Change): unknown {
  */
 export function oddAnswers(sample: unknown, options: { json?: boolean; spoken?: boolean } = {}): fc.Arbitrary<unknown> {
   return fc.array(fc.tuple(fc.nat(), changeOf(options)), { minLength: 1, maxLength: 5 }).map((changes) => {
-    let answer = structuredClone(sample);
+    let answer = copy(sample);
     for (const [pick, change] of changes) {
       const paths = pathsOf(answer);
       answer = apply(answer, paths[pick % paths.length] as Path, change);
     }
+    return answer;
+  });
+}
+
+/**
+ * Answers made from `sample` by changing every place in it with a chance of `rate` (picked per
+ * answer): many fields odd at once, as an answer of another version is, where `oddAnswers`
+ * tries a few changes at a time.
+ */
+export function oddThroughout(sample: unknown, options: { json?: boolean; spoken?: boolean } = {}): fc.Arbitrary<unknown> {
+  // Deepest and last first: a change never moves a place still to come.
+  const places = pathsOf(sample).reverse();
+  const draws = fc.array(fc.tuple(fc.double({ min: 0, max: 1, noNaN: true }), changeOf(options)), { minLength: places.length, maxLength: places.length });
+  return fc.tuple(fc.constantFrom(0.05, 0.15, 0.3), draws).map(([rate, drawn]) => {
+    let answer = copy(sample);
+    places.forEach((path, i) => {
+      const [chance, change] = drawn[i] as [number, Change];
+      if (chance < rate) answer = apply(answer, path, change);
+    });
     return answer;
   });
 }

@@ -297,6 +297,11 @@ export const sessionRecordSample = {
 
 export const termSummarySample = { id: 't-1', name: 'Musik', englishName: 'Music', memberCount: 12, childCount: 3 };
 
+export const identitiesSample = [
+  { id: 'i-1', nickname: 'Ann', imageUrl: null, isDefault: true, proximityEnabled: true, ownerPlayerId: 'p-1', shared: false, isVerified: true },
+  { id: 'i-2', nickname: 'Work', imageUrl: 'https://img.example/w.jpg', isDefault: false, proximityEnabled: false, ownerPlayerId: 'p-9', shared: true, isVerified: false },
+];
+
 export const READER_SAMPLES: ReaderSample[] = [
   // The readers every declaration is made of.
   { reader: shapes.text, sample: 'a text' },
@@ -395,13 +400,7 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: barcodes.readRedeemResults, sample: { results: [{ status: 'ok', code: null, error: null, connectionId: 'k-1', circleId: null }, { status: 'failed', code: 'expired', error: 'Expired', connectionId: null, circleId: 'c-1' }] } },
 
   { reader: identities.readServerIdentity, within: identities.readIdentities },
-  {
-    reader: identities.readIdentities,
-    sample: [
-      { id: 'i-1', nickname: 'Ann', imageUrl: null, isDefault: true, proximityEnabled: true, ownerPlayerId: 'p-1', shared: false, isVerified: true },
-      { id: 'i-2', nickname: 'Work', imageUrl: 'https://img.example/w.jpg', isDefault: false, proximityEnabled: false, ownerPlayerId: 'p-9', shared: true, isVerified: false },
-    ],
-  },
+  { reader: identities.readIdentities, sample: identitiesSample },
   { reader: identities.readAccessEntry, within: identities.readAccessList },
   {
     reader: identities.readAccessList,
@@ -538,3 +537,10 @@ export const READER_SAMPLES: ReaderSample[] = [
     sample: [{ id: 'b-1:1', mine: 'OPP1.m.s', theirs: 'OPP1.t.s', source: 'ProximityCode', name: 'Bo', otherPlayerId: 'p-2', queuedAt: AT, result: { status: 'waiting', connectionId: 'k-1' } }],
   },
 ];
+
+/** The valid value the registry holds for `reader`. */
+export function sampleOf(reader: Reader<unknown>): unknown {
+  const entry = READER_SAMPLES.find((candidate) => candidate.reader === reader);
+  if (entry === undefined || !('sample' in entry)) throw new Error(`no sample for ${reader.name || 'a reader'}`);
+  return structuredClone(entry.sample);
+}

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import type { Declared, Reader } from '../platform/shape.ts';
-import { oddAnswers, shapeProblems } from './oddAnswers.ts';
+import { oddAnswers, oddThroughout, shapeProblems } from './oddAnswers.ts';
 import { READER_SAMPLES } from './readerSamples.ts';
 
 // Every reader of a backend answer and of a stored value, tried with answers made odd at random
@@ -88,7 +88,7 @@ describe('the readers of answers and stored values', () => {
 
   it.each(sampled.map((entry) => [label(entry.reader), entry] as const))('reads odd answers made from the sample of %s as the types it declares', (_name, { reader, sample }) => {
     fc.assert(
-      fc.property(oddAnswers(sample), (answer) => {
+      fc.property(fc.oneof(oddAnswers(sample), oddThroughout(sample)), (answer) => {
         const problems = shapeProblems(reader, reader(answer));
         if (problems.length > 0) throw new Error(problems.join('\n'));
       }),
