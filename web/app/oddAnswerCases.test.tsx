@@ -59,6 +59,15 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.text).not.toContain('Circle orvantance');
   });
 
+  it.each([
+    ['null', null],
+    ['the text "false"', 'false'],
+  ])('a circle whose connecting flag is %s says nothing of connecting', async (_what, connectingAvailable) => {
+    const run = await open('a circle', circleAnswers({ connectingAvailable }));
+    expect(run).toMatchObject(clean);
+    expect(run.text).not.toMatch(/connection requests here|Let members connect with you/);
+  });
+
   it('a circle chat answered without the conversation it opens stays on the circle', async () => {
     const run = await open('a circle', { [`POST ${M}/circles/c-1/chat/p-2`]: { ok: true } }, {
       then: async () => {
