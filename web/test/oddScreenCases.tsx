@@ -9,6 +9,8 @@ import * as matching from '../api/orvantanceRecords.ts';
 import * as notifications from '../api/notifications.ts';
 import * as players from '../api/players.ts';
 import * as presence from '../api/presence.ts';
+import * as proximity from '../api/proximity.ts';
+import * as barcodes from '../api/barcodes.ts';
 import * as talk from '../api/talk.ts';
 import * as terms from '../api/terms.ts';
 import type { Answers, ScreenCase } from './oddScreens.tsx';
@@ -29,6 +31,8 @@ import IntroductionScreen from '../app/introduction/[id].tsx';
 import JoinScreen from '../app/join/[token].tsx';
 import MeetScreen from '../app/meet/[id].tsx';
 import NearbyScreen from '../app/nearby.tsx';
+import OrvantateScreen from '../app/orvantate.tsx';
+import ShowCodeScreen from '../app/barcode/show.tsx';
 import OrvantanceCircle from '../app/orvantance/circle.tsx';
 import ChartScreen from '../app/orvantance/chart/[engine].tsx';
 import OpenMatches from '../app/orvantance/open/index.tsx';
@@ -55,6 +59,7 @@ export const STORE_ANSWERS: Answers = {
   [`GET ${M}/circles/suggested`]: sampleOf(circles.readSuggestions),
   [`GET ${M}/circles/combined`]: sampleOf(circles.readCombinedGroups),
   [`GET ${M}/presence/nearby`]: sampleOf(presence.readNearby),
+  [`GET ${M}/proximity/handshakes`]: sampleOf(proximity.readHandshakes),
 };
 
 // Engines with screens of their own among the settings.
@@ -89,6 +94,13 @@ export const LIST_SCREENS: ScreenCase[] = [
   },
   { name: 'open matches', route: '/orvantance/open', at: '/orvantance/open', Component: OpenMatches, answers: { [`GET ${M}/orvantance`]: pageOf([matchSample, { ...matchSample, id: 'm-2' }]) } },
   { name: 'conversations', route: '/talk/sessions', at: '/talk/sessions', Component: SessionsScreen, answers: { [`GET ${M}/talk/sessions`]: pageOf([sessionRecordSample, { ...sessionRecordSample, id: 's-2' }]) } },
+  {
+    name: 'local orvantation',
+    route: '/orvantate',
+    at: '/orvantate',
+    Component: OrvantateScreen,
+    answers: { [`POST ${M}/proximity/beacon`]: sampleOf(proximity.readBeacon) },
+  },
   { name: 'the chat picker', route: '/talk/pick', at: '/talk/pick', Component: PickScreen, answers: {} },
 ];
 
@@ -164,6 +176,7 @@ export const DETAIL_SCREENS: ScreenCase[] = [
     Component: RevealRoute,
     answers: { [`GET ${M}/orvantance/m-1`]: sampleOf(matching.readMatch), [`GET ${M}/terms/t-1`]: sampleOf(terms.readTermDetail) },
   },
+  { name: 'my code', route: '/barcode/show', at: '/barcode/show', Component: ShowCodeScreen, answers: { [`POST ${M}/barcodes`]: sampleOf(barcodes.readIssuedBarcode) } },
   { name: 'a conversation record', route: '/talk/session/:id', at: '/talk/session/s-1', Component: SessionScreen, answers: { [`GET ${M}/talk/sessions/s-1`]: sampleOf(talk.readTalkSession) } },
 ];
 

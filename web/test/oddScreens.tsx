@@ -8,6 +8,7 @@ import { CirclesProvider } from '../circles/circles.tsx';
 import { ConnectionsProvider } from '../connections/connections.tsx';
 import { NotificationsProvider } from '../notifications/notifications.tsx';
 import { PresenceProvider } from '../presence/presence.tsx';
+import { ProximityProvider } from '../proximity/proximity.tsx';
 import { RootError } from '../routing/RootError.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { TalkProvider } from '../talk/talk.tsx';
@@ -37,7 +38,7 @@ const LEAKS = ['[object Object]', 'undefined', 'NaN'];
 // Attributes made of the code's own names, not of what an answer holds.
 const OWN_ATTRIBUTES = new Set(['class', 'style', 'data-testid']);
 
-const STORES = [ConnectionsProvider, CirclesProvider, NotificationsProvider, PushProvider, PresenceProvider, BarcodesProvider, TalkProvider];
+const STORES = [ConnectionsProvider, CirclesProvider, NotificationsProvider, PushProvider, PresenceProvider, BarcodesProvider, ProximityProvider, TalkProvider];
 
 /**
  * Counts the calls still out, so that a test can tell when the screen has stopped asking and
