@@ -1,4 +1,4 @@
-import { fieldsOf, textOf, type Fields } from './answer.ts';
+import { always, oneOf, or, shape, text, texts, type Fields } from './answer.ts';
 import type { TwoFactorChannel } from './players.ts';
 import { request } from './request.ts';
 
@@ -27,6 +27,14 @@ export interface AccountUpdate {
 
 export type TwoFactorRemoval = 'authenticator' | 'phone';
 
+export const readEmailChange = always(shape({ pendingEmail: text }));
+
+/** Where a code went, and over which channel. */
+export const readCodeSent = always(shape({ sentTo: text, channel: oneOf(['sms', 'whatsapp'] as const) }));
+
+/** What turning the phone factor on answers: its one-time codes. */
+export const readEnabledFactor = always(shape({ recoveryCodes: or(texts, []) }));
+
 /** Sends only the fields given; a cleared date or country goes as the empty text. */
 export async function updateAccount(token: string, changes: AccountUpdate): Promise<void> {
   const body: Fields = {};
@@ -47,8 +55,7 @@ export async function requestEmailChange(
 ): Promise<{ pendingEmail: string | null }> {
   const body: Fields = { newEmail: change.newEmail, password: change.password };
   if (change.twoFactorCode !== undefined) body.twoFactorCode = change.twoFactorCode;
-  const answer = fieldsOf(await request('/api/mobile/account/email/change', { method: 'POST', token, body }));
-  return { pendingEmail: textOf(answer, 'pendingEmail') };
+  return readEmailChange(await request('/api/mobile/account/email/change', { method: 'POST', token, body }));
 }
 
 export async function resendConfirmationEmail(token: string): Promise<void> {
@@ -77,25 +84,21 @@ export async function removePhoneNumber(token: string): Promise<void> {
 
 /** Without a channel the backend sends over the phone factor's own channel. */
 export async function sendTwoFactorCode(token: string, channel?: TwoFactorChannel): Promise<{ sentTo: string | null }> {
-  const answer = fieldsOf(
-    await request('/api/mobile/account/2fa/send', { method: 'POST', token, body: channel === undefined ? {} : { channel } }),
-  );
-  return { sentTo: textOf(answer, 'sentTo') };
+  const answer = await request('/api/mobile/account/2fa/send', { method: 'POST', token, body: channel === undefined ? {} : { channel } });
+  return { sentTo: readCodeSent(answer).sentTo };
 }
 
 export async function startPhoneTwoFactor(
   token: string,
   channel: TwoFactorChannel,
 ): Promise<{ channel: TwoFactorChannel; sentTo: string | null }> {
-  const answer = fieldsOf(await request('/api/mobile/account/2fa/phone/start', { method: 'POST', token, body: { channel } }));
-  return { channel: answer.channel === 'sms' || answer.channel === 'whatsapp' ? answer.channel : channel, sentTo: textOf(answer, 'sentTo') };
+  const answer = readCodeSent(await request('/api/mobile/account/2fa/phone/start', { method: 'POST', token, body: { channel } }));
+  return { channel: answer.channel ?? channel, sentTo: answer.sentTo };
 }
 
 export async function enablePhoneTwoFactor(token: string, channel: TwoFactorChannel, code: string): Promise<{ recoveryCodes: string[] | null }> {
-  const answer = fieldsOf(
-    await request('/api/mobile/account/2fa/phone/enable', { method: 'POST', token, body: { channel, code: code.trim() } }),
-  );
-  return { recoveryCodes: recoveryCodesOf(answer) };
+  const answer = await request('/api/mobile/account/2fa/phone/enable', { method: 'POST', token, body: { channel, code: code.trim() } });
+  return { recoveryCodes: recoveryCodesOf(readEnabledFactor(answer)) };
 }
 
 /** The one-time codes of an answer that turned a factor on; null when it carries none. */

@@ -1,18 +1,24 @@
-import { isRecord, textOf } from './answer.ts';
-import { ApiError, apiPath, request, utcInstantOrNull } from './request.ts';
+import { always, answerOf, items, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
+import { apiPath, request } from './request.ts';
 
 // Signed codes: the backend issues them for an identity or a circle, lists the keys that
 // verify them, and redeems the codes a member accepted, in batches, one result per item.
 
 export type BarcodeTarget = 'identity' | 'circle';
 
-export interface IssuedBarcode {
-  id: string | null;
-  /** The code text, to show as a QR code. */
-  payload: string;
+export const readIssuedBarcode = shape({
+  id: text,
+  /** The code text, to show as a QR code: a code without it would be drawn as the QR code of nothing. */
+  payload: key(text),
   /** ISO instant, or null when the backend names none. */
-  expiresUtc: string | null;
-}
+  expiresUtc: instant,
+});
+
+export type IssuedBarcode = Read<typeof readIssuedBarcode>;
+
+/** The member's issued codes, each once. */
+export const readBarcodes = list(shape({ id: key(text), payload: text, expiresUtc: instant }));
 
 export interface RedeemItem {
   payload: string;
@@ -21,37 +27,11 @@ export interface RedeemItem {
 }
 
 /** One item's outcome; `status` is `ok`, `already`, `failed` or whatever else the backend says. */
-export interface RedeemResult {
-  status: string;
-  code: string | null;
-  error: string | null;
-  connectionId: string | null;
-  circleId: string | null;
-}
+export const readRedeemResult = always(shape({ status: or(text, ''), code: text, error: text, connectionId: text, circleId: text }));
+export type RedeemResult = Read<typeof readRedeemResult>;
 
-function toIssuedBarcode(answer: unknown): IssuedBarcode {
-  const payload = isRecord(answer) ? textOf(answer, 'payload') : null;
-  // A code without its text would be drawn as the QR code of nothing.
-  if (!isRecord(answer) || payload === null) throw new ApiError('parse', 'The backend answered an issued code without its text');
-  return { id: textOf(answer, 'id'), payload, expiresUtc: utcInstantOrNull(textOf(answer, 'expiresUtc')) };
-}
-
-function toRedeemResult(answer: unknown): RedeemResult {
-  const fields = isRecord(answer) ? answer : {};
-  return {
-    status: textOf(fields, 'status') ?? '',
-    code: textOf(fields, 'code'),
-    error: textOf(fields, 'error'),
-    connectionId: textOf(fields, 'connectionId'),
-    circleId: textOf(fields, 'circleId'),
-  };
-}
-
-function toResults(answer: unknown): RedeemResult[] {
-  const results = isRecord(answer) ? answer.results : undefined;
-  if (!Array.isArray(results)) throw new ApiError('parse', 'The backend answered a redemption without its results');
-  return results.map(toRedeemResult);
-}
+/** One result per item sent, in order: an answer without its list of results is unreadable. */
+export const readRedeemResults = shape({ results: key(reader({ ...items(readRedeemResult).declared, fallback: undefined }, (value) => (Array.isArray(value) ? value.map(readRedeemResult) : null))) });
 
 export async function issueBarcode({
   token,
@@ -65,12 +45,11 @@ export async function issueBarcode({
   circleId: string | null;
 }): Promise<IssuedBarcode> {
   const answer = await request('/api/mobile/barcodes', { method: 'POST', token, body: { target, identityId, circleId } });
-  return toIssuedBarcode(answer);
+  return answerOf(readIssuedBarcode, answer, 'an issued code');
 }
 
-export async function fetchBarcodes({ token }: { token: string }): Promise<unknown[]> {
-  const answer = await request('/api/mobile/barcodes', { token });
-  return Array.isArray(answer) ? answer : [];
+export async function fetchBarcodes({ token }: { token: string }): Promise<Read<typeof readBarcodes>> {
+  return readBarcodes(await request('/api/mobile/barcodes', { token }));
 }
 
 export async function revokeBarcode({ token, id }: { token: string; id: string }): Promise<void> {
@@ -86,9 +65,9 @@ export async function fetchBarcodeKeys(): Promise<unknown> {
 }
 
 export async function redeemConnections({ token, items }: { token: string; items: RedeemItem[] }): Promise<RedeemResult[]> {
-  return toResults(await request('/api/mobile/connections/redeem-offline', { method: 'POST', token, body: { items } }));
+  return answerOf(readRedeemResults, await request('/api/mobile/connections/redeem-offline', { method: 'POST', token, body: { items } }), 'a redemption').results;
 }
 
 export async function redeemCircles({ token, items }: { token: string; items: RedeemItem[] }): Promise<RedeemResult[]> {
-  return toResults(await request('/api/mobile/circles/redeem-offline', { method: 'POST', token, body: { items } }));
+  return answerOf(readRedeemResults, await request('/api/mobile/circles/redeem-offline', { method: 'POST', token, body: { items } }), 'a redemption').results;
 }

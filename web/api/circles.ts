@@ -1,7 +1,26 @@
-import { countOf, fieldsOf, finiteOf, isRecord, recordOf, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
-import type { LocationSharing } from './connections.ts';
-import { pageOf, withQuery, type Page, type RawPage } from './query.ts';
-import { apiPath, request, uploadPicture, utcInstant, utcInstantOrNull } from './request.ts';
+import {
+  always,
+  answerOf,
+  count,
+  finite,
+  flag,
+  items,
+  key,
+  list,
+  maybe,
+  maybeFlag,
+  oneOf,
+  optional,
+  or,
+  reader,
+  shape,
+  text,
+  type Read,
+} from './answer.ts';
+import { instant } from './instant.ts';
+import { LOCATION_LEVELS } from './connections.ts';
+import { page, withQuery, type Page } from './query.ts';
+import { apiPath, request, uploadPicture } from './request.ts';
 
 export type CircleType = 'Family' | 'FriendGroup' | 'Community' | 'Company' | 'Network' | 'Event' | 'Location' | 'Other';
 /** The backend also sends these two, which no form offers. */
@@ -11,257 +30,162 @@ export type CircleRole = 'Member' | 'Organizer' | 'Owner';
 export type SharingLevel = 'Everyone' | 'Connections' | 'Nobody';
 export type CombinedType = 'Family' | 'FriendGroup' | 'Network';
 
-export interface CircleIdentity {
-  id: string;
-  nickname: string;
-  imageUrl?: string | null;
-}
+const ROLES = ['Member', 'Organizer', 'Owner'] as const satisfies readonly CircleRole[];
+const VISIBILITIES = ['Public', 'InviteOnly', 'Hidden'] as const satisfies readonly CircleVisibility[];
+const SHARING_LEVELS = ['Everyone', 'Connections', 'Nobody'] as const satisfies readonly SharingLevel[];
+const level = oneOf(SHARING_LEVELS);
+const levels = items(level);
 
-export interface CircleAddress {
-  recipient: string | null;
-  line1: string | null;
-  line2: string | null;
-  postalCode: string | null;
-  city: string | null;
-  region: string | null;
-  countryCode: string | null;
-}
+// Every circle in an answer, and every circle kept in the member cache, is read by these shapes:
+// a field of another type reads as missing (no text, no count, off, no date), never as a value a
+// screen would trip over, and an entry without its id is left out of its list.
 
-export interface CircleGeo {
-  latitude: number;
-  longitude: number;
-  radiusMeters: number;
-}
+export const readCircleIdentity = shape({ id: key(text), nickname: or(text, ''), imageUrl: text });
 
-export interface CircleSharing {
-  regime: 'Open' | 'SetByCircle' | 'ChosenByMember';
-  offered: SharingLevel[];
-  circleLevel: SharingLevel;
-  choices: SharingLevel[];
-  myLevel: SharingLevel;
-  location: LocationSharing;
-  locationAnyIdentity: boolean;
-  allowChat: boolean;
-}
+/** What the member may share in the circle; without its regime and levels there is nothing to offer. */
+export const readCircleSharing = shape({
+  regime: key(oneOf(['Open', 'SetByCircle', 'ChosenByMember'] as const)),
+  // A level offered twice would stand twice among the choices.
+  offered: reader(levels.declared, (value) => [...new Set(levels(value))]),
+  circleLevel: key(level),
+  choices: reader(levels.declared, (value) => [...new Set(levels(value))]),
+  myLevel: key(level),
+  /** None while the answer names no level the client knows: no choice shows as made. */
+  location: oneOf(LOCATION_LEVELS),
+  locationAnyIdentity: flag,
+  allowChat: flag,
+});
 
-export interface Circle {
-  id: string;
-  name: string;
-  imageUrl?: string | null;
-  type: BackendCircleType | string;
-  typeDescription: string | null;
-  visibility: CircleVisibility;
-  description: string | null;
-  memberCount: number;
-  createdUtc: string;
-  startsAt: string | null;
-  endsAt: string | null;
-  isActive: boolean;
-  address: CircleAddress | null;
-  geo: CircleGeo | null;
-  locationJoinThreshold: number;
-  ownedByIdentityId: string | null;
-  ownedByIdentityName: string | null;
-  canManage: boolean;
+const readAddress = shape({ recipient: text, line1: text, line2: text, postalCode: text, city: text, region: text, countryCode: text });
+
+// A missing radius stays missing: the circle says it has a place without one.
+const readGeo = shape({ latitude: key(finite), longitude: key(finite), radiusMeters: finite });
+
+export const readCircle = shape({
+  id: key(text),
+  name: or(text, ''),
+  imageUrl: text,
+  /** A `BackendCircleType`, or a type this client does not know yet. */
+  type: or(text, ''),
+  typeDescription: text,
+  visibility: or(oneOf(VISIBILITIES), ''),
+  description: text,
+  memberCount: or(count, 0),
+  createdUtc: or(instant, ''),
+  startsAt: instant,
+  endsAt: instant,
+  isActive: flag,
+  address: readAddress,
+  geo: readGeo,
+  locationJoinThreshold: finite,
+  ownedByIdentityId: text,
+  ownedByIdentityName: text,
+  canManage: flag,
   /** Absent when the member is not in the circle. */
-  myRole?: CircleRole;
-  myIdentity?: CircleIdentity;
-  joinedUtc: string | null;
-  myMembershipId?: string;
-  notificationsOffered: boolean;
-  myNotifications?: { messages: boolean; calls: boolean };
-  introductionsOptIn: boolean;
-  sharing?: CircleSharing;
-  connectingAvailable?: boolean;
-  allowConnecting?: boolean;
-  myAllowConnecting?: boolean;
-  sharingBy?: 'Owner' | 'Organizers' | 'Members';
-}
+  myRole: maybe(oneOf(ROLES)),
+  myIdentity: maybe(readCircleIdentity),
+  joinedUtc: instant,
+  myMembershipId: maybe(text),
+  notificationsOffered: flag,
+  myNotifications: maybe(shape({ messages: flag, calls: flag })),
+  introductionsOptIn: flag,
+  sharing: maybe(readCircleSharing),
+  connectingAvailable: maybeFlag,
+  allowConnecting: maybeFlag,
+  myAllowConnecting: maybeFlag,
+  sharingBy: maybe(oneOf(['Owner', 'Organizers', 'Members'] as const)),
+});
 
-export interface CircleMember {
-  playerId: string;
-  identity?: CircleIdentity;
-  role: CircleRole;
-  isMe: boolean;
-  joinedUtc: string;
-}
+export type CircleIdentity = Read<typeof readCircleIdentity>;
+export type CircleSharing = Read<typeof readCircleSharing>;
+export type CircleAddress = Read<typeof readAddress>;
+export type CircleGeo = Read<typeof readGeo>;
+export type Circle = Read<typeof readCircle>;
 
-export interface LocationSuggestion {
-  circle: Circle;
-  count: number;
-}
+export const readCircleMember = shape({
+  playerId: key(text),
+  identity: maybe(readCircleIdentity),
+  role: or(oneOf(ROLES), 'Member'),
+  isMe: flag,
+  joinedUtc: or(instant, ''),
+});
 
-export interface CombinedGroup {
-  key: string;
-  type: CombinedType;
-  anchor: Circle | null;
-  circles: Circle[];
-  circleCount: number;
-  memberCount: number;
-}
+export type CircleMember = Read<typeof readCircleMember>;
 
-export interface CombinedMember {
-  playerId: string;
-  identity?: CircleIdentity;
-  joinedUtc: string;
-  circles: Array<{ id: string; name: string; own: boolean }>;
-}
+export const readSuggestion = shape({ circle: key(readCircle), count: or(count, 0) });
+export type LocationSuggestion = Read<typeof readSuggestion>;
+
+const readSuggestionList = items(readSuggestion);
+
+/**
+ * The location-join suggestions: one that does not read (no circle, a circle without its id)
+ * is left out. An answer none of whose entries reads is no list of suggestions: it fails as
+ * unreadable, and the suggestions shown stay.
+ */
+export const readSuggestions = reader({ ...readSuggestionList.declared, fallback: undefined }, (value) => {
+  const suggestions = readSuggestionList(value);
+  return Array.isArray(value) && value.length > 0 && suggestions.length === 0 ? null : suggestions;
+});
+
+export const readCombinedGroup = shape({
+  key: key(text),
+  /** A `CombinedType`, or a kind this client does not know yet. */
+  type: key(text),
+  anchor: readCircle,
+  circles: list(readCircle),
+  circleCount: or(count, 0),
+  memberCount: or(count, 0),
+});
+
+export type CombinedGroup = Read<typeof readCombinedGroup>;
+
+export const readCombinedGroups = always(shape({ items: list(readCombinedGroup, 'key') }));
+
+export const readCombinedMember = shape({
+  playerId: key(text),
+  identity: maybe(readCircleIdentity),
+  joinedUtc: or(instant, ''),
+  // The circles the person is in, by name: one without an id or a name says nothing.
+  circles: list(shape({ id: key(text), name: key(text), own: flag })),
+});
+
+export type CombinedMember = Read<typeof readCombinedMember>;
 
 /** What anyone may see of a circle before joining it; the invitation screens read it. */
-export interface CirclePreview {
-  id: string;
-  name: string;
-  startsAt: string | null;
-  endsAt: string | null;
-  [field: string]: unknown;
-}
+export const readCirclePreview = shape({
+  id: key(text),
+  name: or(text, ''),
+  startsAt: instant,
+  endsAt: instant,
+});
+
+export type CirclePreview = Read<typeof readCirclePreview>;
+
+/** The conversation a circle chat opens: both go into its address. */
+export const readCircleChat = shape({ targetKind: key(text), targetId: key(text) });
+
+/** A circle mute as the talk area reads it (the record's `mutes` carry the same shape). */
+export const readCircleMute = shape({ id: key(text), playerId: or(text, ''), forEveryone: flag, byPlayerId: or(text, ''), byName: optional(text) });
+export type CircleMute = Read<typeof readCircleMute>;
+
+const readMutes = list(readCircleMute);
+export const readCircleMutes = reader(readMutes.declared, (value) =>
+  readMutes(Array.isArray(value) ? value : (value as { items?: unknown } | null)?.items),
+);
 
 /** The fields of the circle form; the backend takes them as they stand. */
 export type CircleFields = Record<string, unknown>;
 
 export type CircleSharingChange = Partial<{
   visibility: SharingLevel;
-  location: LocationSharing;
+  location: (typeof LOCATION_LEVELS)[number];
   locationAnyIdentity: boolean;
   allowChat: boolean;
   allowConnecting: boolean;
 }>;
 
-const SHARING_LEVELS: readonly string[] = ['Everyone', 'Connections', 'Nobody'];
-const SHARING_REGIMES: readonly string[] = ['Open', 'SetByCircle', 'ChosenByMember'];
-
-function levelOf(value: unknown): SharingLevel | null {
-  return typeof value === 'string' && SHARING_LEVELS.includes(value) ? (value as SharingLevel) : null;
-}
-
-function levelsOf(value: unknown): SharingLevel[] {
-  const levels = Array.isArray(value) ? value.map(levelOf) : [];
-  return [...new Set(levels.filter((level): level is SharingLevel => level !== null))];
-}
-
-/** What the member may share in the circle; without its regime and levels there is nothing to offer. */
-function sharingOf(value: unknown): CircleSharing | undefined {
-  if (!isRecord(value)) return undefined;
-  const circleLevel = levelOf(value.circleLevel);
-  const myLevel = levelOf(value.myLevel);
-  const regime = textOf(value, 'regime');
-  if (circleLevel === null || myLevel === null || regime === null || !SHARING_REGIMES.includes(regime)) return undefined;
-  return {
-    ...(value as unknown as CircleSharing),
-    regime: regime as CircleSharing['regime'],
-    offered: levelsOf(value.offered),
-    circleLevel,
-    choices: levelsOf(value.choices),
-    myLevel,
-    locationAnyIdentity: value.locationAnyIdentity === true,
-    allowChat: value.allowChat === true,
-  };
-}
-
-function identityOf(value: unknown): CircleIdentity | undefined {
-  if (!isRecord(value)) return undefined;
-  const id = textOf(value, 'id');
-  return id === null ? undefined : { ...value, id, nickname: textOf(value, 'nickname') ?? '', imageUrl: textOf(value, 'imageUrl') };
-}
-
-function addressOf(value: unknown): CircleAddress | null {
-  if (!isRecord(value)) return null;
-  const part = (name: keyof CircleAddress) => textOf(value, name);
-  return {
-    recipient: part('recipient'),
-    line1: part('line1'),
-    line2: part('line2'),
-    postalCode: part('postalCode'),
-    city: part('city'),
-    region: part('region'),
-    countryCode: part('countryCode'),
-  };
-}
-
-function geoOf(value: unknown): CircleGeo | null {
-  if (!isRecord(value)) return null;
-  const latitude = finiteOf(value.latitude);
-  const longitude = finiteOf(value.longitude);
-  if (latitude === null || longitude === null) return null;
-  // A missing radius stays missing: the circle says it has a place without one.
-  return { ...value, latitude, longitude, radiusMeters: finiteOf(value.radiusMeters) as number };
-}
-
-/**
- * A circle as the screens read it, field by field: a field of another type reads as missing
- * (no text, no count, off), never as a value a screen would trip over.
- */
-export function mapCircle(raw: Circle): Circle {
-  const fields = raw as unknown as Fields;
-  const role = textOf(fields, 'myRole');
-  const identity = identityOf(fields.myIdentity);
-  const sharing = sharingOf(fields.sharing);
-  const notifications = isRecord(fields.myNotifications)
-    ? { messages: fields.myNotifications.messages === true, calls: fields.myNotifications.calls === true }
-    : undefined;
-  const { myRole: _role, myIdentity: _identity, sharing: _sharing, myNotifications: _notifications, ...rest } = raw;
-  return {
-    ...rest,
-    name: typeof fields.name === 'string' ? fields.name : '',
-    imageUrl: textOf(fields, 'imageUrl'),
-    type: textOf(fields, 'type') ?? '',
-    typeDescription: textOf(fields, 'typeDescription'),
-    visibility: (textOf(fields, 'visibility') ?? '') as CircleVisibility,
-    description: textOf(fields, 'description'),
-    memberCount: countOf(fields.memberCount) ?? 0,
-    createdUtc: utcInstant(raw.createdUtc),
-    startsAt: utcInstantOrNull(raw.startsAt),
-    endsAt: utcInstantOrNull(raw.endsAt),
-    isActive: fields.isActive === true,
-    address: addressOf(fields.address),
-    geo: geoOf(fields.geo),
-    locationJoinThreshold: finiteOf(fields.locationJoinThreshold) as number,
-    ownedByIdentityId: textOf(fields, 'ownedByIdentityId'),
-    ownedByIdentityName: textOf(fields, 'ownedByIdentityName'),
-    canManage: fields.canManage === true,
-    ...(role === null ? {} : { myRole: role as CircleRole }),
-    ...(identity === undefined ? {} : { myIdentity: identity }),
-    joinedUtc: utcInstantOrNull(raw.joinedUtc),
-    notificationsOffered: fields.notificationsOffered === true,
-    ...(notifications === undefined ? {} : { myNotifications: notifications }),
-    introductionsOptIn: fields.introductionsOptIn === true,
-    ...(sharing === undefined ? {} : { sharing }),
-  };
-}
-
-export function mapMember(raw: CircleMember): CircleMember {
-  const fields = raw as unknown as Fields;
-  const identity = identityOf(fields.identity);
-  const { identity: _identity, ...rest } = raw;
-  return {
-    ...rest,
-    role: (textOf(fields, 'role') ?? 'Member') as CircleRole,
-    isMe: fields.isMe === true,
-    ...(identity === undefined ? {} : { identity }),
-    joinedUtc: utcInstant(raw.joinedUtc),
-  };
-}
-
-function mapGroup(raw: CombinedGroup): CombinedGroup {
-  const circles = (raw.circles ?? []).map((circle) => mapCircle(recordOf<Circle>(circle, 'a circle')));
-  return { ...raw, anchor: raw.anchor ? mapCircle(raw.anchor) : null, circles };
-}
-
-function mapCombinedMember(raw: CombinedMember): CombinedMember {
-  const fields = raw as unknown as Fields;
-  const identity = identityOf(fields.identity);
-  const { identity: _identity, ...rest } = raw;
-  // The circles the person is in, by name: one without an id or a name says nothing.
-  const circles = recordsOf(fields.circles).flatMap((circle) => {
-    const id = textOf(circle, 'id');
-    const name = textOf(circle, 'name');
-    return id === null || name === null ? [] : [{ id, name, own: circle.own === true }];
-  });
-  return { ...rest, ...(identity === undefined ? {} : { identity }), joinedUtc: utcInstant(raw.joinedUtc), circles };
-}
-
 async function circleCall(path: string, token: string, method: 'GET' | 'POST' | 'PATCH' | 'DELETE' = 'GET', body?: unknown): Promise<Circle> {
-  return mapCircle(recordOf<Circle>(await request(path, { method, token, body }), 'a circle'));
+  return answerOf(readCircle, await request(path, { method, token, body }), 'a circle');
 }
 
 export async function fetchCircles(
@@ -269,7 +193,7 @@ export async function fetchCircles(
   query: { type?: string; active?: boolean; after?: string; limit?: number } = {},
 ): Promise<Page<Circle>> {
   const path = withQuery('/api/mobile/circles', { type: query.type, active: query.active, after: query.after, limit: query.limit });
-  return pageOf(await request<RawPage<Circle>>(path, { token }), mapCircle);
+  return page(readCircle)(await request(path, { token }));
 }
 
 export async function fetchCircle(token: string, id: string): Promise<Circle> {
@@ -278,8 +202,7 @@ export async function fetchCircle(token: string, id: string): Promise<Circle> {
 
 /** Anonymous: a visitor who is not signed in sees it too. */
 export async function fetchCirclePreview(id: string): Promise<CirclePreview> {
-  const raw = recordOf<CirclePreview>(await request(apiPath`/api/mobile/circles/${id}/preview`), 'a circle preview');
-  return { ...raw, startsAt: utcInstantOrNull(raw.startsAt), endsAt: utcInstantOrNull(raw.endsAt) };
+  return answerOf(readCirclePreview, await request(apiPath`/api/mobile/circles/${id}/preview`), 'a circle preview');
 }
 
 export function createCircle(token: string, fields: CircleFields, identityId: string): Promise<Circle> {
@@ -297,7 +220,7 @@ export async function deleteCircle(token: string, id: string): Promise<void> {
 /** The picture goes as the multipart part `file`, named `circle.jpg`. */
 export async function uploadCircleImage(token: string, id: string, uri: string): Promise<Circle> {
   const answer = await uploadPicture(apiPath`/api/mobile/circles/${id}/image`, { token, uri, fileName: 'circle.jpg' });
-  return mapCircle(recordOf<Circle>(answer, 'a circle'));
+  return answerOf(readCircle, answer, 'a circle');
 }
 
 export async function deleteCircleImage(token: string, id: string): Promise<Circle> {
@@ -328,9 +251,9 @@ export async function setCircleIntroductionsOptIn(token: string, id: string, opt
   return circleCall(apiPath`/api/mobile/circles/${id}/introductions/opt-in`, token, 'POST', { optIn });
 }
 
-export async function fetchCircleMembers(token: string, id: string, page: { after?: string; limit?: number } = {}): Promise<Page<CircleMember>> {
-  const path = withQuery(apiPath`/api/mobile/circles/${id}/members`, { after: page.after, limit: page.limit });
-  return pageOf(await request<RawPage<CircleMember>>(path, { token }), mapMember, 'playerId');
+export async function fetchCircleMembers(token: string, id: string, range: { after?: string; limit?: number } = {}): Promise<Page<CircleMember>> {
+  const path = withQuery(apiPath`/api/mobile/circles/${id}/members`, { after: range.after, limit: range.limit });
+  return page(readCircleMember, 'playerId')(await request(path, { token }));
 }
 
 export async function addCircleMember(token: string, id: string, playerId: string, role?: CircleRole | null): Promise<CircleMember> {
@@ -339,7 +262,7 @@ export async function addCircleMember(token: string, id: string, playerId: strin
     token,
     body: { playerId, role: role ?? null },
   });
-  return mapMember(recordOf<CircleMember>(answer, 'a member entry'));
+  return answerOf(readCircleMember, answer, 'a member entry');
 }
 
 export async function setCircleMemberRole(token: string, id: string, playerId: string, role: CircleRole): Promise<CircleMember> {
@@ -348,7 +271,7 @@ export async function setCircleMemberRole(token: string, id: string, playerId: s
     token,
     body: { role },
   });
-  return mapMember(recordOf<CircleMember>(answer, 'a member entry'));
+  return answerOf(readCircleMember, answer, 'a member entry');
 }
 
 export async function removeCircleMember(token: string, id: string, playerId: string): Promise<void> {
@@ -357,16 +280,11 @@ export async function removeCircleMember(token: string, id: string, playerId: st
 
 export async function startCircleChat(token: string, id: string, playerId: string): Promise<{ targetKind: string; targetId: string }> {
   const answer = await request(apiPath`/api/mobile/circles/${id}/chat/${playerId}`, { method: 'POST', token });
-  return recordOf<{ targetKind: string; targetId: string }>(answer, 'a conversation');
+  return answerOf(readCircleChat, answer, 'a conversation');
 }
 
 export async function fetchSuggestedCircles(token: string): Promise<LocationSuggestion[]> {
-  const raw = await request('/api/mobile/circles/suggested', { token });
-  return (Array.isArray(raw) ? raw : []).map((entry) => {
-    const suggestion = recordOf<LocationSuggestion>(entry, 'a location-join suggestion');
-    // The count goes into a sentence: anything but a number reads as none.
-    return { circle: mapCircle(recordOf<Circle>(suggestion.circle, 'a circle')), count: countOf(suggestion.count) ?? 0 };
-  });
+  return answerOf(readSuggestions, await request('/api/mobile/circles/suggested', { token }), 'the location-join suggestions');
 }
 
 export async function confirmLocationJoin(token: string, id: string, identityId: string): Promise<Circle> {
@@ -378,13 +296,12 @@ export async function dismissLocationJoin(token: string, id: string): Promise<vo
 }
 
 export async function fetchCombinedCircles(token: string): Promise<CombinedGroup[]> {
-  const raw = await request<{ items?: CombinedGroup[] | null }>('/api/mobile/circles/combined', { token });
-  return (raw?.items ?? []).map((group) => mapGroup(recordOf<CombinedGroup>(group, 'a combined group')));
+  return readCombinedGroups(await request('/api/mobile/circles/combined', { token })).items;
 }
 
 export async function fetchCombinedMembers(
   token: string,
-  query: { type: CombinedType; anchor?: string; after?: string; limit?: number },
+  query: { type: CombinedType | (string & {}); anchor?: string; after?: string; limit?: number },
 ): Promise<Page<CombinedMember>> {
   const path = withQuery('/api/mobile/circles/combined/members', {
     type: query.type,
@@ -392,21 +309,11 @@ export async function fetchCombinedMembers(
     after: query.after,
     limit: query.limit,
   });
-  return pageOf(await request<RawPage<CombinedMember>>(path, { token }), mapCombinedMember, 'playerId');
-}
-
-/** A circle mute as the talk area reads it (the record's `mutes` carry the same shape). */
-export interface CircleMute {
-  id: string;
-  playerId: string;
-  forEveryone: boolean;
-  byPlayerId: string;
-  byName?: string | null;
+  return page(readCombinedMember, 'playerId')(await request(path, { token }));
 }
 
 export async function fetchCircleMutes(token: string, circleId: string): Promise<CircleMute[]> {
-  const answer = await request(apiPath`/api/mobile/circles/${circleId}/mutes`, { token });
-  return recordsWithIds<CircleMute>(Array.isArray(answer) ? answer : fieldsOf(answer).items);
+  return readCircleMutes(await request(apiPath`/api/mobile/circles/${circleId}/mutes`, { token }));
 }
 
 export async function muteInCircle(

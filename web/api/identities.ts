@@ -1,38 +1,48 @@
-import { fieldsOf, recordsOf, recordsWithIds, textOf } from './answer.ts';
+import { always, flag, items, key, list, maybe, maybeFlag, oneOf, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { withQuery } from './query.ts';
-import { apiPath, request, uploadPicture, utcInstantOrNull } from './request.ts';
+import { apiPath, request, uploadPicture } from './request.ts';
 
 // The member's identities and the access lists of owned ones, under /api/mobile/identities.
 
 /** An identity as the backend sends it; the store maps it to its own form. */
-export interface ServerIdentity {
-  id: string;
-  nickname: string;
-  imageUrl: string | null;
-  isDefault: boolean;
-  proximityEnabled?: boolean;
-  ownerPlayerId: string;
-  shared?: boolean;
-  isVerified?: boolean;
-}
+export const readServerIdentity = shape({
+  id: key(text),
+  nickname: or(text, ''),
+  imageUrl: text,
+  isDefault: flag,
+  proximityEnabled: maybeFlag,
+  ownerPlayerId: or(text, ''),
+  shared: maybeFlag,
+  isVerified: maybeFlag,
+});
+
+export type ServerIdentity = Read<typeof readServerIdentity>;
+
+export const readIdentities = list(readServerIdentity);
 
 export type AccessKind = 'Employment' | 'Shared';
 
-export interface AccessMember {
-  id: string;
-  nickname: string | null;
-  imageUrl: string | null;
-}
+/** One access period of an owned identity; the history holds several of one member. */
+export const readAccessEntry = shape({
+  playerId: key(text),
+  kind: or(oneOf(['Employment', 'Shared'] as const), 'Shared'),
+  active: flag,
+  grantedUtc: instant,
+  inactiveUtc: instant,
+  member: maybe(shape({ id: key(text), nickname: text, imageUrl: text })),
+});
 
-export interface AccessEntry {
-  playerId: string;
-  kind: AccessKind;
-  active: boolean;
-  grantedUtc: string | null;
-  inactiveUtc: string | null;
-  member?: AccessMember;
-  [field: string]: unknown;
-}
+export type AccessEntry = Read<typeof readAccessEntry>;
+export type AccessMember = NonNullable<AccessEntry['member']>;
+
+export const readAccessList = items(readAccessEntry);
+
+/** What a change of an identity answers: its name and proximity flag as the backend has them. */
+export const readIdentityChange = always(shape({ nickname: text, proximityEnabled: or(maybeFlag, null) }));
+
+/** What a picture change answers. */
+export const readIdentityImage = always(shape({ imageUrl: text, nickname: text }));
 
 export interface IdentityChanges {
   nickname?: string;
@@ -40,58 +50,12 @@ export interface IdentityChanges {
   proximityEnabled?: boolean;
 }
 
-const flag = (value: unknown): boolean | undefined => (typeof value === 'boolean' ? value : undefined);
-
-/** One backend identity; null for an entry without an id, which nothing could address. */
-export function serverIdentity(value: unknown): ServerIdentity | null {
-  const fields = fieldsOf(value);
-  const id = textOf(fields, 'id');
-  if (!id) return null;
-  const proximityEnabled = flag(fields.proximityEnabled);
-  const shared = flag(fields.shared);
-  const isVerified = flag(fields.isVerified);
-  return {
-    id,
-    nickname: textOf(fields, 'nickname') ?? '',
-    imageUrl: textOf(fields, 'imageUrl'),
-    isDefault: fields.isDefault === true,
-    ownerPlayerId: textOf(fields, 'ownerPlayerId') ?? '',
-    ...(proximityEnabled === undefined ? {} : { proximityEnabled }),
-    ...(shared === undefined ? {} : { shared }),
-    ...(isVerified === undefined ? {} : { isVerified }),
-  };
-}
-
-function identityList(answer: unknown): ServerIdentity[] {
-  return recordsWithIds(answer).flatMap((entry) => serverIdentity(entry) ?? []);
-}
-
-function accessList(answer: unknown): AccessEntry[] {
-  return recordsOf(answer).flatMap((fields) => {
-    const playerId = textOf(fields, 'playerId');
-    if (!playerId) return [];
-    const member = fieldsOf(fields.member);
-    const memberId = textOf(member, 'id');
-    return [
-      {
-        ...fields,
-        playerId,
-        kind: fields.kind === 'Employment' ? 'Employment' : 'Shared',
-        active: fields.active === true,
-        grantedUtc: utcInstantOrNull(textOf(fields, 'grantedUtc')),
-        inactiveUtc: utcInstantOrNull(textOf(fields, 'inactiveUtc')),
-        ...(memberId ? { member: { id: memberId, nickname: textOf(member, 'nickname'), imageUrl: textOf(member, 'imageUrl') } } : {}),
-      } satisfies AccessEntry,
-    ];
-  });
-}
-
 export async function fetchIdentities(token: string): Promise<ServerIdentity[]> {
-  return identityList(await request('/api/mobile/identities', { token }));
+  return readIdentities(await request('/api/mobile/identities', { token }));
 }
 
 export async function createIdentity(token: string, nickname: string): Promise<ServerIdentity | null> {
-  return serverIdentity(await request('/api/mobile/identities', { method: 'POST', token, body: { nickname } }));
+  return readServerIdentity(await request('/api/mobile/identities', { method: 'POST', token, body: { nickname } }));
 }
 
 /** Sends only the changes given; answers the identity's name and proximity flag as the backend has them. */
@@ -101,8 +65,7 @@ export async function updateIdentity(
   changes: IdentityChanges,
 ): Promise<{ nickname: string | null; proximityEnabled: boolean | null }> {
   const body = Object.fromEntries(Object.entries(changes).filter(([, value]) => value !== undefined));
-  const answer = fieldsOf(await request(apiPath`/api/mobile/identities/${id}`, { method: 'PATCH', token, body }));
-  return { nickname: textOf(answer, 'nickname'), proximityEnabled: flag(answer.proximityEnabled) ?? null };
+  return readIdentityChange(await request(apiPath`/api/mobile/identities/${id}`, { method: 'PATCH', token, body }));
 }
 
 export async function deleteIdentity(token: string, id: string): Promise<void> {
@@ -116,17 +79,16 @@ export async function uploadIdentityImage(
   uri: string,
 ): Promise<{ imageUrl: string | null; nickname: string | null }> {
   const path = apiPath`/api/mobile/identities/${id}/image`;
-  const answer = fieldsOf(await uploadPicture(path, { token, uri, fileName: 'profile.jpg' }));
-  return { imageUrl: textOf(answer, 'imageUrl'), nickname: textOf(answer, 'nickname') };
+  return readIdentityImage(await uploadPicture(path, { token, uri, fileName: 'profile.jpg' }));
 }
 
 export async function deleteIdentityImage(token: string, id: string): Promise<{ imageUrl: string | null }> {
-  const answer = fieldsOf(await request(apiPath`/api/mobile/identities/${id}/image`, { method: 'DELETE', token }));
-  return { imageUrl: textOf(answer, 'imageUrl') };
+  const { imageUrl } = readIdentityImage(await request(apiPath`/api/mobile/identities/${id}/image`, { method: 'DELETE', token }));
+  return { imageUrl };
 }
 
 export async function fetchIdentityAccess(token: string, id: string): Promise<AccessEntry[]> {
-  return accessList(await request(apiPath`/api/mobile/identities/${id}/access`, { token }));
+  return readAccessList(await request(apiPath`/api/mobile/identities/${id}/access`, { token }));
 }
 
 export async function grantIdentityAccess(token: string, id: string, playerId: string, kind: AccessKind): Promise<void> {
@@ -152,5 +114,5 @@ export async function reactivateIdentityAccess(token: string, id: string, player
 export async function fetchIdentityAccessHistory(token: string, id: string, playerId?: string): Promise<AccessEntry[]> {
   const base = apiPath`/api/mobile/identities/${id}/access/history`;
   const path = withQuery(base, { playerId: playerId || undefined });
-  return accessList(await request(path, { token }));
+  return readAccessList(await request(path, { token }));
 }

@@ -1,5 +1,5 @@
 import { ApiError, apiPath, request } from './request.ts';
-import { countOf, isRecord, recordOf, textOf } from './answer.ts';
+import { answerOf, count, key, list, oneOf, or, shape, text, type Read } from './answer.ts';
 
 // Invitation links: a member issues one for an identity or a circle; whoever opens it sees
 // a preview without signing in and redeems it as one of their own identities.
@@ -14,86 +14,65 @@ export type IssueLinkRequest =
   | { target: 'circle'; identityId: string; circleId: string };
 
 /** What the backend gives back for an issued link; only `url` is shown and shared. */
-export interface IssuedLink {
-  url: string;
-  id: string | null;
-  token: string | null;
-}
+export const readIssuedLink = shape({
+  // A link without an address would be shared as the word "undefined".
+  url: key(text),
+  id: text,
+  token: text,
+});
+
+export type IssuedLink = Read<typeof readIssuedLink>;
+
+/** The member's links, each once. */
+export const readLinks = list(shape({ id: key(text), url: text, token: text }));
 
 /** An invitation link's preview: who invites, and to which circle for a circle link. */
-export interface LinkPreview {
-  target: LinkTarget;
+export const readLinkPreview = shape({
+  target: or(oneOf(['identity', 'circle'] as const), 'identity'),
   /** The inviting identity. */
-  name: string;
-  imageUrl: string | null;
+  name: or(text, ''),
+  imageUrl: text,
   /** The inviting identity's id, when the backend names it: the seed of its picture. */
-  identityId: string | null;
-  circleName: string | null;
-  circleType: string | null;
+  identityId: text,
+  circleName: text,
+  circleType: text,
   /** 0 when the backend names no count. */
-  circleMemberCount: number;
-}
+  circleMemberCount: or(count, 0),
+});
+
+export type LinkPreview = Read<typeof readLinkPreview>;
 
 /** `failed`, `already`, or anything else for a redemption that took. */
-export interface RedemptionResult {
-  status: string;
-  code: string | null;
-  error: string | null;
-  name: string | null;
-  circleId: string | null;
-  connectionId: string | null;
-}
+export const readRedemption = shape({
+  status: or(text, ''),
+  code: text,
+  error: text,
+  name: text,
+  circleId: text,
+  connectionId: text,
+});
 
-export interface ClaimedLink {
-  token: string;
-  [field: string]: unknown;
-}
+export type RedemptionResult = Read<typeof readRedemption>;
+
+/** A link the backend kept for this device: without its token it is none. */
+export const readClaimedLink = shape({ token: key(text) });
+export type ClaimedLink = Read<typeof readClaimedLink>;
 
 export function toLinkPreview(answer: unknown): LinkPreview {
-  const fields = recordOf(answer, 'a link preview');
-  return {
-    target: fields.target === 'circle' ? 'circle' : 'identity',
-    name: textOf(fields, 'name') ?? '',
-    imageUrl: textOf(fields, 'imageUrl'),
-    identityId: textOf(fields, 'identityId'),
-    circleName: textOf(fields, 'circleName'),
-    circleType: textOf(fields, 'circleType'),
-    circleMemberCount: countOf(fields.circleMemberCount) ?? 0,
-  };
+  return answerOf(readLinkPreview, answer, 'a link preview');
 }
 
 export function toRedemptionResult(answer: unknown): RedemptionResult {
   // Without a record there is no status to read, and no answer to count as a success.
-  const fields = recordOf(answer, 'a redemption');
-  return {
-    status: textOf(fields, 'status') ?? '',
-    code: textOf(fields, 'code'),
-    error: textOf(fields, 'error'),
-    name: textOf(fields, 'name'),
-    circleId: textOf(fields, 'circleId'),
-    connectionId: textOf(fields, 'connectionId'),
-  };
-}
-
-function toIssuedLink(answer: unknown): IssuedLink {
-  const fields = recordOf(answer, 'an issued link');
-  const url = textOf(fields, 'url');
-  // A link without an address would be shared as the word "undefined".
-  if (url === null) throw new ApiError('parse', 'The backend answered an issued link without its address');
-  return { url, id: textOf(fields, 'id'), token: textOf(fields, 'token') };
-}
-
-function claimed(answer: unknown): ClaimedLink | null {
-  return isRecord(answer) && textOf(answer, 'token') !== null ? (answer as ClaimedLink) : null;
+  return answerOf(readRedemption, answer, 'a redemption');
 }
 
 export async function issueLink(token: string, link: IssueLinkRequest): Promise<IssuedLink> {
-  return toIssuedLink(await request('/api/mobile/links', { method: 'POST', token, body: link }));
+  return answerOf(readIssuedLink, await request('/api/mobile/links', { method: 'POST', token, body: link }), 'an issued link');
 }
 
-export async function fetchLinks(token: string): Promise<unknown[]> {
-  const answer = await request('/api/mobile/links', { token });
-  return Array.isArray(answer) ? answer : [];
+export async function fetchLinks(token: string): Promise<Array<Read<typeof readLinks>[number]>> {
+  return readLinks(await request('/api/mobile/links', { token }));
 }
 
 export async function revokeLink(token: string, id: string): Promise<void> {
@@ -119,11 +98,11 @@ export async function rememberLinkVisit(joinToken: string, platform: LinkPlatfor
 }
 
 export async function claimPendingLink(platform: LinkPlatform): Promise<ClaimedLink | null> {
-  return claimed(await request('/api/mobile/links/claim-pending', { method: 'POST', body: { platform } }));
+  return readClaimedLink(await request('/api/mobile/links/claim-pending', { method: 'POST', body: { platform } }));
 }
 
 export async function claimReferrerLink(referrer: string): Promise<ClaimedLink | null> {
-  return claimed(await request('/api/mobile/links/claim-referrer', { method: 'POST', body: { referrer } }));
+  return readClaimedLink(await request('/api/mobile/links/claim-referrer', { method: 'POST', body: { referrer } }));
 }
 
 // Refusals of the call rather than of the link: a time-out, a rate limit, a sign-in demand.

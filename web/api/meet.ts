@@ -1,38 +1,39 @@
-import { fieldsOf, finiteOf, isRecord, recordsWithIds, textOf, type Fields } from './answer.ts';
-import { mapEncounter, type Encounter } from './encounters.ts';
-import { personIdentity, type PersonIdentity } from './presence.ts';
-import { ApiError, apiPath, request } from './request.ts';
+import { always, answerOf, finite, flag, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { readEncounter } from './encounters.ts';
+import { readPersonIdentity } from './presence.ts';
+import { apiPath, request } from './request.ts';
 
 // Meet requests between two connections: asked, answered, positions exchanged while
 // accepted, ended.
 
 export type MeetRole = 'requester' | 'target';
 
-export interface MeetPosition {
-  latitude: number;
-  longitude: number;
-  accuracyMeters: number | null;
-}
+export const readMeetPosition = shape({ latitude: key(finite), longitude: key(finite), accuracyMeters: finite });
+export type MeetPosition = Read<typeof readMeetPosition>;
 
-export interface MeetRealLife {
-  live: boolean;
-  seconds: number;
-  sessionId: string | null;
-}
+// An answer is a meet record only with its role: actions may answer something else (an encounter).
+const role = reader({ kind: 'oneOf', values: ['requester', 'target'] }, (value): MeetRole | null =>
+  typeof value === 'string' ? (value === 'target' ? 'target' : 'requester') : null,
+);
 
-export interface MeetRecord {
-  id: string;
-  connectionId: string;
+export const readMeet = shape({
+  id: key(text),
+  connectionId: or(text, ''),
   /** `Pending`, `Accepted`, `Declined`, `Expired`, or another value once ended. */
-  status: string;
-  role: MeetRole;
-  other: { playerId: string; identity: PersonIdentity | null };
-  mine: MeetPosition | null;
-  theirs: MeetPosition | null;
-  distanceMeters: number | null;
-  encounter: Encounter | null;
-  realLife: MeetRealLife | null;
-}
+  status: or(text, ''),
+  role: key(role),
+  other: always(shape({ playerId: or(text, ''), identity: readPersonIdentity })),
+  mine: readMeetPosition,
+  theirs: readMeetPosition,
+  distanceMeters: finite,
+  encounter: readEncounter,
+  realLife: shape({ live: flag, seconds: or(finite, 0), sessionId: text }),
+});
+
+export type MeetRecord = Read<typeof readMeet>;
+export type MeetRealLife = NonNullable<MeetRecord['realLife']>;
+
+export const readActiveMeets = always(shape({ items: list(readMeet) }));
 
 export const OPEN_MEET_STATUSES: readonly string[] = ['Pending', 'Accepted'];
 
@@ -40,41 +41,8 @@ export function isMeetOpen(record: Pick<MeetRecord, 'status'>): boolean {
   return OPEN_MEET_STATUSES.includes(record.status);
 }
 
-
-
-function position(value: unknown): MeetPosition | null {
-  if (!isRecord(value)) return null;
-  const latitude = finiteOf(value.latitude);
-  const longitude = finiteOf(value.longitude);
-  if (latitude === null || longitude === null) return null;
-  return { latitude, longitude, accuracyMeters: finiteOf(value.accuracyMeters) };
-}
-
-function realLife(value: unknown): MeetRealLife | null {
-  if (!isRecord(value)) return null;
-  return { live: value.live === true, seconds: finiteOf(value.seconds) ?? 0, sessionId: textOf(value, 'sessionId') };
-}
-
-/** Whether an answer is a meet record at all: actions may answer something else (an encounter). */
-export function isMeetAnswer(answer: unknown): answer is Fields {
-  return isRecord(answer) && typeof answer.role === 'string';
-}
-
-export function mapMeet(answer: unknown): MeetRecord {
-  if (!isMeetAnswer(answer) || textOf(answer, 'id') === null) throw new ApiError('parse', 'The backend answered a meet request without its fields');
-  const other = isRecord(answer.other) ? answer.other : {};
-  return {
-    id: textOf(answer, 'id') ?? '',
-    connectionId: textOf(answer, 'connectionId') ?? '',
-    status: textOf(answer, 'status') ?? '',
-    role: answer.role === 'target' ? 'target' : 'requester',
-    other: { playerId: textOf(other, 'playerId') ?? '', identity: personIdentity(other.identity) },
-    mine: position(answer.mine),
-    theirs: position(answer.theirs),
-    distanceMeters: finiteOf(answer.distanceMeters),
-    encounter: isRecord(answer.encounter) && typeof answer.encounter.id === 'string' ? mapEncounter(answer.encounter as unknown as Encounter) : null,
-    realLife: realLife(answer.realLife),
-  };
+function mapMeet(answer: unknown): MeetRecord {
+  return answerOf(readMeet, answer, 'a meet request');
 }
 
 export async function requestMeet({ token, connectionId }: { token: string; connectionId: string }): Promise<MeetRecord> {
@@ -86,14 +54,13 @@ export async function fetchMeet({ token, id }: { token: string; id: string }): P
 }
 
 export async function fetchActiveMeets({ token }: { token: string }): Promise<MeetRecord[]> {
-  const answer = await request('/api/mobile/meet/active', { token });
-  return recordsWithIds(fieldsOf(answer).items).filter(isMeetAnswer).map(mapMeet);
+  return readActiveMeets(await request('/api/mobile/meet/active', { token })).items;
 }
 
 /** The record the backend answered, or null when it answered something else (fetch it again then). */
 async function meetAction(token: string, id: string, action: 'accept' | 'decline' | 'end'): Promise<MeetRecord | null> {
   const answer = await request(apiPath`/api/mobile/meet/requests/${id}/${action}`, { method: 'POST', token });
-  return isMeetAnswer(answer) ? mapMeet(answer) : null;
+  return readMeet(answer);
 }
 
 export function acceptMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord | null> {

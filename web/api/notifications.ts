@@ -1,6 +1,7 @@
-import { pageOf, withQuery } from './query.ts';
-import { request, utcInstantOrNull } from './request.ts';
-import { countOf, fieldsOf, textOf } from './answer.ts';
+import { withQuery } from './query.ts';
+import { request } from './request.ts';
+import { always, count, key, list, maybe, or, reader, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 
 export interface NotificationCounts {
   unread: number;
@@ -9,25 +10,44 @@ export interface NotificationCounts {
 
 export const NO_COUNTS: NotificationCounts = { unread: 0, unreadRealLife: 0 };
 
-/**
- * Routing data of a notification, as the backend sent it (an empty object when it sent
- * none): `targetKind`, `targetId`, `mode`, `orvantanceId`, `introductionId`, `connectionId`,
- * `circleId` as present. The routers check each value's type themselves.
- */
-export type NotificationData = Record<string, unknown>;
+// An in-app notification's ids may come as numbers: they are ids all the same.
+const id = reader(text.declared, (value) => (typeof value === 'number' && Number.isFinite(value) ? String(value) : text(value)));
 
-export interface AppNotification {
-  id: string;
-  kind: string;
+/** Routing data of a notification (none of it when it sent none); the routers pick what they need. */
+export const readNotificationData = always(
+  shape({
+    targetKind: maybe(text),
+    targetId: maybe(id),
+    mode: maybe(text),
+    orvantanceId: maybe(id),
+    introductionId: maybe(id),
+    connectionId: maybe(id),
+    circleId: maybe(id),
+  }),
+);
+
+export type NotificationData = Read<typeof readNotificationData>;
+
+export const readNotification = shape({
+  id: key(text),
+  kind: or(text, ''),
   /** `realLife` marks the real-life group. */
-  category: string;
-  title: string;
-  body: string | null;
-  data: NotificationData;
+  category: or(text, ''),
+  title: or(text, ''),
+  body: text,
+  data: readNotificationData,
   /** ISO text with its zone, ready for `new Date`. */
-  createdUtc: string;
-  readUtc: string | null;
-}
+  createdUtc: or(instant, ''),
+  readUtc: instant,
+});
+
+export type AppNotification = Read<typeof readNotification>;
+
+export const readCounts = always(shape({ unread: or(count, 0), unreadRealLife: or(count, 0) }));
+
+export const readNotificationPage = always(
+  shape({ items: list(readNotification), nextCursor: text, unread: or(count, 0), unreadRealLife: or(count, 0) }),
+);
 
 export interface NotificationPage extends NotificationCounts {
   items: AppNotification[];
@@ -44,24 +64,7 @@ export interface NotificationQuery {
 
 
 
-export function normaliseCounts(answer: unknown): NotificationCounts {
-  const record = fieldsOf(answer);
-  return { unread: countOf(record.unread) ?? 0, unreadRealLife: countOf(record.unreadRealLife) ?? 0 };
-}
-
-export function normaliseNotification(raw: unknown): AppNotification {
-  const record = fieldsOf(raw);
-  return {
-    id: textOf(record, 'id') ?? '',
-    kind: textOf(record, 'kind') ?? '',
-    category: textOf(record, 'category') ?? '',
-    title: textOf(record, 'title') ?? '',
-    body: textOf(record, 'body'),
-    data: fieldsOf(record.data),
-    createdUtc: utcInstantOrNull(textOf(record, 'createdUtc')) ?? '',
-    readUtc: utcInstantOrNull(textOf(record, 'readUtc')),
-  };
-}
+export const normaliseCounts = readCounts;
 
 export async function fetchNotifications(token: string | null, query: NotificationQuery): Promise<NotificationPage> {
   const { locale, after, limit, unreadOnly, kinds } = query;
@@ -72,8 +75,7 @@ export async function fetchNotifications(token: string | null, query: Notificati
     unread: unreadOnly ? 'true' : undefined,
     kinds: kinds && kinds.length > 0 ? kinds.join(',') : undefined,
   });
-  const answer = await request(path, { token });
-  return { ...pageOf(answer, normaliseNotification), ...normaliseCounts(answer) };
+  return readNotificationPage(await request(path, { token }));
 }
 
 export async function fetchNotificationCounts(token: string | null): Promise<NotificationCounts> {

@@ -42,7 +42,7 @@ describe('normalising answers', () => {
     });
     expect(match.computedUtc).toBe('2026-03-01T10:00:00Z');
     expect(match.expiresUtc).toBe('2026-03-08T10:00:00+02:00');
-    expect(match.extra).toEqual({ kept: true });
+    expect('extra' in match).toBe(false);
     expect(match.engines).toBeNull();
     expect(match.reveal).toEqual([
       { engine: 'Skills', facet: 'Work', direction: 'high', items: [{ kind: 'term', args: { termId: 't-1' } }, { kind: 'unknown', args: {} }, { kind: 'unknown', args: {} }] },

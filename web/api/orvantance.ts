@@ -1,9 +1,10 @@
 import {
-  normaliseMatch,
-  normaliseReading,
   normaliseScopeTerms,
-  normaliseSeparationStats,
-  normaliseSettings,
+  readMatch,
+  readReading,
+  readScopeTerms,
+  readSeparationStats,
+  readSettings,
   type EngineReading,
   type OrvantanceMatch,
   type OrvantanceScope,
@@ -13,9 +14,8 @@ import {
   type SeparationStats,
   type TermKind,
 } from './orvantanceRecords.ts';
-import { recordOf } from './answer.ts';
-import type { Page } from './query.ts';
-import { pageOf, withQuery } from './query.ts';
+import { answerOf } from './answer.ts';
+import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request } from './request.ts';
 
 export * from './orvantanceRecords.ts';
@@ -52,12 +52,14 @@ export interface EngineChange {
   facets?: string;
 }
 
+// A match without its id could not be opened, answered or revealed.
 function matchOf(answer: unknown): OrvantanceMatch {
-  return normaliseMatch(recordOf(answer, 'a match'));
+  const match = readMatch(answer);
+  return answerOf(readMatch, match !== null && match.id !== '' ? answer : null, 'a match');
 }
 
 export async function fetchOrvantanceSettings({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<ScopeSettings> {
-  return normaliseSettings(recordOf(await request(withQuery(`${BASE}/settings`, scopeQuery(scope)), { token }), 'the matching settings'));
+  return answerOf(readSettings, await request(withQuery(`${BASE}/settings`, scopeQuery(scope)), { token }), 'the matching settings');
 }
 
 export async function saveOrvantanceSettings({
@@ -66,7 +68,7 @@ export async function saveOrvantanceSettings({
   change,
 }: Authorised & { scope: OrvantanceScope; change: SettingsChange }): Promise<ScopeSettings> {
   const body = { scopeKind: scope.scopeKind, scopeId: scope.scopeId, ...change };
-  return normaliseSettings(recordOf(await request(`${BASE}/settings`, { method: 'PUT', token, body }), 'the matching settings'));
+  return answerOf(readSettings, await request(`${BASE}/settings`, { method: 'PUT', token, body }), 'the matching settings');
 }
 
 /** The engine catalogue, as the backend sends it. */
@@ -75,7 +77,7 @@ export async function fetchOrvantanceEngines({ token }: Authorised): Promise<unk
 }
 
 export async function fetchSeparationStats({ token, scope }: Authorised & { scope: OrvantanceScope }): Promise<SeparationStats> {
-  return normaliseSeparationStats(recordOf(await request(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token }), 'the separation statistics'));
+  return answerOf(readSeparationStats, await request(withQuery(`${BASE}/separation/stats`, scopeQuery(scope)), { token }), 'the separation statistics');
 }
 
 export async function fetchOrvantances({
@@ -84,7 +86,7 @@ export async function fetchOrvantances({
   after,
   limit,
 }: Authorised & { engine?: string; after?: string; limit?: number }): Promise<Page<OrvantanceMatch>> {
-  return pageOf(await request(withQuery(BASE, { engine, after, limit }), { token }), normaliseMatch);
+  return page(readMatch)(await request(withQuery(BASE, { engine, after, limit }), { token }));
 }
 
 export async function fetchOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
@@ -118,7 +120,7 @@ export async function fetchEngineReading({
   signal,
 }: Authorised & { key: string; date?: string; signal?: AbortSignal }): Promise<EngineReading> {
   const path = withQuery(apiPath`/api/mobile/orvantance/engines/${key}/reading`, { date });
-  return normaliseReading(recordOf(await request(path, { token, ...(signal ? { signal } : {}) }), 'a reading'));
+  return answerOf(readReading, await request(path, { token, ...(signal ? { signal } : {}) }), 'a reading');
 }
 
 export interface ScopeTermsQuery {
@@ -129,7 +131,7 @@ export interface ScopeTermsQuery {
 
 export async function fetchScopeTerms({ token, scope, kind, locale }: Authorised & ScopeTermsQuery): Promise<ScopeTerms> {
   const path = withQuery(`${BASE}/terms`, { scopeKind: scope.scopeKind, scopeId: scope.scopeId, kind, locale });
-  return normaliseScopeTerms(recordOf(await request(path, { token }), 'a terms list'));
+  return normaliseScopeTerms(answerOf(readScopeTerms, await request(path, { token }), 'a terms list'));
 }
 
 export async function saveScopeTerms({
@@ -140,5 +142,9 @@ export async function saveScopeTerms({
   entries,
 }: Authorised & ScopeTermsQuery & { entries: ScopeTermEntry[] }): Promise<ScopeTerms> {
   const body = { scopeKind: scope.scopeKind, scopeId: scope.scopeId, kind, locale, entries };
-  return normaliseScopeTerms(recordOf(await request(`${BASE}/terms`, { method: 'PUT', token, body }), 'a terms list'));
+  const saved = answerOf(readScopeTerms, await request(`${BASE}/terms`, { method: 'PUT', token, body }), 'a terms list');
+  // Saved, but answered without the list: the list on screen would empty while the backend
+  // holds it, so it is asked for again.
+  if (saved.resolved === null) return fetchScopeTerms({ token, scope, kind, locale });
+  return { resolved: saved.resolved, own: saved.own };
 }

@@ -1,9 +1,33 @@
-import { countOf, fieldsOf, finiteOf, isRecord, recordsOf, recordsWithIds, type Fields } from './answer.ts';
-import { utcInstant } from './time.ts';
+import {
+  always,
+  count,
+  finite,
+  flag,
+  from,
+  items,
+  key,
+  list,
+  maybe,
+  maybeFlag,
+  oneOf,
+  optional,
+  or,
+  reader,
+  scalars,
+  shape,
+  text,
+  textMap,
+  texts,
+  whereList,
+  type Declared,
+  type Read,
+  type Reader,
+} from './answer.ts';
+import { instant } from './instant.ts';
 
-// The records of the matching resource and how its answers are made safe to read. Settings and
-// matches are read under their camel-case names; reveal entries and readings also under the
-// same names with a capital first letter, which some backend versions send.
+// The records of the matching resource, each read by its declared shape. Settings and matches are
+// read under their camel-case names; reveal entries and readings also under the same names with
+// a capital first letter, which some backend versions send.
 
 export const SCOPE_KINDS = ['Member', 'Identity', 'CircleMembership', 'Nearby'] as const;
 export type ScopeKind = (typeof SCOPE_KINDS)[number];
@@ -29,137 +53,205 @@ export type EngineState = 'inherit' | 'on' | 'off';
 export const FACETS = ['Friendship', 'Work', 'Chemistry'] as const;
 export type Facet = (typeof FACETS)[number];
 
-export interface EngineSetting {
-  key: string;
+/** A field under its camel-case name, else under the same name with a capital first letter. */
+function eitherCase<T>(name: string, of: Reader<T>): Reader<T> {
+  return from([name, name.charAt(0).toUpperCase() + name.slice(1)], of);
+}
+
+/** A record's values as texts, for the reading view. */
+export const textValues = textMap;
+
+// ---- settings ----
+
+export const readEngineSetting = shape({
+  key: or(text, ''),
   /** `birthChart` for the birth-chart engines. */
-  group: string;
-  isImplemented: boolean;
-  isSetUp: boolean;
-  inputs: string[];
-  setupUrl: string | null;
+  group: or(text, ''),
+  isImplemented: flag,
+  isSetUp: flag,
+  inputs: texts,
+  setupUrl: text,
   /** Effective on or off in this scope. */
-  on: boolean;
+  on: flag,
   /** The scope's own choice; any text the backend sends outside the three counts as `inherit`. */
-  state: EngineState | string;
-  notifyLevel: NotifyLevel | string;
-  notifyOwn: NotifyLevel | string | null;
-  hasShowPath: boolean;
-  showPath: boolean;
-  facets: string[];
+  state: or(text, 'inherit'),
+  notifyLevel: or(text, ''),
+  notifyOwn: text,
+  hasShowPath: flag,
+  showPath: flag,
+  facets: texts,
   /** Null: the first of `facets` alone counts as on. */
-  facetsOn: string[] | null;
-  /** Null while the facet choice is inherited. */
-  facetsOwn: unknown;
-}
+  facetsOn: whereList(texts),
+  /** Null while the facet choice is inherited; any other value is the scope's own choice. */
+  facetsOwn: reader({ ...texts.declared, fallback: undefined }, (value) => (value === null || value === undefined ? null : texts(value))),
+});
 
-export interface ScopeSettings {
-  threshold: Threshold | string;
-  thresholdOwn: Threshold | string | null;
-  notifyLevel: NotifyLevel | string;
-  notifyOwn: NotifyLevel | string | null;
-  openCount: number;
-  skillCount: number;
-  interestCount: number;
-  nearbyStrangers: boolean;
-  engines: EngineSetting[];
-}
+export type EngineSetting = Read<typeof readEngineSetting>;
 
-export interface MatchPerson {
-  id: string;
-  nickname: string;
-  imageUrl?: string | null;
-}
+/** One engine's settings, also from a value that is none (every field then as missing). */
+export const normaliseEngineSetting = always(readEngineSetting);
 
-export interface MatchEngine {
-  key: string;
-  direction: 'mine' | 'theirs' | null;
-  facet: string | null;
-}
+export const readSettings = shape({
+  threshold: or(text, ''),
+  thresholdOwn: text,
+  notifyLevel: or(text, ''),
+  notifyOwn: text,
+  openCount: or(count, 0),
+  skillCount: or(count, 0),
+  interestCount: or(count, 0),
+  nearbyStrangers: flag,
+  // Rows, routes and save keys all go by the key: engines without one are left out.
+  engines: list(readEngineSetting, 'key'),
+});
 
-export interface RevealItem {
-  kind: string;
-  args: Fields;
-}
+export type ScopeSettings = Read<typeof readSettings>;
+export const normaliseSettings = always(readSettings);
 
-export interface RevealEntry {
-  engine: string;
-  facet: string | null;
-  direction: 'low' | 'high' | string | null;
-  items: RevealItem[];
-}
+// ---- matches and reveals ----
+
+export const readMatchPerson = shape({ id: key(text), nickname: or(text, ''), imageUrl: maybe(text) });
+export type MatchPerson = Read<typeof readMatchPerson>;
+
+export const readMatchEngine = shape({
+  key: eitherCase('key', or(text, '')),
+  direction: eitherCase('direction', oneOf(['mine', 'theirs'] as const)),
+  facet: eitherCase('facet', text),
+});
+
+export type MatchEngine = Read<typeof readMatchEngine>;
+
+/** An item of a reveal: its arguments are texts, numbers and flags; anything else in them is left out. */
+export const readRevealItem = always(shape({ kind: eitherCase('kind', or(text, 'unknown')), args: eitherCase('args', scalars) }));
+export type RevealItem = Read<typeof readRevealItem>;
+
+export const readRevealEntry = always(
+  shape({
+    engine: eitherCase('engine', or(text, '')),
+    facet: eitherCase('facet', text),
+    direction: eitherCase('direction', text),
+    items: eitherCase('items', items(readRevealItem)),
+  }),
+);
+
+export type RevealEntry = Read<typeof readRevealEntry>;
 
 export type MatchContextKind = 'Circle' | 'NearbyInCircle' | 'Nearby' | 'GameSession' | 'Contacts' | 'Connection';
 
-/** One orvantance between the member and another member; fields the client does not know pass through. */
-export interface OrvantanceMatch {
-  [field: string]: unknown;
-  id: string;
-  state: 'Open' | 'Connected' | string;
-  myAnswer?: 'Yes' | 'No' | string | null;
-  other?: MatchPerson | null;
-  otherPlayerId: string;
-  strength: number;
-  contextKind: MatchContextKind | string;
-  contextName?: string | null;
-  engines: MatchEngine[] | null;
-  revealed: boolean;
-  revealedByMe: boolean;
-  connectionId?: string | null;
-  myIdentities?: MatchPerson[];
-  computedUtc: string;
-  expiresUtc: string;
-  reveal: RevealEntry[] | null;
-  history?: OrvantanceMatch[] | null;
-}
+const matchFields = {
+  id: or(text, ''),
+  state: or(text, ''),
+  myAnswer: text,
+  other: shape({ id: or(text, ''), nickname: or(text, ''), imageUrl: maybe(text) }),
+  otherPlayerId: or(text, ''),
+  strength: or(finite, 0),
+  contextKind: or(text, ''),
+  contextName: text,
+  engines: whereList(items(readMatchEngine)),
+  revealed: flag,
+  revealedByMe: flag,
+  connectionId: text,
+  // The identities a yes may name: chips are picked and keyed by id, each once.
+  myIdentities: optional(list(readMatchPerson)),
+  computedUtc: or(instant, ''),
+  expiresUtc: or(instant, ''),
+  reveal: whereList(items(readRevealEntry)),
+};
+
+const readMatchFields = shape(matchFields);
+
+/** One orvantance between the member and another member, with the earlier states of it. */
+export type OrvantanceMatch = Read<typeof readMatchFields> & { history?: OrvantanceMatch[] | null };
+
+// The history holds matches: read by the same declaration, looked up when an entry is read.
+const historyEntry: Reader<OrvantanceMatch | null> = reader(
+  {
+    kind: 'record',
+    get fields() {
+      return readMatch.declared.fields;
+    },
+  } as Declared,
+  (value) => readMatch(value),
+);
+
+/** Every match the API returns, also those inside `history`. */
+export const readMatch: Reader<OrvantanceMatch | null> = shape({ ...matchFields, history: optional(whereList(list(historyEntry))) });
+
+/** A match, also from a value that is none. */
+export const normaliseMatch = always(readMatch);
+
+// ---- readings ----
+
+// A weight sent as a numeric text counts as that number; anything else as 1.
+const weight = reader({ kind: 'number', fallback: 1 }, (value) => {
+  // Only a number or a text: turning a record into a number runs its own `valueOf`, which an
+  // answer can spoil.
+  const number = typeof value === 'number' || typeof value === 'string' ? Number(value) : NaN;
+  return Number.isFinite(number) ? number : 1;
+});
+
+export const readReadingItem = always(
+  shape({
+    kind: eitherCase('kind', or(text, 'unknown')),
+    focus: eitherCase('focus', text),
+    individual: eitherCase('individual', or(maybeFlag, true)),
+    date: eitherCase('date', text),
+    weight: eitherCase('weight', weight),
+    args: eitherCase('args', textMap),
+  }),
+);
+
+export type ReadingItem = Read<typeof readReadingItem>;
+
+export const readReadingLayer = always(shape({ kind: eitherCase('kind', or(text, 'general')), items: eitherCase('items', items(readReadingItem)) }));
+export type ReadingLayer = Read<typeof readReadingLayer>;
 
 export type ReadingState = 'ready' | 'resolving' | 'unavailable';
 
-export interface ReadingItem {
-  kind: string;
-  focus: string | null;
-  individual: boolean;
-  date: string | null;
-  weight: number;
-  args: Record<string, string>;
-}
+export const readReading = shape({
+  engine: eitherCase('engine', or(text, '')),
+  state: eitherCase('state', or(text, 'ready')),
+  date: eitherCase('date', or(text, '')),
+  zone: eitherCase('zone', text),
+  summary: eitherCase('summary', textMap),
+  layers: eitherCase('layers', items(readReadingLayer)),
+});
 
-export interface ReadingLayer {
-  kind: string;
-  items: ReadingItem[];
-}
+export type EngineReading = Read<typeof readReading>;
+export const normaliseReading = always(readReading);
 
-export interface EngineReading {
-  engine: string;
-  state: ReadingState | string;
-  date: string;
-  zone: string | null;
-  summary: Record<string, string>;
-  layers: ReadingLayer[];
-}
+// ---- separation statistics ----
 
-export interface SeparationStats {
-  first: number;
-  second: number;
-  third: number | null;
-  fourth: number | null;
-  inCircleFirst: number | null;
-  inCircleSecond: number | null;
-  on: boolean;
-}
+/** A count is null when the backend does not count that step (or the answer is no count). */
+export const readSeparationStats = shape({
+  first: or(count, 0),
+  second: or(count, 0),
+  third: count,
+  fourth: count,
+  inCircleFirst: count,
+  inCircleSecond: count,
+  on: flag,
+});
+
+export type SeparationStats = Read<typeof readSeparationStats>;
+export const normaliseSeparationStats = always(readSeparationStats);
+
+// ---- skills and interests lists ----
 
 export type TermKind = 'Skill' | 'Interest';
 
-/** One entry of a scope's skills or interests list. */
-export interface ScopeTerm {
-  termId: string;
-  name: string;
-  englishName: string;
-  ancestors: string[];
-  inherited: boolean;
-  sharedCount: number;
-  direction?: 'Offer' | 'Need' | 'Both';
-  weight?: number;
-}
+/** One entry of a scope's skills or interests list; a direction or weight outside the known values reads as the default. */
+export const readScopeTerm = shape({
+  termId: key(text),
+  name: or(text, ''),
+  englishName: or(text, ''),
+  ancestors: texts,
+  inherited: flag,
+  sharedCount: or(count, 0),
+  direction: maybe(oneOf(['Offer', 'Need', 'Both'] as const)),
+  weight: maybe(oneOf([1, 2, 3] as const)),
+});
+
+export type ScopeTerm = Read<typeof readScopeTerm>;
 
 /** One change of a scope's list; an `Add` of a listed term changes its direction or weight. */
 export interface ScopeTermEntry {
@@ -169,208 +261,16 @@ export interface ScopeTermEntry {
   weight?: number;
 }
 
+/** The lists of a scope, one row a term; `resolved` is null where the answer holds no list. */
+export const readScopeTerms = shape({ resolved: whereList(list(readScopeTerm, 'termId')), own: list(readScopeTerm, 'termId') });
+
 export interface ScopeTerms {
   resolved: ScopeTerm[];
   own: ScopeTerm[];
 }
 
-// ---- reading fields under either spelling ----
-
-/** A field under its camel-case name, else under the same name with a capital first letter. */
-export function eitherCase(fields: Fields, name: string): unknown {
-  const camel = fields[name];
-  if (camel !== undefined && camel !== null) return camel;
-  return fields[name.charAt(0).toUpperCase() + name.slice(1)];
-}
-
-function textOr(value: unknown, fallback: string): string {
-  return typeof value === 'string' ? value : fallback;
-}
-
-function textOrNull(value: unknown): string | null {
-  return typeof value === 'string' ? value : null;
-}
-
-function listOf(value: unknown): unknown[] {
-  return Array.isArray(value) ? value : [];
-}
-
-function texts(value: unknown): string[] {
-  return listOf(value).filter((entry): entry is string => typeof entry === 'string');
-}
-
-/** Every value of an object as text; anything that is not an object becomes an empty one. */
-export function textValues(value: unknown): Record<string, string> {
-  if (!isRecord(value)) return {};
-  const out: Record<string, string> = {};
-  for (const [name, entry] of Object.entries(value)) {
-    out[name] = typeof entry === 'string' ? entry : entry === null || entry === undefined ? '' : typeof entry === 'object' ? JSON.stringify(entry) : String(entry);
-  }
-  return out;
-}
-
-// ---- settings ----
-
-export function normaliseEngineSetting(raw: unknown): EngineSetting {
-  const f = fieldsOf(raw);
-  return {
-    key: textOr(f.key, ''),
-    group: textOr(f.group, ''),
-    isImplemented: f.isImplemented === true,
-    isSetUp: f.isSetUp === true,
-    inputs: texts(f.inputs),
-    setupUrl: textOrNull(f.setupUrl),
-    on: f.on === true,
-    state: textOr(f.state, 'inherit'),
-    notifyLevel: textOr(f.notifyLevel, ''),
-    notifyOwn: textOrNull(f.notifyOwn),
-    hasShowPath: f.hasShowPath === true,
-    showPath: f.showPath === true,
-    facets: texts(f.facets),
-    facetsOn: Array.isArray(f.facetsOn) ? texts(f.facetsOn) : null,
-    facetsOwn: f.facetsOwn ?? null,
-  };
-}
-
-export function normaliseSettings(raw: unknown): ScopeSettings {
-  const f = fieldsOf(raw);
-  return {
-    threshold: textOr(f.threshold, ''),
-    thresholdOwn: textOrNull(f.thresholdOwn),
-    notifyLevel: textOr(f.notifyLevel, ''),
-    notifyOwn: textOrNull(f.notifyOwn),
-    openCount: countOf(f.openCount) ?? 0,
-    skillCount: countOf(f.skillCount) ?? 0,
-    interestCount: countOf(f.interestCount) ?? 0,
-    nearbyStrangers: f.nearbyStrangers === true,
-    // Rows, routes and save keys all go by the key: engines without one are left out.
-    engines: recordsWithIds(f.engines, 'key').map(normaliseEngineSetting),
-  };
-}
-
-// ---- matches and reveals ----
-
-function normaliseRevealEntry(raw: unknown): RevealEntry {
-  const f = fieldsOf(raw);
-  return {
-    engine: textOr(eitherCase(f, 'engine'), ''),
-    facet: textOrNull(eitherCase(f, 'facet')),
-    direction: textOrNull(eitherCase(f, 'direction')),
-    items: listOf(eitherCase(f, 'items')).map((item) => {
-      const fields = fieldsOf(item);
-      const args = eitherCase(fields, 'args');
-      return { kind: textOr(eitherCase(fields, 'kind'), 'unknown'), args: isRecord(args) ? args : {} };
-    }),
-  };
-}
-
-function normaliseMatchEngine(raw: Fields): MatchEngine {
-  const direction = eitherCase(raw, 'direction');
-  return {
-    key: textOr(eitherCase(raw, 'key'), ''),
-    direction: direction === 'mine' || direction === 'theirs' ? direction : null,
-    facet: textOrNull(eitherCase(raw, 'facet')),
-  };
-}
-
-function normalisePerson(raw: Fields): MatchPerson {
-  const imageUrl = textOrNull(raw.imageUrl);
-  return { id: textOr(raw.id, ''), nickname: textOr(raw.nickname, ''), ...(imageUrl === null ? {} : { imageUrl }) };
-}
-
-/** Every match the API returns, also those inside `history`. */
-export function normaliseMatch(raw: unknown): OrvantanceMatch {
-  const f = fieldsOf(raw);
-  const match = { ...f } as OrvantanceMatch;
-  if (typeof f.computedUtc === 'string') match.computedUtc = utcInstant(f.computedUtc);
-  if (typeof f.expiresUtc === 'string') match.expiresUtc = utcInstant(f.expiresUtc);
-  // The screens read these without further checks: anything of another shape is left out.
-  match.id = textOr(f.id, '');
-  match.otherPlayerId = textOr(f.otherPlayerId, '');
-  match.contextName = textOrNull(f.contextName);
-  match.connectionId = textOrNull(f.connectionId);
-  match.revealed = f.revealed === true;
-  match.revealedByMe = f.revealedByMe === true;
-  match.strength = finiteOf(f.strength) ?? 0;
-  match.other = isRecord(f.other) ? normalisePerson(f.other) : null;
-  if (f.myIdentities !== undefined) match.myIdentities = recordsOf(f.myIdentities).map(normalisePerson);
-  match.engines = Array.isArray(f.engines) ? recordsOf(f.engines).map(normaliseMatchEngine) : null;
-  match.reveal = Array.isArray(f.reveal) ? f.reveal.map(normaliseRevealEntry) : null;
-  if (f.history !== undefined) match.history = Array.isArray(f.history) ? recordsWithIds(f.history).map(normaliseMatch) : null;
-  return match;
-}
-
-// ---- readings ----
-
-function normaliseReadingItem(raw: unknown): ReadingItem {
-  const f = fieldsOf(raw);
-  const focus = textOrNull(eitherCase(f, 'focus'));
-  const individual = eitherCase(f, 'individual');
-  const weight = Number(eitherCase(f, 'weight') ?? 1);
-  return {
-    kind: textOr(eitherCase(f, 'kind'), 'unknown'),
-    focus: focus === '' ? null : focus,
-    individual: typeof individual === 'boolean' ? individual : true,
-    date: textOrNull(eitherCase(f, 'date')),
-    weight: Number.isFinite(weight) ? weight : 1,
-    args: textValues(eitherCase(f, 'args')),
-  };
-}
-
-export function normaliseReading(raw: unknown): EngineReading {
-  const f = fieldsOf(raw);
-  return {
-    engine: textOr(eitherCase(f, 'engine'), ''),
-    state: textOr(eitherCase(f, 'state'), 'ready'),
-    date: textOr(eitherCase(f, 'date'), ''),
-    zone: textOrNull(eitherCase(f, 'zone')),
-    summary: textValues(eitherCase(f, 'summary')),
-    layers: listOf(eitherCase(f, 'layers')).map((layer) => {
-      const fields = fieldsOf(layer);
-      return { kind: textOr(eitherCase(fields, 'kind'), 'general'), items: listOf(eitherCase(fields, 'items')).map(normaliseReadingItem) };
-    }),
-  };
-}
-
-// ---- separation statistics ----
-
-/** A count is null when the backend does not count that step (or the answer is no count). */
-export function normaliseSeparationStats(raw: unknown): SeparationStats {
-  const f = fieldsOf(raw);
-  return {
-    first: countOf(f.first) ?? 0,
-    second: countOf(f.second) ?? 0,
-    third: countOf(f.third),
-    fourth: countOf(f.fourth),
-    inCircleFirst: countOf(f.inCircleFirst),
-    inCircleSecond: countOf(f.inCircleSecond),
-    on: f.on === true,
-  };
-}
-
-// ---- skills and interests lists ----
-
-const DIRECTIONS = ['Offer', 'Need', 'Both'] as const;
-
-function normaliseScopeTerm(raw: unknown): ScopeTerm {
-  const f = fieldsOf(raw);
-  const term: ScopeTerm = {
-    termId: textOr(f.termId, ''),
-    name: textOr(f.name, ''),
-    englishName: textOr(f.englishName, ''),
-    ancestors: texts(f.ancestors),
-    inherited: f.inherited === true,
-    sharedCount: countOf(f.sharedCount) ?? 0,
-  };
-  const direction = DIRECTIONS.find((d) => d === f.direction);
-  if (direction) term.direction = direction;
-  if (f.weight === 1 || f.weight === 2 || f.weight === 3) term.weight = f.weight;
-  return term;
-}
-
-/** A direction or weight outside the known values is left out, so it reads as the default. */
+/** The lists of a scope, an absent one as empty. */
 export function normaliseScopeTerms(raw: unknown): ScopeTerms {
-  const f = fieldsOf(raw);
-  const entries = (value: unknown) => recordsOf(value).map(normaliseScopeTerm);
-  return { resolved: entries(f.resolved), own: entries(f.own) };
+  const lists = readScopeTerms(raw);
+  return { resolved: lists?.resolved ?? [], own: lists?.own ?? [] };
 }

@@ -1,25 +1,18 @@
-import { finiteOf, isRecord, textOf } from './answer.ts';
+import { finite, items, key, reader, shape, text, type Read } from './answer.ts';
 import { request } from './request.ts';
 import { withQuery } from './query.ts';
 
-/** A town the place search offered, with what the birth chart needs of it. */
-export interface PlaceSuggestion {
-  name: string;
-  latitude: number;
-  longitude: number;
-  timeZoneId: string;
-}
+// A name of blanks names no town.
+const name = reader(text.declared, (value) => (typeof value === 'string' && value.trim() !== '' ? value : null));
 
-function suggestionOf(value: unknown): PlaceSuggestion | null {
-  if (!isRecord(value)) return null;
-  const [name, timeZoneId, latitude, longitude] = [textOf(value, 'name'), textOf(value, 'timeZoneId'), finiteOf(value.latitude), finiteOf(value.longitude)];
-  if (name === null || name.trim() === '' || timeZoneId === null || latitude === null || longitude === null) return null;
-  return { name, latitude, longitude, timeZoneId };
-}
+/** A town the place search offered, with what the birth chart needs of it: without any of it, it is none. */
+export const readPlace = shape({ name: key(name), latitude: key(finite), longitude: key(finite), timeZoneId: key(text) });
+export type PlaceSuggestion = Read<typeof readPlace>;
+
+export const readPlaces = items(readPlace);
 
 /** Towns whose name fits the text; an answer that is no list counts as none, entries that lack a field are left out. */
 export async function searchPlaces(token: string, query: string, locale: string, signal?: AbortSignal): Promise<PlaceSuggestion[]> {
   const answer = await request(withQuery('/api/mobile/places/search', { q: query, lang: locale }), { token, signal });
-  if (!Array.isArray(answer)) return [];
-  return answer.map(suggestionOf).filter((place): place is PlaceSuggestion => place !== null);
+  return readPlaces(answer);
 }

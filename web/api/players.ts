@@ -1,17 +1,16 @@
-import { fieldsOf, isRecord, recordOf, textOf, type Fields } from './answer.ts';
-import { ApiError, apiPath, EMPTY_GUID, request } from './request.ts';
+import { always, answerOf, items, key, maybe, maybeFlag, oneOf, or, reader, shape, text, texts, type Fields, type Read } from './answer.ts';
+import { apiPath, EMPTY_GUID, request } from './request.ts';
 
-// The player record and the sign-in endpoints. Answers are normalised here: a field of
-// the wrong type reads as absent, so the stores only ever see the shapes below.
+// The player record and the sign-in endpoints. Each answer is read by its declared shape: a
+// field of the wrong type reads as absent, so the stores only ever see the shapes below.
 
 export type TwoFactorMethod = 'authenticator' | 'sms' | 'whatsapp';
 export type TwoFactorChannel = 'sms' | 'whatsapp';
 
 export const TWO_FACTOR_METHODS: readonly TwoFactorMethod[] = ['authenticator', 'sms', 'whatsapp'];
 
-function isTwoFactorMethod(value: unknown): value is TwoFactorMethod {
-  return TWO_FACTOR_METHODS.includes(value as TwoFactorMethod);
-}
+const method = oneOf(TWO_FACTOR_METHODS);
+const methods = items(method);
 
 /** Leaves out the fields that are undefined, so that absent ones are not sent. */
 function defined(body: Fields): Fields {
@@ -25,13 +24,11 @@ function defined(body: Fields): Fields {
  * succeeds for a suspended player too), so its success leaves a stored suspension alone.
  */
 export async function requestToken(uniquePlayerId: string, proof: string | null): Promise<string> {
-  const answer = fieldsOf(
-    await request('/api/auth', { method: 'POST', token: proof, keepStanding: true, body: { uniquePlayerId, steamID: 0 } }),
-  );
-  const token = textOf(answer, 'token');
-  if (token === null) throw new ApiError('parse', 'Token renewal answered no token');
-  return token;
+  const answer = await request('/api/auth', { method: 'POST', token: proof, keepStanding: true, body: { uniquePlayerId, steamID: 0 } });
+  return answerOf(readTokenAnswer, answer, 'a token renewal').token;
 }
+
+export const readTokenAnswer = shape({ token: key(text) });
 
 /** What registration and every app-session open tell the backend about this client. */
 export interface ClientReport {
@@ -53,33 +50,20 @@ export interface Registration extends ClientReport {
   hasArousedByTapping?: boolean;
 }
 
-export interface RegistrationAnswer {
-  uniquePlayerId: string | null;
-  token: string | null;
-  nickname: string | null;
-  claimToken: string | null;
-  gameSessionId: string | null;
-}
+export const readRegistration = always(shape({ uniquePlayerId: text, token: text, nickname: text, claimToken: text, gameSessionId: text }));
+export type RegistrationAnswer = Read<typeof readRegistration>;
 
 export async function registerWithNickname(registration: Registration): Promise<RegistrationAnswer> {
-  const answer = fieldsOf(
-    await request('/api/mobile/register', {
-      method: 'POST',
-      body: {
-        ...registration,
-        nickname: registration.nickname.trim(),
-        hasArousedByMovement: registration.hasArousedByMovement ?? false,
-        hasArousedByTapping: registration.hasArousedByTapping ?? false,
-      },
-    }),
-  );
-  return {
-    uniquePlayerId: textOf(answer, 'uniquePlayerId'),
-    token: textOf(answer, 'token'),
-    nickname: textOf(answer, 'nickname'),
-    claimToken: textOf(answer, 'claimToken'),
-    gameSessionId: textOf(answer, 'gameSessionId'),
-  };
+  const answer = await request('/api/mobile/register', {
+    method: 'POST',
+    body: {
+      ...registration,
+      nickname: registration.nickname.trim(),
+      hasArousedByMovement: registration.hasArousedByMovement ?? false,
+      hasArousedByTapping: registration.hasArousedByTapping ?? false,
+    },
+  });
+  return readRegistration(answer);
 }
 
 export interface PasswordLogIn {
@@ -91,41 +75,37 @@ export interface PasswordLogIn {
 }
 
 /** The log-in answer: a second factor is wanted, or the player and token (either may be missing). */
-export interface LogInAnswer {
-  requiresTwoFactor: boolean;
-  twoFactorMethod: TwoFactorMethod | null;
-  twoFactorMethods: TwoFactorMethod[] | null;
-  twoFactorSentTo: string | null;
-  twoFactorPhone: string | null;
-  uniquePlayerId: string | null;
-  token: string | null;
-  nickname: string | null;
-}
+export const readLogIn = always(
+  shape({
+    requiresTwoFactor: or(maybeFlag, false),
+    twoFactorMethod: method,
+    // None named counts as no list: the screen then offers the methods it knows.
+    twoFactorMethods: reader({ ...methods.declared, fallback: undefined }, (value) => {
+      const named = Array.isArray(value) ? methods(value) : [];
+      return named.length > 0 ? named : null;
+    }),
+    twoFactorSentTo: text,
+    twoFactorPhone: text,
+    uniquePlayerId: text,
+    token: text,
+    nickname: text,
+  }),
+);
+
+export type LogInAnswer = Read<typeof readLogIn>;
 
 export async function logInWithPassword(logIn: PasswordLogIn): Promise<LogInAnswer> {
-  const answer = fieldsOf(
-    await request('/api/mobile/login', {
-      method: 'POST',
-      body: defined({
-        email: logIn.email.trim(),
-        password: logIn.password,
-        twoFactorCode: logIn.twoFactorCode,
-        recoveryCode: logIn.recoveryCode,
-        twoFactorChannel: logIn.twoFactorChannel,
-      }),
+  const answer = await request('/api/mobile/login', {
+    method: 'POST',
+    body: defined({
+      email: logIn.email.trim(),
+      password: logIn.password,
+      twoFactorCode: logIn.twoFactorCode,
+      recoveryCode: logIn.recoveryCode,
+      twoFactorChannel: logIn.twoFactorChannel,
     }),
-  );
-  const methods = Array.isArray(answer.twoFactorMethods) ? answer.twoFactorMethods.filter(isTwoFactorMethod) : null;
-  return {
-    requiresTwoFactor: answer.requiresTwoFactor === true,
-    twoFactorMethod: isTwoFactorMethod(answer.twoFactorMethod) ? answer.twoFactorMethod : null,
-    twoFactorMethods: methods !== null && methods.length > 0 ? methods : null,
-    twoFactorSentTo: textOf(answer, 'twoFactorSentTo'),
-    twoFactorPhone: textOf(answer, 'twoFactorPhone'),
-    uniquePlayerId: textOf(answer, 'uniquePlayerId'),
-    token: textOf(answer, 'token'),
-    nickname: textOf(answer, 'nickname'),
-  };
+  });
+  return readLogIn(answer);
 }
 
 export interface AccountClaim {
@@ -136,15 +116,15 @@ export interface AccountClaim {
   wantsNewsletter?: boolean;
 }
 
+// Only an explicit false means the confirmation was not sent.
+export const readClaim = always(shape({ emailSent: or(maybeFlag, true) }));
+
 export async function claimAccount(claim: AccountClaim): Promise<{ emailSent: boolean }> {
-  const answer = fieldsOf(
-    await request('/api/mobile/claim', {
-      method: 'POST',
-      body: { ...claim, email: claim.email.trim(), wantsNewsletter: claim.wantsNewsletter ?? false },
-    }),
-  );
-  // Only an explicit false means the confirmation was not sent.
-  return { emailSent: answer.emailSent !== false };
+  const answer = await request('/api/mobile/claim', {
+    method: 'POST',
+    body: { ...claim, email: claim.email.trim(), wantsNewsletter: claim.wantsNewsletter ?? false },
+  });
+  return readClaim(answer);
 }
 
 export async function pingServer(deviceId: string): Promise<void> {
@@ -155,27 +135,53 @@ export async function completeRegistration(token: string, deviceId: string, want
   await request('/api/mobile/complete', { method: 'POST', token, body: { deviceId, wantsNewsletter } });
 }
 
-/** The backend's account status, held whole; the fields named here are the ones the client reads. */
-export interface AccountStatus {
-  isUnclaimed?: boolean;
-  hasFinishedSetup?: boolean;
-  [field: string]: unknown;
-}
+const chart = shape({ birthTimeLocal: maybe(text), birthPlace: maybe(text), timeZoneId: maybe(text), placeResolved: maybeFlag });
 
-export function isAccountStatus(value: unknown): value is AccountStatus {
-  return isRecord(value);
-}
+/**
+ * The backend's account status, as the identity store keeps it and the account pages read it.
+ * A flag that is no flag is absent: the pages give each its own default.
+ */
+export const readAccountStatus = shape({
+  isUnclaimed: maybeFlag,
+  hasFinishedSetup: maybeFlag,
+  email: maybe(text),
+  emailConfirmed: maybeFlag,
+  pendingEmail: maybe(text),
+  twoFactorEnabled: maybeFlag,
+  twoFactorAuthenticator: maybeFlag,
+  twoFactorPhoneChannel: maybe(text),
+  twoFactorMethod: maybe(text),
+  phoneNumber: maybe(text),
+  phoneNumberConfirmed: maybeFlag,
+  phoneVerificationIsTest: maybeFlag,
+  identityVerified: maybeFlag,
+  identityVerification: maybe(shape({ status: maybe(text) })),
+  country: maybe(text),
+  birthDate: maybe(text),
+  birthDateCorrected: maybeFlag,
+  birthChart: maybe(chart),
+  wantsNewsletter: maybeFlag,
+  notifyDirectMessages: maybeFlag,
+  notifyDirectCalls: maybeFlag,
+});
+
+export type AccountStatus = Read<typeof readAccountStatus>;
 
 export async function fetchAccountStatus(token: string): Promise<AccountStatus> {
-  return recordOf<AccountStatus>(await request('/api/mobile/status', { token }), 'the account status');
+  return answerOf(readAccountStatus, await request('/api/mobile/status', { token }), 'the account status');
 }
 
-export async function setUpTwoFactor(token: string): Promise<Fields> {
-  return fieldsOf(await request('/api/mobile/2fa/setup', { method: 'POST', token }));
+export const readTwoFactorSetup = always(shape({ sharedKey: text, authenticatorUri: text }));
+
+/** What turning a factor on answers: the one-time codes, when it carries any. */
+export const readRecoveryCodes = always(shape({ recoveryCodes: texts }));
+
+export async function setUpTwoFactor(token: string): Promise<Read<typeof readTwoFactorSetup>> {
+  return readTwoFactorSetup(await request('/api/mobile/2fa/setup', { method: 'POST', token }));
 }
 
-export async function enableTwoFactor(token: string, code: string): Promise<Fields> {
-  return fieldsOf(await request('/api/mobile/2fa/enable', { method: 'POST', token, body: { code: code.trim() } }));
+export async function enableTwoFactor(token: string, code: string): Promise<Read<typeof readRecoveryCodes>> {
+  return readRecoveryCodes(await request('/api/mobile/2fa/enable', { method: 'POST', token, body: { code: code.trim() } }));
 }
 
 export interface PlayerUpdate {
@@ -184,20 +190,18 @@ export interface PlayerUpdate {
   imageUrl?: string;
 }
 
+export const readPlayerUpdate = always(shape({ nickname: text, imageUrl: text }));
+
 export async function updatePlayer(
   token: string,
   update: PlayerUpdate,
 ): Promise<{ nickname: string | null; imageUrl: string | null }> {
   const path = apiPath`/api/players/${update.uniquePlayerId}`;
-  const answer = fieldsOf(await request(path, { method: 'PUT', token, body: defined({ ...update }) }));
-  return { nickname: textOf(answer, 'nickname'), imageUrl: textOf(answer, 'imageUrl') };
+  return readPlayerUpdate(await request(path, { method: 'PUT', token, body: defined({ ...update }) }));
 }
 
-export interface PlayerRecord {
-  uniquePlayerId: string;
-  nickname: string | null;
-  imageUrl: string | null;
-}
+export const readPlayerRecord = shape({ uniquePlayerId: key(text), nickname: text, imageUrl: text });
+export type PlayerRecord = Read<typeof readPlayerRecord>;
 
 export interface NewPlayer {
   uniquePlayerId?: string;
@@ -209,21 +213,17 @@ export interface NewPlayer {
 }
 
 export async function createOrMatchPlayer(player: NewPlayer): Promise<PlayerRecord> {
-  const answer = fieldsOf(
-    await request('/api/players', {
-      method: 'POST',
-      body: defined({
-        ...player,
-        uniquePlayerId: player.uniquePlayerId ?? EMPTY_GUID,
-        lastLoginApp: 'OrvantancePellit',
-        lastLoginAppVersion: '1.0.0',
-        defaultProfile: true,
-      }),
+  const answer = await request('/api/players', {
+    method: 'POST',
+    body: defined({
+      ...player,
+      uniquePlayerId: player.uniquePlayerId ?? EMPTY_GUID,
+      lastLoginApp: 'OrvantancePellit',
+      lastLoginAppVersion: '1.0.0',
+      defaultProfile: true,
     }),
-  );
-  const uniquePlayerId = textOf(answer, 'uniquePlayerId');
-  if (uniquePlayerId === null) throw new ApiError('parse', 'The player record has no id');
-  return { uniquePlayerId, nickname: textOf(answer, 'nickname'), imageUrl: textOf(answer, 'imageUrl') };
+  });
+  return answerOf(readPlayerRecord, answer, 'a player record');
 }
 
 /**

@@ -1,4 +1,5 @@
-import { fieldsOf, finiteOf, isRecord, recordsWithIds, textOf, type Fields } from './answer.ts';
+import { always, finite, flag, key, list, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import { request } from './request.ts';
 
 // The member's position for "findable nearby", the people around, and the locations others
@@ -9,37 +10,45 @@ export type PresenceSource = 'Web' | 'Phone';
 export type PresenceReason = 'open' | 'manual' | 'background';
 export type SharingLevel = 'Precise' | 'Approximate' | 'None';
 
-export interface PersonIdentity {
-  id: string;
-  nickname: string;
-  imageUrl: string | null;
-}
+export const readPersonIdentity = shape({ id: key(text), nickname: or(text, ''), imageUrl: text });
+export type PersonIdentity = Read<typeof readPersonIdentity>;
 
-export interface NearbyPerson {
-  playerId: string;
-  identity: PersonIdentity | null;
+// People nearby and the locations shared with the member: one row a player.
+
+export const readNearbyPerson = shape({
+  playerId: key(text),
+  identity: readPersonIdentity,
   /** `here`, or another band meaning farther. */
-  distanceBand: string;
+  distanceBand: or(text, ''),
   /** Null when the person is known from a shared circle only. */
-  connectionId: string | null;
-}
+  connectionId: text,
+});
 
-export interface NearbyAnswer {
-  items: NearbyPerson[];
-  /** The backend holds a position of the member. */
-  active: boolean;
-}
+export type NearbyPerson = Read<typeof readNearbyPerson>;
 
-export interface SharedLocation {
-  playerId: string;
-  identity: PersonIdentity | null;
-  latitude: number | null;
-  longitude: number | null;
-  accuracyMeters: number | null;
-  areaRadiusMeters: number | null;
-  level: SharingLevel | string;
-  connectionId: string | null;
-}
+/** `active`: the backend holds a position of the member. */
+export const readNearby = always(shape({ items: list(readNearbyPerson, 'playerId'), active: flag }));
+export type NearbyAnswer = Read<typeof readNearby>;
+
+export const readSharedLocation = shape({
+  playerId: key(text),
+  identity: readPersonIdentity,
+  latitude: finite,
+  longitude: finite,
+  accuracyMeters: finite,
+  areaRadiusMeters: finite,
+  /** A `SharingLevel`, or a level this client does not know yet. */
+  level: or(text, 'None'),
+  connectionId: text,
+});
+
+export type SharedLocation = Read<typeof readSharedLocation>;
+
+export const readSharedLocations = always(shape({ items: list(readSharedLocation, 'playerId') }));
+
+/** The backend's word on a position report. */
+export const readPresenceReport = shape({ receivedUtc: instant, reason: text });
+export type PresenceReportAnswer = Read<typeof readPresenceReport>;
 
 export interface PresenceReport {
   token: string;
@@ -52,47 +61,13 @@ export interface PresenceReport {
 
 
 
-export function personIdentity(value: unknown): PersonIdentity | null {
-  if (!isRecord(value)) return null;
-  const id = textOf(value, 'id');
-  if (id === null) return null;
-  return { id, nickname: textOf(value, 'nickname') ?? '', imageUrl: textOf(value, 'imageUrl') };
-}
-
-// People nearby and the locations shared with the member: one row a player.
-function itemsOf(answer: unknown): Fields[] {
-  return recordsWithIds(fieldsOf(answer).items, 'playerId');
-}
-
-function nearbyPerson(fields: Fields): NearbyPerson {
-  return {
-    playerId: textOf(fields, 'playerId') ?? '',
-    identity: personIdentity(fields.identity),
-    distanceBand: textOf(fields, 'distanceBand') ?? '',
-    connectionId: textOf(fields, 'connectionId'),
-  };
-}
-
-function sharedLocation(fields: Fields): SharedLocation {
-  return {
-    playerId: textOf(fields, 'playerId') ?? '',
-    identity: personIdentity(fields.identity),
-    latitude: finiteOf(fields.latitude),
-    longitude: finiteOf(fields.longitude),
-    accuracyMeters: finiteOf(fields.accuracyMeters),
-    areaRadiusMeters: finiteOf(fields.areaRadiusMeters),
-    level: textOf(fields, 'level') ?? 'None',
-    connectionId: textOf(fields, 'connectionId'),
-  };
-}
-
-export async function reportPresence({ token, latitude, longitude, accuracyMeters, source, reason }: PresenceReport): Promise<unknown> {
+export async function reportPresence({ token, latitude, longitude, accuracyMeters, source, reason }: PresenceReport): Promise<PresenceReportAnswer | null> {
   const answer = await request('/api/mobile/presence', {
     method: 'POST',
     token,
     body: { latitude, longitude, accuracyMeters, source, reason },
   });
-  return answer ?? null;
+  return readPresenceReport(answer);
 }
 
 export async function deletePresence({ token }: { token: string }): Promise<void> {
@@ -100,10 +75,9 @@ export async function deletePresence({ token }: { token: string }): Promise<void
 }
 
 export async function fetchNearby({ token }: { token: string }): Promise<NearbyAnswer> {
-  const answer = await request('/api/mobile/presence/nearby', { token });
-  return { items: itemsOf(answer).map(nearbyPerson), active: fieldsOf(answer).active === true };
+  return readNearby(await request('/api/mobile/presence/nearby', { token }));
 }
 
 export async function fetchSharedLocations({ token }: { token: string }): Promise<SharedLocation[]> {
-  return itemsOf(await request('/api/mobile/presence/shared', { token })).map(sharedLocation);
+  return readSharedLocations(await request('/api/mobile/presence/shared', { token })).items;
 }

@@ -1,47 +1,35 @@
-import { isRecord, recordsWithIds, textOf, type Fields } from './answer.ts';
-import { ApiError, apiPath, request, utcInstantOrNull } from './request.ts';
+import { answerOf, anyText, key, list, maybe, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
+import { apiPath, request } from './request.ts';
 
 // Proximity sessions: short-lived beacons, and the handshakes two members make by
 // confirming that they met.
 
 export type SightingSource = 'ProximityCode' | 'ProximityBluetooth' | 'ProximityWifi';
 
-export interface Handshake {
-  handshakeId: string;
-  createdUtc: string | null;
-  name: string | null;
+export const readHandshake = shape({
+  handshakeId: key(text),
+  createdUtc: instant,
+  name: text,
   /** `waiting`, `confirmed` or `failed`. */
-  status: string;
-  connectionId: string | null;
-  otherPlayerId: string | null;
-}
+  status: or(text, ''),
+  connectionId: text,
+  otherPlayerId: text,
+});
 
-/** The backend's answer to one submitted handshake; `status` is always there. */
-export interface HandshakeResult {
-  status: string;
-  [field: string]: unknown;
-}
+export type Handshake = Read<typeof readHandshake>;
 
+export const readHandshakes = list(readHandshake, 'handshakeId');
 
-function payloadOf(answer: unknown, what: string): string {
-  const payload = isRecord(answer) ? textOf(answer, 'payload') : null;
-  if (payload === null) throw new ApiError('parse', `The backend answered ${what} without its text`);
-  return payload;
-}
+/** The backend's answer to one submitted handshake: without its status it says nothing. */
+export const readHandshakeResult = shape({ status: key(anyText), connectionId: maybe(text) });
+export type HandshakeResult = Read<typeof readHandshakeResult>;
 
-function handshake(fields: Fields): Handshake {
-  return {
-    handshakeId: textOf(fields, 'handshakeId') ?? '',
-    createdUtc: utcInstantOrNull(textOf(fields, 'createdUtc')),
-    name: textOf(fields, 'name'),
-    status: textOf(fields, 'status') ?? '',
-    connectionId: textOf(fields, 'connectionId'),
-    otherPlayerId: textOf(fields, 'otherPlayerId'),
-  };
-}
+/** A beacon's text: without it there is nothing to show or send. */
+export const readBeacon = shape({ payload: key(text) });
 
 export async function issueBeacon({ token, identityId, circleId }: { token: string; identityId: string; circleId: string | null }): Promise<string> {
-  return payloadOf(await request('/api/mobile/proximity/beacon', { method: 'POST', token, body: { identityId, circleId } }), 'a beacon');
+  return answerOf(readBeacon, await request('/api/mobile/proximity/beacon', { method: 'POST', token, body: { identityId, circleId } }), 'a beacon').payload;
 }
 
 export async function submitHandshake({
@@ -56,16 +44,14 @@ export async function submitHandshake({
   source: SightingSource;
 }): Promise<HandshakeResult> {
   const answer = await request('/api/mobile/encounters/proximity', { method: 'POST', token, body: { mine, theirs, source } });
-  if (!isRecord(answer) || typeof answer.status !== 'string') throw new ApiError('parse', 'The backend answered a handshake without its status');
-  return answer as HandshakeResult;
+  return answerOf(readHandshakeResult, answer, 'a handshake');
 }
 
 export async function fetchHandshakes({ token }: { token: string }): Promise<Handshake[]> {
-  const answer = await request('/api/mobile/proximity/handshakes', { token });
-  return recordsWithIds(answer, 'handshakeId').map(handshake);
+  return readHandshakes(await request('/api/mobile/proximity/handshakes', { token }));
 }
 
 /** The full beacon text behind an id prefix that a radio heard. */
 export async function resolveBeacon({ token, idPrefix }: { token: string; idPrefix: string }): Promise<string> {
-  return payloadOf(await request(apiPath`/api/mobile/proximity/beacons/${idPrefix}`, { token }), 'a beacon');
+  return answerOf(readBeacon, await request(apiPath`/api/mobile/proximity/beacons/${idPrefix}`, { token }), 'a beacon').payload;
 }

@@ -1,4 +1,4 @@
-import { fieldsOf, recordsWithIds, textOf } from './answer.ts';
+import { always, fieldsOf, list, recordsWithIds, shape, text, textOf, type Reader } from './answer.ts';
 
 export type QueryValue = string | number | boolean | null | undefined;
 
@@ -33,4 +33,13 @@ export interface RawPage<T> {
 export function pageOf<R, T>(raw: unknown, map: (item: R) => T, key = 'id'): Page<T> {
   const fields = fieldsOf(raw);
   return { items: recordsWithIds<R>(fields.items, key).map(map), nextCursor: textOf(fields, 'nextCursor') };
+}
+
+/**
+ * The reader of a page answer: its entries are the records `of` reads that have an id (`by`
+ * names the field), each once; absent items are none, and a cursor that is no text means the
+ * last page.
+ */
+export function page<T extends object>(of: Reader<T | null>, by?: keyof T & string): Reader<Page<T>> {
+  return always(shape({ items: list(of, by), nextCursor: text })) as Reader<Page<T>>;
 }

@@ -1,5 +1,5 @@
-import { fieldsOf, textOf } from './answer.ts';
-import { ApiError, request } from './request.ts';
+import { answerOf, key, shape, text } from './answer.ts';
+import { request } from './request.ts';
 
 // Getting back in without the password. None of these calls carries a token.
 
@@ -9,16 +9,13 @@ export async function startRecovery(identifier: string, channel: RecoveryChannel
   await request('/api/mobile/recover/start', { method: 'POST', body: { identifier: identifier.trim(), channel } });
 }
 
+/** The account's login address and the token that sets its new password: without either it is no answer. */
+export const readRecoveryCheck = shape({ email: key(text), resetToken: key(text) });
+
 /** The account's login address and the token that sets its new password. */
 export async function checkRecoveryCode(phoneNumber: string, code: string): Promise<{ email: string; resetToken: string }> {
-  const answer = fieldsOf(
-    await request('/api/mobile/recover/phone/check', { method: 'POST', body: { phoneNumber: phoneNumber.trim(), code: code.trim() } }),
-  );
-  const [email, resetToken] = [textOf(answer, 'email'), textOf(answer, 'resetToken')];
-  if (email === null || resetToken === null) {
-    throw new ApiError('parse', 'The code check answered no address or reset token');
-  }
-  return { email, resetToken };
+  const answer = await request('/api/mobile/recover/phone/check', { method: 'POST', body: { phoneNumber: phoneNumber.trim(), code: code.trim() } });
+  return answerOf(readRecoveryCheck, answer, 'a code check');
 }
 
 /** `code` is the reset token of a phone check or the code of the mail's link. */

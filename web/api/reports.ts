@@ -1,5 +1,6 @@
-import { recordOf } from './answer.ts';
-import { request, utcInstant } from './request.ts';
+import { answerOf, key, or, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
+import { request } from './request.ts';
 
 /** Every report and every ban names one of these, in this order. */
 export const REPORT_REASONS = [
@@ -27,10 +28,8 @@ export interface ConnectionReport {
   locale: string;
 }
 
-export interface FiledReport {
-  id: string;
-  createdUtc: string;
-}
+export const readFiledReport = shape({ id: key(text), createdUtc: or(instant, '') });
+export type FiledReport = Read<typeof readFiledReport>;
 
 /** Builds the report body: a report is only ever filed together with a block. */
 export function reportBody(report: ConnectionReport): Record<string, unknown> {
@@ -49,6 +48,5 @@ export function reportBody(report: ConnectionReport): Record<string, unknown> {
 }
 
 export async function fileReport(token: string, report: ConnectionReport): Promise<FiledReport> {
-  const answer = recordOf<FiledReport>(await request('/api/mobile/reports', { method: 'POST', token, body: reportBody(report) }), 'a filed report');
-  return { id: answer.id, createdUtc: utcInstant(answer.createdUtc) };
+  return answerOf(readFiledReport, await request('/api/mobile/reports', { method: 'POST', token, body: reportBody(report) }), 'a filed report');
 }

@@ -1,46 +1,31 @@
-import { fieldsOf, finiteOf, textOf, type Fields } from './answer.ts';
+import { always, answerOf, finite, items, key, shape, text, type Read } from './answer.ts';
+import { instant } from './instant.ts';
 import type { ClientReport } from './players.ts';
-import { ApiError, apiPath, isApiError, request, utcInstantOrNull } from './request.ts';
+import { apiPath, isApiError, request } from './request.ts';
 
-export interface AppSessionRecord {
-  id: string;
-  /** The backend's bond value; null when the answer carries none. */
-  bond: number | null;
-  startedUtc: string | null;
-  lastSeenUtc: string | null;
-  endedUtc: string | null;
-}
+export const readAppSession = shape({
+  id: key(text),
+  /** The backend's bond value, only a finite number; null when the answer carries none. */
+  bond: finite,
+  startedUtc: instant,
+  lastSeenUtc: instant,
+  endedUtc: instant,
+});
+
+export type AppSessionRecord = Read<typeof readAppSession>;
+
+export const readBond = always(shape({ bond: finite }));
+
+export const readJourney = items(shape({ firstSeenUtc: instant, lastSeenUtc: instant }));
 
 export interface SessionOpening extends ClientReport {
   installId: string;
 }
 
-export interface JourneyEntry {
-  firstSeenUtc: string | null;
-  lastSeenUtc: string | null;
-  [field: string]: unknown;
-}
-
-function idOf(fields: Fields): string {
-  const id = textOf(fields, 'id');
-  if (id === null) throw new ApiError('parse', 'The app session has no id');
-  return id;
-}
-
-/** Only a finite number is a bond. */
-function bondOf(fields: Fields): number | null {
-  return finiteOf(fields.bond);
-}
+export type JourneyEntry = Read<typeof readJourney>[number];
 
 function sessionRecord(answer: unknown): AppSessionRecord {
-  const fields = fieldsOf(answer);
-  return {
-    id: idOf(fields),
-    bond: bondOf(fields),
-    startedUtc: utcInstantOrNull(textOf(fields, 'startedUtc')),
-    lastSeenUtc: utcInstantOrNull(textOf(fields, 'lastSeenUtc')),
-    endedUtc: utcInstantOrNull(textOf(fields, 'endedUtc')),
-  };
+  return answerOf(readAppSession, answer, 'an app session');
 }
 
 export async function openSession(token: string, opening: SessionOpening): Promise<AppSessionRecord> {
@@ -60,7 +45,7 @@ export async function heartbeatSession(token: string, sessionId: string): Promis
 
 /** The bond the backend now holds; null when its answer names no finite number. */
 export async function reportBond(token: string, value: number): Promise<{ bond: number | null }> {
-  return { bond: bondOf(fieldsOf(await request('/api/mobile/sessions/bond', { method: 'POST', token, body: { value } }))) };
+  return readBond(await request('/api/mobile/sessions/bond', { method: 'POST', token, body: { value } }));
 }
 
 export async function closeSession(token: string, sessionId: string): Promise<AppSessionRecord> {
@@ -72,14 +57,5 @@ export async function sessionDetail(token: string, id: string): Promise<AppSessi
 }
 
 export async function myJourney(token: string): Promise<JourneyEntry[]> {
-  const answer = await request('/api/mobile/sessions/journey', { token });
-  if (!Array.isArray(answer)) return [];
-  return answer.map((entry) => {
-    const fields = fieldsOf(entry);
-    return {
-      ...fields,
-      firstSeenUtc: utcInstantOrNull(textOf(fields, 'firstSeenUtc')),
-      lastSeenUtc: utcInstantOrNull(textOf(fields, 'lastSeenUtc')),
-    };
-  });
+  return readJourney(await request('/api/mobile/sessions/journey', { token }));
 }

@@ -1,12 +1,9 @@
-import { normaliseBan, type Ban } from './ban.ts';
-import { fieldsOf, textOf } from './answer.ts';
+import { normaliseBan, readBan, type Ban } from './ban.ts';
+import { always, shape, text, type Read } from './answer.ts';
 import { apiPath, request } from './request.ts';
 
-export interface StandingAnswer {
-  standing: string | null;
-  ban: Ban | null;
-  supportEmail: string | null;
-}
+export const readStanding = always(shape({ standing: text, ban: readBan, supportEmail: text }));
+export type StandingAnswer = Read<typeof readStanding>;
 
 // The appeal calls succeed while the account stays suspended: they must not clear the
 // standing as other successful calls do, and their answer is the ban to show next.
@@ -30,10 +27,5 @@ export async function withdrawAppeal(token: string | null, banId: string): Promi
 
 /** Not called in this build: the standing arrives with the refusals of other calls. */
 export async function fetchStanding(token: string | null): Promise<StandingAnswer> {
-  const answer = fieldsOf(await request('/api/mobile/standing', { ...STANDING_CALL, token }));
-  return {
-    standing: textOf(answer, 'standing'),
-    ban: normaliseBan(answer.ban),
-    supportEmail: textOf(answer, 'supportEmail'),
-  };
+  return readStanding(await request('/api/mobile/standing', { ...STANDING_CALL, token }));
 }

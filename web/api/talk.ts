@@ -1,7 +1,25 @@
-import { countOf, fieldsOf, finiteOf, isRecord, recordsOf, recordsWithIds, textOf, type Fields } from './answer.ts';
-import { ApiError } from './apiError.ts';
-import { pageOf, withQuery, type Page } from './query.ts';
-import { apiPath, request, utcInstantOrNull } from './request.ts';
+import {
+  always,
+  answerOf,
+  anyText,
+  count,
+  finite,
+  flag,
+  items,
+  key,
+  list,
+  maybe,
+  oneOf,
+  optional,
+  or,
+  reader,
+  shape,
+  text,
+  type Read,
+} from './answer.ts';
+import { instant } from './instant.ts';
+import { page, withQuery, type Page } from './query.ts';
+import { apiPath, request } from './request.ts';
 
 export type TalkTargetKind = 'Connection' | 'Circle' | 'Introduction';
 export type TalkMode = 'Text' | 'Voice' | 'Video';
@@ -11,221 +29,104 @@ export const TALK_TARGET_KINDS: readonly TalkTargetKind[] = ['Connection', 'Circ
 export const TALK_MODES: readonly TalkMode[] = ['Text', 'Voice', 'Video'];
 export const TALK_RECORD_MODES: readonly TalkRecordMode[] = ['Text', 'Voice', 'Video', 'RealLife'];
 
-export interface TalkParticipant {
-  playerId: string;
-  identityId: string;
-  name: string;
-  isMe: boolean;
-  joinedUtc: string;
-  leftUtc: string | null;
-  talkSeconds: number;
-  modesUsed: TalkRecordMode[];
-  consentedToDeletion: boolean;
-}
-
-export interface TalkMute {
-  id: string;
-  playerId: string;
-  forEveryone: boolean;
-  byPlayerId: string;
-  byName?: string | null;
-}
-
-export interface TalkRealLife {
-  live: boolean;
-  seconds: number;
-  startedUtc: string;
-  endedUtc: string | null;
-  lastEvidenceUtc: string | null;
-}
-
-export interface TalkAttachment {
-  type: string;
-  url?: string | null;
-  thumbUrl?: string | null;
-  title?: string | null;
-}
-
-export interface TalkTranscriptLine {
-  utc: string;
-  name: string;
-  mode: TalkRecordMode | string;
-  text?: string | null;
-  attachments?: TalkAttachment[] | null;
-}
-
-export interface TalkRecording {
-  id: string;
-  mode: 'Voice' | 'Video' | string;
-  url: string | null;
-  startedUtc: string;
-  durationSeconds: number;
-}
-
-export interface TalkSession {
-  id: string;
-  name: string | null;
-  targetKind: TalkTargetKind | string;
-  targetId: string;
-  targetName: string;
-  startedUtc: string;
-  endedUtc: string | null;
-  modesUsed: TalkRecordMode[];
-  participants: TalkParticipant[];
-  canManage: boolean;
-  mutes: TalkMute[];
-  transcriptionStopped: boolean;
-  transcriptionStoppedUtc: string | null;
-  recordingLive: boolean;
-  realLife: TalkRealLife | null;
-  summary: string | null;
-  summaryUtc: string | null;
-  language: string | null;
-  translatedTo: string | null;
-  transcript?: TalkTranscriptLine[] | null;
-  pendingTranscripts: number;
-  recordings?: TalkRecording[];
-  deletedUtc: string | null;
-  deletionConsents: number;
-  myDeletionConsent: boolean;
-}
-
-export interface TalkRef {
-  type: string;
-  id: string;
-}
-
-export interface TalkOpening {
-  channel: TalkRef;
-  call: TalkRef | null;
-  session: TalkSession | null;
-  targetName: string;
-}
-
-export interface TalkToken {
-  token: string;
-  apiKey: string;
-  userId: string;
-}
-
 /** The modes of a list the client knows; anything else in it is left out. */
-function modesOf(value: unknown): TalkRecordMode[] {
-  return Array.isArray(value) ? value.filter((mode): mode is TalkRecordMode => (TALK_RECORD_MODES as readonly unknown[]).includes(mode)) : [];
-}
+const modes = items(oneOf(TALK_RECORD_MODES));
 
-function participantOf(fields: Fields): TalkParticipant {
-  return {
-    playerId: textOf(fields, 'playerId') ?? '',
-    identityId: textOf(fields, 'identityId') ?? '',
-    name: textOf(fields, 'name') ?? '',
-    isMe: fields.isMe === true,
-    joinedUtc: utcInstantOrNull(textOf(fields, 'joinedUtc')) ?? '',
-    leftUtc: utcInstantOrNull(textOf(fields, 'leftUtc')),
-    talkSeconds: countOf(fields.talkSeconds) ?? 0,
-    modesUsed: modesOf(fields.modesUsed),
-    consentedToDeletion: fields.consentedToDeletion === true,
-  };
-}
+// Every record from the backend is read by these shapes: a name, a text, a count or a time of
+// another type reads as missing, a flag that is no flag as off, and its times as UTC.
+
+export const readTalkParticipant = shape({
+  playerId: key(text),
+  identityId: or(text, ''),
+  name: or(text, ''),
+  isMe: flag,
+  joinedUtc: or(instant, ''),
+  leftUtc: instant,
+  talkSeconds: or(count, 0),
+  modesUsed: modes,
+  consentedToDeletion: flag,
+});
+
+export type TalkParticipant = Read<typeof readTalkParticipant>;
 
 // A mute names the member it silences; one that names nobody silences nobody.
-function muteOf(fields: Fields): TalkMute[] {
-  const playerId = textOf(fields, 'playerId');
-  if (playerId === null) return [];
-  return [{ id: textOf(fields, 'id') ?? '', playerId, forEveryone: fields.forEveryone === true, byPlayerId: textOf(fields, 'byPlayerId') ?? '', byName: textOf(fields, 'byName') }];
-}
+export const readTalkMute = shape({ id: or(text, ''), playerId: key(text), forEveryone: flag, byPlayerId: or(text, ''), byName: optional(text) });
+export type TalkMute = Read<typeof readTalkMute>;
 
-function realLifeOf(value: unknown): TalkRealLife | null {
-  if (!isRecord(value)) return null;
-  return {
-    live: value.live === true,
-    seconds: countOf(value.seconds) ?? 0,
-    startedUtc: utcInstantOrNull(textOf(value, 'startedUtc')) ?? '',
-    endedUtc: utcInstantOrNull(textOf(value, 'endedUtc')),
-    lastEvidenceUtc: utcInstantOrNull(textOf(value, 'lastEvidenceUtc')),
-  };
-}
+export const readTalkRealLife = shape({ live: flag, seconds: or(count, 0), startedUtc: or(instant, ''), endedUtc: instant, lastEvidenceUtc: instant });
+export type TalkRealLife = Read<typeof readTalkRealLife>;
 
-function attachmentOf(fields: Fields): TalkAttachment {
-  return { type: textOf(fields, 'type') ?? '', url: textOf(fields, 'url'), thumbUrl: textOf(fields, 'thumbUrl'), title: textOf(fields, 'title') };
-}
+export const readTalkAttachment = shape({ type: or(text, ''), url: text, thumbUrl: text, title: text });
+export type TalkAttachment = Read<typeof readTalkAttachment>;
 
-function lineOf(fields: Fields): TalkTranscriptLine {
-  return {
-    utc: utcInstantOrNull(textOf(fields, 'utc')) ?? '',
-    name: textOf(fields, 'name') ?? '',
-    mode: textOf(fields, 'mode') ?? '',
-    text: textOf(fields, 'text'),
-    attachments: recordsOf(fields.attachments).map(attachmentOf),
-  };
-}
+export const readTranscriptLine = shape({
+  utc: or(instant, ''),
+  name: or(text, ''),
+  mode: or(text, ''),
+  text: text,
+  attachments: items(readTalkAttachment),
+});
 
-function recordingOf(fields: Fields): TalkRecording {
-  return {
-    id: textOf(fields, 'id') ?? '',
-    mode: textOf(fields, 'mode') ?? '',
-    url: textOf(fields, 'url'),
-    startedUtc: utcInstantOrNull(textOf(fields, 'startedUtc')) ?? '',
-    durationSeconds: finiteOf(fields.durationSeconds) ?? 0,
-  };
-}
+export type TalkTranscriptLine = Read<typeof readTranscriptLine>;
 
-/**
- * The one reading every record from the backend passes, field by field: a name, a text, a count
- * or a time of another type reads as missing, a flag that is no flag as off, and its times as UTC.
- */
-export function mapTalkSession(answer: unknown): TalkSession {
-  const raw = fieldsOf(answer);
-  const session: TalkSession = {
-    id: textOf(raw, 'id') ?? '',
-    name: textOf(raw, 'name'),
-    targetKind: textOf(raw, 'targetKind') ?? '',
-    targetId: textOf(raw, 'targetId') ?? '',
-    targetName: textOf(raw, 'targetName') ?? '',
-    startedUtc: utcInstantOrNull(textOf(raw, 'startedUtc')) ?? '',
-    endedUtc: utcInstantOrNull(textOf(raw, 'endedUtc')),
-    modesUsed: modesOf(raw.modesUsed),
-    participants: recordsWithIds(raw.participants, 'playerId').map(participantOf),
-    canManage: raw.canManage === true,
-    mutes: recordsOf(raw.mutes).flatMap(muteOf),
-    transcriptionStopped: raw.transcriptionStopped === true,
-    transcriptionStoppedUtc: utcInstantOrNull(textOf(raw, 'transcriptionStoppedUtc')),
-    recordingLive: raw.recordingLive === true,
-    realLife: realLifeOf(raw.realLife),
-    summary: textOf(raw, 'summary'),
-    summaryUtc: utcInstantOrNull(textOf(raw, 'summaryUtc')),
-    language: textOf(raw, 'language'),
-    translatedTo: textOf(raw, 'translatedTo'),
-    pendingTranscripts: countOf(raw.pendingTranscripts) ?? 0,
-    deletedUtc: utcInstantOrNull(textOf(raw, 'deletedUtc')),
-    deletionConsents: countOf(raw.deletionConsents) ?? 0,
-    myDeletionConsent: raw.myDeletionConsent === true,
-  };
+export const readTalkRecording = shape({ id: key(text), mode: or(text, ''), url: text, startedUtc: or(instant, ''), durationSeconds: or(finite, 0) });
+export type TalkRecording = Read<typeof readTalkRecording>;
+
+export const readTalkSession = shape({
+  id: or(text, ''),
+  name: text,
+  targetKind: or(text, ''),
+  targetId: or(text, ''),
+  targetName: or(text, ''),
+  startedUtc: or(instant, ''),
+  endedUtc: instant,
+  modesUsed: modes,
+  participants: list(readTalkParticipant, 'playerId'),
+  canManage: flag,
+  mutes: items(readTalkMute),
+  transcriptionStopped: flag,
+  transcriptionStoppedUtc: instant,
+  recordingLive: flag,
+  realLife: readTalkRealLife,
+  summary: text,
+  summaryUtc: instant,
+  language: text,
+  translatedTo: text,
   // Lists the screens walk through are lists of records, whatever the answer held there.
-  if (raw.transcript !== undefined && raw.transcript !== null) session.transcript = recordsOf(raw.transcript).map(lineOf);
-  if (raw.recordings !== undefined) session.recordings = recordsWithIds(raw.recordings).map(recordingOf);
-  return session;
-}
+  transcript: maybe(reader({ ...items(readTranscriptLine).declared, fallback: undefined }, (value) => (value === null ? null : items(readTranscriptLine)(value)))),
+  pendingTranscripts: or(count, 0),
+  recordings: optional(list(readTalkRecording)),
+  deletedUtc: instant,
+  deletionConsents: or(count, 0),
+  myDeletionConsent: flag,
+});
 
-function refOf(value: unknown): TalkRef | null {
-  return isRecord(value) && typeof value.type === 'string' && typeof value.id === 'string' ? { type: value.type, id: value.id } : null;
-}
+export type TalkSession = Read<typeof readTalkSession>;
 
-export function mapTalkOpening(answer: unknown): TalkOpening {
-  const raw = fieldsOf(answer);
-  return {
-    channel: refOf(raw.channel) ?? { type: '', id: '' },
-    call: refOf(raw.call),
-    session: isRecord(raw.session) ? mapTalkSession(raw.session) : null,
-    targetName: textOf(raw, 'targetName') ?? '',
-  };
-}
+/** The one reading every conversation record from the backend passes; anything but a record reads as one of no fields. */
+export const mapTalkSession = always(readTalkSession);
+
+export const readTalkRef = shape({ type: key(anyText), id: key(anyText) });
+export type TalkRef = Read<typeof readTalkRef>;
+
+export const readTalkOpening = always(
+  shape({
+    channel: or(readTalkRef, { type: '', id: '' }),
+    call: readTalkRef,
+    session: readTalkSession,
+    targetName: or(text, ''),
+  }),
+);
+
+export type TalkOpening = Read<typeof readTalkOpening>;
+export const mapTalkOpening = readTalkOpening;
+
+/** Connecting (and remembering) an empty key or user would only fail later, and less plainly. */
+export const readTalkToken = shape({ token: key(text), apiKey: key(text), userId: key(text) });
+export type TalkToken = Read<typeof readTalkToken>;
 
 export async function fetchTalkToken(token: string, identityId: string): Promise<TalkToken> {
-  const answer = fieldsOf(await request(withQuery('/api/mobile/talk/token', { identityId }), { token }));
-  const [serviceToken, apiKey, userId] = [textOf(answer, 'token'), textOf(answer, 'apiKey'), textOf(answer, 'userId')];
-  // Connecting (and remembering) an empty key or user would only fail later, and less plainly.
-  if (serviceToken === null || apiKey === null || userId === null) throw new ApiError('parse', 'The backend answered a talk token without its fields');
-  return { token: serviceToken, apiKey, userId };
+  return answerOf(readTalkToken, await request(withQuery('/api/mobile/talk/token', { identityId }), { token }), 'a talk token');
 }
 
 export interface OpenTalkInput {
@@ -286,7 +187,7 @@ export async function fetchTalkSessions(token: string, query: TalkSessionsQuery 
     after: query.after,
     limit: query.limit,
   });
-  return pageOf(await request(path, { token }), mapTalkSession);
+  return page(readTalkSession)(await request(path, { token }));
 }
 
 export async function fetchTalkSession(token: string, id: string): Promise<TalkSession> {

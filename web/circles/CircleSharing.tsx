@@ -68,12 +68,12 @@ export function CircleSharing({ circle }: { circle: Circle }) {
           <ChoiceRow
             title={t('app.sharing.you.location')}
             options={LOCATIONS.map((location) => ({ key: location, label: t(LOCATION_KEYS[location]) }))}
-            selected={sharing.location}
+            selected={sharing.location ?? ''}
             busy={actions.isBusy('location') || actions.isBusy('anyIdentity')}
             error={actions.errorOf('location') ?? actions.errorOf('anyIdentity')}
             onSelect={(location) => !busy && chooseLocation(location as LocationSharing)}
           >
-            {sharing.location !== 'None' && identities.length > 1 ? (
+            {sharing.location !== null && sharing.location !== 'None' && identities.length > 1 ? (
               <SwitchRow
                 label={t('app.sharing.you.anyIdentity')}
                 on={sharing.locationAnyIdentity}

@@ -13,7 +13,7 @@ import {
   fetchSuggestedCircles,
   joinCircle,
   leaveCircle,
-  mapCircle,
+  readCircle,
   removeCircleMember,
   setCircleIdentity,
   setCircleMemberRole,
@@ -114,6 +114,12 @@ function countMembers(items: Circle[], id: string, delta: number): Circle[] {
   return items.map((c) => (c.id === id ? { ...c, memberCount: Math.max(0, (c.memberCount ?? 0) + delta) } : c));
 }
 
+// A suggestion stands for its circle: one circle suggested twice would show two cards that join,
+// dismiss and leave as one.
+function eachCircleOnce(suggested: LocationSuggestion[]): LocationSuggestion[] {
+  return suggested.filter((suggestion, i) => suggested.findIndex((other) => other.circle.id === suggestion.circle.id) === i);
+}
+
 export function CirclesProvider({ children }: { children?: ReactNode }) {
   const { playerId, token, selectedIdentityId } = useSocialSession();
   const [extras, setExtras] = useState<Extras>(NO_EXTRAS);
@@ -154,9 +160,9 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     playerId,
     token,
     fetchPage,
-    readRecord: mapCircle,
+    readRecord: readCircle,
     onRefreshed: (owner, bearer) => {
-      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested }), () => undefined);
+      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested: eachCircleOnce(suggested) }), () => undefined);
       refetchCombined(owner, bearer);
     },
   });

@@ -42,7 +42,7 @@ const NOTHING: Shown = { items: null, cursor: null, error: null };
  * The people of a combined group, a page at a time and one request at a time. A new token,
  * type or anchor starts the list again, and every answer asked for before is dropped.
  */
-export function useCombinedMembers(token: string | null, type: CombinedType | null, anchorId: string | null): CombinedMembers {
+export function useCombinedMembers(token: string | null, type: CombinedType | (string & {}) | null, anchorId: string | null): CombinedMembers {
   const guard = useAnswerGuard(token, type, anchorId);
   const [shown, setShown] = useState<Shown>(NOTHING);
   const [loadingMore, setLoadingMore] = useState(false);

@@ -1,3 +1,4 @@
+import { items, key, reader, shape, text, type Reader } from '../api/answer.ts';
 import type { BarcodeKeyEntry } from './pinnedKeys.ts';
 import { uncompressedPoint } from './p256.ts';
 import type { BarcodeKeySet } from './verify.ts';
@@ -26,19 +27,10 @@ export function mergeKeys(keys: BarcodeKeySet, entries: readonly BarcodeKeyEntry
   return changed ? merged : keys;
 }
 
-/**
- * The usable entries of a key list (from the backend or from storage): a text key id and a
- * key that is a point of the curve. Anything else is left out rather than trusted.
- */
-export function readKeyEntries(value: unknown): BarcodeKeyEntry[] {
-  if (!Array.isArray(value)) return [];
-  const entries: BarcodeKeyEntry[] = [];
-  for (const item of value) {
-    if (typeof item !== 'object' || item === null) continue;
-    const { kid, publicKey } = item as Record<string, unknown>;
-    if (typeof kid !== 'string' || kid === '' || typeof publicKey !== 'string') continue;
-    if (uncompressedPoint(publicKey) === null) continue;
-    entries.push({ kid, publicKey: publicKey.trim() });
-  }
-  return entries;
-}
+// A key is a point of the curve; anything else is left out rather than trusted.
+const point = reader(text.declared, (value) => (typeof value === 'string' && uncompressedPoint(value) !== null ? value.trim() : null));
+
+export const readKeyEntry: Reader<BarcodeKeyEntry | null> = shape({ kid: key(text), publicKey: key(point) });
+
+/** The usable entries of a key list (from the backend or from storage): a text key id and a key that is a point of the curve. */
+export const readKeyEntries = items(readKeyEntry);

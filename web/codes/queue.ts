@@ -1,3 +1,4 @@
+import { anyText, key, list, oneOf, shape, text, type Reader } from '../api/answer.ts';
 import type { RedeemResult } from '../api/barcodes.ts';
 import type { BarcodeTarget, VerifiedBarcode } from './verify.ts';
 
@@ -126,40 +127,23 @@ export function mergedQueue(front: readonly ScanEntry[], stored: readonly ScanEn
   return [...front, ...stored.filter((e) => !seen.has(e.id))];
 }
 
-function nullableText(value: unknown): string | null {
-  return typeof value === 'string' ? value : null;
-}
+/** One entry of a stored queue: one without what it is sent with is dropped. */
+export const readScanEntry: Reader<ScanEntry | null> = shape({
+  id: key(text),
+  wire: key(anyText),
+  target: key(oneOf(['identity', 'circle'] as const)),
+  name: key(anyText),
+  circleName: anyText,
+  thumbnailUri: anyText,
+  identityId: key(anyText),
+  acceptedAt: key(anyText),
+  status: key(anyText),
+  code: anyText,
+  error: anyText,
+  connectionId: anyText,
+  circleId: anyText,
+  resolvedAt: anyText,
+});
 
-/** The well-formed entries of a stored queue; anything else in storage is dropped. */
-export function readStoredQueue(value: unknown): ScanEntry[] {
-  if (!Array.isArray(value)) return [];
-  const entries: ScanEntry[] = [];
-  const seen = new Set<string>();
-  for (const item of value) {
-    if (typeof item !== 'object' || item === null) continue;
-    const e = item as Record<string, unknown>;
-    const { id, wire, target, name, identityId, acceptedAt, status } = e;
-    if (typeof id !== 'string' || id === '' || seen.has(id)) continue;
-    if (typeof wire !== 'string' || typeof name !== 'string' || typeof identityId !== 'string') continue;
-    if (target !== 'identity' && target !== 'circle') continue;
-    if (typeof acceptedAt !== 'string' || typeof status !== 'string') continue;
-    seen.add(id);
-    entries.push({
-      id,
-      wire,
-      target,
-      name,
-      circleName: nullableText(e.circleName),
-      thumbnailUri: nullableText(e.thumbnailUri),
-      identityId,
-      acceptedAt,
-      status,
-      code: nullableText(e.code),
-      error: nullableText(e.error),
-      connectionId: nullableText(e.connectionId),
-      circleId: nullableText(e.circleId),
-      resolvedAt: nullableText(e.resolvedAt),
-    });
-  }
-  return entries;
-}
+/** The well-formed entries of a stored queue, one per code; anything else in storage is dropped. */
+export const readStoredQueue = list(readScanEntry);

@@ -4,7 +4,7 @@ import {
   blockConnection,
   fetchConnection,
   fetchConnections,
-  mapConnection,
+  readConnection,
   removeConnection,
   requestConnection,
   type Connection,
@@ -47,7 +47,7 @@ function withoutTags({ tags: _tags, ...connection }: Connection): Connection {
 
 export function ConnectionsProvider({ children }: { children?: ReactNode }) {
   const { playerId, token, selectedIdentityId } = useSocialSession();
-  const list = usePlayerList<Connection>({ cacheName: 'connections', channel: 'connections', playerId, token, fetchPage, readRecord: mapConnection });
+  const list = usePlayerList<Connection>({ cacheName: 'connections', channel: 'connections', playerId, token, fetchPage, readRecord: readConnection });
   const { view, change, begin: session } = list;
 
   const upsertAs = useCallback(

@@ -94,7 +94,7 @@ export function connectionHref(id: unknown): string | null {
 }
 
 /** The screen an in-app notification opens, the first matching rule winning; null for none. */
-export function notificationHref(notification: Pick<AppNotification, 'kind' | 'data'>): string | null {
+export function notificationHref(notification: Pick<AppNotification, 'kind'> & { data: unknown }): string | null {
   const { kind } = notification;
   const data = fieldsOf(notification.data);
   const targetId = anyId(data.targetId);
@@ -150,7 +150,7 @@ export function pushHref(payload: unknown): string | null {
 }
 
 /** Opens an in-app notification's screen; one that names none leaves the current screen. */
-export function openNotification(notification: Pick<AppNotification, 'kind' | 'data'>, router: NotificationRouter): boolean {
+export function openNotification(notification: Pick<AppNotification, 'kind'> & { data: unknown }, router: NotificationRouter): boolean {
   const href = notificationHref(notification);
   if (href !== null) router.push(href);
   return href !== null;

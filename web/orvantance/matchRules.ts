@@ -104,8 +104,7 @@ export function memberSide(match: Pick<OrvantanceMatch, 'engines' | 'reveal'>): 
 
 const argText = (args: RevealItem['args'], name: string): string | null => {
   const value = args[name];
-  if (value === undefined || value === null || value === '') return null;
-  return typeof value === 'string' ? value : typeof value === 'object' ? JSON.stringify(value) : String(value);
+  return value === undefined || value === '' ? null : String(value);
 };
 
 /** The term an item of kind `term` names. */

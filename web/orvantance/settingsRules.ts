@@ -106,7 +106,9 @@ export interface StatusText {
 /** The status beside an engine's name in a settings row. */
 export function engineRowStatus(engine: Pick<EngineSetting, 'on' | 'notifyLevel'>, t: TextOf): StatusText {
   if (!engine.on) return { text: t('app.orvantance.stateOff'), tone: 'secondary' };
-  return { text: `${t('app.orvantance.stateOn')} · ${notifyLabel(engine.notifyLevel, t)}`, tone: 'hero' };
+  // A level the answer did not give as text reads as none: "On" alone, not "On · ".
+  const level = notifyLabel(engine.notifyLevel, t);
+  return { text: level === '' ? t('app.orvantance.stateOn') : `${t('app.orvantance.stateOn')} · ${level}`, tone: 'hero' };
 }
 
 /**

@@ -1,5 +1,5 @@
 import { driverFor, localKeys, OWED_REMOVALS_KEY, rewriteLocalStorage, SECRET_KEYS, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
-import { isRecord } from './records.ts';
+import { always, key, maybeFlag, optional, or, shape, text, unread, type Read } from './shape.ts';
 
 export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
 
@@ -47,17 +47,22 @@ export interface SessionUpdate {
   imageUrl?: string | null;
 }
 
-export interface TalkCache {
-  apiKey: string;
-  userId: string;
-  identityId?: string | null;
-  name?: string | null;
-  image?: string | null;
-}
+/** What the talk area keeps of the chat service between page lives: without its key and user it is none. */
+export const readTalkCache = shape({ apiKey: key(text), userId: key(text), identityId: optional(text), name: optional(text), image: optional(text) });
+export type TalkCache = Read<typeof readTalkCache>;
+
+/**
+ * A member cache as it was stored: whose it is, and its items, which the list that stored
+ * them reads by its own shape (another version, or a damaged file, may have written them).
+ */
+export const readMemberCache = shape({ playerId: key(text), items: key(unread) });
+
+/** A log-out an earlier page life began: a mark that cannot be read still means one, and the one that leaves the least behind. */
+export const readOwedLogOut = always(shape({ clearDevice: or(maybeFlag, true) }));
 
 export interface MemberCache<T> {
-  /** The items stored for this player, or null (nothing stored, another player's, unreadable). */
-  load(playerId: string): Promise<T | null>;
+  /** The items stored for this player, unread, or null (nothing stored, another player's, unreadable). */
+  load(playerId: string): Promise<unknown>;
   save(playerId: string, items: T): Promise<void>;
 }
 
@@ -178,8 +183,7 @@ export function noteLogOutOwed({ clearDevice }: OwedLogOut): Promise<void> {
 export async function loadOwedLogOut(): Promise<OwedLogOut | null> {
   const text = await readKey(StorageKeys.logOutOwed);
   if (text === null) return null;
-  const record = parseJson(text);
-  return { clearDevice: !isRecord(record) || record.clearDevice !== false };
+  return readOwedLogOut(parseJson(text));
 }
 
 /** The last step of a log-out: nothing of it is owed any more. */
@@ -304,9 +308,7 @@ function parseJson(text: string | null): unknown {
 
 
 export async function loadTalkCache(): Promise<TalkCache | null> {
-  const record = parseJson(await readKey(StorageKeys.talkCache));
-  if (!isRecord(record) || typeof record.apiKey !== 'string' || typeof record.userId !== 'string') return null;
-  return record as unknown as TalkCache;
+  return readTalkCache(parseJson(await readKey(StorageKeys.talkCache)));
 }
 
 export function saveTalkCache(cache: TalkCache | null): Promise<void> {
@@ -318,9 +320,8 @@ export function createMemberCache<T>(name: string): MemberCache<T> {
   const key = `op.${name}`;
   return {
     async load(playerId) {
-      const record = parseJson(await readKey(key));
-      if (!isRecord(record) || record.playerId !== playerId || !('items' in record)) return null;
-      return record.items as T;
+      const record = readMemberCache(parseJson(await readKey(key)));
+      return record === null || record.playerId !== playerId ? null : record.items;
     },
     save(playerId, items) {
       return writeJson(key, { playerId, savedAt: Date.now(), items });

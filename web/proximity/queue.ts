@@ -1,5 +1,5 @@
-import type { HandshakeResult, SightingSource } from '../api/proximity.ts';
-import { isRecord } from '../api/answer.ts';
+import { readHandshakeResult, type HandshakeResult, type SightingSource } from '../api/proximity.ts';
+import { anyText, items, key, oneOf, or, reader, shape, type Reader } from '../api/answer.ts';
 
 /** One confirmation the member gave; `result` stays null until the backend answered it. */
 export interface QueuedHandshake {
@@ -14,33 +14,28 @@ export interface QueuedHandshake {
   result: HandshakeResult | null;
 }
 
-const SOURCES: readonly string[] = ['ProximityCode', 'ProximityBluetooth', 'ProximityWifi'];
+const readEntry = shape({
+  id: key(anyText),
+  mine: key(anyText),
+  theirs: key(anyText),
+  source: key(oneOf(['ProximityCode', 'ProximityBluetooth', 'ProximityWifi'] as const satisfies readonly SightingSource[])),
+  name: or(anyText, ''),
+  otherPlayerId: key(anyText),
+  queuedAt: or(anyText, ''),
+  result: readHandshakeResult,
+});
 
-function entryOf(value: unknown): QueuedHandshake | null {
-  if (!isRecord(value)) return null;
-  const { id, mine, theirs, source, name, otherPlayerId, queuedAt, result } = value;
-  if (typeof id !== 'string' || typeof mine !== 'string' || typeof theirs !== 'string' || typeof source !== 'string' || !SOURCES.includes(source)) return null;
-  if (typeof otherPlayerId !== 'string') return null;
-  const kept = isRecord(result) && typeof result.status === 'string' ? (result as HandshakeResult) : null;
-  // A refusal an earlier version kept as the person's result would stand for them for good:
-  // the backend's list of handshakes says what became of it.
-  if (kept?.status === 'failed') return null;
-  return {
-    id,
-    mine,
-    theirs,
-    source: source as SightingSource,
-    name: typeof name === 'string' ? name : '',
-    otherPlayerId,
-    queuedAt: typeof queuedAt === 'string' ? queuedAt : '',
-    result: kept,
-  };
-}
+/**
+ * One stored confirmation. A refusal an earlier version kept as the person's result would
+ * stand for them for good: the backend's list of handshakes says what became of it.
+ */
+export const readQueuedHandshake: Reader<QueuedHandshake | null> = reader(readEntry.declared, (value) => {
+  const entry = readEntry(value);
+  return entry === null || entry.result?.status === 'failed' ? null : entry;
+});
 
 /** A stored queue as it was saved; unreadable entries are left out. */
-export function readQueue(stored: unknown): QueuedHandshake[] {
-  return Array.isArray(stored) ? stored.map(entryOf).filter((e): e is QueuedHandshake => e !== null) : [];
-}
+export const readQueue = items(readQueuedHandshake);
 
 /** Result k answers the k-th sent entry; an entry without a result waits on. */
 export function withResults(items: readonly QueuedHandshake[], sent: readonly QueuedHandshake[], results: readonly HandshakeResult[]): readonly QueuedHandshake[] {

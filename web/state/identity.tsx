@@ -7,7 +7,7 @@ import {
   updateIdentity,
   uploadIdentityImage,
 } from '../api/identities.ts';
-import { claimAccount, fetchAccountStatus, isAccountStatus, type AccountStatus } from '../api/players.ts';
+import { claimAccount, fetchAccountStatus, readAccountStatus, type AccountStatus } from '../api/players.ts';
 import { ApiError, isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
 import { AnswerGuard, endSessionEra, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
@@ -90,7 +90,7 @@ function parseStatus(text: string | null): AccountStatus | null {
   if (text === null) return null;
   try {
     const value: unknown = JSON.parse(text);
-    return isAccountStatus(value) ? value : null;
+    return readAccountStatus(value);
   } catch {
     return null;
   }

@@ -1,7 +1,7 @@
 import type { ServerIdentity } from '../api/identities.ts';
 import { failureOf } from '../api/errorText.ts';
 import { t } from '../i18n/index.ts';
-import { isRecord } from '../api/answer.ts';
+import { always, finite, flag, key, list, maybe, maybeFlag, or, shape, text, type Reader } from '../api/answer.ts';
 
 /** Ids of identities made on the device before the backend's list arrived. */
 export const LOCAL_IDENTITY_PREFIX = 'local-';
@@ -62,30 +62,40 @@ export function makeIdentity(name: string, now = Date.now()): Identity {
 }
 
 
-// An entry without a text id could never be selected or addressed; it is dropped.
-function isStoredIdentity(value: unknown): value is Identity {
-  return isRecord(value) && typeof value.id === 'string' && value.id !== '';
-}
+/**
+ * One identity as it was stored (another version, or a damaged file, may have written it): a
+ * name, a picture or a flag of another type reads as missing, and an entry without a text id,
+ * which could never be selected or addressed, is left out.
+ */
+export const readStoredIdentity: Reader<Identity | null> = shape({
+  id: key(text),
+  name: or(text, ''),
+  imageUrl: text,
+  isDefault: flag,
+  proximityEnabled: maybeFlag,
+  ownerPlayerId: maybe(text),
+  shared: maybeFlag,
+  isVerified: maybeFlag,
+  createdAt: or(finite, 0),
+});
+
+/** The stored identity state, read forgivingly: whatever does not fit falls back to the empty form. */
+export const readIdentityState: Reader<IdentityState> = always(
+  shape({
+    identities: list(readStoredIdentity),
+    selectedId: text,
+    credentials: always(shape({ email: text, hasPassword: flag })),
+  }),
+);
 
 /** Reads the stored state forgivingly: whatever does not fit falls back to the empty form. */
 export function parseIdentityState(text: string | null): IdentityState {
   if (text === null) return EMPTY_STATE;
-  let value: unknown;
   try {
-    value = JSON.parse(text);
+    return readIdentityState(JSON.parse(text));
   } catch {
     return EMPTY_STATE;
   }
-  if (!isRecord(value)) return EMPTY_STATE;
-  const credentials = isRecord(value.credentials) ? value.credentials : {};
-  return {
-    identities: Array.isArray(value.identities) ? value.identities.filter(isStoredIdentity) : [],
-    selectedId: typeof value.selectedId === 'string' ? value.selectedId : null,
-    credentials: {
-      email: typeof credentials.email === 'string' ? credentials.email : null,
-      hasPassword: credentials.hasPassword === true,
-    },
-  };
 }
 
 /** The selected identity, else the first; none for an empty list. */

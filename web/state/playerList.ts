@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { recordsWithIds } from '../api/answer.ts';
+import { list, type Reader } from '../api/answer.ts';
 import type { Page } from '../api/query.ts';
 import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
 import { AnswerGuard, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
@@ -46,8 +46,11 @@ export interface PlayerListOptions<T> {
   playerId: string | null;
   token: string | null;
   fetchPage(token: string, after: string | undefined): Promise<Page<T>>;
-  /** Reads one stored record as an answer's record is read; the cache may hold what an earlier version kept. */
-  readRecord(stored: T): T;
+  /**
+   * Reads one stored record by the shape an answer's record is read by: the cache may hold what
+   * an earlier version kept. A record it cannot read is left out.
+   */
+  readRecord: Reader<T | null>;
   /** Runs after a refresh succeeded, for the player it started for (extra lists of a store). */
   onRefreshed?(owner: ListOwner, token: string): void;
 }
@@ -118,7 +121,7 @@ export function putFirst<T extends { id: string }>(items: T[], record: T): T[] {
  */
 export function usePlayerList<T extends { id: string }>(options: PlayerListOptions<T>): PlayerList<T> {
   const { cacheName, channel, playerId, token } = options;
-  const cache = useMemo(() => createMemberCache<T[]>(cacheName), [cacheName]);
+  const cache = useMemo(() => createMemberCache<unknown>(cacheName), [cacheName]);
   const [state, setState] = useState<ListState<T>>(initialListState);
   // The newest state, readable at once: answers compare against it before React renders.
   const stateRef = useRef(state);
@@ -210,7 +213,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     if (playerId === null) return;
     let moved = false;
     void (async () => {
-      let cached: T[] | null = null;
+      let cached: unknown = null;
       try {
         cached = await cache.load(playerId);
       } catch {
@@ -219,7 +222,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       if (moved || playerRef.current !== playerId) return;
       const current = stateRef.current;
       if (!(current.forPlayer === playerId && current.ready)) {
-        const items = recordsWithIds<T>(cached).map(optionsRef.current.readRecord);
+        const items = list(optionsRef.current.readRecord)(cached);
         const next: ListState<T> = { ...initialListState<T>(), forPlayer: playerId, ready: true, items };
         stateRef.current = next;
         setState(next);

@@ -1,8 +1,8 @@
 import { useSyncExternalStore } from 'react';
 import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
-import { isRecord } from '../api/answer.ts';
+import { isRecord, key, oneOf, shape, text } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
-import { normaliseBan, type Ban } from '../api/ban.ts';
+import { normaliseBan, readBan, type Ban } from '../api/ban.ts';
 import { isRetiredToken } from './answerGuard.ts';
 import { isTokenRefusal, noteTokenRefused } from './tokenRefusal.ts';
 
@@ -78,18 +78,21 @@ export function clearStanding(): void {
   setStanding(null);
 }
 
-function storedStanding(text: string): AccountStanding {
+/** The standing as it was stored: a suspension counts only with its ban. */
+export const readStoredStanding = shape({ kind: key(oneOf(['gone', 'suspended'] as const)), supportEmail: text, ban: readBan });
+
+function storedStanding(stored: string): AccountStanding {
   let parsed: unknown;
   try {
-    parsed = JSON.parse(text);
+    parsed = JSON.parse(stored);
   } catch {
     return null;
   }
-  if (!isRecord(parsed)) return null;
-  const supportEmail = typeof parsed.supportEmail === 'string' ? parsed.supportEmail : null;
-  if (parsed.kind === 'gone') return { kind: 'gone', supportEmail };
-  const ban = parsed.kind === 'suspended' ? normaliseBan(parsed.ban) : null;
-  return ban === null ? null : { kind: 'suspended', supportEmail, ban };
+  const record = readStoredStanding(parsed);
+  if (record === null) return null;
+  const { kind, supportEmail, ban } = record;
+  if (kind === 'gone') return { kind, supportEmail };
+  return ban === null ? null : { kind, supportEmail, ban };
 }
 
 /** Loads the stored standing once per page life, so that a reload shows the notice at once. */
