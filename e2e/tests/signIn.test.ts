@@ -4,7 +4,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { useHarness } from '../support/harness.ts';
 import { FRONT_REFUSALS, hideAndShow, injectFault, TOKEN_REFUSED, type FrontRefusal } from '../support/faults.ts';
-import { freshPage, pathOf, requestsTo, waitForPath, type StoredMember } from '../support/onboarding.ts';
+import { createAccount, freshPage, pathOf, requestsTo, waitForPath, type StoredMember } from '../support/onboarding.ts';
 
 const harness = useHarness();
 
@@ -120,5 +120,34 @@ describe('a sign-in whose token the backend no longer takes', () => {
     expect(await page.getByText('Sign in to continue.').count()).toBe(0);
     expect([await stored(page, 'op.player.id'), await stored(page, 'op.auth.claimToken')]).toEqual([null, member.claimToken]);
     expect(first.errors).toEqual([]);
+  });
+});
+
+describe('the next member to log in after a sign-in the backend ended', () => {
+  it('is shown nothing of the member before, and is given nothing to secure their account with', async () => {
+    const before = await registered('Anouk');
+    const { page, errors } = await freshPage(harness);
+    await startsAs(page, before, { renew: false });
+    await page.goto(`${harness.pageOrigin}/identity`);
+    await ownScreen(page);
+    await harness.backend.control('POST', '/canned', { method: 'POST', path: '/api/mobile/sessions/open', ...TOKEN_REFUSED, times: 1 });
+    await hideAndShow(page);
+    await page.getByText(ENDED).waitFor();
+
+    // On the same page, while the backend cannot say yet what the new member's account is.
+    await createAccount(harness, { email: 'bert@example.org', password: 'long enough', nickname: 'Bert' });
+    await injectFault(harness, 'GET', '/api/mobile/status', 'unavailable');
+    await page.getByRole('textbox', { name: 'Email' }).fill('bert@example.org');
+    await page.getByRole('button', { name: 'Continue' }).click();
+    await page.getByLabel('Password', { exact: true }).fill('long enough');
+    await page.getByRole('button', { name: 'Log in' }).click();
+    await waitForPath(page, '/');
+    await page.getByRole('button', { name: 'Identity', exact: true }).click();
+    await page.getByRole('button', { name: 'Log out' }).waitFor();
+    await expect.poll(async () => (await requestsTo(harness, 'GET', '/api/mobile/status')).length).toBeGreaterThan(0);
+    expect(await page.getByRole('heading', { name: 'Secure your account' }).count()).toBe(0);
+    // Anouk's claim token would secure Anouk's account with Bert's address.
+    expect(await stored(page, 'op.auth.claimToken')).toBeNull();
+    expect(errors).toEqual([]);
   });
 });

@@ -27,6 +27,21 @@ describe('resolveApiBaseUrl', () => {
     expect(() => resolveApiBaseUrl(raw)).toThrow(/must use https:\/\/.*127\.0\.0\.0\/8, localhost and \[::1\]/);
   });
 
+  // Every call appends its path to the setting, and the window's content rules name the setting
+  // as written: anything beside the origin would send calls elsewhere, or have them refused.
+  it.each([
+    ['a path', 'https://api.example.test/base'],
+    ['a query', 'http://127.0.0.1:8787?x=1'],
+    ['an empty query', 'http://127.0.0.1:8787/?'],
+    ['a fragment', 'http://127.0.0.1:8787#top'],
+    ['credentials', 'http://user:secret@127.0.0.1:8787'],
+    ['a host the parser writes another way', 'http://0x7f000001:8787'],
+    ['a shortened loopback address', 'http://127.1:8787'],
+    ['a host written as one number', 'https://2130706433'],
+  ])('refuses an origin with %s, naming the origin it would be', (_label, raw) => {
+    expect(() => resolveApiBaseUrl(raw)).toThrow(/API_BASE_URL must be an origin alone/);
+  });
+
   it.each([['ftp://files.example.test'], ['not a url']])('refuses %j as no http(s) origin', (raw) => {
     expect(() => resolveApiBaseUrl(raw)).toThrow(/must be an http\(s\) origin/);
   });

@@ -70,6 +70,28 @@ describe('CirclesProvider', () => {
     expect(bobSaw.flatMap((s) => s.extras)).toEqual([]);
   });
 
+  it('shows what the backend holds after two changes of a circle it took in another order than they answered in', async () => {
+    const alice = await backend.createPlayer({ nickname: 'alice' });
+    const id = await makeCircle({ name: 'Rowers', members: [{ playerId: alice.playerId }] });
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items).toHaveLength(1));
+    // The backend takes the first change at once, and its answer comes back after the second's.
+    await backend.canned({ method: 'POST', path: `/api/mobile/circles/${id}/sharing`, handle: 'beforeDelay', delay: 300, times: 1 });
+    await act(async () => {
+      const first = result.current.setSharing(id, { location: 'Precise' });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await result.current.setNotifications(id, false, false);
+      await first;
+    });
+    const held = (await callAs(backend, alice, 'GET', `circles/${id}`)) as { sharing: { location: string }; myNotifications: { messages: boolean } };
+    expect([held.sharing.location, held.myNotifications.messages]).toEqual(['Precise', false]);
+    await waitFor(() => {
+      const shown = result.current.items.find((c) => c.id === id);
+      expect([shown?.sharing?.location, shown?.myNotifications?.messages]).toEqual(['Precise', false]);
+    });
+  });
+
   it('drops a circle whose answer comes back without a role', async () => {
     const alice = await backend.createPlayer({ nickname: 'alice' });
     // Alice manages the circle through its owning identity, not as a member.

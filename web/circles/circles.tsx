@@ -41,9 +41,10 @@ import {
   requireWriteIdentity,
   usePlayerList,
   type ListOwner,
+  type ListSession,
 } from '../state/playerList.ts';
 import { isMember } from './circleModel.ts';
-import { AnswerGuard } from '../state/answerGuard.ts';
+import { AnswerGuard, OverlappingCalls } from '../state/answerGuard.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { useStableFields } from '../state/stableFields.ts';
 
@@ -173,17 +174,42 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   const actionCount = useRef(0);
   const departedAt = useRef(new Map<string, number>());
 
+  // Changes of one circle that overlapped may be answered in another order than the backend
+  // took them in (each answer is the whole circle): once the last has answered, it is read again.
+  const crossing = useRef(new OverlappingCalls<string>()).current;
+  const readAgain = useCallback(
+    async (begun: ListSession, id: string): Promise<void> => {
+      const startedAt = ++actionCount.current;
+      crossing.sent(id);
+      try {
+        const circle = await fetchCircle(begun.token, id);
+        if ((departedAt.current.get(id) ?? 0) > startedAt) return;
+        change(begun, (items) => upsertCircle(items, circle));
+      } catch {
+        // The answers shown stand.
+      } finally {
+        if (crossing.settled(id)) void readAgain(begun, id);
+      }
+    },
+    [change, crossing],
+  );
+
   const upsertWith = useCallback(
-    async (call: (token: string) => Promise<Circle>): Promise<Circle> => {
+    async (call: (token: string) => Promise<Circle>, id?: string): Promise<Circle> => {
       const begun = session();
       const startedAt = ++actionCount.current;
-      const circle = await call(begun.token);
-      if ((departedAt.current.get(circle.id) ?? 0) > startedAt) return circle;
-      change(begun, (items) => upsertCircle(items, circle));
-      refetchCombined(begun, begun.token);
-      return circle;
+      if (id !== undefined) crossing.sent(id);
+      try {
+        const circle = await call(begun.token);
+        if ((departedAt.current.get(circle.id) ?? 0) > startedAt) return circle;
+        change(begun, (items) => upsertCircle(items, circle));
+        refetchCombined(begun, begun.token);
+        return circle;
+      } finally {
+        if (id !== undefined && crossing.settled(id)) void readAgain(begun, id);
+      }
     },
-    [session, change, refetchCombined],
+    [session, change, refetchCombined, crossing, readAgain],
   );
 
   // The identity given, else the selected one; a placeholder never acts.
@@ -193,8 +219,8 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   );
 
   const asIdentity = useCallback(
-    (identityId: string | null | undefined, call: (token: string, identityId: string) => Promise<Circle>) =>
-      upsertWith((bearer) => call(bearer, actingAs(identityId))),
+    (identityId: string | null | undefined, call: (token: string, identityId: string) => Promise<Circle>, id?: string) =>
+      upsertWith((bearer) => call(bearer, actingAs(identityId)), id),
     [upsertWith, actingAs],
   );
 
@@ -230,20 +256,20 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     [asIdentity],
   );
   const join = useCallback(
-    (id: string, identityId?: string | null) => asIdentity(identityId, (bearer, who) => joinCircle(bearer, id, who)),
+    (id: string, identityId?: string | null) => asIdentity(identityId, (bearer, who) => joinCircle(bearer, id, who), id),
     [asIdentity],
   );
   const setIdentity = useCallback(
-    (id: string, identityId?: string | null) => asIdentity(identityId, (bearer, who) => setCircleIdentity(bearer, id, who)),
+    (id: string, identityId?: string | null) => asIdentity(identityId, (bearer, who) => setCircleIdentity(bearer, id, who), id),
     [asIdentity],
   );
-  const update = useCallback((id: string, changes: CircleFields) => upsertWith((bearer) => updateCircle(bearer, id, changes)), [upsertWith]);
+  const update = useCallback((id: string, changes: CircleFields) => upsertWith((bearer) => updateCircle(bearer, id, changes), id), [upsertWith]);
   const setNotifications = useCallback(
-    (id: string, messages: boolean, calls: boolean) => upsertWith((bearer) => setCircleNotifications(bearer, id, messages, calls)),
+    (id: string, messages: boolean, calls: boolean) => upsertWith((bearer) => setCircleNotifications(bearer, id, messages, calls), id),
     [upsertWith],
   );
   const setSharing = useCallback(
-    (id: string, changes: CircleSharingChange) => upsertWith((bearer) => setCircleSharing(bearer, id, changes)),
+    (id: string, changes: CircleSharingChange) => upsertWith((bearer) => setCircleSharing(bearer, id, changes), id),
     [upsertWith],
   );
 
@@ -261,7 +287,7 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
   const confirmLocation = useCallback(
     async (id: string, identityId?: string | null) => {
       const begun = session();
-      const circle = await asIdentity(identityId, (bearer, who) => confirmLocationJoin(bearer, id, who));
+      const circle = await asIdentity(identityId, (bearer, who) => confirmLocationJoin(bearer, id, who), id);
       dropSuggestion(begun, id);
       return circle;
     },

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText as screenErrorText } from '../api/errorText.ts';
 import { fetchOrvantanceSettings, saveOrvantanceSettings, type SettingsChange } from '../api/orvantance.ts';
 import type { OrvantanceScope, ScopeSettings } from '../api/orvantanceRecords.ts';
-import { KeyedAnswerGuard } from '../state/answerGuard.ts';
+import { KeyedAnswerGuard, OverlappingCalls } from '../state/answerGuard.ts';
 import { createPlayerCache } from '../state/playerCache.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { isCompleteScope, scopeKey } from './scope.ts';
@@ -98,23 +98,15 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
   // Calls of one scope that overlapped may be answered in another order than the backend
   // took them in, so the last answer shown need not be what it holds: once the last of them
   // has answered, the scope is read again.
-  const overlaps = useRef(new Map<string, { calls: number; crossed: boolean }>());
+  const overlaps = useRef(new OverlappingCalls<string>()).current;
   const loadRef = useRef<() => Promise<void>>(() => Promise.resolve());
-  const sent = useCallback((scopeId: string) => {
-    const calls = overlaps.current.get(scopeId);
-    if (calls) {
-      calls.calls += 1;
-      calls.crossed = true;
-    } else overlaps.current.set(scopeId, { calls: 1, crossed: false });
-  }, []);
-  const settled = useCallback((scopeId: string, asked: string) => {
-    const calls = overlaps.current.get(scopeId);
-    if (!calls) return;
-    calls.calls -= 1;
-    if (calls.calls > 0) return;
-    overlaps.current.delete(scopeId);
-    if (calls.crossed && current.current.view === asked) setTimeout(() => void loadRef.current(), 0);
-  }, []);
+  const sent = useCallback((scopeId: string) => overlaps.sent(scopeId), [overlaps]);
+  const settled = useCallback(
+    (scopeId: string, asked: string) => {
+      if (overlaps.settled(scopeId) && current.current.view === asked) setTimeout(() => void loadRef.current(), 0);
+    },
+    [overlaps],
+  );
 
   useEffect(() => {
     const held = guard.current;

@@ -156,6 +156,49 @@ describe('presence', { timeout: 20_000 }, () => {
     expect(geo.reads).toBe(0);
   });
 
+  describe('switched off while a call of the store is on its way', () => {
+    /** Ann findable, her position held by the backend. */
+    async function findable() {
+      const hook = renderHook(() => usePresence(), { wrapper: wrapperWith([identity('a', true)]) });
+      await waitFor(() => expect(hook.result.current.nearbyActive).toBe(true));
+      return hook;
+    }
+
+    it('never shows the nearby search as on from an answer asked for before the position went', async () => {
+      const { result } = await findable();
+      // Asked for while Ann's position is held; the answer comes back after it went.
+      await backend.canned({ method: 'GET', path: '/api/mobile/presence/nearby', handle: 'beforeDelay', delay: 300, times: 1 });
+      let late!: Promise<void>;
+      act(() => {
+        late = result.current.refreshNearby();
+      });
+      await waitFor(async () => expect(await calls('GET', '/api/mobile/presence/nearby')).toHaveLength(2));
+      await act(async () => expect(await result.current.disable('a')).toBe(true));
+      await act(() => late);
+      expect([result.current.enabledIdentity, result.current.nearbyActive, result.current.nearby]).toEqual([null, false, []]);
+    });
+
+    it('leaves the backend no position from a report that reaches it after the position went', async () => {
+      const { result } = await findable();
+      await backend.canned({ method: 'POST', path: '/api/mobile/presence', handle: 'afterDelay', delay: 300, times: 1 });
+      let late!: Promise<void>;
+      act(() => {
+        late = result.current.reportNow();
+      });
+      await waitFor(async () => expect(await calls('POST', '/api/mobile/presence')).toHaveLength(2));
+      let off!: Promise<boolean>;
+      act(() => {
+        off = result.current.disable('a');
+      });
+      await act(async () => {
+        await late;
+        expect(await off).toBe(true);
+      });
+      expect(await heldPosition()).toBe(false);
+      expect([result.current.enabledIdentity, result.current.nearbyActive, result.current.nearby]).toEqual([null, false, []]);
+    });
+  });
+
   it('shows a nearby answer only to the member it was asked for', async () => {
     const { result, rerender } = renderHook(() => usePresence(), { wrapper: wrapperWith([identity('a', true)]) });
     await waitFor(() => expect(result.current.nearbyActive).toBe(true));

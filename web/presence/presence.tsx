@@ -3,7 +3,7 @@ import { deletePresence, fetchNearby, reportPresence, type NearbyPerson, type Pr
 import { failureOf } from '../api/errorText.ts';
 import { storeErrorText } from '../api/request.ts';
 import { LocationError, locationRefused, readPosition } from './geolocation.ts';
-import { useAnswerGuard } from '../state/answerGuard.ts';
+import { readAfterWrites, useAnswerGuard, WriteFence } from '../state/answerGuard.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import type { Identity } from '../state/identityState.ts';
@@ -88,6 +88,12 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
   const startedUp = useRef(false);
   // Raised when the last findable identity goes off: a position read before then is never sent.
   const switchedOff = useRef(0);
+  // Reports on their way: the position is deleted only after they landed, or one that reached
+  // the backend after the deletion would leave it holding the position of a member who is off.
+  const sending = useRef(new Set<Promise<unknown>>());
+  // A nearby answer asked for before a report or the deletion landed may say the search is on
+  // when it is off, or the other way round: it is asked for again.
+  const positionFence = useRef(new WriteFence()).current;
 
   const report = useCallback(
     async (reason: PresenceReason, quiet: boolean): Promise<void> => {
@@ -99,8 +105,16 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
         const position = await readPosition('balanced');
         if (!ticket.live || offAt !== switchedOff.current) return;
         locationFailed.current = false;
-        const answer = await reportPresence({ token: held, ...position, source: 'Web', reason });
-        if (!ticket.apply()) return;
+        const sent = reportPresence({ token: held, ...position, source: 'Web', reason });
+        sending.current.add(sent);
+        let answer: Awaited<typeof sent>;
+        try {
+          answer = await sent;
+        } finally {
+          sending.current.delete(sent);
+        }
+        positionFence.wrote();
+        if (offAt !== switchedOff.current || !ticket.apply()) return;
         setLastReport(answer);
         setError(null);
       } catch (failure) {
@@ -115,7 +129,7 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
         if (!quiet) setError(reportErrorText(failure));
       }
     },
-    [reportGuard],
+    [reportGuard, positionFence],
   );
 
   const refresh = useCallback(
@@ -125,8 +139,8 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
       const ticket = nearbyGuard.take();
       setRefreshing(true);
       try {
-        const answer = await fetchNearby({ token: held });
-        if (!ticket.apply()) return;
+        const answer = await readAfterWrites(positionFence, () => fetchNearby({ token: held }));
+        if (answer === null || !ticket.apply()) return;
         setNearby(answer.items);
         setNearbyActive(answer.active);
         if (!locationFailed.current) setError(null);
@@ -137,7 +151,7 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
         if (ticket.latest || !ticket.live) setRefreshing(false);
       }
     },
-    [nearbyGuard],
+    [nearbyGuard, positionFence],
   );
 
   // Nothing is collected while nobody is findable, a pull to refresh included.
@@ -185,19 +199,24 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
       if (!othersFindable) switchedOff.current += 1;
       try {
         // The position goes first: "off" must never be shown while the backend still holds it.
-        if (!othersFindable && held) await deletePresence({ token: held });
+        if (!othersFindable && held) {
+          await Promise.allSettled([...sending.current]);
+          await deletePresence({ token: held });
+          positionFence.wrote();
+        }
         await setProximity(identityId, false);
       } catch (failure) {
         if (ticket.live) setError(localErrorText(failure));
         return false;
       }
-      if (!othersFindable && ticket.live) {
+      // An older nearby answer landing later must not bring the search back on.
+      if (!othersFindable && ticket.apply()) {
         setNearby([]);
         setNearbyActive(false);
       }
       return true;
     },
-    [nearbyGuard, setProximity],
+    [nearbyGuard, setProximity, positionFence],
   );
 
   // Once per page load: the first time someone is signed in, findable, and allowed.

@@ -82,6 +82,34 @@ export async function readAfterWrites<T>(fence: WriteFence, read: () => Promise<
   return null;
 }
 
+/**
+ * Calls of one key (a record, a scope) that overlapped may be answered in another order than
+ * the backend took them in, so the last answer shown need not be what it holds. Each call is
+ * told when it is sent and when it has answered (or failed); the last of calls that overlapped
+ * says that the key is to be read again.
+ */
+export class OverlappingCalls<K> {
+  private readonly open = new Map<K, { calls: number; crossed: boolean }>();
+
+  sent(key: K): void {
+    const calls = this.open.get(key);
+    if (calls) {
+      calls.calls += 1;
+      calls.crossed = true;
+    } else this.open.set(key, { calls: 1, crossed: false });
+  }
+
+  /** True when this was the last of calls of the key that overlapped: read it again. */
+  settled(key: K): boolean {
+    const calls = this.open.get(key);
+    if (!calls) return false;
+    calls.calls -= 1;
+    if (calls.calls > 0) return false;
+    this.open.delete(key);
+    return calls.crossed;
+  }
+}
+
 export interface AnswerTicket {
   /** Neither the guard nor the sign-in session was reset since the ticket was taken. */
   readonly live: boolean;

@@ -271,7 +271,10 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         // Signed in means a player and a token; an answer without them is a failure, not a session.
         if (answer.uniquePlayerId === null || answer.token === null) throw new Error('registration answered no player');
         setAdoptedSession(answer.gameSessionId);
+        // A claim token kept from a sign-in that ended before is another member's: it must
+        // not secure their account with this member's address.
         if (answer.claimToken) await saveClaimToken(answer.claimToken);
+        else await clearClaimToken();
         const name = answer.nickname ?? trimmed;
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: name, imageUrl: imageUrl ?? null });
         startSession({
@@ -306,8 +309,11 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (answer.uniquePlayerId === null || answer.token === null) return failedLogIn('errors.noPlayer');
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: answer.nickname });
         // Signed in with an e-mail address and a password: nothing is left to secure, whether
-        // or not the account's status has been read yet.
+        // or not the account's status has been read yet. A claim token kept from a sign-in
+        // that ended before cannot be this account's (a claimed account has none left): it
+        // must not secure someone else's account with this member's address.
         await keepLogInCredentials(identifier);
+        await clearClaimToken();
         startSession({
           status: 'signedIn',
           playerId: answer.uniquePlayerId,

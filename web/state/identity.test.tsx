@@ -431,14 +431,28 @@ describe('answers that land while logging out', () => {
     expect(first.result.current.identity.accountStatus).toBeNull();
     first.unmount();
 
-    // The page reloads after a log-out; the next member signs up on the same device.
-    const next = mount();
+    // The page reloads after a log-out; the next member signs up on the same device. Every
+    // list the screens were given counts, not only the one there when the test looks: the
+    // backend's own list for the new member may replace the placeholder at any moment.
+    const seen: Array<Array<{ id: string; name: string }>> = [];
+    const next = renderHook(
+      () => {
+        const store = { auth: useAuth(), identity: useIdentity() };
+        const list = store.identity.identities.map(({ id, name }) => ({ id, name }));
+        if (JSON.stringify(seen.at(-1) ?? []) !== JSON.stringify(list)) seen.push(list);
+        return store;
+      },
+      { wrapper },
+    );
     await waitFor(() => expect(next.result.current.auth.status).toBe('signedOut'));
     await act(async () => {
       await next.result.current.auth.register({ nickname: 'Grace Hopper' });
     });
-    await waitFor(() => expect(next.result.current.identity.identities).toHaveLength(1));
-    expect(next.result.current.identity.identities[0]).toMatchObject({ id: expect.stringMatching(LOCAL_ID), name: 'Grace Hopper' });
+    await waitFor(() => expect(next.result.current.identity.identities[0]?.id).not.toMatch(LOCAL_ID));
+    expect(seen).toEqual([
+      [{ id: expect.stringMatching(LOCAL_ID), name: 'Grace Hopper' }],
+      [{ id: expect.not.stringMatching(LOCAL_ID), name: 'Grace Hopper' }],
+    ]);
     expect(next.result.current.identity.selected?.name).toBe('Grace Hopper');
   });
 });

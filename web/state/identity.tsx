@@ -101,7 +101,7 @@ function signInAgain(key: string): Error {
 }
 
 export function IdentityProvider({ children }: { children?: ReactNode }) {
-  const { status, nickname, token, signOut } = useAuth();
+  const { status, nickname, token, playerId, signOut } = useAuth();
   const [state, setState] = useState<IdentityState>(EMPTY_STATE);
   const [ready, setReady] = useState(false);
   const [accountStatus, setAccountStatus] = useState<AccountStatus | null>(null);
@@ -136,6 +136,21 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     },
     [commit, fence],
   );
+
+  // What the backend said of one member's account is never shown to the next: a sign-in the
+  // backend ended leaves the page running, and another member may log in on it.
+  const statusFor = useRef(playerId);
+  useEffect(() => {
+    const left = statusFor.current;
+    statusFor.current = playerId;
+    if (left === null || left === playerId) return;
+    statusGuard.reset();
+    syncGuard.reset();
+    setAccountStatus(null);
+    setOffline(false);
+    setStatusFailure(null);
+    setSyncFailure(null);
+  }, [playerId, statusGuard, syncGuard]);
 
   useEffect(() => {
     if (status === 'loading') return undefined;

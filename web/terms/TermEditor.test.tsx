@@ -45,6 +45,24 @@ const field = (kind: TermKind = 'Skill') => screen.getByRole('textbox', { name: 
 const card = (termId: string) => document.querySelector(`[data-term="${termId}"]`) as HTMLElement;
 
 describe('the list editor', () => {
+  it('lets no press on another entry go unheard while a change is on its way: its controls wait, then save', async () => {
+    const [guitar, drums] = [await seed('Skill', 'Guitar'), await seed('Skill', 'Drums')];
+    await list('Skill', [guitar, drums]);
+    show();
+    await waitFor(() => expect(card(drums)).toBeTruthy());
+    await backend.canned({ method: 'PUT', path: '/api/mobile/orvantance/terms', handle: 'afterDelay', delay: 300, times: 1 });
+    fireEvent.click(within(card(guitar)).getByRole('radio', { name: 'Need' }));
+    // One change at a time: the other entry's controls say so instead of doing nothing.
+    const drumsControls = () =>
+      [...within(card(drums)).getAllByRole('radio'), within(card(drums)).getByRole('button', { name: 'Remove' })].map((c) => (c as HTMLButtonElement).disabled);
+    expect(drumsControls()).toEqual([true, true, true, true]);
+    await waitFor(() => expect(drumsControls()).toEqual([false, false, false, false]));
+    fireEvent.click(within(card(drums)).getByRole('radio', { name: 'Offer' }));
+    await waitFor(async () => expect(Object.fromEntries((await listed('Skill')).map((e) => [e.termId, e.direction]))).toEqual({ [guitar]: 'Need', [drums]: 'Offer' }));
+    const checked = (termId: string) => within(card(termId)).getAllByRole('radio').find((r) => r.getAttribute('aria-checked') === 'true')?.textContent;
+    await waitFor(() => expect([checked(guitar), checked(drums)]).toEqual(['Need', 'Offer']));
+  });
+
   it('adds a skill through the search as offered and needed, then changes its direction', async () => {
     const guitar = await seed('Skill', 'Guitar');
     show();

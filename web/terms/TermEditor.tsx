@@ -141,6 +141,8 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
   const { t } = useTranslation();
   const key = entry.termId;
   const busy = terms.isBusy(key);
+  // The list saves one change at a time: while any runs, a press here would do nothing.
+  const waiting = terms.isBusy();
   const above = listedAbove(entry, list);
   const below = listedBelow(entry, list);
   const remove = (withBelow: boolean) => {
@@ -164,6 +166,7 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
             type="button"
             className={styles.remove}
             aria-label={t('app.orvantance.terms.remove')}
+            disabled={waiting}
             onClick={() => (below.length === 0 ? remove(false) : onAsk(true))}
           >
             <CloseIcon size={18} />
@@ -181,7 +184,7 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
                 role="radio"
                 aria-checked={on}
                 className={on ? `${styles.segment} ${styles.segmentOn}` : styles.segment}
-                disabled={busy}
+                disabled={waiting}
                 onClick={() => {
                   // A direction the list does not hold (one it read as Both) can still be set.
                   if (entry.direction !== direction) void terms.save(key, [directionEntry(key, direction)]);
@@ -203,7 +206,7 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
               aria-label={`${t('app.orvantance.terms.weight')} ${weight}`}
               aria-pressed={weight <= weightOf(entry)}
               className={weight <= weightOf(entry) ? `${styles.dot} ${styles.dotOn}` : styles.dot}
-              disabled={busy}
+              disabled={waiting}
               onClick={() => void terms.save(key, [weightEntry(key, weight)])}
             />
           ))}
@@ -213,10 +216,10 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
         <div className={styles.tight} role="group" aria-label={t('app.orvantance.terms.removeBelow', { name: entry.name })}>
           <OPText variant="body">{t('app.orvantance.terms.removeBelow', { name: entry.name })}</OPText>
           <div className={styles.segments}>
-            <button type="button" className={styles.segment} onClick={() => remove(false)}>
+            <button type="button" className={styles.segment} disabled={waiting} onClick={() => remove(false)}>
               <OPText variant="caption">{t('app.orvantance.terms.removeOnly')}</OPText>
             </button>
-            <button type="button" className={styles.segment} onClick={() => remove(true)}>
+            <button type="button" className={styles.segment} disabled={waiting} onClick={() => remove(true)}>
               <OPText variant="caption" tone="accent">
                 {t('app.orvantance.terms.removeAll')}
               </OPText>
