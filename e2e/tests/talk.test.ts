@@ -138,10 +138,16 @@ describe('talk in the browser', () => {
       return { declines: r.declines, joins: r.joins };
     });
     // A press as the pointer makes it, where the button is drawn: whatever is hit there takes it.
-    const pointAndClick = async (name: string) => {
+    const pointAndClick = async (name: string, { twice = false } = {}) => {
       const box = await page.getByRole('button', { name, exact: true }).boundingBox();
       if (!box) throw new Error(`no ${name} button on screen`);
-      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+      if (!twice) return page.mouse.click(x, y);
+      // A double click as fast as the engine sends one, then one more click at a hand's pace: a
+      // moment after the call gave way, while what it covered fades out.
+      await page.mouse.dblclick(x, y);
+      await page.getByRole('dialog', { name: 'Incoming call' }).waitFor({ state: 'detached' });
+      return page.mouse.click(x, y);
     };
 
     await ring();
@@ -160,14 +166,32 @@ describe('talk in the browser', () => {
     await page.getByText('Incoming call - Voice').waitFor({ state: 'detached' });
     expect(await page.getByText('End this conversation?').isVisible()).toBe(true);
 
+    // Answered with a double click: its second click lands where the end sheet beneath has its
+    // "End it", and must not press it.
     await ring();
-    await pointAndClick('Answer');
+    await pointAndClick('Answer', { twice: true });
     await page.getByRole('button', { name: 'Hang up' }).waitFor();
     expect(await rung()).toEqual({ declines: 0, joins: 1 });
     await page.getByText('End this conversation?').waitFor({ state: 'detached' });
     const [after] = (await harness.backend.control('GET', '/talk/sessions')) as Array<{ id: string; endedUtc: string | null }>;
     expect(after).toMatchObject({ id: record?.id, endedUtc: null });
     await shot(page, 'answered');
+
+    // A ring for a call whose conversation ended meanwhile: answered, it has nothing to join,
+    // and once the member leaves its screen it rings on, to be declined.
+    await harness.backend.control('POST', `/talk/sessions/${record?.id ?? ''}/end`);
+    // Back to the chat the call was answered over, and from there to the hub.
+    await page.getByRole('button', { name: 'Back' }).first().click();
+    await page.getByLabel('Message').waitFor();
+    await page.getByRole('button', { name: 'Back' }).first().click();
+    await page.getByText('Meet in real life').waitFor();
+    await ring();
+    await pointAndClick('Answer');
+    await page.getByText('Start a conversation to call.').waitFor();
+    await page.getByRole('button', { name: 'Back' }).first().click();
+    await page.getByText('Incoming call - Voice').waitFor();
+    await pointAndClick('Decline');
+    await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);
     expect(errors).toEqual([]);
   });
 

@@ -50,3 +50,8 @@ export class ApiError extends Error {
 export function isApiError(error: unknown): error is ApiError {
   return error instanceof ApiError;
 }
+
+/** The backend answered that what was asked for is not there (any more): a record gone. */
+export function isNotFound(error: unknown): boolean {
+  return isApiError(error) && error.kind === 'client' && error.status === 404;
+}

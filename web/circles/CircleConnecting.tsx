@@ -2,16 +2,17 @@ import type { Circle } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { useCircles } from './circles.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';
 import { connectingOn } from './sharingRules.ts';
 import styles from './Circles.module.css';
 
 /** Whether other members of the circle may send the member connection requests. */
-export function CircleConnecting({ circle }: { circle: Circle }) {
+export function CircleConnecting({ circle, onRefused }: { circle: Circle; onRefused?: () => void }) {
   const { t } = useTranslation();
   const { setSharing } = useCircles();
-  const actions = useKeyedActions();
+  const actions = useKeyedActions({ onFailed: (error) => classifySendFailure(error) === 'refused' && onRefused?.() });
   if (circle.connectingAvailable === undefined) return null;
   if (!circle.connectingAvailable) {
     return (

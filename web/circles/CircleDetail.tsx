@@ -11,7 +11,8 @@ import { useAuth } from '../state/auth.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { canManage, isMember } from './circleModel.ts';
 import { useCircles } from './circles.tsx';
-import { useKeyedActions, type RunResult } from '../state/keyedActions.ts';
+import { useKeyedActions } from '../state/keyedActions.ts';
+import { useMountedRef } from '../state/mountedRef.ts';
 import { classifySendFailure } from '../state/offlineQueue.ts';
 import { notSignedInError } from '../state/playerList.ts';
 import { BackButton, FailureText, KeyboardScreen, OPButton, OPText } from '../ui/index.ts';
@@ -42,7 +43,19 @@ export function CircleDetail({ id }: { id: string }) {
   const circle = record.circle;
   const member = isMember(circle);
   const members = useCircleMembers(id, member);
-  const actions = useKeyedActions();
+  // A refusal of any action of the screen means it shows what no longer stands (a role taken
+  // away, a member gone, the member out of the circle): the circle and its members are
+  // fetched again, unless the screen has gone meanwhile.
+  const mounted = useMountedRef();
+  const refetch = () => {
+    if (!mounted.current) return;
+    record.retry();
+    void members.reload();
+  };
+  const afterRefusal = (error: unknown) => {
+    if (classifySendFailure(error) === 'refused') refetch();
+  };
+  const actions = useKeyedActions({ onFailed: afterRefusal });
   const [failedMember, setFailedMember] = useState<string | null>(null);
   const [picking, setPicking] = useState(false);
   const [added, setAdded] = useState<string | null>(null);
@@ -50,26 +63,14 @@ export function CircleDetail({ id }: { id: string }) {
   // A chat that opens after the member left the page (or signed out) must not move them.
   const guard = useAnswerGuard(id, playerId);
   const { reload } = members;
-  const { retry } = record;
-
-  // A refusal means the screen shows what no longer stands (a role taken away, a member gone,
-  // the member out of the circle): the circle and its members are fetched again.
-  const afterRefusal = useCallback(
-    (result: RunResult<unknown>) => {
-      if (result.ok || classifySendFailure(result.error) !== 'refused') return;
-      retry();
-      void reload();
-    },
-    [retry, reload],
-  );
 
   const runMember = useCallback(
     (key: string, action: () => Promise<unknown>) => {
       if (actions.isBusy()) return;
       setFailedMember(key);
-      void actions.run(key, action, { followUp: () => reload() }).then(afterRefusal);
+      void actions.run(key, action, { followUp: () => reload() });
     },
-    [actions, reload, afterRefusal],
+    [actions, reload],
   );
 
   if (!circle) {
@@ -97,7 +98,7 @@ export function CircleDetail({ id }: { id: string }) {
       if (!token) throw notSignedInError();
       const target = await startCircleChat(token, circle.id, other.playerId);
       if (ticket.live) void navigate(`/talk/conversation?${new URLSearchParams({ kind: target.targetKind, id: target.targetId, mode: 'Text' })}`);
-    }).then(afterRefusal);
+    });
   };
 
   const memberAction = (other: CircleMember, action: MemberAction) =>
@@ -120,7 +121,6 @@ export function CircleDetail({ id }: { id: string }) {
       .then((result) => {
         // The failure stands under the button, where the closed picker no longer covers it.
         if (!result.ok && result.error !== undefined) setPicking(false);
-        afterRefusal(result);
       });
   };
 
@@ -128,7 +128,6 @@ export function CircleDetail({ id }: { id: string }) {
     const ticket = guard.take();
     void actions.run('leave', () => store.leave(circle.id)).then((result) => {
       if (result.ok && ticket.live) goBack();
-      afterRefusal(result);
     });
   };
 
@@ -144,8 +143,8 @@ export function CircleDetail({ id }: { id: string }) {
       {member ? (
         <>
           <CircleTalk circle={circle} actions={actions} error={errorOf('notify')} />
-          <CircleSharing circle={circle} />
-          <CircleConnecting circle={circle} />
+          <CircleSharing circle={circle} onRefused={refetch} />
+          <CircleConnecting circle={circle} onRefused={refetch} />
           {circle.myMembershipId ? (
             <OPButton
               variant="ghost"
@@ -162,7 +161,7 @@ export function CircleDetail({ id }: { id: string }) {
               }
             />
           ) : null}
-          <IntroductionsSection circle={circle} identityId={circle.myIdentity?.id ?? null} />
+          <IntroductionsSection circle={circle} identityId={circle.myIdentity?.id ?? null} onRefused={refetch} />
           <CircleMemberList circle={circle} members={members} actions={actions} failedMember={failedMember} onChat={chat} onAction={memberAction} />
         </>
       ) : null}

@@ -5,6 +5,7 @@ import { useCircles } from './circles.tsx';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useIdentity } from '../state/identity.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { usePresence } from '../presence/presence.tsx';
 import { ChoiceRow } from '../ui/ChoiceRow.tsx';
 import { OPText } from '../ui/index.ts';
@@ -19,12 +20,12 @@ const LOCATION_KEYS: Record<LocationSharing, string> = {
 };
 
 /** The member's own choices in a circle: who sees them, their location, who may message them. */
-export function CircleSharing({ circle }: { circle: Circle }) {
+export function CircleSharing({ circle, onRefused }: { circle: Circle; onRefused?: () => void }) {
   const { t } = useTranslation();
   const { setSharing } = useCircles();
   const { identities } = useIdentity();
   const presence = usePresence();
-  const actions = useKeyedActions();
+  const actions = useKeyedActions({ onFailed: (error) => classifySendFailure(error) === 'refused' && onRefused?.() });
   const rows = sharingRows(circle.sharing);
   const sharing = circle.sharing;
   if (!sharing || (!rows.visibility && !rows.locationAndChat)) return null;

@@ -16,6 +16,7 @@ import { useTranslation } from '../i18n/index.ts';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { classifySendFailure } from '../state/offlineQueue.ts';
 import { identityNotSyncedError, notSignedInError } from '../state/playerList.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { Colors, FailureText, OPText, Spinner } from '../ui/index.ts';
@@ -27,18 +28,27 @@ export interface IntroductionsSectionProps {
   circle: Circle;
   /** The identity the member is shown as in the circle, or null. */
   identityId: string | null;
+  /** Told when the backend refused an action: what the screen shows of the circle may no longer stand. */
+  onRefused?: () => void;
 }
 
 const START_CHOICES: PlanChoices = { everyDays: 14, channel: 'Any' };
 
 /** A circle's introductions: taking part, the member's own introduction and the organizer's plan. */
-export function IntroductionsSection({ circle, identityId }: IntroductionsSectionProps) {
+export function IntroductionsSection({ circle, identityId, onRefused }: IntroductionsSectionProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { token } = useSocialSession();
   const circleId = circle.id;
   const guard = useAnswerGuard(token, circleId);
-  const actions = useKeyedActions();
+  // A refusal means the introductions, or the circle, no longer stand as shown: both are fetched again.
+  const actions = useKeyedActions({
+    onFailed: (error) => {
+      if (classifySendFailure(error) !== 'refused') return;
+      void load();
+      onRefused?.();
+    },
+  });
   const [state, setState] = useState<CircleIntroductions | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [choices, setChoices] = useState<PlanChoices>(START_CHOICES);

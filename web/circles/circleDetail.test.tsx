@@ -156,6 +156,27 @@ describe('circle detail: member actions under their key', () => {
     expect(screen.getByRole('listitem', { name: 'Mina' })).toBeTruthy();
   });
 
+  // The sections with runners of their own (and the notifications of the screen's own) are
+  // refused like any action: the member was removed meanwhile, and the circle must say so.
+  it.each([
+    ['letting members connect', 'Let members connect with you', async () => {
+      fireEvent.click(screen.getByRole('button', { name: /Let members connect with you/ }));
+      fireEvent.click(within(screen.getByRole('radiogroup', { name: 'Let members connect with you' })).getByRole('radio', { name: 'Off' }));
+    }],
+    ['the notifications', 'Notify me about messages', async () => fireEvent.click(screen.getByRole('switch', { name: 'Notify me about messages' }))],
+    ['taking part in introductions', 'Take part', async () => fireEvent.click(screen.getByRole('switch', { name: 'Take part' }))],
+  ])('fetches the circle again when a change of %s is refused, so a member removed meanwhile is shown out of it', async (_what, control, press) => {
+    const cast = await castOf('InviteOnly');
+    await signIn(cast.member);
+    renderAt(`/circle/${cast.circleId}`);
+    await listed(3);
+    await screen.findByText(control);
+    await callAs(backend, cast.owner, 'DELETE', `circles/${cast.circleId}/members/${cast.member.playerId}`);
+    await press();
+    await screen.findByText(/You are not in this circle/, {}, { timeout: 10_000 });
+    await waitFor(() => expect(screen.queryByText(control)).toBeNull(), { timeout: 2000 });
+  });
+
   it('shows "Leave circle" failures under it, and leaving goes back', async () => {
     const cast = await castOf('Public');
     await signIn(cast.owner);

@@ -559,6 +559,19 @@ describe('location sharing with a connection', { timeout: 20_000 }, () => {
     await waitFor(() => expect(within(row).getByRole('button', { expanded: false }).textContent).toContain('Off'));
     expect(within(row).queryByText('Whichever identity I am using')).toBeNull();
   });
+
+  it('fetches the connection again when a change is refused, so one the other side removed shows as gone', async () => {
+    const id = await connect(ann, bo);
+    show(`/connection/${id}`);
+    const row = await screen.findByTestId('connection-sharing');
+    await api(bo, 'POST', `connections/${id}/remove`);
+    fireEvent.click(within(row).getByRole('button', { expanded: false }));
+    fireEvent.click(within(row).getByRole('radio', { name: 'Rough area' }));
+    // The copy fetched before stands for nothing: the screen says the connection is gone.
+    await waitFor(() => expect(screen.queryByTestId('connection-sharing')).toBeNull());
+    expect(screen.getByText('There is no such connection. (connection_not_found)')).toBeTruthy();
+    for (const name of ['Chat', 'Voice', 'Video']) expect(screen.queryByRole('button', { name })).toBeNull();
+  });
 });
 
 describe('the identity history', { timeout: 20_000 }, () => {

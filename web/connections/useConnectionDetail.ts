@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { isNotFound } from '../api/apiError.ts';
 import { fetchConnectionEncounters, type Connection, type ConnectionEncounters, type ConnectionSharing } from '../api/connections.ts';
 import { actionErrorText } from '../api/errorText.ts';
 import { fetchActiveMeets, type MeetRecord } from '../api/meet.ts';
@@ -84,7 +85,11 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
       setFetched({ forScope: scope, value: record });
       setLoadError({ forScope: scope, value: null });
     } catch (error) {
-      if (ticket.applicable) setLoadError({ forScope: scope, value: actionErrorText(error, t) });
+      if (!ticket.applicable) return;
+      // A connection the backend no longer knows is gone (removed by the other side, say): a
+      // copy fetched earlier must not stand for it.
+      if (isNotFound(error)) setFetched({ forScope: scope, value: null });
+      setLoadError({ forScope: scope, value: actionErrorText(error, t) });
     }
   }, [recordGuard, load, id, scope, t, sharingFence]);
 

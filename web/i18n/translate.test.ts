@@ -135,9 +135,21 @@ describe('translateWith: the forms a count takes', () => {
     expect(translateWith([RUSSIAN], 'members', { count: '22' }, false, 'ru')).toBe('22 участника');
   });
 
-  it('takes English forms by the locale rules while the locale has no table, `other` where English has no such form', () => {
+  it('takes English forms while the locale has no table, `other` where English has no such form', () => {
     expect(translateWith([undefined, ENGLISH], 'members', { count: 1 }, false, 'ru')).toBe('1 member');
     expect(translateWith([undefined, ENGLISH], 'members', { count: 5 }, false, 'ru')).toBe('5 members');
+  });
+
+  // English shown in the locale's place (its table not there yet, or a text missing from it)
+  // follows English rules: Russian calls 21 "one", French calls 0 and 1.5 "one".
+  it.each([
+    ['ru', 21, '21 members'],
+    ['fr', 0, '0 members'],
+    ['fr', 1.5, '1.5 members'],
+    ['ar', 2, '2 members'],
+  ])('takes the English form in %s for %s when the text comes from English', (locale, count, expected) => {
+    expect(translateWith([undefined, ENGLISH], 'members', { count }, false, locale)).toBe(expected);
+    expect(translateWith([{}, ENGLISH], 'members', { count }, false, locale)).toBe(expected);
   });
 
   it('takes `other` without a count, and leaves a text of one form as it is', () => {

@@ -90,9 +90,11 @@ export function sentenceValue(value: string, rtl: boolean): string {
 }
 
 /**
- * Tables are tried in order; a key that names a group or nothing at all shows itself. A text
- * in forms takes the form of the `count` param under the plural rules of `locale`. Text
- * values are put in isolated (see `isolateValue`) for a sentence of the direction `rtl`.
+ * Tables are tried in order: the locale's first, then English; a key that names a group or
+ * nothing at all shows itself. A text in forms takes the form of the `count` param under the
+ * plural rules of `locale` when it comes from the first table, else under English rules (an
+ * English text in Russian rules would read "21 member"). Text values are put in isolated (see
+ * `isolateValue`) for a sentence of the direction `rtl`.
  */
 export function translateWith(
   tables: readonly (Table | undefined)[],
@@ -102,10 +104,10 @@ export function translateWith(
   locale: string = DEFAULT_LOCALE,
 ): string {
   let text = key;
-  for (const table of tables) {
+  for (const [index, table] of tables.entries()) {
     const found = lookup(table, key);
     if (found !== undefined) {
-      text = formOf(found, params, locale);
+      text = formOf(found, params, index === 0 ? locale : DEFAULT_LOCALE);
       break;
     }
   }

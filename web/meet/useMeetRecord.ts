@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { isNotFound } from '../api/apiError.ts';
 import { fetchMeet, isMeetOpen, type MeetRecord } from '../api/meet.ts';
 import { errorText } from '../api/request.ts';
 import { useTranslation } from '../i18n/index.ts';
@@ -36,7 +37,10 @@ export function useMeetRecord(id: string | null, token: string | null): MeetReco
         setLoadError(null);
       }
     } catch (error) {
-      if (ticket.applicable) setLoadError(errorText(error, t));
+      if (!ticket.applicable) return;
+      // Gone: a copy fetched earlier must not stand for it, with its map and its buttons.
+      if (isNotFound(error)) setRecord(null);
+      setLoadError(errorText(error, t));
     }
   }, [id, token, guard, t]);
 

@@ -168,6 +168,18 @@ describe('a match between two members', () => {
     expect(screen.getAllByText('This orvantance is no longer open.').length).toBeGreaterThan(0);
   });
 
+  it('says a match is gone when an answer is refused and its fetch finds it no more', async () => {
+    const id = await openMatch();
+    showAt(`/orvantance/open/${id}`, ann);
+    fireEvent.click(await screen.findByRole('button', { name: 'All my identities' }));
+    const gone = { status: 404, body: { error: 'There is no such orvantance.', code: 'match_not_found' }, times: 1 };
+    await backend.canned({ method: 'POST', path: `/api/mobile/orvantance/${id}/answer`, ...gone });
+    await backend.canned({ method: 'GET', path: `/api/mobile/orvantance/${id}`, ...gone });
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, connect' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Yes, connect' })).toBeNull());
+    expect(screen.getAllByText(/There is no such orvantance/).length).toBeGreaterThan(0);
+  });
+
   it('shows a match whose engines, people, context and reveal come with the wrong types', async () => {
     const id = await openMatch();
     const odd = {

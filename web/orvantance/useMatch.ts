@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { isNotFound } from '../api/apiError.ts';
 import { errorText } from '../api/errorText.ts';
 import { fetchOrvantance } from '../api/orvantance.ts';
 import type { OrvantanceMatch } from '../api/orvantanceRecords.ts';
@@ -51,8 +52,13 @@ export function useMatch(id: string): MatchLoad {
       (answer) => {
         if (ticket.apply()) setMatch(answer);
       },
-      // The match stays as shown, with the refusal under it.
-      () => undefined,
+      // The match stays as shown, with the refusal under it, unless it is gone: a copy fetched
+      // earlier must not stand for it.
+      (error: unknown) => {
+        if (!ticket.apply() || !isNotFound(error)) return;
+        setMatch(null);
+        setLoadError(errorText(error));
+      },
     );
   }, [guard, token, id]);
 

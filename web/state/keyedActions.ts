@@ -25,8 +25,8 @@ export interface KeyedActionsOptions {
   scope?: readonly unknown[];
   /** Told after an action and its follow-up went through: the success cue. */
   onSucceeded?: () => void;
-  /** Told after an action failed: the failure cue. */
-  onFailed?: () => void;
+  /** Told after an action failed, with its failure: the failure cue, a refetch after a refusal. */
+  onFailed?: (error: unknown) => void;
 }
 
 export interface RunOptions<T> {
@@ -154,7 +154,7 @@ export function useKeyedActions(settings: ActionErrorText | KeyedActionsOptions 
           if (!live()) return { ok: false };
           const text = (runOptions.errorText ?? held.current.errorText ?? actionErrorText)(error);
           setError(runEra, key, asFailure(text));
-          held.current.onFailed?.();
+          held.current.onFailed?.(error);
           return { ok: false, error };
         }
         if (!live()) return { ok: false };

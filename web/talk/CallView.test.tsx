@@ -147,6 +147,17 @@ describe('CallView', () => {
     expect((screen.getByRole('button', { name: 'Mute' }) as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it('keeps a participant\'s name to itself in the voice room: isolated and clamped like every member text', async () => {
+    const call = video.call('default', 'call-1') as FakeCall;
+    show({});
+    await screen.findByText('You are the only one here so far.');
+    const name = `\u202E${'Ann'.repeat(2000)}`;
+    act(() => call.patch({ participants: [...call.state.get().participants, remote('id-ann', name)] }));
+    const shown = await screen.findByText((text, element) => element?.tagName === 'BDI' && text.startsWith('AnnAnn'));
+    expect((shown.textContent ?? '').length).toBeLessThan(200);
+    expect(document.body.textContent).not.toContain('\u202E');
+  });
+
   it('opens a remote row\'s sheet with Return and Space as well as the mouse; the member\'s own row opens none', async () => {
     const call = video.call('default', 'call-1') as FakeCall;
     show({});

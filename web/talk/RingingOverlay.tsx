@@ -34,8 +34,19 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
   const calls = useObservable(client.calls);
   const snapshots = useCallSnapshots(calls);
   const lastOpened = useRef<string | null>(null);
-  // The ring answered last: its conversation is on its way and joins it, so it shows no more.
-  const [answered, setAnswered] = useState<string | null>(null);
+  // The ring answered last: while its conversation is on screen, that screen joins it (or says
+  // why it cannot), so the ring gives way to it. Anywhere else (the member went back before the
+  // call was joined, the conversation had no call to join) it rings on, to be answered or
+  // declined. It gives way only once the address it opened has landed (the one it was pressed
+  // on may show the same conversation, with a sheet open), so a second click of the press
+  // never lands on whatever lay beneath the ring meanwhile.
+  const [answered, setAnswered] = useState<{ id: string; from: string } | null>(null);
+  // Where the member pressed Answer, until the conversation is there: a second press meanwhile
+  // would open it twice.
+  const answeringAt = useRef<string | null>(null);
+  useEffect(() => {
+    answeringAt.current = null;
+  }, [location.key]);
   const push = (href: string) => void navigate(href);
 
   // A ringing call joined another way (its conversation's call view) brings the member to
@@ -52,10 +63,18 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
 
   // Once the answered ring is joined, ended or dropped, the same call may ring again later.
   useEffect(() => {
-    if (answered !== null && !calls.some((call, i) => call.id === answered && waiting(snapshots[i]))) setAnswered(null);
+    if (answered !== null && !calls.some((call, i) => call.id === answered.id && waiting(snapshots[i]))) setAnswered(null);
   }, [answered, calls, snapshots]);
 
-  const index = calls.findIndex((call, i) => waiting(snapshots[i]) && call.id !== answered);
+  const givesWay = (call: VideoCall, snapshot: CallSnapshot) => {
+    if (answered === null || call.id !== answered.id || location.key === answered.from) return false;
+    const target = targetOf(snapshot);
+    return target !== null && showing(location, target);
+  };
+  const index = calls.findIndex((call, i) => {
+    const s = snapshots[i];
+    return waiting(s) && s !== undefined && !givesWay(call, s);
+  });
   const call: VideoCall | undefined = calls[index];
   const snapshot = snapshots[index];
   if (!call || !snapshot) return null;
@@ -67,9 +86,10 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
   const target = targetOf(snapshot);
   const decline = () => void call.decline().catch(() => undefined);
   const answer = () => {
-    if (!target) return;
+    if (!target || answeringAt.current === location.key) return;
+    answeringAt.current = location.key;
     lastOpened.current = call.id;
-    setAnswered(call.id);
+    setAnswered({ id: call.id, from: location.key });
     openConversation(snapshot, push);
   };
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { TalkParticipant } from '../api/talk.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { Colors, IdentityAvatar, OPButton, OPText } from '../ui/index.ts';
+import { Colors, IdentityAvatar, MemberText, OPButton, OPText } from '../ui/index.ts';
 import { MuteBadge, displayName } from './CallMuteParts.tsx';
 import { formatMinutesSeconds } from '../api/time.ts';
 import { isSilencedForMe, participantOfUser } from './muting.ts';
@@ -95,7 +95,7 @@ export function VoiceRoom({ call, snapshot, participants, muting, circle, onCame
             <IdentityAvatar name={name || '?'} imageUrl={p.image} seed={p.userId} size={44} />
             <div className={styles.participantText}>
               <OPText variant="bodyStrong" tone={audible ? 'accent' : 'primary'}>
-                {name || t('app.connections.unknownMember')}
+                <MemberText text={name || t('app.connections.unknownMember')} />
               </OPText>
               <OPText variant="caption" tone="secondary">
                 {p.isSpeaking ? t('app.talk.speaking') : t('app.talk.talkTime', { time: formatMinutesSeconds(talked) })}

@@ -181,7 +181,7 @@ describe('records list', () => {
     expect((await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').length).toBe(asked);
   });
 
-  it('sends modes only when not all are chosen, and keeps the list when a reload fails', async () => {
+  it('sends modes only when not all are chosen, and keeps the list when a reload fails, saying so', async () => {
     const player = await backend.createPlayer({ nickname: 'alice' });
     auth.token = player.token;
     await endedRecord(player);
@@ -191,8 +191,34 @@ describe('records list', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Voice' }));
     await waitFor(async () => expect((await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions')).toHaveLength(2));
     screen.getByText('Untitled conversation');
+    // The rows are those of the chips before: the member is told the new choice did not load.
+    await screen.findByText('down');
     const queries = (await backend.requests()).filter((r) => r.path === '/api/mobile/talk/sessions').map((r) => r.query.modes ?? null);
     expect(queries).toEqual([null, 'Text,Video,RealLife']);
+    // The next load that answers takes the line away.
+    fireEvent.click(screen.getByRole('button', { name: 'Voice' }));
+    await waitFor(() => expect(screen.queryByText('down')).toBeNull());
+  });
+
+  it('says so when the reload of an empty list or a further page fails, keeping what it shows', async () => {
+    const player = await backend.createPlayer({ nickname: 'alice' });
+    auth.token = player.token;
+    const view = showList();
+    await screen.findByText('No conversations yet.');
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', status: 500, body: { error: 'down' }, times: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Video' }));
+    await screen.findByText('down');
+    screen.getByText('No conversations yet.');
+    view.unmount();
+
+    const listed = await listedRecord();
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', body: { items: [{ ...listed, name: 'First page' }], nextCursor: 'next' }, times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/talk/sessions', status: 500, body: { error: 'Page lost' }, times: 1 });
+    showList();
+    await screen.findByText('First page');
+    pressShowMore();
+    await screen.findByText('Page lost');
+    screen.getByText('First page');
   });
 
   it('leaves out entries that are not records or have no id, and shows the rest', async () => {

@@ -1,9 +1,12 @@
 import { instantOf } from '../api/time.ts';
+import { memberText, type MemberTextKind } from '../ui/index.ts';
 import type { ChatMessage } from './sdk/types.ts';
 
 type Translate = (key: string, params?: Record<string, string | number>) => string;
 
 const text = (value: unknown): string => (typeof value === 'string' ? value : '');
+/** A member's name or a title the backend put into the line: clamped as every member text is. */
+const named = (value: unknown, kind: MemberTextKind = 'name'): string => memberText(text(value), kind);
 
 /** A message the backend wrote as a line of its own (its kind is set). */
 export function isSystemLine(message: ChatMessage): boolean {
@@ -17,15 +20,15 @@ export function isDeleted(message: ChatMessage): boolean {
 /** The line's text in the member's language, or null for a kind without a text of its own. */
 export function systemLineText(message: ChatMessage, t: Translate): string | null {
   const f = message.fields;
-  const name = text(f.op_name);
-  const other = text(f.op_other);
+  const name = named(f.op_name);
+  const other = named(f.op_other);
   const video = text(f.op_mode) === 'Video';
   const k = (key: string, params: Record<string, string | number> = {}) => t(`app.talk.system.${key}`, params);
   switch (text(f.op_kind)) {
     case 'ended':
       return name === '' ? k('endedAuto') : k('ended', { name });
     case 'started':
-      return k('started', { name, title: text(f.op_title) });
+      return k('started', { name, title: named(f.op_title, 'title') });
     case 'entered':
       return k(video ? 'enteredVideo' : 'enteredVoice', { name });
     case 'exited':

@@ -98,8 +98,11 @@ export function useCallMuting(call: VideoCall, snapshot: CallSnapshot, muting: T
   }, [nudge]);
 
   // Without the capability to send audio the library stops listening for speech: the member
-  // would never be heard asking to speak. So we listen while the call holds them so.
-  const heldByCall = held && !snapshot.canSendAudio;
+  // would never be heard asking to speak. So we listen while the call holds them so, and, as the
+  // library does, only while they are in it: a call left under its view (ended for everyone)
+  // must not keep the microphone open.
+  const inCall = snapshot.callingState === 'joined' || snapshot.callingState === 'reconnecting';
+  const heldByCall = held && !snapshot.canSendAudio && inCall;
   useEffect(() => (heldByCall ? call.listenForSpeech() : undefined), [call, heldByCall]);
 
   useEffect(() => {

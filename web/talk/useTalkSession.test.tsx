@@ -91,6 +91,23 @@ describe('useTalkSession', () => {
     expect(hook.result.current.call).toBeNull();
     expect(hook.result.current.mode).toBe('Voice');
   });
+
+  // Refused because the record ended elsewhere: a failure in place of the chat would stay
+  // there for good, since no heartbeat of a record can succeed any more.
+  it.each([
+    ['switching back to the chat', (h: ReturnType<typeof useTalkSession>) => h.setMode('Text')],
+    ['stopping the transcript', (h: ReturnType<typeof useTalkSession>) => h.setTranscription(false)],
+    ['starting a recording', (h: ReturnType<typeof useTalkSession>) => h.setRecording(true)],
+  ])('forgets a record that ended meanwhile when %s is refused for it, and shows no failure', async (_what, act_) => {
+    const { hook } = await setUp();
+    await act(() => hook.result.current.start());
+    await act(() => hook.result.current.setMode('Voice'));
+    await backend.control('POST', `/talk/sessions/${hook.result.current.session?.id}/end`);
+    await act(() => act_(hook.result.current));
+    expect(hook.result.current.error).toBeNull();
+    expect(hook.result.current.session).toBeNull();
+    expect(hook.result.current.call).toBeNull();
+  });
 });
 
 describe('useTalkSession on another conversation', () => {

@@ -23,6 +23,7 @@ import { useTalkAccess } from './talkAccess.ts';
 
 export const TALK_HEARTBEAT_MS = 30_000;
 const RECORD_GONE = new Set(['talk_session_ended', 'talk_not_participant']);
+const recordGone = (failure: unknown) => isApiError(failure) && !!failure.code && RECORD_GONE.has(failure.code);
 
 export interface TalkSessionHook {
   opened: TalkOpening | null;
@@ -175,7 +176,7 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, addressMo
         setSession(answer);
         setError(null);
       } catch (failure) {
-        if (ticket.ok && isApiError(failure) && failure.code && RECORD_GONE.has(failure.code)) forgetRecord();
+        if (ticket.ok && recordGone(failure)) forgetRecord();
       }
       return;
     }
@@ -215,10 +216,14 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, addressMo
           setCall(opening.call);
         }
       } catch (failure) {
-        if (ticket.ok) setError(errorText(failure, t));
+        if (!ticket.ok) return;
+        // The record ended meanwhile (someone else ended it): as for a tick, it is forgotten and
+        // the conversation goes on without one, its chat in view.
+        if (recordGone(failure)) forgetRecord();
+        else setError(errorText(failure, t));
       }
     },
-    [callsAllowed, heartbeat, openRequest, recordTicket, t],
+    [callsAllowed, forgetRecord, heartbeat, openRequest, recordTicket, t],
   );
 
   const start = useCallback(async () => {
@@ -267,10 +272,12 @@ export function useTalkSession(kind: TalkTargetKind, targetId: string, addressMo
         const answer = await work(tk, id);
         if (ticket.ok) setSession(answer);
       } catch (failure) {
-        if (ticket.ok) setError(errorText(failure, t));
+        if (!ticket.ok) return;
+        if (recordGone(failure)) forgetRecord();
+        else setError(errorText(failure, t));
       }
     },
-    [recordTicket, t],
+    [forgetRecord, recordTicket, t],
   );
 
   const setTranscription = useCallback((on: boolean) => recordAction((tk, id) => setTalkTranscription(tk, id, on)), [recordAction]);

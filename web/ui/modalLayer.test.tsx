@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, onTestFinished, vi } from 'vitest';
 import { KeyboardSheet } from './KeyboardSheet.tsx';
 
 function tab(shift = false): void {
@@ -111,6 +111,54 @@ describe('modal sheets', () => {
     expect(endSheet?.hasAttribute('inert')).toBe(false);
     expect(screen.getByRole('button', { name: 'End it' })).toBeTruthy();
     expect(focused()).toBe('End it');
+  });
+
+  // Sheets that close, or open, beneath the call while it rings: the focus still goes back
+  // to where the member was before any of them, not to a button that has gone.
+  it('gives the focus back past sheets that closed or opened beneath a sheet on top', () => {
+    function Calls() {
+      const [ringing, setRinging] = useState(false);
+      const [sheet, setSheet] = useState(false);
+      return (
+        <>
+          <button onClick={() => setSheet(true)}>Open</button>
+          <button onClick={() => setRinging(true)}>Ring</button>
+          <KeyboardSheet visible={ringing} onRequestClose={() => setRinging(false)} onTop label="Incoming call">
+            <button onClick={() => setRinging(false)}>Decline</button>
+            <button onClick={() => setSheet(!sheet)}>Toggle the sheet beneath</button>
+          </KeyboardSheet>
+          <KeyboardSheet visible={sheet} onRequestClose={() => setSheet(false)}>
+            <button>End it</button>
+            <button onClick={() => setRinging(true)}>Ring over it</button>
+          </KeyboardSheet>
+        </>
+      );
+    }
+    // The sheets fade out on a timer before they go.
+    vi.useFakeTimers();
+    onTestFinished(() => void vi.useRealTimers());
+    render(<Calls />);
+    const opener = screen.getByRole('button', { name: 'Open' });
+    act(() => opener.focus());
+    act(() => fireEvent.click(opener));
+    expect(focused()).toBe('End it');
+    // The call rings over the sheet, and the sheet closes beneath it (its request answered).
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Ring over it' })));
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Toggle the sheet beneath' })));
+    act(() => vi.advanceTimersByTime(500));
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Decline' })));
+    expect(document.activeElement).toBe(opener);
+
+    // A sheet that opened beneath the call gives the focus back where the call would have.
+    const ringer = screen.getByRole('button', { name: 'Ring' });
+    act(() => ringer.focus());
+    act(() => fireEvent.click(ringer));
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Toggle the sheet beneath' })));
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Decline' })));
+    act(() => vi.advanceTimersByTime(500));
+    expect(focused()).toBe('End it');
+    act(() => fireEvent.keyUp(window, { key: 'Escape' }));
+    expect(document.activeElement).toBe(ringer);
   });
 
   it('leaves nothing inert and no focus trap behind when a sheet unmounts while open', () => {

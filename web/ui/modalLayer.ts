@@ -152,6 +152,9 @@ function close(layer: Layer): void {
   if (index === -1) return;
   const wasTop = index === layers.length - 1;
   layers.splice(index, 1);
+  // A layer that would give the focus back into this one (opened over it, or beneath it while
+  // it stayed on top) gives it where this one would have: the element inside is going.
+  for (const other of layers) if (other.returnTo !== null && layer.root.contains(other.returnTo)) other.returnTo = layer.returnTo;
   settleInertness();
   if (layers.length === 0) {
     document.removeEventListener('keydown', onKeyDown, true);

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams } from 'react-router';
+import { isNotFound } from '../../api/apiError.ts';
 import { errorText } from '../../api/errorText.ts';
 import {
   acceptIntroduction,
@@ -79,7 +80,12 @@ function IntroductionView({ id }: { id: string }) {
           (record) => {
             if (ticket.apply()) setIntro(record);
           },
-          () => undefined,
+          // Gone: the copy fetched earlier must not stand for it (its answer buttons least of all).
+          (error: unknown) => {
+            if (!ticket.apply() || !isNotFound(error)) return;
+            setIntro(null);
+            setLoadError(errorText(error));
+          },
         );
       });
   };

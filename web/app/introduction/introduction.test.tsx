@@ -120,6 +120,17 @@ describe('the introduction screen', { timeout: 20_000 }, () => {
     expect(screen.getByText('This introduction is closed. (introduction_closed)')).toBeTruthy();
   });
 
+  it('says an introduction is gone when an answer is refused and its fetch finds it no more', async () => {
+    show(ann);
+    await screen.findByRole('button', { name: "I'm in" });
+    const gone = { status: 404, body: { error: 'There is no such introduction.', code: 'introduction_not_found' }, times: 1 };
+    await backend.canned({ method: 'POST', path: `/api/mobile/introductions/${introId}/accept`, ...gone });
+    await backend.canned({ method: 'GET', path: `/api/mobile/introductions/${introId}`, ...gone });
+    fireEvent.click(button("I'm in") as HTMLButtonElement);
+    await waitFor(() => expect(button("I'm in")).toBeNull());
+    expect(screen.getAllByText(/There is no such introduction/).length).toBeGreaterThan(0);
+  });
+
   it('titles an introduction of several people with the first two names', async () => {
     const person = (n: string) => ({ playerId: `p-${n}`, identity: { id: `i-${n}`, nickname: n }, accepted: false });
     await backend.canned({

@@ -231,6 +231,26 @@ describe('the meet screen', { timeout: 20_000 }, () => {
     expect(screen.queryByText('Cannot end now')).toBeNull();
   });
 
+  it('fetches the meet again when an action is refused: one ended by the other side shows as such, one gone as gone', async () => {
+    const { id } = await meet();
+    const view = showAs(bo, id);
+    await screen.findByRole('button', { name: 'Yes, let us meet' });
+    await as(ann)('POST', `meet/requests/${id}/end`);
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, let us meet' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Yes, let us meet' })).toBeNull());
+    view.unmount();
+
+    const other = await meet();
+    showAs(bo, other.id);
+    await screen.findByRole('button', { name: 'Yes, let us meet' });
+    const gone = { status: 404, body: { error: 'There is no such meet request.', code: 'meet_not_found' }, times: 1 };
+    await backend.canned({ method: 'POST', path: `/api/mobile/meet/requests/${other.id}/accept`, ...gone });
+    await backend.canned({ method: 'GET', path: `/api/mobile/meet/requests/${other.id}`, ...gone });
+    fireEvent.click(screen.getByRole('button', { name: 'Yes, let us meet' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Yes, let us meet' })).toBeNull());
+    expect(screen.getAllByText(/There is no such meet request/).length).toBeGreaterThan(0);
+  });
+
   it('shows a meeting of 20 seconds as 1 min, and a failed load in place of the screen', async () => {
     const { id } = await meet('Accepted');
     const record = await as(ann)('GET', `meet/requests/${id}`);

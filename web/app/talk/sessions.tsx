@@ -76,9 +76,11 @@ export default function TalkSessions() {
         return [...(held ?? []), ...page.items.filter((s) => !known.has(s.id))];
       });
       setCursor(page.nextCursor);
+      setError(null);
       rows.more();
-    } catch {
-      // A failed further page keeps the list as it is.
+    } catch (failure) {
+      // A failed further page keeps the list as it is, and says why nothing came.
+      if (ticket.live) setError(shortErrorText(failure, t));
     } finally {
       setLoadingMore(false);
     }
@@ -108,7 +110,12 @@ export default function TalkSessions() {
               <Spinner color={Colors.textSecondary} />
             </div>
           )
-        ) : items.length === 0 ? (
+        ) : (
+          // A failed reload keeps what the list showed (of the chips before, after a change of
+          // them), and says that it is not what was asked for.
+          <FailureText text={error} />
+        )}
+        {items === null ? null : items.length === 0 ? (
           <OPText variant="body" tone="secondary">{t('app.talk.sessionsEmpty')}</OPText>
         ) : (
           <div className={styles.section}>

@@ -234,9 +234,12 @@ describe('a call over the real video widgets', () => {
     call.state.setParticipants([me(f.video.userId), speaker('id-ann', 'Ann')]);
     const sent = vi.spyOn(call, 'sendCustomEvent').mockResolvedValue({} as never);
     // A microphone that hears speech: what the page offers the library for listening.
+    const listening = new Set<string>();
     const microphone = () => {
-      const track = { kind: 'audio', enabled: true, readyState: 'live', id: `mic-${++seq}`, stop() {}, getSettings: () => ({}), addEventListener() {}, removeEventListener() {} };
-      return { id: `mic-${seq}`, active: true, getAudioTracks: () => [track], getVideoTracks: () => [], getTracks: () => [track] } as unknown as MediaStream;
+      const id = `mic-${++seq}`;
+      listening.add(id);
+      const track = { kind: 'audio', enabled: true, readyState: 'live', id, stop: () => listening.delete(id), getSettings: () => ({}), addEventListener() {}, removeEventListener() {} };
+      return { id, active: true, getAudioTracks: () => [track], getVideoTracks: () => [], getTracks: () => [track], removeTrack() {} } as unknown as MediaStream;
     };
     const mediaDevices = { getUserMedia: vi.fn(async () => microphone()), enumerateDevices: async () => [], addEventListener() {}, removeEventListener() {} };
     Object.defineProperty(navigator, 'mediaDevices', { configurable: true, value: mediaDevices });
@@ -264,6 +267,12 @@ describe('a call over the real video widgets', () => {
     await screen.findByText('You are muted');
     await waitFor(() => expect(sent).toHaveBeenCalledWith({ type: 'op_wants_to_speak' }), { timeout: 5_000 });
     expect(sent).toHaveBeenCalledTimes(1);
+    expect(listening.size).toBe(1);
+
+    // The library leaves the call (it ended for everyone) while its view is still up: the
+    // microphone is listened to no more.
+    act(() => call.state.setCallingState(CallingState.LEFT));
+    await waitFor(() => expect(listening.size).toBe(0));
   });
 
   it('lets a second ring be rejected as busy by the library, and shows only the first', async () => {

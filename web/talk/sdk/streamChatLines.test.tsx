@@ -84,4 +84,16 @@ describe('every chat line through the message rule, in the real widgets', () => 
     await screen.findByText('The channel was set up');
     expect(listText()).not.toContain('A line Ann made look official');
   });
+
+  it('draws nothing of a deleted service line, and keeps the sentence of a line whose name is thousands of characters long', async () => {
+    await showChannel([
+      { id: 'l1', type: 'system', text: 'Removed by the service', deleted_at: '2026-03-01T10:16:00.000Z' },
+      { id: 'l2', type: 'system', text: 'raw', op_kind: 'ended', op_name: `\u202E${'Ann'.repeat(1000)}` },
+      { id: 'l3', type: 'regular', text: 'Visible words', user: { id: 'id-bob', name: 'Bob' } },
+    ]);
+    await screen.findByText('Visible words');
+    expect(listText()).not.toContain('Removed by the service');
+    expect(listText()).toContain('has ended the conversation');
+    expect(listText()).not.toContain('\u202E');
+  });
 });

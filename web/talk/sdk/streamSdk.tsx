@@ -453,7 +453,9 @@ function StreamChannelView({
     // past the message override: it takes the same rule, or its raw text would show, deleted or not.
     function RuledServiceLine({ message, ...rest }: EventComponentProps) {
       const shown = shownMessage(message);
-      const Default = () => <EventComponent {...rest} message={shown} />;
+      // The widgets' own drawing of such a line knows no deletion: a deleted one says nothing.
+      const deleted = message.type === 'deleted' || !!message.deleted_at;
+      const Default = () => (deleted ? null : <EventComponent {...rest} message={shown} />);
       return <>{renderMessage(messageOf(message), Default)}</>;
     }
     return { Message: RuledMessage, MessageSystem: RuledServiceLine };
