@@ -151,6 +151,31 @@ describe('a failing backend', () => {
     expect(errors).toEqual([]);
   }, 60_000);
 
+  it("keeps a combined circle's people when a further page of them fails, says why, and takes the page once it comes", async () => {
+    const { page, errors, member } = await signedInPage('Pia');
+    const people = Array.from({ length: 51 }, (_, i) => ({ playerId: `pp-${i}`, identity: { id: `pi-${i}`, nickname: `Person ${i}` } }));
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', {
+      name: 'Big Net',
+      type: 'Network',
+      members: [{ playerId: member.playerId, identity: { id: 'Pia-home', nickname: 'Pia' } }, ...people],
+    })) as { id: string };
+    await harness.backend.control('PUT', `/players/${member.playerId}/combined`, [{ key: 'net', type: 'Network', circleIds: [circleId] }]);
+    await page.goto(`${harness.pageOrigin}/circle/combined?key=net`);
+    await page.getByText('Person 0', { exact: true }).waitFor();
+    await noSpinnerStays(page);
+
+    await fail('GET', '/api/mobile/circles/combined/members', 'unavailable', 1);
+    await page.getByRole('button', { name: 'Show more' }).click();
+    await page.getByRole('alert').getByText('Down for maintenance (maintenance)').waitFor();
+    await noSpinnerStays(page);
+    expect(await page.getByText('Person 0', { exact: true }).isVisible()).toBe(true);
+
+    await page.getByRole('button', { name: 'Show more' }).click();
+    await page.getByText('Person 50', { exact: true }).waitFor();
+    expect(await page.getByText('Down for maintenance').count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
   it.each(['unavailable', 'htmlOk'] as const)(
     "says why the talk area and an identity's page cannot be shown while the identities cannot be had (%s), and shows them once they come",
     async (kind) => {

@@ -1,4 +1,4 @@
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { useHarness } from '../support/harness.ts';
 import { freshPage, pathOf, requestsTo, waitForPath } from '../support/onboarding.ts';
@@ -29,6 +29,8 @@ async function signedInPage(path: string, setUp?: (player: Player) => Promise<un
   await page.goto(`${harness.pageOrigin}${path}`);
   return { page, errors, player };
 }
+
+const hasFocus = (element: Locator) => element.evaluate((el) => el === document.activeElement);
 
 /** Every key of the page's storage with its value. */
 function storedKeys(page: Page): Promise<Record<string, string>> {
@@ -140,9 +142,11 @@ describe('account standing', () => {
     await sheet.getByText('Your account is suspended').waitFor();
     await sheet.getByText('Reason: Spam or a scam').waitFor();
 
+    // It came by itself: the focus is on the sheet, named by its title, not on a control of it.
+    await page.getByRole('button', { name: 'Check again' }).waitFor();
+    expect(await hasFocus(page.getByRole('dialog', { name: 'Your account is suspended' }))).toBe(true);
     // Modal to the keyboard: Tab goes round inside the sheet, never into the tab bar behind it,
     // and Enter there opens no other screen.
-    await page.getByRole('button', { name: 'Check again' }).waitFor();
     expect(await page.evaluate(() => document.getElementById('root')?.hasAttribute('inert'))).toBe(true);
     for (let press = 0; press < 12; press += 1) {
       await page.keyboard.press(press % 4 === 3 ? 'Shift+Tab' : 'Tab');
@@ -203,6 +207,13 @@ describe('account standing', () => {
     const dialog = page.getByTestId('standing-gone');
     await dialog.getByText('This account no longer exists').waitFor();
     await dialog.getByText(/write to help@vantory\.test before you continue/).waitFor();
+    // It came by itself: a Return the member meant for something else must not clear the device,
+    // so the focus is on the dialog, and Tab reaches its button.
+    const gone = page.getByRole('dialog', { name: 'This account no longer exists' });
+    expect(await hasFocus(gone)).toBe(true);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    expect(await hasFocus(gone.getByRole('button', { name: 'Clear and start over' }))).toBe(true);
     // What an earlier, healthier session of this member left: the bond and the member caches.
     await page.evaluate((playerId) => {
       const cache = JSON.stringify({ playerId, savedAt: 1, items: [] });

@@ -2,7 +2,7 @@
 // it: a circle conversation from the first message to its record.
 import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
 import { freshPage, waitForPath } from '../support/onboarding.ts';
@@ -146,7 +146,7 @@ describe('talk in the browser', () => {
       // A double click as fast as the engine sends one, then one more click at a hand's pace: a
       // moment after the call gave way, while what it covered fades out.
       await page.mouse.dblclick(x, y);
-      await page.getByRole('dialog', { name: 'Incoming call' }).waitFor({ state: 'detached' });
+      await page.getByRole('dialog', { name: 'Ann' }).waitFor({ state: 'detached' });
       return page.mouse.click(x, y);
     };
 
@@ -156,10 +156,28 @@ describe('talk in the browser', () => {
     await page.getByText('Incoming call - Voice').waitFor({ state: 'detached' });
     expect(await page.getByText('End this conversation?').isVisible()).toBe(true);
 
-    // From the keyboard: the focus is on the call's first button, and Escape is the call's alone.
-    await ring();
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);
+    // From the keyboard. The ring comes while the member types in the sheet's name field: it
+    // takes the focus on itself, named by its caller, so the Return or space meant for the field
+    // presses neither of its buttons. Tab reaches them, a key on one presses it, and Escape is
+    // the call's alone.
+    const hasFocus = (element: Locator) => element.evaluate((el) => el === document.activeElement);
+    const nameField = page.getByLabel('Name');
+    for (const key of ['Enter', ' ']) {
+      await nameField.focus();
+      await ring();
+      expect(await hasFocus(page.getByRole('dialog', { name: 'Ann' }))).toBe(true);
+      await page.keyboard.press('Enter');
+      await page.keyboard.press(' ');
+      expect(await rung()).toEqual({ declines: 0, joins: 0 });
+      await page.keyboard.press('Tab');
+      expect(await hasFocus(page.getByRole('button', { name: 'Decline', exact: true }))).toBe(true);
+      await page.keyboard.press('Tab');
+      expect(await hasFocus(page.getByRole('button', { name: 'Answer', exact: true }))).toBe(true);
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);
+      await page.getByText('Incoming call - Voice').waitFor({ state: 'detached' });
+    }
     await ring();
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => (window as unknown as { __ring: Ring }).__ring.declines === 1);

@@ -86,7 +86,9 @@ export default function OrvantateScreen() {
       ...(h.connectionId ? { connectionId: h.connectionId } : {}),
     }));
 
-  const errorLine = <FailureText text={proximity.error ? storedErrorText(proximity.error, t) : null} />;
+  // The session's own failure first, else why the handshakes shown may be out of date.
+  const failure = proximity.error ?? proximity.handshakesError;
+  const errorLine = <FailureText text={failure ? storedErrorText(failure, t) : null} />;
 
   const onCode = async (text: string) => {
     const problem = await proximity.addPeer(text, 'ProximityCode');

@@ -173,6 +173,8 @@ export function IntroductionsSection({ circle, identityId, onRefused }: Introduc
               }
             />
           ) : null}
+          {/* Fetched again (after a change, a refusal) and failed: what shows is the answer before. */}
+          <FailureText text={loadError} tone="hero" />
         </>
       )}
     </section>

@@ -59,8 +59,13 @@ export interface CirclesStore extends ListFields<Circle> {
    * player (and when nobody is signed in); until then an absent group may still arrive.
    */
   combinedReady: boolean;
-  /** The failed fetch of the combined groups (store form) while none has come for this player. */
+  /**
+   * The last fetch of the combined groups failed (store form): the groups shown, if any, are
+   * those of an earlier answer. The next answer clears it.
+   */
   combinedError: string | null;
+  /** The last fetch of the location-join suggestions failed (store form), as `combinedError`. */
+  suggestedError: string | null;
   /** Circles shown inside a combined group (anchors are not). */
   absorbedIds: ReadonlySet<string>;
   refresh(options?: { silent?: boolean }): Promise<void>;
@@ -90,9 +95,10 @@ interface Extras {
   combined: CombinedGroup[];
   combinedFetched: boolean;
   combinedError: string | null;
+  suggestedError: string | null;
 }
 
-const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [], combinedFetched: false, combinedError: null };
+const NO_EXTRAS: Extras = { forPlayer: null, suggested: [], combined: [], combinedFetched: false, combinedError: null, suggestedError: null };
 const NO_IDS: ReadonlySet<string> = new Set();
 
 const CirclesContext = createContext<CirclesStore | null>(null);
@@ -136,23 +142,35 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     setExtras((current) => ({ ...(current.forPlayer === player ? current : { ...NO_EXTRAS, forPlayer: player }), ...next }));
   }, []);
 
-  // The groups are asked for again after every change of the circles: an answer to an older
-  // request (sent before the change landed) never replaces that of a newer one.
+  // The groups and the suggestions are asked for again after every change of the circles: an
+  // answer to an older request (sent before the change landed) never replaces that of a newer
+  // one, and a failure keeps what there is and is told until an answer comes.
   const combinedOrder = useRef(new AnswerGuard()).current;
-  const refetchCombined = useCallback(
-    (owner: ListOwner, bearer: string) => {
-      const ticket = combinedOrder.take();
-      // A failure keeps the groups there are; it is told only while there are none to keep.
-      void fetchCombinedCircles(bearer).then(
-        (combined) => {
-          if (ticket.apply()) applyExtras(owner, { combined, combinedFetched: true, combinedError: null });
+  const suggestedOrder = useRef(new AnswerGuard()).current;
+  const refetchExtra = useCallback(
+    <T,>(owner: ListOwner, order: AnswerGuard, call: Promise<T>, shown: (answer: T) => Partial<Extras>, failed: (text: string) => Partial<Extras>) => {
+      const ticket = order.take();
+      void call.then(
+        (answer) => {
+          if (ticket.apply()) applyExtras(owner, shown(answer));
         },
         (error: unknown) => {
-          if (ticket.applicable) applyExtras(owner, { combinedError: storeErrorText(error) });
+          if (ticket.applicable) applyExtras(owner, failed(storeErrorText(error)));
         },
       );
     },
-    [applyExtras, combinedOrder],
+    [applyExtras],
+  );
+  const refetchCombined = useCallback(
+    (owner: ListOwner, bearer: string) =>
+      refetchExtra(
+        owner,
+        combinedOrder,
+        fetchCombinedCircles(bearer),
+        (combined) => ({ combined, combinedFetched: true, combinedError: null }),
+        (text) => ({ combinedError: text }),
+      ),
+    [refetchExtra, combinedOrder],
   );
 
   const list = usePlayerList<Circle>({
@@ -163,7 +181,13 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
     fetchPage,
     readRecord: readCircle,
     onRefreshed: (owner, bearer) => {
-      void fetchSuggestedCircles(bearer).then((suggested) => applyExtras(owner, { suggested: eachCircleOnce(suggested) }), () => undefined);
+      refetchExtra(
+        owner,
+        suggestedOrder,
+        fetchSuggestedCircles(bearer),
+        (suggested) => ({ suggested: eachCircleOnce(suggested), suggestedError: null }),
+        (text) => ({ suggestedError: text }),
+      );
       refetchCombined(owner, bearer);
     },
   });
@@ -374,7 +398,8 @@ export function CirclesProvider({ children }: { children?: ReactNode }) {
       suggested: shownExtras.suggested,
       combined: shownExtras.combined,
       combinedReady: playerId === null || shownExtras.combinedFetched,
-      combinedError: shownExtras.combinedFetched ? null : shownExtras.combinedError,
+      combinedError: shownExtras.combinedError,
+      suggestedError: shownExtras.suggestedError,
       absorbedIds,
       ...actions,
     }),

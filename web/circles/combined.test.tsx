@@ -207,7 +207,7 @@ describe('the people of a combined group', { timeout: 20_000 }, () => {
     expect(result.current.items?.map((p) => p.playerId)).not.toContain('late');
   });
 
-  it('asks for one page at a time and keeps the list when a further page fails', async () => {
+  it('asks for one page at a time and keeps the list when a further page fails, saying why until a page comes', async () => {
     const many = Array.from({ length: 53 }, (_, i) => ({ playerId: `p${i}`, identity: { id: `ip${i}`, nickname: `P${i}` } }));
     const big = await makeCircle({ name: 'Big', type: 'Network', members: [circleMember(ann), ...many] });
     await backend.control('PUT', `/players/${ann.playerId}/combined`, [{ key: 'net', type: 'Network', circleIds: [big] }]);
@@ -222,11 +222,12 @@ describe('the people of a combined group', { timeout: 20_000 }, () => {
     });
     await waitFor(() => expect(result.current.loadingMore).toBe(false));
     expect(result.current.items).toHaveLength(50);
-    expect(result.current.error).toBeNull();
+    expect(result.current.error).toBe('Busy (busy)');
 
     act(() => result.current.loadMore());
     await waitFor(() => expect(result.current.items).toHaveLength(53));
     expect(result.current.hasMore).toBe(false);
+    expect(result.current.error).toBeNull();
     const further = (await backend.requests()).filter((c) => c.path === MEMBERS_PATH && c.query.after !== undefined);
     expect(further).toHaveLength(2);
   });

@@ -59,6 +59,7 @@ export function useCircleMembers(circleId: string, enabled: boolean): CircleMemb
         if (!ticket.apply()) return;
         setItems((current) => [...(current ?? []), ...page.items.filter((m) => !(current ?? []).some((c) => c.playerId === m.playerId))]);
         setNextCursor(page.nextCursor);
+        setError(null);
         setLoadingMore(false);
       },
       (failure: unknown) => {

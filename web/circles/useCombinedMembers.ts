@@ -7,7 +7,10 @@ import { useAnswerGuard, type AnswerTicket } from '../state/answerGuard.ts';
 export interface CombinedMembers {
   /** Null until the first page is there. */
   items: CombinedMember[] | null;
-  /** The first page's failure, shown while there is no list. */
+  /**
+   * The failure of the last page asked for: in place of the list while there is none, under the
+   * rows when a further page failed; the next page that comes clears it.
+   */
   error: string | null;
   hasMore: boolean;
   loadingMore: boolean;
@@ -96,10 +99,15 @@ export function useCombinedMembers(token: string | null, type: CombinedType | (s
     request.answer.then(
       (page) => {
         if (!request.ticket.apply()) return;
-        setShown((current) => (current.items === null ? current : { ...current, items: appendPeople(current.items, page.items), cursor: page.nextCursor }));
+        setShown((current) =>
+          current.items === null ? current : { ...current, items: appendPeople(current.items, page.items), cursor: page.nextCursor, error: null },
+        );
       },
-      // A further page that fails leaves the list as it is; "Show more" stays to try again.
-      () => undefined,
+      // A further page that fails leaves the list as it is and says why nothing came; "Show
+      // more" stays to try again.
+      (error: unknown) => {
+        if (request.ticket.applicable) setShown((current) => (current.items === null ? current : { ...current, error: errorText(error) }));
+      },
     ).finally(() => {
       if (request.ticket.live) setLoadingMore(false);
     });

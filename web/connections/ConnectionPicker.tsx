@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import type { Connection } from '../api/connections.ts';
+import { storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
-import { avatarSeed, Colors, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
+import { avatarSeed, Colors, FailureText, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPField, OPText, Spinner } from '../ui/index.ts';
 import { useConnections } from './connections.tsx';
 import { displayName } from './connectionTexts.ts';
 import styles from './Connections.module.css';
@@ -25,7 +26,7 @@ export function pickCandidates(items: readonly Connection[], search: string): { 
 
 export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerId, onPick, onClose }: ConnectionPickerProps) {
   const { t } = useTranslation();
-  const { items, hasMore, loadingMore, loadMore } = useConnections();
+  const { items, hasMore, loadingMore, loadMore, error } = useConnections();
   const [search, setSearch] = useState('');
   if (!visible) return null;
 
@@ -87,6 +88,8 @@ export function ConnectionPicker({ visible, title, excludePlayerIds, busyPlayerI
           })
         )}
       </div>
+      {/* The people listed are those of the last answer: a further page or a refresh that failed says so. */}
+      <FailureText text={error === null ? null : storedErrorText(error, t)} />
       {hasMore ? (
         <OPButton variant="ghost" label={t('app.circles.pickMore')} loading={loadingMore} onPress={() => void loadMore().catch(() => undefined)} />
       ) : null}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import type { Ban } from '../api/ban.ts';
 import { actionErrorText, errorText, isApiError, request } from '../api/request.ts';
 import { appealBan, withdrawAppeal } from '../api/standing.ts';
@@ -30,6 +30,7 @@ function GoneDialog({ supportEmail }: { supportEmail: string }) {
   const { t } = useTranslation();
   const { logOut } = useIdentity();
   const actions = useKeyedActions((failure) => actionErrorText(failure, t));
+  const titleId = useId();
 
   const startOver = () =>
     void actions.run(START_OVER, async () => {
@@ -40,9 +41,13 @@ function GoneDialog({ supportEmail }: { supportEmail: string }) {
     });
 
   return (
-    <KeyboardSheet visible onRequestClose={() => undefined} scrollable={false}>
+    // It comes by itself, over whatever the member was doing: a key meant for that must not
+    // clear the device, so the focus lands on the dialog, not on its button.
+    <KeyboardSheet visible unprompted labelledBy={titleId} onRequestClose={() => undefined} scrollable={false}>
       <div className={styles.block} data-testid="standing-gone">
-        <OPText variant="heading">{t('app.moderation.goneTitle')}</OPText>
+        <OPText variant="heading" id={titleId}>
+          {t('app.moderation.goneTitle')}
+        </OPText>
         <OPText tone="secondary">{t('app.moderation.goneBody', { email: supportEmail })}</OPText>
         <FailureText text={actions.errorOf(START_OVER)} tone="danger" />
         <OPButton label={t('app.moderation.goneAction')} loading={actions.isBusy(START_OVER)} onPress={startOver} />
@@ -61,6 +66,7 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
   const appealError = actions.errorOf(APPEAL);
   const texts = suspendedTexts(ban, t, locale, supportEmail);
   const hasToken = typeof token === 'string' && token !== '';
+  const titleId = useId();
 
   // The appeal calls answer with the ban as it now stands; an answer that is no valid ban keeps the shown one.
   const runAppealCall = async (call: () => Promise<Ban | null>, onDone?: () => void) => {
@@ -98,9 +104,12 @@ function SuspendedSheet({ ban, supportEmail }: { ban: Ban; supportEmail: string 
   };
 
   return (
-    <KeyboardSheet visible onRequestClose={() => undefined}>
+    // Laid over whatever the member was doing: a key meant for that presses nothing here.
+    <KeyboardSheet visible unprompted labelledBy={titleId} onRequestClose={() => undefined}>
       <div className={styles.block} data-testid="standing-suspended">
-        <OPText variant="heading">{texts.title}</OPText>
+        <OPText variant="heading" id={titleId}>
+          {texts.title}
+        </OPText>
         <OPText>{texts.reason}</OPText>
         {texts.reasonText ? <OPText tone="secondary">{texts.reasonText}</OPText> : null}
         <OPText tone="secondary">{texts.body}</OPText>

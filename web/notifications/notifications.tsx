@@ -140,6 +140,7 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
       const page = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE }));
       if (page === null || !stillCurrent()) return;
       setList((held) => ({ ...held, items: appendPage(held.items, page.items), nextCursor: page.nextCursor }));
+      setError(null);
     } catch {
       if (stillCurrent()) setError(NOTIFICATIONS_LOAD_FAILED);
     } finally {

@@ -137,6 +137,20 @@ describe('a proximity session', { timeout: 20_000 }, () => {
     expect(bumps).toEqual(['connections']);
     await waitFor(() => expect(result.current.handshakes).toEqual([expect.objectContaining({ status: 'waiting', name: 'Bo' })]));
   });
+
+  it('says why the handshakes were not fetched again, keeping the list shown, until they are', async () => {
+    const { result } = await startedSession();
+    const theirs = await beaconOf(bo, 'id-Bo');
+    await act(() => result.current.addPeer(theirs, 'ProximityCode'));
+    await act(async () => void (await result.current.orvantate(result.current.peers[0]!)));
+    const waiting = [expect.objectContaining({ status: 'waiting', name: 'Bo' })];
+    await waitFor(() => expect(result.current.handshakes).toEqual(waiting));
+    await backend.canned({ method: 'GET', path: '/api/mobile/proximity/handshakes', status: 503, body: { error: 'Resting' }, times: 1 });
+    await act(() => result.current.refreshHandshakes());
+    expect([result.current.handshakes, result.current.handshakesError]).toEqual([waiting, 'Resting']);
+    await act(() => result.current.refreshHandshakes());
+    expect([result.current.handshakes, result.current.handshakesError]).toEqual([waiting, null]);
+  });
 });
 
 describe('the confirmation queue', { timeout: 20_000 }, () => {

@@ -36,6 +36,11 @@ export interface ProximityStore {
   transports: readonly string[];
   peers: readonly Peer[];
   handshakes: readonly Handshake[];
+  /**
+   * The last fetch of the handshakes failed (store form): `handshakes` is the list of an earlier
+   * answer. The next answer clears it.
+   */
+  handshakesError: string | null;
   queue: readonly QueuedHandshake[];
   error: string | null;
   start(identityId?: string, circleId?: string | null): Promise<void>;
@@ -91,6 +96,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
   const [records, setRecords] = useState<readonly PeerRecord[]>([]);
   const [tick, setTick] = useState(() => Date.now());
   const [handshakes, setHandshakes] = useState<readonly Handshake[]>([]);
+  const [handshakesError, setHandshakesError] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
 
   const live = useRef({ token, playerId, selected, keys, beacon, status });
@@ -107,6 +113,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
   useEffect(() => {
     guards.handshakes.reset();
     setHandshakes([]);
+    setHandshakesError(null);
   }, [playerId, guards]);
 
   // ---- handshakes: the backend's list
@@ -116,9 +123,12 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
     const ticket = guards.handshakes.take();
     try {
       const list = await fetchHandshakes({ token: held });
-      if (ticket.apply()) setHandshakes(list);
-    } catch {
-      // The old list stays.
+      if (!ticket.apply()) return;
+      setHandshakes(list);
+      setHandshakesError(null);
+    } catch (failure) {
+      // The old list stays, and the screen says it may be out of date.
+      if (ticket.applicable) setHandshakesError(storeErrorText(failure));
     }
   }, [guards]);
 
@@ -294,6 +304,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       transports: transportNames,
       peers,
       handshakes,
+      handshakesError,
       queue: queue.items,
       error,
       start,
@@ -302,7 +313,7 @@ export function ProximityProvider({ children }: { children?: ReactNode }) {
       orvantate,
       refreshHandshakes,
     }),
-    [active, until, beacon, transportNames, peers, handshakes, queue.items, error, start, stop, addPeer, orvantate, refreshHandshakes],
+    [active, until, beacon, transportNames, peers, handshakes, handshakesError, queue.items, error, start, stop, addPeer, orvantate, refreshHandshakes],
   );
   return <ProximityContext.Provider value={value}>{children}</ProximityContext.Provider>;
 }

@@ -201,7 +201,8 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     try {
       const page = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, cursor));
       if (page === null || !stillSequence()) return;
-      update(owner, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor }));
+      // The backend answers again: a failure told before (of a page or a refresh) is over.
+      update(owner, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor, error: null }));
     } catch (error) {
       if (stillSequence()) update(owner, (s) => ({ ...s, error: storeErrorText(error) }));
     } finally {

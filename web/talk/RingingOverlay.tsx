@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { useLocation, useNavigate, type Location } from 'react-router';
 import { useTranslation } from '../i18n/index.ts';
 import { Colors, IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPText } from '../ui/index.ts';
@@ -34,6 +34,8 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
   const calls = useObservable(client.calls);
   const snapshots = useCallSnapshots(calls);
   const lastOpened = useRef<string | null>(null);
+  const titleId = useId();
+  const lineId = useId();
   // The ring answered last: while its conversation is on screen, that screen joins it (or says
   // why it cannot), so the ring gives way to it. Anywhere else (the member went back before the
   // call was joined, the conversation had no call to join) it rings on, to be answered or
@@ -94,13 +96,25 @@ export function RingingOverlay({ client }: { client: VideoClient }) {
   };
 
   return (
-    // A stray click beside the sheet declines nothing: only Decline and Escape do.
-    <KeyboardSheet visible onTop onRequestClose={decline} label={t('app.talk.incomingCall')} sheetClassName={styles.sheet} layerClassName={styles.layer} scrollable={false}>
+    // A stray click beside the sheet declines nothing: only Decline and Escape do. The ring comes
+    // while the member does something else (types in the chat box): it takes the focus on
+    // itself, so no key meant for that answers or declines it.
+    <KeyboardSheet
+      visible
+      onTop
+      unprompted
+      onRequestClose={decline}
+      labelledBy={titleId}
+      describedBy={lineId}
+      sheetClassName={styles.sheet}
+      layerClassName={styles.layer}
+      scrollable={false}
+    >
       <IdentityAvatar name={creator?.name || creator?.id || '?'} imageUrl={creator?.image ?? null} seed={creator?.id ?? null} size={88} />
-      <OPText variant="title" center>
+      <OPText variant="title" center id={titleId}>
         <MemberText text={title} />
       </OPText>
-      <OPText variant="body" tone="secondary" center>
+      <OPText variant="body" tone="secondary" center id={lineId}>
         {`${t('app.talk.incomingCall')} - ${mode}`}
       </OPText>
       <div className={styles.buttons}>

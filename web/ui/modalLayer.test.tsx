@@ -161,6 +161,45 @@ describe('modal sheets', () => {
     expect(document.activeElement).toBe(ringer);
   });
 
+  // A ring, a verdict of the account's standing: such a sheet comes while the member is busy
+  // elsewhere, and a key meant for that (Return in the chat box) must press none of its buttons.
+  it('puts the focus of a sheet that opens by itself on the sheet, named by its title, and Tab then reaches its buttons', () => {
+    let ring: (on: boolean) => void = () => undefined;
+    function Chat() {
+      const [ringing, setRinging] = useState(false);
+      ring = setRinging;
+      return (
+        <>
+          <input aria-label="Message" />
+          <KeyboardSheet visible={ringing} onRequestClose={() => setRinging(false)} onTop unprompted labelledBy="ring-title">
+            <span id="ring-title">Ann</span>
+            <button onClick={() => setRinging(false)}>Decline</button>
+            <button>Answer</button>
+          </KeyboardSheet>
+        </>
+      );
+    }
+    render(<Chat />);
+    const message = screen.getByRole('textbox', { name: 'Message' });
+    act(() => message.focus());
+    act(() => ring(true));
+    const sheet = screen.getByRole('dialog', { name: 'Ann' });
+    expect(document.activeElement).toBe(sheet);
+    tab();
+    expect(focused()).toBe('Decline');
+    tab();
+    expect(focused()).toBe('Answer');
+    tab();
+    expect(focused()).toBe('Decline');
+    // Focus that a script sends back to the chat box returns to the sheet, not to a button.
+    act(() => message.focus());
+    expect(document.activeElement).toBe(sheet);
+    tab(true);
+    expect(focused()).toBe('Answer');
+    act(() => fireEvent.keyUp(window, { key: 'Escape' }));
+    expect(document.activeElement).toBe(message);
+  });
+
   it('leaves nothing inert and no focus trap behind when a sheet unmounts while open', () => {
     const view = render(<Page />);
     act(() => fireEvent.click(screen.getByRole('button', { name: 'Open' })));

@@ -27,6 +27,11 @@ interface Layer {
   keyboard: boolean;
   /** Stays above the layers opened after it (an incoming call over any sheet). */
   onTop: boolean;
+  /**
+   * Where the focus goes into the layer: its first control, or, for a layer that opened by
+   * itself, this element (the sheet), so that a key meant for what had the focus presses nothing.
+   */
+  entry: HTMLElement | null;
 }
 
 /** The element has the focus with its ring shown, as after a Tab press. */
@@ -91,7 +96,12 @@ function topLayer(): Layer | undefined {
   return layers.at(-1);
 }
 
-function focusFirst(layer: Layer, keyboard: boolean): void {
+/** Where the focus goes on entering the layer: its entry, else its first control, else itself. */
+function focusInto(layer: Layer, keyboard: boolean): void {
+  if (layer.entry !== null && layer.root.contains(layer.entry)) {
+    moveFocus(layer.entry, keyboard);
+    return;
+  }
   const [first] = focusableIn(layer.root);
   moveFocus(first ?? layer.root, keyboard);
 }
@@ -109,7 +119,7 @@ function onKeyDown(event: KeyboardEvent): void {
   const active = document.activeElement;
   event.preventDefault();
   if (reachable.length === 0) {
-    moveFocus(layer.root, true);
+    focusInto(layer, true);
     return;
   }
   const at = active instanceof HTMLElement ? reachable.indexOf(active) : -1;
@@ -123,11 +133,11 @@ function onFocusIn(event: FocusEvent): void {
   const layer = topLayer();
   if (!layer || !(event.target instanceof Node) || layer.root.contains(event.target)) return;
   // Focus that got out (a script, a click the engine let through) is taken back in.
-  focusFirst(layer, layer.keyboard);
+  focusInto(layer, layer.keyboard);
 }
 
-function open(root: HTMLElement, onTop: boolean): Layer {
-  const layer: Layer = { root, returnTo: document.activeElement, keyboard: hasKeyboardFocus(document.activeElement), onTop };
+function open(root: HTMLElement, onTop: boolean, entry: HTMLElement | null): Layer {
+  const layer: Layer = { root, returnTo: document.activeElement, keyboard: hasKeyboardFocus(document.activeElement), onTop, entry };
   if (layers.length === 0) {
     document.addEventListener('keydown', onKeyDown, true);
     document.addEventListener('pointerdown', onPointerDown, true);
@@ -138,7 +148,7 @@ function open(root: HTMLElement, onTop: boolean): Layer {
   layers.splice(firstOnTop === -1 ? layers.length : firstOnTop, 0, layer);
   settleInertness();
   // Opened from the keyboard, the focus inside shows as keyboard focus too.
-  if (topLayer() === layer && !root.contains(document.activeElement)) focusFirst(layer, layer.keyboard);
+  if (topLayer() === layer && !root.contains(document.activeElement)) focusInto(layer, layer.keyboard);
   return layer;
 }
 
@@ -167,21 +177,31 @@ function close(layer: Layer): void {
   // Closed from the keyboard (Escape, or Enter on a button of the layer), the ring comes back with the focus.
   // A layer that opened beneath this one meanwhile takes the focus, not what was focused before.
   if (back instanceof HTMLElement && back.isConnected && back.closest('[inert]') === null && (!below || below.root.contains(back))) moveFocus(back, layer.keyboard);
-  else if (below) focusFirst(below, layer.keyboard);
+  else if (below) focusInto(below, layer.keyboard);
+}
+
+export interface ModalLayerOptions {
+  /** Stays above every layer opened after it, which waits beneath it, inert, until it closes. */
+  onTop?: boolean;
+  /**
+   * The element inside the layer that the focus goes to instead of its first control (it
+   * should take focus itself, `tabIndex={-1}`): for a layer that opens by itself, not on the
+   * member's press, whose buttons a key meant for something else must not press.
+   */
+  entry?: RefObject<HTMLElement | null>;
 }
 
 /**
  * Makes the element of `ref` a modal layer while `active`: the focus moves into it and Tab
  * and Shift+Tab go round inside it, the rest of the page is inert, and when it closes the
  * focus returns to where it was. The element should take focus itself (`tabIndex={-1}`)
- * for when it holds nothing focusable. A layer `onTop` stays above every layer opened after
- * it, which waits beneath it, inert, until it closes.
+ * for when it holds nothing focusable.
  */
-export function useModalLayer(ref: RefObject<HTMLElement | null>, active: boolean, { onTop = false }: { onTop?: boolean } = {}): void {
+export function useModalLayer(ref: RefObject<HTMLElement | null>, active: boolean, { onTop = false, entry }: ModalLayerOptions = {}): void {
   useEffect(() => {
     const root = ref.current;
     if (!active || root === null) return undefined;
-    const layer = open(root, onTop);
+    const layer = open(root, onTop, entry?.current ?? null);
     return () => close(layer);
-  }, [ref, active, onTop]);
+  }, [ref, active, onTop, entry]);
 }

@@ -19,7 +19,11 @@ export default function CirclesTabScreen() {
   const navigate = useNavigate();
   const { offline } = useIdentity();
   const circles = useCircles();
-  const { ready, items, refreshing, loadingMore, hasMore, error, canWrite, suggested, combined, absorbedIds, refresh, loadMore } = circles;
+  const { ready, items, refreshing, loadingMore, hasMore, error, combinedError, suggestedError, canWrite, suggested, combined, absorbedIds, refresh, loadMore } =
+    circles;
+  // One line for the tab: the circles' own failure first, else that of the groups or the
+  // suggestions shown from an earlier answer.
+  const failure = error ?? combinedError ?? suggestedError;
 
   // Coming to the tab looks again, quietly; leaving before the timer fires asks nothing.
   useEffect(() => {
@@ -47,7 +51,7 @@ export default function CirclesTabScreen() {
           <HelpButton topic="circles" />
         </div>
 
-        <FailureText text={error === null ? null : storedErrorText(error, t)} tone="hero" />
+        <FailureText text={failure === null ? null : storedErrorText(failure, t)} tone="hero" />
 
         {suggested.length > 0 ? (
           <section className={styles.section}>

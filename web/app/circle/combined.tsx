@@ -155,6 +155,7 @@ function CombinedGroupView({ group }: { group: CombinedGroup }) {
           {t('app.circles.combined.whoIsHere')}
         </OPText>
         {body}
+        {people.items !== null ? <FailureText text={people.error} tone="hero" /> : null}
         {people.hasMore || rows.hidden > 0 ? (
           <OPButton variant="ghost" label={t('app.circles.showMore')} loading={people.loadingMore} onPress={showMore} />
         ) : null}

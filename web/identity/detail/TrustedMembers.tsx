@@ -128,7 +128,9 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
       </OPText>
       <OPText tone="secondary">{t('app.identity.trustedBody')}</OPText>
       {trusted.entries === null ? (
-        <Spinner color={Colors.text} />
+        trusted.error === null ? (
+          <Spinner color={Colors.text} />
+        ) : null
       ) : trusted.entries.length === 0 ? (
         <OPText variant="caption" tone="secondary">
           {t('app.identity.nobodyElse')}
@@ -178,6 +180,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
           );
         })
       )}
+      <FailureText text={trusted.error} />
 
       <OPText variant="caption" tone="secondary">
         {t('app.identity.fromCircle')}

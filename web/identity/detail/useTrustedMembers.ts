@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { errorText } from '../../api/errorText.ts';
 import { fetchIdentityAccess, fetchIdentityAccessHistory, type AccessEntry } from '../../api/identities.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useAuth } from '../../state/auth.tsx';
@@ -8,6 +9,11 @@ export interface TrustedMembers {
   entries: AccessEntry[] | null;
   /** How many access periods each player has had with this identity. */
   periods: ReadonlyMap<string, number>;
+  /**
+   * Why the last load of either list failed: what shows is the answer before (none yet on the
+   * first load). The next answer of that list clears it.
+   */
+  error: string | null;
   reload(): void;
 }
 
@@ -26,6 +32,8 @@ export function useTrustedMembers(identityId: string | null): TrustedMembers {
   const { token } = useAuth();
   const [entries, setEntries] = useState<AccessEntry[] | null>(null);
   const [periods, setPeriods] = useState<ReadonlyMap<string, number>>(new Map());
+  const [listError, setListError] = useState<string | null>(null);
+  const [historyError, setHistoryError] = useState<string | null>(null);
   const [round, setRound] = useState(0);
   const listGuard = useAnswerGuard(identityId, token);
   const historyGuard = useAnswerGuard(identityId, token);
@@ -33,6 +41,8 @@ export function useTrustedMembers(identityId: string | null): TrustedMembers {
   useEffect(() => {
     setEntries(null);
     setPeriods(new Map());
+    setListError(null);
+    setHistoryError(null);
   }, [identityId, token]);
 
   useEffect(() => {
@@ -42,23 +52,30 @@ export function useTrustedMembers(identityId: string | null): TrustedMembers {
       const historyTicket = historyGuard.take();
       fetchIdentityAccess(token, identityId).then(
         (list) => {
-          if (listTicket.latest) setEntries(list);
+          if (!listTicket.latest) return;
+          setEntries(list);
+          setListError(null);
         },
-        () => {
-          // An access list that cannot be read shows as nobody, never as a stuck spinner.
-          if (listTicket.latest) setEntries([]);
+        (error: unknown) => {
+          // A list that cannot be read is not an empty one: the rows there are stay, and the
+          // card says why they may be out of date (or, on the first load, why there are none).
+          if (listTicket.latest) setListError(errorText(error));
         },
       );
       fetchIdentityAccessHistory(token, identityId).then(
         (history) => {
-          if (historyTicket.latest) setPeriods(countPeriods(history));
+          if (!historyTicket.latest) return;
+          setPeriods(countPeriods(history));
+          setHistoryError(null);
         },
-        () => undefined,
+        (error: unknown) => {
+          if (historyTicket.latest) setHistoryError(errorText(error));
+        },
       );
     }, 0);
     return () => clearTimeout(timer);
   }, [identityId, token, round, listGuard, historyGuard]);
 
   const reload = useCallback(() => setRound((value) => value + 1), []);
-  return { entries, periods, reload };
+  return { entries, periods, error: listError ?? historyError, reload };
 }
