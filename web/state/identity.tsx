@@ -178,9 +178,9 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     const ticket = syncGuard.take();
     setSyncFailure(null);
     try {
-      const answer = await readAfterWrites(fence, () => fetchIdentities(held));
-      // Writes kept landing while it was asked for: the list stands as they left it.
-      if (answer === null) return;
+      const { answer, overtaken } = await readAfterWrites(fence, () => fetchIdentities(held));
+      // Writes kept landing while it was asked for: the list (read from storage) stands as they left it.
+      if (overtaken) return;
       // An answer for a session that has since ended must not bring its list back.
       if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, answer.map((identity) => fromServer(identity)));
