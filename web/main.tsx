@@ -10,7 +10,7 @@ import { preloadMatched } from './routing/lazyScreen.ts';
 import { routeOfPageFile } from './routing/pageFileAddress.ts';
 import { loadMemberStores } from './routing/memberStoresLoader.ts';
 import { loadFonts } from './routing/start.ts';
-import { keepsMember, startAddress } from './routing/startAddress.ts';
+import { keptSignIn, startAddress } from './routing/startAddress.ts';
 
 // The client runs only as the window's own page. In a frame (a framed backend page that sent
 // itself here) it would be a second client acting for the signed-in member inside that box:
@@ -31,11 +31,11 @@ async function startClient(): Promise<void> {
   // The shell opens its start page by file name; the router knows it by its route.
   const route = routeOfPageFile(window.location.pathname);
   if (route !== null) window.history.replaceState(window.history.state, '', `${route}${window.location.search}${window.location.hash}`);
-  const memberKept = await keepsMember();
-  const start = startAddress(window.location.pathname, memberKept);
+  const kept = await keptSignIn();
+  const start = startAddress(window.location.pathname, kept);
   if (start !== null) window.history.replaceState(window.history.state, '', start);
   // A kept member is most likely still signed in: their stores load while the start renews the sign-in.
-  if (memberKept) void loadMemberStores().catch(() => undefined);
+  if (kept === 'member') void loadMemberStores().catch(() => undefined);
 
   const history = guardHistory(createBrowserHistory({ window, v5Compat: true }));
   const routes = appRoutes(rootLayout);

@@ -39,10 +39,16 @@ export async function healBackend(harness: Harness): Promise<void> {
 
 /** The page as hiding the window in the tray (`hidden`) and showing it again (`visible`) leave it. */
 export async function setVisibility(page: Page, state: DocumentVisibilityState): Promise<void> {
-  await page.evaluate((s) => {
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, state);
+  try {
+    await page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+  } catch (error) {
+    // What the page did on the change started it afresh (a sign-out by the backend's refusal
+    // does): the new page is shown, as the browser has it.
+    if (!String(error).includes('Execution context was destroyed')) throw error;
+  }
 }
 
 /** The window hidden in the tray and shown again: the client's return to active. */

@@ -306,3 +306,41 @@ describe('the account page after the client was offline', () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe('the account page without a status', () => {
+  it('offers one way to try again while nothing of the account has been heard, and shows the account once it answers', async () => {
+    const { page, errors } = await freshPage(harness);
+    // Nothing stored of the account yet, and no network for its status.
+    await startSignedIn(page, await loggedInAccount(harness, 'Rui', FIRST_PASSWORD), { replacing: true });
+    await injectFault(harness, 'GET', '/api/mobile/status', 'dropped');
+    await page.goto(`${harness.pageOrigin}/account`);
+    await page.getByText('We could not reach Orvantance Pellit. Check your connection and try again.').waitFor();
+    const retries = page.getByText('Try again', { exact: true });
+    expect(await retries.count()).toBe(1);
+    await healBackend(harness);
+    await retries.click();
+    await page.getByRole('textbox', { name: 'Phone number' }).waitFor();
+    expect(errors).toEqual([]);
+  });
+});
+
+describe('a change of the account that the backend refuses', () => {
+  it('reads the status again, so the page no longer shows what the refusal said is gone', async () => {
+    const { page, errors } = await freshPage(harness);
+    const member = await withFactors(page, 'ola-stale@example.org', ['authenticator', 'sms']);
+    await page.goto(`${harness.pageOrigin}/account`);
+    await page.getByText(`On. Your authenticator signs you in; a code to ${PHONE} is the fallback.`).waitFor();
+    // Turned off on another device meanwhile: the number is now the only second factor.
+    const elsewhere = await fetch(`${harness.backend.origin}/api/mobile/account/2fa/disable`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${member.token}` },
+      body: JSON.stringify({ password: FIRST_PASSWORD, code: PHONE_CODE, method: 'authenticator' }),
+    });
+    expect(elsewhere.ok).toBe(true);
+    await button(page, 'Remove number').click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Remove', exact: true }).click();
+    await page.getByText('This number is your only second factor. Turn off two-factor first.').waitFor();
+    await page.getByText(`On. A code by SMS to ${PHONE} is needed to sign in.`).waitFor();
+    expect(errors).toEqual([]);
+  });
+});

@@ -3,6 +3,7 @@ import { errorText } from '../api/errorText.ts';
 import { failure, success } from '../organism/haptics.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useIdentity } from '../state/identity.tsx';
+import { isBackendRefusal } from '../state/signInRules.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 
 /** What a change of the account page is; its failure shows at the place of its tag. */
@@ -29,8 +30,9 @@ export interface AccountChanges {
   dateSaved: boolean;
   setDateSaved(saved: boolean): void;
   /**
-   * Runs one change: the call with the token, then a status refresh that it waits for.
-   * Resolves to whether it went through; without a token it fails at once and says nothing.
+   * Runs one change: the call with the token, then a status refresh that it waits for (after
+   * the backend's refusal too, without waiting). Resolves to whether it went through; without
+   * a token it fails at once and says nothing.
    */
   run(tag: ChangeTag, call: (token: string) => Promise<unknown>): Promise<boolean>;
 }
@@ -47,7 +49,11 @@ export function useAccountChanges(): AccountChanges {
     async (tag: ChangeTag, call: (token: string) => Promise<unknown>): Promise<boolean> => {
       if (!token || isBusy()) return false;
       setDateSaved(false);
-      return (await runAction(tag, () => call(token), { followUp: refreshStatus })).ok;
+      const result = await runAction(tag, () => call(token), { followUp: refreshStatus });
+      // A refusal may say that the account is not as the page shows it (a factor turned off on
+      // another device, say): what the page shows is read again, as after a change.
+      if (!result.ok && isBackendRefusal(result.error)) void refreshStatus();
+      return result.ok;
     },
     [token, refreshStatus, runAction, isBusy],
   );

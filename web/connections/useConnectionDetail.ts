@@ -80,8 +80,9 @@ export function useConnectionDetail(id: string, { withMeetings }: { withMeetings
   const reload = useCallback(async () => {
     const ticket = recordGuard.take();
     try {
-      const record = await readAfterWrites(sharingFence, () => load(id));
-      if (record === null || !ticket.apply()) return;
+      // Sharing changes are made on the record shown, which stands as they left it.
+      const { answer: record, overtaken } = await readAfterWrites(sharingFence, () => load(id));
+      if (overtaken || !ticket.apply()) return;
       setFetched({ forScope: scope, value: record });
       setLoadError({ forScope: scope, value: null });
     } catch (error) {

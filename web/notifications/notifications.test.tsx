@@ -2,6 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
+import { READS_AFTER_WRITES } from '../state/answerGuard.ts';
 import { COUNT_POLL_MS, NotificationsProvider, useNotifications } from './notifications.tsx';
 import { onSync } from '../platform/storage.ts';
 
@@ -202,6 +203,25 @@ describe('NotificationsProvider', () => {
     });
     expect(result.current.counts.unread).toBe(1);
     expect(result.current.items?.find((n) => n.id === 'n1')?.readUtc).not.toBeNull();
+  });
+
+  it('ends a first load that markings overtook on every read with its last page, marked as they left it', async () => {
+    const player = await backend.createPlayer();
+    signIn(player);
+    const ids = Array.from({ length: READS_AFTER_WRITES }, (_, i) => `n${i}`);
+    await addNotifications(player, ids.map((id) => ({ id, kind: 'ConnectionRequest' })));
+    // Each first page is read when it is asked for and answered after the marking made meanwhile.
+    await backend.canned({ method: 'GET', path: '/api/mobile/notifications', handle: 'beforeDelay', delay: 200, times: READS_AFTER_WRITES });
+    const { result } = renderHook(() => useNotifications(), { wrapper });
+    for (const [read, id] of ids.entries()) {
+      for (let i = 0; i < 200 && (await calls('/api/mobile/notifications')).length <= read; i += 1) {
+        await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+      }
+      await act(() => result.current.markRead([id]));
+    }
+    await waitFor(() => expect(result.current.items).not.toBeNull());
+    expect(result.current.items?.map((n) => [n.id, n.readUtc !== null]).sort()).toEqual(ids.map((id) => [id, true]));
+    expect(result.current).toMatchObject({ counts: { unread: 0 }, refreshing: false, error: null });
   });
 
   it('fetches one further page at a time and keeps what it holds when a page fails', async () => {

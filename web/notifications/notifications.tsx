@@ -55,6 +55,16 @@ export function appendPage(items: AppNotification[] | null, page: readonly AppNo
   return appendNew(items ?? [], [...page]);
 }
 
+/** What a marking as read makes of a list: the named ones, or all, read at that time. */
+interface ReadMark {
+  ids: ReadonlySet<string> | null;
+  readUtc: string;
+}
+
+function withMark(items: AppNotification[], { ids, readUtc }: ReadMark): AppNotification[] {
+  return items.map((item) => (item.readUtc === null && (ids === null || ids.has(item.id)) ? { ...item, readUtc } : item));
+}
+
 export function NotificationsProvider({ children }: { children?: ReactNode }) {
   const { status, token, playerId } = useAuth();
   const { locale } = useTranslation();
@@ -83,10 +93,14 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
   // A page or the counts asked for before a marking as read landed may still show them unread:
   // they are asked for again rather than undo it.
   const fence = useRef(new WriteFence()).current;
+  // Markings made while the list holds no page of the member's yet: a first page that they
+  // overtook on every read is shown with them made on it.
+  const unlistedMarks = useRef<ReadMark[]>([]);
 
   useEffect(() => {
     // A new session starts from nothing seen; the previous session's counts mean nothing to it.
     lastSeen.current = NO_COUNTS;
+    unlistedMarks.current = [];
     setError(null);
     setRefreshing(false);
   }, [sessionKey]);
@@ -97,12 +111,20 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const ticket = pages.take();
     setRefreshing(true);
     try {
-      const page = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE }));
-      if (page === null || !ticket.apply()) return;
+      const { answer: page, overtaken } = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, limit: NOTIFICATIONS_PAGE_SIZE }));
+      // Markings kept landing: a list on screen stands as they left it. A first load ends all
+      // the same, with the last page as they would have left it, never loading for good.
+      const held = listRef.current;
+      const firstLoad = held.items === null || held.playerId !== player;
+      if ((overtaken && !firstLoad) || !ticket.apply()) return;
       shownPage.current = ticket;
-      const counts = { unread: page.unread, unreadRealLife: page.unreadRealLife };
+      const marks = unlistedMarks.current;
+      unlistedMarks.current = [];
+      const items = overtaken ? marks.reduce(withMark, page.items) : page.items;
+      // The counts the last marking answered are newer than those of a page it overtook.
+      const counts = overtaken && marks.length > 0 ? lastSeen.current : { unread: page.unread, unreadRealLife: page.unreadRealLife };
       lastSeen.current = counts;
-      setList({ counts, items: page.items, nextCursor: page.nextCursor, playerId: player });
+      setList({ counts, items, nextCursor: page.nextCursor, playerId: player });
       setError(null);
     } catch {
       if (ticket.applicable) setError(NOTIFICATIONS_LOAD_FAILED);
@@ -116,8 +138,8 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     if (!on) return;
     const ticket = calls.take();
     try {
-      const counts = await readAfterWrites(fence, () => fetchNotificationCounts(bearer));
-      if (counts === null || !ticket.live) return;
+      const { answer: counts, overtaken } = await readAfterWrites(fence, () => fetchNotificationCounts(bearer));
+      if (overtaken || !ticket.live) return;
       const rose = countsRose(lastSeen.current, counts);
       lastSeen.current = counts;
       setList((current) => ({ ...current, counts }));
@@ -137,8 +159,8 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     const stillCurrent = () => ticket.live && sequence === shownPage.current;
     loadingMore.current = true;
     try {
-      const page = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE }));
-      if (page === null || !stillCurrent()) return;
+      const { answer: page, overtaken } = await readAfterWrites(fence, () => fetchNotifications(bearer, { locale: language, after: cursor, limit: NOTIFICATIONS_PAGE_SIZE }));
+      if (overtaken || !stillCurrent()) return;
       setList((held) => ({ ...held, items: appendPage(held.items, page.items), nextCursor: page.nextCursor }));
       setError(null);
     } catch {
@@ -156,16 +178,10 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     if (!ticket.live) return;
     fence.wrote();
     lastSeen.current = counts;
-    const wanted = ids && ids.length > 0 ? new Set(ids) : null;
-    const readUtc = new Date().toISOString();
-    setList((current) => ({
-      ...current,
-      counts,
-      items:
-        current.items?.map((item) =>
-          item.readUtc === null && (wanted === null || wanted.has(item.id)) ? { ...item, readUtc } : item,
-        ) ?? null,
-    }));
+    const mark: ReadMark = { ids: ids && ids.length > 0 ? new Set(ids) : null, readUtc: new Date().toISOString() };
+    const held = listRef.current;
+    if (held.items === null || held.playerId !== session.current.playerId) unlistedMarks.current.push(mark);
+    setList((current) => ({ ...current, counts, items: current.items ? withMark(current.items, mark) : null }));
   }, [calls]);
 
   // The first page, on the tick after the provider becomes active and again for a new

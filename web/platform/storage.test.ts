@@ -156,11 +156,12 @@ describe('records', () => {
   });
 
   it.each([
-    ['a log-out that keeps the lists', '{"clearDevice":false}', { clearDevice: false }],
-    ['a log-out that clears the device', '{"clearDevice":true}', { clearDevice: true }],
-    // Whatever else is there still says a log-out was under way: the thorough one.
-    ['a mark that is not json', 'not json', { clearDevice: true }],
-    ['a mark without its flag', '[]', { clearDevice: true }],
+    ['a log-out that keeps the lists', '{"clearDevice":false}', { clearDevice: false, byRefusal: false }],
+    ['a log-out that clears the device', '{"clearDevice":true}', { clearDevice: true, byRefusal: false }],
+    ['the sign-out of a refused sign-in', '{"clearDevice":true,"byRefusal":true}', { clearDevice: true, byRefusal: true }],
+    // Whatever else is there still says a log-out was under way: the thorough one, which keeps nothing.
+    ['a mark that is not json', 'not json', { clearDevice: true, byRefusal: false }],
+    ['a mark without its flag', '[]', { clearDevice: true, byRefusal: false }],
   ])('reads %s as owed', async (_label, text, owed) => {
     storage.setItem(StorageKeys.logOutOwed, text);
     expect(await loadOwedLogOut()).toEqual(owed);

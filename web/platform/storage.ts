@@ -25,6 +25,12 @@ export const StorageKeys = {
   secretRemovalsOwed: OWED_REMOVALS_KEY,
   /** A log-out has begun and is not done yet; its value says whether it clears the device. */
   logOutOwed: 'op.logOut.owed',
+  /**
+   * Not a secret, and nothing of the member: the backend ended the last sign-in on this device,
+   * so a start without a session goes to the log-in, which says so. In the web view's storage,
+   * so a start knows it while the desktop's keyring (with the claim token) is still locked.
+   */
+  signInEnded: 'op.auth.signInEnded',
 } as const;
 
 /** A token is used unchanged for 23 hours after this device stored it, then renewed at start. */
@@ -57,8 +63,12 @@ export type TalkCache = Read<typeof readTalkCache>;
  */
 export const readMemberCache = shape({ playerId: key(text), items: key(unread) });
 
-/** A log-out an earlier page life began: a mark that cannot be read still means one, and the one that leaves the least behind. */
-export const readOwedLogOut = always(shape({ clearDevice: or(maybeFlag, true) }));
+/**
+ * A log-out an earlier page life began: a mark that cannot be read still means one, and the one
+ * that leaves the least behind. `byRefusal`: the sign-out of a sign-in the backend refused, which
+ * leaves the way back (the claim token and the mark that the sign-in ended).
+ */
+export const readOwedLogOut = always(shape({ clearDevice: or(maybeFlag, true), byRefusal: or(maybeFlag, false) }));
 
 export interface MemberCache<T> {
   /** The items stored for this player, unread, or null (nothing stored, another player's, unreadable). */
@@ -144,14 +154,18 @@ const DEVICE_KEYS: ReadonlySet<string> = new Set([
   StorageKeys.claimChecked,
 ]);
 
+/** What the sign-out of a sign-in the backend refused leaves beside the device's own keys: the way back. */
+const WAY_BACK_KEYS: ReadonlySet<string> = new Set([StorageKeys.claimToken, StorageKeys.signInEnded]);
+
 /**
  * The last step of a log-out: removes every stored key but the device's own, so the member's
  * cached lists, queues, talk cache, bond and credentials are gone from the web view's storage
- * and from the desktop's secret store.
+ * and from the desktop's secret store. `byRefusal` keeps the way back as well.
  */
-export async function clearMemberTraces(): Promise<void> {
+export async function clearMemberTraces({ byRefusal = false }: { byRefusal?: boolean } = {}): Promise<void> {
   const keys = new Set([...localKeys(), ...SECRET_KEYS]);
-  await Promise.all([...keys].filter((key) => !DEVICE_KEYS.has(key)).map(removeKey));
+  const kept = (key: string) => DEVICE_KEYS.has(key) || (byRefusal && WAY_BACK_KEYS.has(key));
+  await Promise.all([...keys].filter((key) => !kept(key)).map(removeKey));
 }
 
 /**
@@ -169,11 +183,13 @@ export function settleSecretRemovals(): Promise<void> {
 
 export interface OwedLogOut {
   clearDevice: boolean;
+  /** The sign-out of a sign-in the backend refused: the claim token and the mark that the sign-in ended stay. */
+  byRefusal?: boolean;
 }
 
 /** Notes, before its first step, that a log-out is under way, for a start to finish it if the page ends first. */
-export function noteLogOutOwed({ clearDevice }: OwedLogOut): Promise<void> {
-  return writeJson(StorageKeys.logOutOwed, { clearDevice });
+export function noteLogOutOwed({ clearDevice, byRefusal = false }: OwedLogOut): Promise<void> {
+  return writeJson(StorageKeys.logOutOwed, { clearDevice, byRefusal });
 }
 
 /**
@@ -201,6 +217,29 @@ export function loadClaimToken(): Promise<string | null> {
 
 export function clearClaimToken(): Promise<void> {
   return removeKey(StorageKeys.claimToken);
+}
+
+/**
+ * The kept claim token, and whether the desktop's secret store could not be asked for it (a
+ * locked keyring): then whether there is one is not known until it opens.
+ */
+export async function readClaimToken(): Promise<{ claimToken: string | null; unreadable: boolean }> {
+  const claimToken = await readKey(StorageKeys.claimToken);
+  return { claimToken, unreadable: claimToken === null && wasSecretUnreadable(StorageKeys.claimToken) };
+}
+
+/** The backend ended the sign-in on this device (see `StorageKeys.signInEnded`). */
+export function noteSignInEnded(): Promise<void> {
+  return writeKey(StorageKeys.signInEnded, '1');
+}
+
+export async function loadSignInEnded(): Promise<boolean> {
+  return (await readKey(StorageKeys.signInEnded)) !== null;
+}
+
+/** A new sign-in, or nothing left to come back to: a start no longer says that the sign-in ended. */
+export function clearSignInEnded(): Promise<void> {
+  return removeKey(StorageKeys.signInEnded);
 }
 
 export function isTokenFresh(issuedAt: number | null): boolean {

@@ -139,8 +139,9 @@ export function PresenceProvider({ children }: { children?: ReactNode }) {
       const ticket = nearbyGuard.take();
       setRefreshing(true);
       try {
-        const answer = await readAfterWrites(positionFence, () => fetchNearby({ token: held }));
-        if (answer === null || !ticket.apply()) return;
+        const { answer, overtaken } = await readAfterWrites(positionFence, () => fetchNearby({ token: held }));
+        // Reports kept landing: the search stands as they left it.
+        if (overtaken || !ticket.apply()) return;
         setNearby(answer.items);
         setNearbyActive(answer.active);
         if (!locationFailed.current) setError(null);

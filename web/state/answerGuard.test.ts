@@ -59,7 +59,7 @@ describe('AnswerGuard', () => {
 });
 
 describe('readAfterWrites', () => {
-  it('reads again while writes land during a read, and leaves the writes to stand when they keep landing', async () => {
+  it('reads again while writes land during a read, and gives the last answer as overtaken when they keep landing', async () => {
     const fence = new WriteFence();
     let reads = 0;
     // A write lands while each of the first two reads is on its way.
@@ -68,14 +68,15 @@ describe('readAfterWrites', () => {
       if (reads <= 2) fence.wrote();
       return `list ${reads}`;
     });
-    expect([answer, reads]).toEqual(['list 3', 3]);
+    expect([answer, reads]).toEqual([{ answer: 'list 3', overtaken: false }, 3]);
 
     reads = 0;
     const never = await readAfterWrites(fence, async () => {
       reads += 1;
       fence.wrote();
-      return 'overtaken';
+      return `list ${reads}`;
     });
-    expect([never, reads]).toEqual([null, READS_AFTER_WRITES]);
+    // The last answer, for a store that shows nothing yet to show with the writes made on it.
+    expect([never, reads]).toEqual([{ answer: `list ${READS_AFTER_WRITES}`, overtaken: true }, READS_AFTER_WRITES]);
   });
 });

@@ -65,21 +65,30 @@ export class WriteFence {
   }
 }
 
-/** How often a read overtaken by writes is sent again before the writes' results are left to stand. */
+/** How often a read is sent in all while writes overtake it, before its last answer is given as overtaken. */
 export const READS_AFTER_WRITES = 3;
+
+export interface FencedAnswer<T> {
+  answer: T;
+  /**
+   * Writes kept landing through every read: the answer may show what stood before one of them.
+   * A store that shows something already keeps what the writes made; one that shows nothing
+   * yet (a first load) shows the answer with the writes' results made on it, never nothing.
+   */
+  overtaken: boolean;
+}
 
 /**
  * Runs a read until an answer comes that no write of the store overtook, sending it again
- * when one did. Resolves to that answer, or to null when writes kept landing (the store then
- * keeps what they made).
+ * when one did, at most `READS_AFTER_WRITES` times in all; gives the last answer, and whether
+ * writes overtook even that one.
  */
-export async function readAfterWrites<T>(fence: WriteFence, read: () => Promise<T>): Promise<T | null> {
-  for (let attempt = 0; attempt < READS_AFTER_WRITES; attempt += 1) {
+export async function readAfterWrites<T>(fence: WriteFence, read: () => Promise<T>): Promise<FencedAnswer<T>> {
+  for (let attempt = 1; ; attempt += 1) {
     const sent = fence.read();
     const answer = await read();
-    if (!sent.overtaken) return answer;
+    if (!sent.overtaken || attempt >= READS_AFTER_WRITES) return { answer, overtaken: sent.overtaken };
   }
-  return null;
 }
 
 /**

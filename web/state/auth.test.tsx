@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchAccountStatus } from '../api/players.ts';
 import { loggedBearer, useTestBackend } from '../test/testBackend.ts';
 import { AuthProvider, useAuth } from './auth.tsx';
+import { reloadPage } from './reloadPage.ts';
 import { clearStanding, getAccountStanding, noteRefusal } from './standing.ts';
 import { StorageKeys, takeAdoptedSession } from '../platform/storage.ts';
 import { HOUR_MS, storeSession } from '../test/testSession.ts';
@@ -15,6 +16,8 @@ vi.mock('../api/config.ts', () => ({
   },
 }));
 
+vi.mock('./reloadPage.ts', () => ({ reloadPage: vi.fn() }));
+
 const backend = useTestBackend(target);
 // Nothing listens here: a call to it fails as a network error.
 const UNREACHABLE = 'http://127.0.0.1:9';
@@ -25,6 +28,7 @@ beforeEach(() => {
   vi.useFakeTimers({ toFake: ['Date'] });
   vi.setSystemTime(NOW);
   storage = installFakeStorage();
+  vi.mocked(reloadPage).mockClear();
   clearStanding();
   takeAdoptedSession();
 });
@@ -126,9 +130,12 @@ describe('start-up', () => {
     storage.setItem(StorageKeys.claimToken, 'claim-of-ada');
     const { result } = await start();
     expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, nickname: null, token: null, signInLost: true });
-    // The one way back to an account without e-mail: the claim needs no bearer token.
-    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.locale]: 'de', [StorageKeys.claimToken]: 'claim-of-ada' });
+    // What a log-out leaves (the member's language choice goes too), and the way back: the claim
+    // token (the claim needs no bearer token) and the mark that the sign-in ended.
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.claimToken]: 'claim-of-ada', [StorageKeys.signInEnded]: '1' });
     expect(getAccountStanding()).toBeNull();
+    // Nothing of the member was loaded yet: no new page is needed.
+    expect(reloadPage).not.toHaveBeenCalled();
   });
 
   it.each([
@@ -234,8 +241,12 @@ describe('start-up', () => {
     const { result } = await start();
     bridge.failWith = null;
     await act(() => result.current.readTokenAgain());
-    expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, token: null, tokenUnreadable: false, signInLost: true });
+    // The member's stores were shown while the token waited: the page starts afresh, as after a
+    // log-out, at the log-in that says the sign-in ended.
+    expect(reloadPage).toHaveBeenCalledTimes(1);
     expect(storage.getItem(StorageKeys.playerId)).toBeNull();
+    const fresh = await start();
+    expect(fresh.result.current).toMatchObject({ status: 'signedOut', playerId: null, token: null, tokenUnreadable: false, signInLost: true });
   });
 
   it('marks the account gone when the renewal is answered 400, and signs in without a token', async () => {
@@ -374,6 +385,14 @@ describe('a sign-in refused later', () => {
     NEVER_ISSUED = `never-issued-${crypto.randomUUID()}`;
   });
 
+  /** The token the member is signed in with is refused on a call: the page starts afresh (a new provider here). */
+  async function refusedOnACall(view: { unmount(): void }) {
+    await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
+    await waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
+    view.unmount();
+    return start();
+  }
+
   /** A member who registered with a nickname only, signed in with a token the backend does not take. */
   async function refusedMember() {
     const answer = (await (
@@ -392,14 +411,11 @@ describe('a sign-in refused later', () => {
   }
 
   it('ends when any call with the token is refused with the backend’s code for it, and keeps the claim token', async () => {
-    const { result, claimToken } = await refusedMember();
-    await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
-    await waitFor(() => expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, nickname: null, token: null, signInLost: true }));
-    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.claimToken]: claimToken });
+    const view = await refusedMember();
+    const { result } = await refusedOnACall(view);
+    expect(result.current).toMatchObject({ status: 'signedOut', playerId: null, nickname: null, token: null, signInLost: true });
+    expect(Object.fromEntries(storage.map)).toEqual({ [StorageKeys.claimToken]: view.claimToken, [StorageKeys.signInEnded]: '1' });
     expect(getAccountStanding()).toBeNull();
-    // Quit right after: the next start still shows the member the way back.
-    const again = await start();
-    expect(again.result.current).toMatchObject({ status: 'signedOut', signInLost: true });
   });
 
   it('ends nothing for a refusal that is not the backend’s own', async () => {
@@ -411,12 +427,13 @@ describe('a sign-in refused later', () => {
   });
 
   it('secures the account with the kept claim token and signs in with the e-mail address and password', async () => {
-    const { result, playerId } = await refusedMember();
-    await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
-    await waitFor(() => expect(result.current.status).toBe('signedOut'));
+    const view = await refusedMember();
+    const { playerId } = view;
+    const { result } = await refusedOnACall(view);
     await act(async () => expect(await result.current.secureAndLogIn(' ada@example.test ', 'long enough')).toEqual({ ok: true }));
     await waitFor(() => expect(result.current).toMatchObject({ status: 'signedIn', playerId, signInLost: false }));
-    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
+    // Signed in again: nothing is left of the way back, and the next start resumes the sign-in.
+    expect([storage.getItem(StorageKeys.claimToken), storage.getItem(StorageKeys.signInEnded)]).toEqual([null, null]);
     expect(await fetchAccountStatus(result.current.token ?? '')).toMatchObject({ isUnclaimed: false, email: 'ada@example.test' });
     // Nothing is left to secure; a second try says so.
     await act(async () => expect(await result.current.secureAndLogIn('ada@example.test', 'long enough')).toMatchObject({ ok: false }));

@@ -17,24 +17,27 @@ import { onAppActive } from '../platform/appState.ts';
 import { currentSessionEra, endSessionEra, retireToken } from './answerGuard.ts';
 import { describeClient } from './clientReport.ts';
 import { claimFailure, type ClaimResult } from './identityState.ts';
-import { clearStoredSession, finishOwedLogOut } from './logOutSteps.ts';
-import { clearMemberRecords, keepLogInCredentials } from './memberRecords.ts';
+import { clearStoredSession, finishOwedLogOut, forgetMember } from './logOutSteps.ts';
+import { keepLogInCredentials } from './memberRecords.ts';
+import { reloadPage } from './reloadPage.ts';
 import {
   chooseStartToken,
   failedLogIn,
   isBackendRefusal,
+  isClaimTokenRefusal,
   signedInLogIn,
   twoFactorLogIn,
   type LogInResult,
 } from './signInRules.ts';
-import { clearStanding, getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
+import { getAccountStanding, hydrateStanding, noteGone } from './standing.ts';
 import { onTokenRefused } from './tokenRefusal.ts';
 import {
   clearClaimToken,
-  clearSession,
+  clearSignInEnded,
   getOrCreateDeviceId,
   loadClaimToken,
   loadSession,
+  loadSignInEnded,
   saveClaimToken,
   saveSession,
   setAdoptedSession,
@@ -108,8 +111,16 @@ export interface Auth extends SessionState {
    * Signed out with the claim token a refused sign-in left: secures that account with an
    * e-mail address and a password (the claim needs no bearer token), then logs in with them.
    */
-  secureAndLogIn(email: string, password: string): Promise<ClaimResult>;
+  secureAndLogIn(email: string, password: string): Promise<SecureResult>;
 }
+
+/**
+ * What securing the account with the kept claim token came to. A failure `after` the claim:
+ * `secured`, the claim went through and the log-in with the new address did not (the member
+ * logs in with them); `tokenGone`, the backend no longer takes the claim token, so it is
+ * removed and nothing is left to secure with it.
+ */
+export type SecureResult = { ok: true } | (Extract<ClaimResult, { ok: false }> & { after?: 'secured' | 'tokenGone' });
 
 const SIGNED_OUT: SessionState = {
   status: 'signedOut',
@@ -126,14 +137,12 @@ const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
 const AuthContext = createContext<Auth | null>(null);
 
 /**
- * What a sign-in the backend refused leaves: no session, nothing of the member's records, and
- * no standing of theirs; but the claim token stays, the one way back to an account without
- * e-mail (the claim needs no bearer token).
+ * A sign-in the backend refused is signed out with the steps of a log-out (see logOutSteps.ts),
+ * which leave the way back: the claim token, and the mark that shows the next start the log-in
+ * that says so.
  */
-async function clearRefusedSignIn(): Promise<void> {
-  await clearSession({ keepClaimToken: true });
-  await clearMemberRecords();
-}
+const REFUSED_SIGN_IN = { clearDevice: true, byRefusal: true } as const;
+const LOST: SessionState = { ...SIGNED_OUT, signInLost: true };
 
 /**
  * The token a stored session may use now, renewing an old one; null when there is none to
@@ -174,16 +183,13 @@ async function startToken(
  * is no longer the one to resume, or a sign-out or a newer sign-in began meanwhile: what is
  * stored by then belongs to a newer sign-in, or to nobody.
  */
-async function resumeSession(session: StoredSession, current: () => boolean = () => true): Promise<SessionState | null> {
+async function resumeSession(session: StoredSession, current: () => boolean = () => true): Promise<SessionState | 'refused' | null> {
   const choice = chooseStartToken(session);
   const era = currentSessionEra();
   const live = () => currentSessionEra() === era && current();
   const token = await startToken(session.playerId, session.token, choice, live);
   if (!live()) return null;
-  if (token === 'refused') {
-    await clearRefusedSignIn();
-    return { ...SIGNED_OUT, signInLost: true };
-  }
+  if (token === 'refused') return 'refused';
   return {
     status: 'signedIn',
     playerId: session.playerId,
@@ -231,15 +237,22 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         await finishOwedLogOut();
         const session = await loadSession();
         if (!session) {
-          // Only a sign-in the backend refused leaves a claim token without a session (a
-          // log-out takes it too): its member is still to be shown the way back, even after
-          // the program was quit right after the refusal.
-          const lost = (await loadClaimToken()) !== null;
-          if (live) setState(lost ? { ...SIGNED_OUT, signInLost: true } : SIGNED_OUT);
+          // Only a sign-in the backend refused leaves its mark, or a claim token without a
+          // session (a log-out takes both): its member is still to be shown the way back, even
+          // after the program was quit right after the refusal. The mark is read first: it
+          // answers while the keyring that keeps the claim token is locked.
+          const lost = (await loadSignInEnded()) || (await loadClaimToken()) !== null;
+          if (live) setState(lost ? LOST : SIGNED_OUT);
           return;
         }
         const next = await resumeSession(session);
         if (!live || next === null) return;
+        if (next === 'refused') {
+          // Nothing of the member has been shown or loaded yet: the steps alone, no new page.
+          await forgetMember(REFUSED_SIGN_IN);
+          if (live) setState(LOST);
+          return;
+        }
         if (next.status === 'signedIn') endSessionEra();
         setState(next);
       } catch {
@@ -275,6 +288,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         // not secure their account with this member's address.
         if (answer.claimToken) await saveClaimToken(answer.claimToken);
         else await clearClaimToken();
+        await clearSignInEnded();
         const name = answer.nickname ?? trimmed;
         await saveSession({ playerId: answer.uniquePlayerId, token: answer.token, nickname: name, imageUrl: imageUrl ?? null });
         startSession({
@@ -314,6 +328,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         // must not secure someone else's account with this member's address.
         await keepLogInCredentials(identifier);
         await clearClaimToken();
+        await clearSignInEnded();
         startSession({
           status: 'signedIn',
           playerId: answer.uniquePlayerId,
@@ -371,24 +386,32 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     startSession(SIGNED_OUT);
   }, [startSession]);
 
+  /**
+   * Signs out a sign-in the backend refused, on a page that may have shown and loaded the
+   * member's things: the steps of a log-out, then a new page, so that nothing the page held of
+   * them is kept in memory either, as after a log-out. The new page starts at the log-in that
+   * says the sign-in ended; until then the screens stay as they are (a log-in shown now would
+   * go with the reload, and whatever was typed into it). `still` says whether it is still that
+   * sign-in: a log-out meanwhile has ended it its own way.
+   */
+  const signOutRefused = useCallback(async (still: () => boolean): Promise<void> => {
+    // Nothing asked for as the member lands from here on.
+    endSessionEra();
+    await forgetMember(REFUSED_SIGN_IN);
+    if (still()) reloadPage();
+  }, []);
+
   // The backend refused the token the member is signed in with, on any call: the sign-in has
-  // ended. Signed out, to the log-in, which says so; the claim token stays (see above).
+  // ended. Once, for the page: the page is started afresh after it.
   const ending = useRef<Promise<void> | null>(null);
-  const endRefusedSignIn = useCallback((refused: string): Promise<void> => {
-    ending.current ??= (async () => {
-      endSessionEra();
+  const endRefusedSignIn = useCallback(
+    (refused: string): Promise<void> => {
       retireToken(refused);
-      try {
-        await clearRefusedSignIn();
-        clearStanding();
-      } finally {
-        ending.current = null;
-        // A sign-out or a new sign-in meanwhile has ended this sign-in its own way.
-        if (stateRef.current.token === refused) startSession({ ...SIGNED_OUT, signInLost: true });
-      }
-    })();
-    return ending.current;
-  }, [startSession]);
+      ending.current ??= signOutRefused(() => stateRef.current.token === refused);
+      return ending.current;
+    },
+    [signOutRefused],
+  );
 
   useEffect(
     () =>
@@ -407,11 +430,17 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
       try {
         await claimAccount({ claimToken, email: identifier, password, agreesToTermsAndPrivacy: true, wantsNewsletter: false });
       } catch (error) {
-        return claimFailure(error);
+        const failed = claimFailure(error);
+        if (failed.ok || !isClaimTokenRefusal(error)) return failed;
+        // The backend's word that the token secures nothing any more: kept, it would have every
+        // start say that the sign-in ended and offer what can only fail.
+        await clearClaimToken();
+        await clearSignInEnded();
+        return { ...failed, after: 'tokenGone' };
       }
       await clearClaimToken();
       const result = await logIn({ identifier, password });
-      return result.ok ? { ok: true } : { ok: false, error: result.error ?? 'errors.generic' };
+      return result.ok ? { ok: true } : { ok: false, error: result.error ?? 'errors.generic', after: 'secured' };
     },
     [logIn],
   );
@@ -434,9 +463,9 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         const session = await loadSession();
         if (!session || session.playerId !== waiting.playerId || chooseStartToken(session) === 'unread') return;
         const next = await resumeSession(session, stillWaiting);
-        // Signed in with the token, or signed out for good when it was refused: a new session
-        // either way.
-        if (next !== null && stillWaiting()) startSession(next);
+        // Signed out for good when the token was refused, as on any call with it.
+        if (next === 'refused') await signOutRefused(stillWaiting);
+        else if (next !== null && stillWaiting()) startSession(next);
       } catch {
         // Storage that cannot be read now keeps the member waiting, as they were.
       } finally {
@@ -444,7 +473,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
       }
     })();
     return rereading.current;
-  }, [startSession]);
+  }, [startSession, signOutRefused]);
 
   // The member opens the keyring elsewhere and comes back to the window.
   const waitsForToken = state.status === 'signedIn' && state.tokenUnreadable;

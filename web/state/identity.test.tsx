@@ -243,6 +243,33 @@ describe('status and claim', () => {
     expect(JSON.parse(storage.getItem(StorageKeys.accountStatus) ?? '{}')).toMatchObject({ isUnclaimed: false });
   });
 
+  it('forgets a claim token once the backend no longer takes it, and reads the status again; any other failure keeps it', async () => {
+    const { result } = mount();
+    await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));
+    await act(async () => {
+      await result.current.auth.register({ nickname: 'Ada Lovelace' });
+    });
+    await waitFor(() => expect(result.current.identity.accountStatus).toMatchObject({ isUnclaimed: true }));
+    const claimToken = storage.getItem(StorageKeys.claimToken);
+    await backend.canned({ method: 'POST', path: '/api/mobile/claim', status: 503, body: { error: 'Down for maintenance', code: 'maintenance' }, times: 1 });
+    expect(await act(() => result.current.identity.setCredentials('ada@example.test', 'secret-pw'))).toMatchObject({ ok: false, code: 'maintenance' });
+    expect(storage.getItem(StorageKeys.claimToken)).toBe(claimToken);
+
+    // Secured on another device meanwhile.
+    const elsewhere = await fetch(`${target.origin}/api/mobile/claim`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ claimToken, email: 'ada@example.test', password: 'secret-pw', agreesToTermsAndPrivacy: true }),
+    });
+    expect(elsewhere.ok).toBe(true);
+    expect(await act(() => result.current.identity.setCredentials('ada.again@example.test', 'secret-pw'))).toMatchObject({
+      ok: false,
+      code: 'invalid_claim_token',
+    });
+    expect(storage.getItem(StorageKeys.claimToken)).toBeNull();
+    await waitFor(() => expect(result.current.identity).toMatchObject({ needsSetup: false, accountStatus: { isUnclaimed: false } }));
+  });
+
   it('marks offline when the status cannot be fetched, keeping the stored record', async () => {
     const player = await backend.createPlayer();
     storeSession(storage, { playerId: player.playerId, token: player.token, ageMs: HOUR_MS });

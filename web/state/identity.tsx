@@ -33,6 +33,7 @@ import {
 import { forgetMember } from './logOutSteps.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { reloadPage } from './reloadPage.ts';
+import { isClaimTokenRefusal } from './signInRules.ts';
 import { clearClaimToken, loadAccountStatus, loadClaimToken, readKey, saveAccountStatus, writeKey } from '../platform/storage.ts';
 
 export {
@@ -178,9 +179,9 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     const ticket = syncGuard.take();
     setSyncFailure(null);
     try {
-      const answer = await readAfterWrites(fence, () => fetchIdentities(held));
-      // Writes kept landing while it was asked for: the list stands as they left it.
-      if (answer === null) return;
+      const { answer, overtaken } = await readAfterWrites(fence, () => fetchIdentities(held));
+      // Writes kept landing while it was asked for: the list (read from storage) stands as they left it.
+      if (overtaken) return;
       // An answer for a session that has since ended must not bring its list back.
       if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, answer.map((identity) => fromServer(identity)));
@@ -304,6 +305,13 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       try {
         ({ emailSent } = await claimAccount({ claimToken, email, password, agreesToTermsAndPrivacy: true, wantsNewsletter: false }));
       } catch (error) {
+        if (isClaimTokenRefusal(error)) {
+          // The backend no longer takes the claim token (the account was secured elsewhere):
+          // kept, it would be offered again whenever this sign-in ends. The status says what
+          // the account is now.
+          await clearClaimToken();
+          void refreshStatus();
+        }
         return claimFailure(error);
       }
       await clearClaimToken();

@@ -6,14 +6,19 @@ import {
   forgetRemovedValues,
   loadOwedLogOut,
   noteLogOutOwed,
+  noteSignInEnded,
   saveLocalePreference,
   settleLogOut,
   type OwedLogOut,
 } from '../platform/storage.ts';
 
-/** The stored side of signing out: the session keys and the account standing go. */
-export async function clearStoredSession(): Promise<void> {
-  await clearSession();
+/**
+ * The stored side of signing out: the session keys and the account standing go. A sign-in the
+ * backend refused keeps the claim token, the one way back to an account without e-mail (the
+ * claim needs no bearer token).
+ */
+export async function clearStoredSession({ keepClaimToken = false }: { keepClaimToken?: boolean } = {}): Promise<void> {
+  await clearSession({ keepClaimToken });
   clearStanding();
 }
 
@@ -23,14 +28,22 @@ export async function clearStoredSession(): Promise<void> {
  * process dies, the secret store never answers) leaves it to the next start, which runs the
  * same steps again. `signOut` ends the session: a running page passes the auth provider's,
  * which also shows the member as signed out.
+ *
+ * `byRefusal`: the backend refused the member's sign-in. The same steps, so that the two never
+ * differ in what they leave, but the way back stays: the claim token, and the mark that tells
+ * the next start that the sign-in ended.
  */
-export async function forgetMember({ clearDevice }: OwedLogOut, signOut: () => Promise<void> = clearStoredSession): Promise<void> {
-  await noteLogOutOwed({ clearDevice });
+export async function forgetMember(
+  { clearDevice, byRefusal = false }: OwedLogOut,
+  signOut: () => Promise<void> = () => clearStoredSession({ keepClaimToken: byRefusal }),
+): Promise<void> {
+  await noteLogOutOwed({ clearDevice, byRefusal });
+  if (byRefusal) await noteSignInEnded();
   await clearMemberRecords();
   await saveLocalePreference(null).catch(() => undefined);
   await signOut();
   // Whatever a provider wrote for the member on its way out goes with the rest.
-  if (clearDevice) await clearMemberTraces();
+  if (clearDevice) await clearMemberTraces({ byRefusal });
   await forgetRemovedValues();
   await settleLogOut();
 }

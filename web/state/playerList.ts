@@ -171,8 +171,10 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
       const owner: ListOwner = { player, ticket };
       if (!silent) update(owner, (s) => ({ ...s, refreshing: true }));
       try {
-        const page = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, undefined));
-        if (page === null || !owns(owner) || !ticket.apply()) return;
+        // The list is ready from its cache before its first refresh: when writes kept landing,
+        // what they made stands until the next refresh.
+        const { answer: page, overtaken } = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, undefined));
+        if (overtaken || !owns(owner) || !ticket.apply()) return;
         shown.current = ticket;
         // Every page beyond the first goes: the list starts again from the newest.
         update(owner, (s) => ({ ...s, items: page.items, nextCursor: page.nextCursor, ready: true, error: null }));
@@ -199,8 +201,8 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
     const stillSequence = () => shown.current === sequence;
     update(owner, (s) => ({ ...s, loadingMore: true }));
     try {
-      const page = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, cursor));
-      if (page === null || !stillSequence()) return;
+      const { answer: page, overtaken } = await readAfterWrites(fence, () => optionsRef.current.fetchPage(bearer, cursor));
+      if (overtaken || !stillSequence()) return;
       // The backend answers again: a failure told before (of a page or a refresh) is over.
       update(owner, (s) => ({ ...s, items: appendNew(s.items, page.items), nextCursor: page.nextCursor, error: null }));
     } catch (error) {

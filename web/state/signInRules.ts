@@ -87,6 +87,17 @@ export function isBackendRefusal(error: unknown): boolean {
   );
 }
 
+// The backend's codes, on a claim, for a claim token that secures nothing (any more).
+const CLAIM_TOKEN_REFUSALS: ReadonlySet<string> = new Set(['invalid_claim_token']);
+
+/**
+ * The backend's own refusal of the claim token itself (unknown to it, or used already), not of
+ * what the claim asked for (an address in use, the terms) nor a stumble on the way.
+ */
+export function isClaimTokenRefusal(error: unknown): boolean {
+  return isBackendRefusal(error) && isApiError(error) && CLAIM_TOKEN_REFUSALS.has(error.code ?? '');
+}
+
 export interface LogInResult {
   ok: boolean;
   requiresTwoFactor: boolean;

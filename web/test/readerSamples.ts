@@ -507,7 +507,7 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: shapes.unread, sample: [1, 'x'] },
   { reader: storage.readMemberCache, sample: { playerId: 'p-1', savedAt: 1, items: [circleSample] } },
   { reader: storage.readTalkCache, sample: { apiKey: 'key', userId: 'u-1', identityId: 'i-1', name: 'Ann', image: null } },
-  { reader: storage.readOwedLogOut, sample: { clearDevice: false } },
+  { reader: storage.readOwedLogOut, sample: { clearDevice: false, byRefusal: true } },
   { reader: identityState.readStoredIdentity, within: identityState.readIdentityState },
   {
     reader: identityState.readIdentityState,

@@ -10,6 +10,9 @@ import { busName, clickMenu, trayQuit, type RunningShell } from '../../support/s
 import { loggedBearer, loggedRequests } from '../../support/testBackend.ts';
 
 const TOKEN_KEY = 'op.auth.token';
+const CLAIM_KEY = 'op.auth.claimToken';
+const ENDED = 'Your sign-in on this device has ended. Log in again to carry on.';
+const CLAIM_LOCKED = "If your account has no email address yet, what secures it is kept in the desktop's keyring, which is locked. Unlock it, then try again.";
 const NOTICE = "Your sign-in is kept in the desktop's keyring, which is locked. Unlock it, then try again.";
 const HUB = 'Meet in real life';
 const NOT_SYNCED = 'Your identity has not reached us yet.';
@@ -101,5 +104,34 @@ describe('a login keyring locked at start', () => {
     await waitUntil(async () => !(await suite.page.text()).includes(NOTICE), 'the notice gone');
     await waitUntil(() => askedWithToken(token, mark), 'the identity list asked for with the kept token');
     expect(await suite.page.text()).toContain(HUB);
+  });
+});
+
+describe('a sign-in the backend ended, at a start while the keyring is locked', () => {
+  it('is said at once, and the claim token the keyring keeps offers the way back once it opens', async () => {
+    const home = suite.desktop.home();
+    const first = await suite.launch(home);
+    await registerThroughUi(suite.page, 'Ended Eli');
+    await suite.page.waitForText(HUB);
+    const claimToken = await waitUntil(async () => (await storedSecret(suite.desktop, home, CLAIM_KEY)) ?? undefined, 'the claim token in the keyring');
+    expect(await trayQuit(suite.desktop, first)).toEqual({ code: 0, signal: null });
+    // A backend that knows no token of the member's: the next start's first call ends the sign-in.
+    await suite.backend.control('POST', '/reset');
+    const second = await suite.launch(home);
+    await waitUntil(async () => ((await storedSecret(suite.desktop, home, TOKEN_KEY)) === null ? true : undefined), 'the refused token gone');
+    expect(await trayQuit(suite.desktop, second)).toEqual({ code: 0, signal: null });
+
+    await suite.desktop.lockKeyring();
+    await suite.launch(home);
+    await suite.page.waitForText(ENDED);
+    expect(await suite.page.evaluate('location.pathname')).toBe('/onboarding/log-in');
+    // The claim token waits in the keyring: the page says so, and reads it again once it opens.
+    await suite.page.waitForText(CLAIM_LOCKED);
+    expect(await suite.page.buttons()).not.toContain('Secure my account');
+    await suite.desktop.unlockKeyring();
+    await suite.page.press('Try again');
+    await suite.page.waitForText('Secure my account');
+    expect(await suite.page.text()).not.toContain(CLAIM_LOCKED);
+    expect(await storedSecret(suite.desktop, home, CLAIM_KEY)).toBe(claimToken);
   });
 });

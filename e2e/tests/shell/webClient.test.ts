@@ -106,7 +106,10 @@ describe('the web client in the shell', () => {
     expect(claimToken).toBeTruthy();
     expect(await trayQuit(suite.desktop, again)).toEqual({ code: 0, signal: null });
     await suite.backend.control('POST', '/reset');
+    const loads = suite.controller.eventsOf('load').length;
     await suite.launch(home);
+    // The refusal signs the member out with the steps of a log-out, and the page starts afresh.
+    await waitUntil(() => suite.controller.eventsOf('load').length >= loads + 2, 'the page started afresh after the refusal');
     await suite.page.waitForPath('/onboarding/log-in');
     await suite.page.waitForText('Your sign-in on this device has ended. Log in again to carry on.');
     // The card that secures the account with the kept claim token, once the secret store has read it.

@@ -35,7 +35,8 @@ export default function AccountScreen() {
       <OPText variant="caption" tone="secondary" center>
         {t('app.account.version', { version: APP_VERSION }) + (UNSTAMPED ? t('app.account.versionUnstamped') : '')}
       </OPText>
-      <OfflineBanner visible={offline} editingDisabled retry={{ label: t('app.account.statusRetry'), onPress: () => void refreshStatus() }} />
+      {/* With nothing heard of the account yet, the failure line below says why and is the one way to try again. */}
+      <OfflineBanner visible={offline && view !== null} editingDisabled retry={{ label: t('app.account.statusRetry'), onPress: () => void refreshStatus() }} />
       {bondLow ? (
         <Card border={Colors.success}>
           <OPText style={{ color: Colors.success }}>{t('app.account.abandonedBody')}</OPText>

@@ -12,6 +12,7 @@ import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { useIdentity } from '../../state/identity.tsx';
+import { isBackendRefusal } from '../../state/signInRules.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { BackButton, Card, FailureText, GroundScreen, KeyboardScreen, OPButton, OPText, ScreenHeader, Spacing } from '../../ui/index.ts';
 import { OneTimeCodeForm } from '../../account/OneTimeCodeForm.tsx';
@@ -98,7 +99,11 @@ function SecondFactorsScreen({ token }: { token: string }) {
       const result = await actions.run('remove', () => disableTwoFactor(token, { password, code: code.trim(), method: removal.method }), {
         followUp: () => refreshStatus(),
       });
-      if (!result.ok) return;
+      if (!result.ok) {
+        // Refused: the factors may stand otherwise than the screen shows them.
+        if (isBackendRefusal(result.error)) void refreshStatus();
+        return;
+      }
       setPassword('');
       setCode('');
       overview();

@@ -69,7 +69,13 @@ export default function LogInEmailScreen() {
           autoFocus
         />
       </form>
-      <SecureWithClaim />
+      <SecureWithClaim
+        onSecured={(email) => {
+          setText(email);
+          setError(null);
+          draft.setIdentifier(email);
+        }}
+      />
     </KeyboardScreen>
   );
 }
