@@ -14,9 +14,9 @@ import { isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
 import { onAppActive } from '../platform/appState.ts';
-import { currentSessionEra, endSessionEra, retireToken } from './answerGuard.ts';
+import { currentSessionEra, endSessionEra, retireToken } from './sessionEra.ts';
 import { describeClient } from './clientReport.ts';
-import { claimFailure, type ClaimResult } from './identityState.ts';
+import { claimFailure, type ClaimResult } from './claimFailure.ts';
 import { clearStoredSession, finishOwedLogOut } from './logOutSteps.ts';
 import { clearMemberRecords, keepLogInCredentials } from './memberRecords.ts';
 import {
