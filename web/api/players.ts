@@ -1,8 +1,14 @@
 import { always, answerOf, items, key, maybe, maybeFlag, oneOf, or, reader, shape, text, texts, type Fields, type Read } from './answer.ts';
 import { apiPath, EMPTY_GUID, request } from './request.ts';
+import { requestToken } from './tokenRenewal.ts';
 
 // The player record and the sign-in endpoints. Each answer is read by its declared shape: a
 // field of the wrong type reads as absent, so the stores only ever see the shapes below.
+// The two calls of a start (the device's ping, the token renewal) have modules of their own,
+// so that the first screen loads none of this one; they are named here as well.
+
+export { pingServer } from './ping.ts';
+export { readTokenAnswer, requestToken } from './tokenRenewal.ts';
 
 export type TwoFactorMethod = 'authenticator' | 'sms' | 'whatsapp';
 export type TwoFactorChannel = 'sms' | 'whatsapp';
@@ -16,19 +22,6 @@ const methods = items(method);
 function defined(body: Fields): Fields {
   return Object.fromEntries(Object.entries(body).filter(([, value]) => value !== undefined));
 }
-
-/**
- * A new token for a stored player. `proof` is the token being renewed (an expired one will
- * do): the player id alone is no secret, so the backend wants one of the player's own
- * tokens before it issues another. The renewal says nothing of the account's standing (it
- * succeeds for a suspended player too), so its success leaves a stored suspension alone.
- */
-export async function requestToken(uniquePlayerId: string, proof: string | null): Promise<string> {
-  const answer = await request('/api/auth', { method: 'POST', token: proof, keepStanding: true, body: { uniquePlayerId, steamID: 0 } });
-  return answerOf(readTokenAnswer, answer, 'a token renewal').token;
-}
-
-export const readTokenAnswer = shape({ token: key(text) });
 
 /** What registration and every app-session open tell the backend about this client. */
 export interface ClientReport {
@@ -125,10 +118,6 @@ export async function claimAccount(claim: AccountClaim): Promise<{ emailSent: bo
     body: { ...claim, email: claim.email.trim(), wantsNewsletter: claim.wantsNewsletter ?? false },
   });
   return readClaim(answer);
-}
-
-export async function pingServer(deviceId: string): Promise<void> {
-  await request('/api/mobile/ping', { method: 'POST', body: { deviceId } });
 }
 
 export async function completeRegistration(token: string, deviceId: string, wantsNewsletter: boolean): Promise<void> {

@@ -2,7 +2,6 @@ import { useEffect, useRef, useState } from 'react';
 import { I18nProvider } from '../i18n/index.ts';
 import { pingDeviceOnce } from '../routing/deviceStart.ts';
 import { guardOf } from '../routing/guards.ts';
-import { KeyringNotice } from '../routing/KeyringNotice.tsx';
 import { loadMemberStores, useLoadedMemberStores } from '../routing/memberStoresLoader.ts';
 import { PendingScreen } from '../routing/PendingScreen.tsx';
 import { RootStack } from '../routing/RootStack.tsx';
@@ -80,7 +79,7 @@ function RootView() {
   const stack = <RootStack status={status} signInLost={signInLost} />;
   if (!stores) return <div style={{ ...fill, flexDirection: 'column' }}>{stack}</div>;
   // Signed out, links the shell hands over wait as the pending link (main.tsx) for after sign-in.
-  const { MemberStores, AccountStandingGate, DesktopLinkOpening } = stores;
+  const { MemberStores, AccountStandingGate, DesktopLinkOpening, KeyringNotice } = stores;
   // While the token could not be read the stores asked for nothing as the member; once it has
   // been read they are mounted anew, so that everything loads as after a start with it.
   return (

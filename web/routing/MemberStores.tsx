@@ -11,6 +11,7 @@ import { SessionProvider } from '../state/session.tsx';
 import { TalkProvider } from '../talk/talk.tsx';
 
 export { DesktopLinkOpening } from '../links/useDesktopLinkOpening.ts';
+export { KeyringNotice } from './KeyringNotice.tsx';
 export { AccountStandingGate } from '../moderation/AccountStandingGate.tsx';
 
 // The member's stores, inside the language and sign-in providers of the root layout. They

@@ -1,4 +1,4 @@
-import { pingServer } from '../api/players.ts';
+import { pingServer } from '../api/ping.ts';
 import { getOrCreateDeviceId } from '../platform/storage.ts';
 
 let pinged = false;

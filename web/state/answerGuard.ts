@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { currentSessionEra } from './sessionEra.ts';
 
 /*
  * Late answers: a request's answer may land after the member logged out, switched identity,
@@ -7,33 +8,7 @@ import { useEffect, useRef } from 'react';
  * its own.
  */
 
-let sessionEra = 0;
-
-/**
- * Ends the current sign-in session for every guard on the page: raised by log-out and by
- * every change of the bearer token, so no answer made for one member reaches the next.
- */
-export function endSessionEra(): void {
-  sessionEra += 1;
-}
-
-/** The number of the current sign-in session (see `endSessionEra`). */
-export function currentSessionEra(): number {
-  return sessionEra;
-}
-
-// Bearer tokens of sign-in sessions that have ended on this page: what a call made with one
-// learns (a refusal, an acceptance) belongs to a member who has left, or to a token replaced.
-const retiredTokens = new Set<string>();
-
-/** The session of this token has ended (a sign-out began, or a new token replaced it). */
-export function retireToken(token: string | null | undefined): void {
-  if (token) retiredTokens.add(token);
-}
-
-export function isRetiredToken(token: string | null | undefined): boolean {
-  return typeof token === 'string' && retiredTokens.has(token);
-}
+export { currentSessionEra, endSessionEra, isRetiredToken, retireToken } from './sessionEra.ts';
 
 export interface FencedRead {
   /** A write of the store has landed since the read was sent: its answer may predate the write. */
@@ -145,10 +120,10 @@ export class AnswerGuard {
   /** Call when a request is sent; check the ticket before its answer changes anything. */
   take(): AnswerTicket {
     const era = this.era;
-    const session = sessionEra;
+    const session = currentSessionEra();
     const number = ++this.taken;
     const guard = this;
-    const live = (): boolean => guard.era === era && sessionEra === session;
+    const live = (): boolean => guard.era === era && currentSessionEra() === session;
     return {
       get live() {
         return live();

@@ -1,12 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import {
-  claimAccount,
-  logInWithPassword,
-  registerWithNickname,
-  requestToken,
-  updatePlayer,
-  type TwoFactorChannel,
-} from '../api/players.ts';
+import type { TwoFactorChannel } from '../api/players.ts';
+import { requestToken } from '../api/tokenRenewal.ts';
 
 export type { TwoFactorChannel, TwoFactorMethod } from '../api/players.ts';
 import { keyErrorText, storeErrorText } from '../api/errorText.ts';
@@ -14,9 +8,8 @@ import { isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
 import { getSessionSignals, getValence } from '../organism/index.ts';
 import { onAppActive } from '../platform/appState.ts';
-import { currentSessionEra, endSessionEra, retireToken } from './answerGuard.ts';
-import { describeClient } from './clientReport.ts';
-import { claimFailure, type ClaimResult } from './identityState.ts';
+import { currentSessionEra, endSessionEra, retireToken } from './sessionEra.ts';
+import { claimFailure, type ClaimResult } from './claimFailure.ts';
 import { clearStoredSession, finishOwedLogOut, forgetMember } from './logOutSteps.ts';
 import { keepLogInCredentials } from './memberRecords.ts';
 import { reloadPage } from './reloadPage.ts';
@@ -135,6 +128,10 @@ const SIGNED_OUT: SessionState = {
 const LOADING: SessionState = { ...SIGNED_OUT, status: 'loading' };
 
 const AuthContext = createContext<Auth | null>(null);
+
+// The calls of the actions below come in a chunk of their own, fetched inside each action's own
+// try: a chunk that cannot load fails the action as a call that fails does.
+const signInCalls = () => import('./signInCalls.ts');
 
 /**
  * A sign-in the backend refused is signed out with the steps of a log-out (see logOutSteps.ts),
@@ -270,6 +267,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
       update({ error: null });
       const trimmed = nickname.trim();
       try {
+        const { describeClient, registerWithNickname } = await signInCalls();
         const deviceId = await getOrCreateDeviceId();
         const signals = getSessionSignals();
         const answer = await registerWithNickname({
@@ -313,6 +311,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     async ({ identifier, password, twoFactorCode, twoFactorChannel }) => {
       update({ error: null });
       try {
+        const { logInWithPassword } = await signInCalls();
         const answer = await logInWithPassword({
           email: identifier,
           password,
@@ -360,6 +359,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
       };
       const era = currentSessionEra();
       try {
+        const { updatePlayer } = await signInCalls();
         const answer = await updatePlayer(token, sent);
         // Answered after a sign-out or a newer sign-in: the member it was for has left.
         if (currentSessionEra() !== era) return false;
@@ -428,6 +428,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
       if (!claimToken) return { ok: false, error: t('app.identity.alreadySecured') };
       const identifier = email.trim();
       try {
+        const { claimAccount } = await signInCalls();
         await claimAccount({ claimToken, email: identifier, password, agreesToTermsAndPrivacy: true, wantsNewsletter: false });
       } catch (error) {
         const failed = claimFailure(error);

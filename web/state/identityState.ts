@@ -1,11 +1,10 @@
 import type { ServerIdentity } from '../api/identities.ts';
-import { failureOf } from '../api/errorText.ts';
-import { t } from '../i18n/index.ts';
 import { always, finite, flag, key, list, maybe, maybeFlag, or, shape, text, type Reader } from '../api/answer.ts';
 
 /** Ids of identities made on the device before the backend's list arrived. */
 export const LOCAL_IDENTITY_PREFIX = 'local-';
 export { IDENTITY_STATE_KEY } from './identityStateKey.ts';
+export { claimFailure, type ClaimResult } from './claimFailure.ts';
 
 export interface Identity {
   id: string;
@@ -146,17 +145,4 @@ export function withRemoved(state: IdentityState, id: string): IdentityState {
 
 export function withChanged(state: IdentityState, id: string, change: Partial<Identity>): IdentityState {
   return { ...state, identities: state.identities.map((i) => (i.id === id ? { ...i, ...change } : i)) };
-}
-
-export type ClaimResult =
-  | { ok: true; warning?: string }
-  | { ok: false; error: string; code?: string };
-
-/** The text of a failed claim: the server's words, else one that says whether the claim may have happened. */
-export function claimFailure(error: unknown): ClaimResult {
-  const { text, code } = failureOf(error, {
-    unsaid: ({ kind }) => t(kind === 'timeout' ? 'app.identity.claimTimeout' : kind === 'server' ? 'app.identity.claimServer' : 'app.identity.claimFailed'),
-    fallback: t('app.identity.claimUnreachable'),
-  });
-  return code === null ? { ok: false, error: text } : { ok: false, error: text, code };
 }

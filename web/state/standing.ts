@@ -3,7 +3,7 @@ import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts
 import { isRecord, key, oneOf, shape, text } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
 import { normaliseBan, readBan, type Ban } from '../api/ban.ts';
-import { isRetiredToken } from './answerGuard.ts';
+import { isRetiredToken } from './sessionEra.ts';
 import { isTokenRefusal, noteTokenRefused } from './tokenRefusal.ts';
 
 export type AccountStanding =

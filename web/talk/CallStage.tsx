@@ -2,6 +2,7 @@ import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode }
 import { useTalk } from './talk.tsx';
 import { activatesSurface, pressedSurface } from './press.ts';
 import type { TileOverlayProps } from './sdk/types.ts';
+import '../assets/widget-theme.css';
 
 export interface CallStageProps {
   onHangup(): void;

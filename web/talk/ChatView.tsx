@@ -8,6 +8,7 @@ import { useMutedMessageDecision, useMutedMessagesPolicy, type MutedMessagesPoli
 import type { TalkMuting } from './muting.ts';
 import type { ChatChannel, ChatMessage } from './sdk/types.ts';
 import { messageRule, systemLineText, systemLineWhen } from './systemLines.ts';
+import '../assets/widget-theme.css';
 import styles from './Talk.module.css';
 import { failureDetail } from './failureDetail.ts';
 import { Centred, TalkFailure } from './TalkScreenStates.tsx';

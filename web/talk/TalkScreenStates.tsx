@@ -3,6 +3,9 @@ import { errorText, storedErrorText } from '../api/errorText.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { Talk } from './talk.tsx';
 import { BackButton, Colors, FailureText, GroundScreen, OPButton, OPText, Spinner } from '../ui/index.ts';
+// The widgets' dress in our palette comes with the talk area's modules that name its classes,
+// not with the first screen.
+import '../assets/widget-theme.css';
 import styles from './Talk.module.css';
 
 /** The chat widgets' messaging look, their dark theme and our own colours over them. */
