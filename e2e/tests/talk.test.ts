@@ -55,6 +55,12 @@ describe('talk in the browser', () => {
     await composer.fill('Hello owls');
     await page.getByRole('button', { name: 'Send' }).click();
     await page.getByText('Hello owls').waitFor();
+    // The widgets' own variables carry the client's palette down to the message list.
+    const palette = await page.evaluate(() => {
+      const list = document.querySelector('.op-chat');
+      return list ? ['--str-chat__accent-primary', '--str-chat__background-core-app'].map((name) => getComputedStyle(list).getPropertyValue(name).trim()) : null;
+    });
+    expect(palette).toEqual(['#ec2b8a', '#080410']);
     await shot(page, 'text');
 
     await page.getByRole('button', { name: 'New conversation' }).click();
