@@ -179,10 +179,16 @@ describe('a throw of the language strip with the mouse', () => {
     );
     // Thrown: pressed, moved fast and let go at once, on the strip.
     const move = (x: number, at = y) => desktop.tool('xdotool', ['mousemove', '--window', running.window, String(x), String(at)]);
+    await page.evaluate(
+      `window.addEventListener('pointerup', () => document.documentElement.setAttribute('data-released', ''), { capture: true, once: true })`,
+    );
     await move(700);
     await desktop.tool('xdotool', ['mousedown', '1']);
     for (let step = 1; step <= 6; step += 1) await move(700 - step * 60);
     await desktop.tool('xdotool', ['mouseup', '1']);
+    // The last moves and the release may still be on their way to the page; every move came
+    // before the release.
+    await expect.poll(() => page.evaluate<boolean>(`document.documentElement.hasAttribute('data-released')`)).toBe(true);
     const letGo = await trackX();
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(await trackX()).toBe(letGo);
