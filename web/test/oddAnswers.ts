@@ -28,9 +28,12 @@ function copy(value: unknown): unknown {
 
 const LONG_TEXT = `${'Ünïcødé ✓ '.repeat(400)}\u202e\u0000end`;
 
+// What every object has (its prototype's): as a text looked up in a table, or as a field's name.
+const PROTOTYPE_NAMES = ['constructor', 'toString', '__proto__', 'hasOwnProperty', 'valueOf'];
+
 /** Texts that look like something else; `spoken` leaves out those a screen must never show. */
 function oddTexts(spoken: boolean): string[] {
-  const texts = ['', ' ', 'false', 'true', '0', '-1', '1e309', 'null', '2026-13-45T99:99:99', 'not a date', '../..', 'a/b?c=d#e', LONG_TEXT, 'Everyone', 'Owner'];
+  const texts = ['', ' ', 'false', 'true', '0', '-1', '1e309', 'null', '2026-13-45T99:99:99', 'not a date', '../..', 'a/b?c=d#e', LONG_TEXT, 'Everyone', 'Owner', ...PROTOTYPE_NAMES];
   return spoken ? texts : [...texts, 'undefined', '[object Object]', 'NaN'];
 }
 
@@ -43,7 +46,7 @@ export function oddValue({ json = false, spoken = false }: { json?: boolean; spo
     fc.constant({}),
     fc.constant([]),
     fc.array(leaf, { maxLength: 3 }),
-    fc.dictionary(fc.constantFrom('id', 'name', 'x', 'items', 'type'), leaf, { maxKeys: 3 }),
+    fc.dictionary(fc.constantFrom('id', 'name', 'x', 'items', 'type', ...PROTOTYPE_NAMES), leaf, { maxKeys: 3, noNullPrototype: true }),
   );
   return json ? fc.oneof(leaf, nested) : fc.oneof(leaf, nested, fc.constant(undefined));
 }
