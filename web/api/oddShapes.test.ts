@@ -4,6 +4,7 @@ import { circleSample, engineSample, identitySample, matchSample, settingsSample
 import { revealItemText } from '../orvantance/matchRules.ts';
 import { engineRowStatus } from '../orvantance/settingsRules.ts';
 import { parseIdentityState } from '../state/identityState.ts';
+import { instantOf } from './time.ts';
 import { fetchCircle, fetchCombinedCircles, fetchSuggestedCircles, startCircleChat } from './circles.ts';
 import { fetchOrvantance, fetchOrvantanceSettings, fetchScopeTerms, saveScopeTerms } from './orvantance.ts';
 
@@ -52,6 +53,25 @@ describe('a circle field of another type reads as missing, and the circle stays'
     expect(circle.allowConnecting).toBeUndefined();
     expect(circle.myAllowConnecting).toBeUndefined();
     expect(circle.sharingBy).toBeUndefined();
+  });
+});
+
+describe('a timestamp that is no day of the calendar reads as none', () => {
+  it.each(['0', '10', '-1', '1999', '2026-02-30', '2026-02-30T10:00:00', '0000-00-00', '2026-3-1', 'Mon, 02 Mar 2026 10:00:00 GMT'])('%j', async (stamp) => {
+    const circle = await circleWith({ joinedUtc: stamp, endsAt: stamp, createdUtc: stamp });
+    expect([circle.joinedUtc ?? null, circle.endsAt ?? null, circle.createdUtc]).toEqual([null, null, '']);
+    expect(instantOf(stamp)).toBeNull();
+  });
+
+  it.each([
+    ['2026-03-01T10:00:00', '2026-03-01T10:00:00.000Z'],
+    ['2026-03-01T10:00:00.1234567', '2026-03-01T10:00:00.123Z'],
+    ['2026-03-01T12:00:00+02:00', '2026-03-01T10:00:00.000Z'],
+    ['2026-03-01', '2026-03-01T00:00:00.000Z'],
+    ['9999-12-31T23:59:59Z', '9999-12-31T23:59:59.000Z'],
+  ])('%j still reads as %s', async (stamp, iso) => {
+    const circle = await circleWith({ joinedUtc: stamp });
+    expect(instantOf(circle.joinedUtc)?.toISOString()).toBe(iso);
   });
 });
 

@@ -1,6 +1,7 @@
 import fc from 'fast-check';
 import type { Declared, Reader } from '../platform/shape.ts';
 import { isRecord } from '../platform/records.ts';
+import { calendarDay } from '../api/time.ts';
 
 // Answers of unexpected shapes, made from a valid one: fields changed at random to values of
 // other types, taken away, list entries repeated and ids spoilt. And the check that what a
@@ -149,7 +150,8 @@ export function shapeProblems(of: Reader<unknown>, value: unknown, where = 'answ
       if (typeof value !== 'string' || (value === '' && !declared.empty)) wrong('not a text');
       break;
     case 'instant':
-      if (typeof value !== 'string' || Number.isNaN(new Date(value).getTime())) wrong('not an instant');
+      // The platform's parser reads "10" or "2026-02-30" as some date too: a backend instant begins with a day that exists.
+      if (typeof value !== 'string' || Number.isNaN(new Date(value).getTime()) || calendarDay(value.slice(0, 10)) === null) wrong('not an instant');
       break;
     case 'flag':
       if (typeof value !== 'boolean') wrong('not a flag');
