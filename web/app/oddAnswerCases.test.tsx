@@ -122,6 +122,18 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.text).not.toMatch(/[{}[\]]/);
   });
 
+  it("an identity's screen whose identity the backend's list no longer holds says so, with a way back", async () => {
+    const run = await open('an identity', { [`GET ${M}/identities`]: [{ ...identitySample, id: 'i-2', nickname: 'Work me' }] }, {
+      then: async () => {
+        expect(screen.queryByRole('progressbar')).toBeNull();
+        expect(screen.getByRole('heading', { name: 'Not one of your identities' })).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Your identities' }));
+      },
+    });
+    expect(run).toMatchObject(clean);
+    expect(run.addresses.at(-1)).toBe('/identity');
+  });
+
   it('a stored identity whose name is no text leaves the identity tab standing', async () => {
     const stored = { identities: [{ id: 'i-1', name: 7, imageUrl: null, isDefault: true, createdAt: 1 }], selectedId: 'i-1', credentials: { email: null, hasPassword: false } };
     const run = await open('the identity tab', { [`GET ${M}/identities`]: { n: 1 } }, { prepare: (storage) => storage.setItem(IDENTITY_STATE_KEY, JSON.stringify(stored)) });
