@@ -521,6 +521,7 @@ export const READER_SAMPLES: ReaderSample[] = [
     },
   },
   { reader: standingState.readStoredStanding, sample: { kind: 'suspended', supportEmail: 'help@example.org', ban: banSample } },
+  { reader: standingState.readRefusalBody, sample: { error: 'Suspended', code: 'account_suspended', supportEmail: 'help@example.org', ban: banSample } },
   { reader: codeQueue.readScanEntry, within: codeQueue.readStoredQueue },
   {
     reader: codeQueue.readStoredQueue,
