@@ -27,6 +27,7 @@ import * as verification from '../api/verification.ts';
 import { page } from '../api/query.ts';
 import * as codeQueue from '../codes/queue.ts';
 import * as keySet from '../codes/keySet.ts';
+import * as codes from '../codes/verify.ts';
 import { DEFAULT_PINNED_BARCODE_KEYS } from '../codes/pinnedKeys.ts';
 import * as storage from '../platform/storage.ts';
 import * as proximityQueue from '../proximity/queue.ts';
@@ -532,6 +533,10 @@ export const READER_SAMPLES: ReaderSample[] = [
   },
   { reader: keySet.readKeyEntry, within: keySet.readKeyEntries },
   { reader: keySet.readKeyEntries, sample: [{ kid: 'k-1', publicKey: DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey }] },
+  {
+    reader: codes.readCodePayload,
+    sample: { k: 'k-1', v: 1, t: 'circle', ia: 1_772_400_000, ea: 1_772_403_600, j: 'j-1', p: 'p-1', i: 'i-1', n: 'Ann', th: 'AAAA', u: 'https://img.example/a.jpg', c: 'c-1', cn: 'Corner', ct: 'Event' },
+  },
   { reader: proximityQueue.readQueuedHandshake, within: proximityQueue.readQueue },
   {
     reader: proximityQueue.readQueue,
