@@ -26,7 +26,8 @@ import { fetchTerm, fetchTermChildren, fetchTermRoots, searchTerms } from './ter
 import { redeemLink, resolveLink } from './links.ts';
 import { fetchAccountStatus } from './players.ts';
 import { fileReport } from './reports.ts';
-import { pageOf } from './query.ts';
+import { page } from './query.ts';
+import { key, shape, text } from './answer.ts';
 import { ApiError } from './request.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -137,7 +138,7 @@ describe('a list of records with an id', () => {
   });
 
   it('takes a cursor only when it is a text', () => {
-    const page = (nextCursor: unknown) => pageOf({ items: [], nextCursor }, (item) => item).nextCursor;
-    expect([page('c-2'), page(''), page(5), page({ after: 'x' }), page(null)]).toEqual(['c-2', null, null, null, null]);
+    const cursor = (nextCursor: unknown) => page(shape({ id: key(text) }))({ items: [], nextCursor }).nextCursor;
+    expect([cursor('c-2'), cursor(''), cursor(5), cursor({ after: 'x' }), cursor(null)]).toEqual(['c-2', null, null, null, null]);
   });
 });

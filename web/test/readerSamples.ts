@@ -28,6 +28,7 @@ import { page } from '../api/query.ts';
 import * as codeQueue from '../codes/queue.ts';
 import * as keySet from '../codes/keySet.ts';
 import * as codes from '../codes/verify.ts';
+import * as routing from '../notifications/routing.ts';
 import { DEFAULT_PINNED_BARCODE_KEYS } from '../codes/pinnedKeys.ts';
 import * as storage from '../platform/storage.ts';
 import * as proximityQueue from '../proximity/queue.ts';
@@ -533,6 +534,10 @@ export const READER_SAMPLES: ReaderSample[] = [
   },
   { reader: keySet.readKeyEntry, within: keySet.readKeyEntries },
   { reader: keySet.readKeyEntries, sample: [{ kid: 'k-1', publicKey: DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey }] },
+  {
+    reader: routing.readPushData,
+    sample: { kind: 'TalkChatCircle', targetKind: 'Circle', targetId: 'c-1', mode: 'Text', orvantanceId: 'm-1', introductionId: 'in-1', connectionId: 'k-1', circleId: 'c-1', stream: { channel_id: 'circle-c-1' }, channel_id: 'conn-k-1' },
+  },
   {
     reader: codes.readCodePayload,
     sample: { k: 'k-1', v: 1, t: 'circle', ia: 1_772_400_000, ea: 1_772_403_600, j: 'j-1', p: 'p-1', i: 'i-1', n: 'Ann', th: 'AAAA', u: 'https://img.example/a.jpg', c: 'c-1', cn: 'Corner', ct: 'Event' },
