@@ -34,6 +34,7 @@ import * as talkFailure from '../talk/failureDetail.ts';
 import * as systemLines from '../talk/systemLines.ts';
 import { DEFAULT_PINNED_BARCODE_KEYS } from '../codes/pinnedKeys.ts';
 import * as storage from '../platform/storage.ts';
+import * as storageDriver from '../platform/storageDriver.ts';
 import * as proximityQueue from '../proximity/queue.ts';
 import * as identityState from '../state/identityState.ts';
 import * as standingState from '../state/standing.ts';
@@ -541,6 +542,7 @@ export const READER_SAMPLES: ReaderSample[] = [
     reader: routing.readPushData,
     sample: { kind: 'TalkChatCircle', targetKind: 'Circle', targetId: 'c-1', mode: 'Text', orvantanceId: 'm-1', introductionId: 'in-1', connectionId: 'k-1', circleId: 'c-1', stream: { channel_id: 'circle-c-1' }, channel_id: 'conn-k-1' },
   },
+  { reader: storageDriver.readOwedRemovals, sample: ['op.auth.token', 'op.auth.claimToken'] },
   { reader: calls.readCallTarget, sample: { op_target_kind: 'Circle', op_target_id: 'c-1' } },
   {
     reader: systemLines.readSystemLine,
