@@ -44,5 +44,17 @@ export function answerOf<T>(of: Reader<T | null>, answer: unknown, what: string)
   return read;
 }
 
+/**
+ * The answer of a call about one record, read like `answerOf`: a record that names another
+ * one (an answer mixed up on its way, or meant for an earlier request) says nothing about the
+ * record asked about. Taken for it, it would show under its address, be acted on in its place
+ * and stand twice in a list; it is an unreadable answer instead.
+ */
+export function answerAbout<T extends Record<K, string>, K extends string = 'id'>(of: Reader<T | null>, answer: unknown, what: string, id: string, by: K = 'id' as K): T {
+  const read = answerOf(of, answer, what);
+  if (read[by] !== id) throw new ApiError('parse', `The backend answered ${what} about another record than ${id}`);
+  return read;
+}
+
 /** A JSON object of a backend answer, field by field. */
 export type Fields = Record<string, unknown>;

@@ -134,6 +134,13 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.addresses.at(-1)).toBe('/identity');
   });
 
+  it("a circle not listed, fetched on its screen and answered with another circle's record, does not stand for it", async () => {
+    const club = { ...circleSample, id: 'c-2', name: 'Club' };
+    const run = await open('a circle', { [`GET ${M}/circles/c-1`]: club, [`GET ${M}/circles`]: pageOf([club]) });
+    expect(run).toMatchObject(clean);
+    expect(run.text).not.toContain('Club');
+  });
+
   it('a stored identity whose name is no text leaves the identity tab standing', async () => {
     const stored = { identities: [{ id: 'i-1', name: 7, imageUrl: null, isDefault: true, createdAt: 1 }], selectedId: 'i-1', credentials: { email: null, hasPassword: false } };
     const run = await open('the identity tab', { [`GET ${M}/identities`]: { n: 1 } }, { prepare: (storage) => storage.setItem(IDENTITY_STATE_KEY, JSON.stringify(stored)) });
