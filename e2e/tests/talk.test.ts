@@ -219,6 +219,31 @@ describe('talk in the browser', () => {
     expect(errors).toEqual([]);
   });
 
+  it('opens the record it ended when the end and the summary are answered without its id or with another one', async () => {
+    const { page, errors } = await freshPage(harness);
+    const playerId = await register(page, 'Ender');
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', { name: 'Late Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] })) as {
+      id: string;
+    };
+    await page.goto(`${harness.pageOrigin}/talk/conversation?kind=Circle&id=${circleId}`);
+    await page.getByText('No conversation').waitFor();
+    await page.getByRole('button', { name: 'New conversation' }).click();
+    await page.getByText(/in progress since/).waitFor();
+    const [record] = (await harness.backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    await harness.backend.control('POST', '/canned', { method: 'POST', path: '/api/mobile/talk/end', body: { ok: true, summary: 7 } });
+    await harness.backend.control('POST', '/canned', { method: 'POST', path: `/api/mobile/talk/sessions/${record?.id}/summary`, body: { id: 'someone-elses', summary: 'Not ours' } });
+
+    await page.getByRole('button', { name: 'End', exact: true }).click();
+    await page.getByRole('button', { name: 'End it' }).click();
+    await page.getByText('Conversation ended').waitFor();
+    await page.getByRole('button', { name: 'Generate summary' }).click();
+    await page.getByRole('button', { name: 'Generate summary' }).waitFor();
+    expect(await page.getByText('Not ours').count()).toBe(0);
+    await page.getByRole('button', { name: 'Open the record' }).click();
+    await waitForPath(page, `/talk/session/${record?.id}`);
+    expect(errors).toEqual([]);
+  });
+
   it("opens a chat with a circle member from the member's row", async () => {
     const { page, errors } = await freshPage(harness);
     const playerId = await register(page, 'Rower');

@@ -1,5 +1,6 @@
 import { TALK_RECORD_MODES, type TalkRecordMode, type TalkSession } from '../api/talk.ts';
 import { formatDate } from '../api/time.ts';
+import { ownEntry } from '../platform/records.ts';
 
 type Translate = (key: string, params?: Record<string, string | number>) => string;
 
@@ -45,7 +46,7 @@ const MODE_KEYS: Record<TalkRecordMode, string> = {
 };
 
 export function modeLabel(mode: string, t: Translate): string {
-  const key = MODE_KEYS[mode as TalkRecordMode];
+  const key = ownEntry(MODE_KEYS, mode);
   return key ? t(key) : '';
 }
 

@@ -70,11 +70,12 @@ async function call(member: TestPlayer, method: string, path: string, body?: unk
 }
 
 describe('identity detail', () => {
-  it('shows only the way back and a spinner for an identity that is not in the list, back to the tab', async () => {
+  it('says an identity the list came without is none of the member\'s, and leads back to the tab', async () => {
     await ada([{ nickname: 'Ada', isDefault: true }]);
     const router = renderAt('/identity/nobody-has-this');
-    const back = await screen.findByRole('button', { name: 'Back' }, { timeout: 8000 });
-    expect(screen.queryByRole('heading')).toBeNull();
+    await screen.findByRole('heading', { name: 'Not one of your identities' }, { timeout: 8000 });
+    const back = screen.getByRole('button', { name: 'Back' });
+    expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.queryByLabelText('Name')).toBeNull();
     fireEvent.click(back);
     await waitFor(() => expect(router.state.location.pathname).toBe('/identity'));
