@@ -55,10 +55,7 @@ export function languageBase(tag: string): string {
   return tag.trim().toLowerCase().split(/[-_]/)[0] ?? '';
 }
 
-/** Parts joined by a middle dot between spaces, the empty ones left out. */
-export function dotted(parts: ReadonlyArray<string | null | undefined | false>): string {
-  return parts.filter((p): p is string => typeof p === 'string' && p !== '').join(' · ');
-}
+export { dotted } from '../i18n/index.ts';
 
 /** The chosen modes after pressing one: it toggles, and none left means all four again. */
 export function toggledModes(chosen: readonly TalkRecordMode[], mode: TalkRecordMode): TalkRecordMode[] {
