@@ -4,6 +4,7 @@ import * as answers from '../api/instant.ts';
 import * as circles from '../api/circles.ts';
 import * as connections from '../api/connections.ts';
 import * as encounters from '../api/encounters.ts';
+import * as exchange from '../api/exchange.ts';
 import * as meet from '../api/meet.ts';
 import * as presence from '../api/presence.ts';
 import * as proximity from '../api/proximity.ts';
@@ -527,6 +528,7 @@ export const READER_SAMPLES: ReaderSample[] = [
     },
   },
   { reader: standingState.readStoredStanding, sample: { kind: 'suspended', supportEmail: 'help@example.org', ban: banSample } },
+  { reader: exchange.readErrorBody, sample: { error: 'Two-factor stays on while the phone is its only factor.', code: 'phone_only_factor' } },
   { reader: standingState.readRefusalBody, sample: { error: 'Suspended', code: 'account_suspended', supportEmail: 'help@example.org', ban: banSample } },
   { reader: codeQueue.readScanEntry, within: codeQueue.readStoredQueue },
   {
