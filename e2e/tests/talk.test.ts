@@ -5,6 +5,7 @@ import { fileURLToPath } from 'node:url';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../support/harness.ts';
+import { callsOut, pressEveryButton, settled } from '../support/everyButton.ts';
 import { freshPage, waitForPath } from '../support/onboarding.ts';
 import { buildTalkFakesExport } from '../support/talkFakesBuild.ts';
 
@@ -219,6 +220,31 @@ describe('talk in the browser', () => {
     expect(errors).toEqual([]);
   });
 
+  it('opens the record it ended when the end and the summary are answered without its id or with another one', async () => {
+    const { page, errors } = await freshPage(harness);
+    const playerId = await register(page, 'Ender');
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', { name: 'Late Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] })) as {
+      id: string;
+    };
+    await page.goto(`${harness.pageOrigin}/talk/conversation?kind=Circle&id=${circleId}`);
+    await page.getByText('No conversation').waitFor();
+    await page.getByRole('button', { name: 'New conversation' }).click();
+    await page.getByText(/in progress since/).waitFor();
+    const [record] = (await harness.backend.control('GET', '/talk/sessions')) as Array<{ id: string }>;
+    await harness.backend.control('POST', '/canned', { method: 'POST', path: '/api/mobile/talk/end', body: { ok: true, summary: 7 } });
+    await harness.backend.control('POST', '/canned', { method: 'POST', path: `/api/mobile/talk/sessions/${record?.id}/summary`, body: { id: 'someone-elses', summary: 'Not ours' } });
+
+    await page.getByRole('button', { name: 'End', exact: true }).click();
+    await page.getByRole('button', { name: 'End it' }).click();
+    await page.getByText('Conversation ended').waitFor();
+    await page.getByRole('button', { name: 'Generate summary' }).click();
+    await page.getByRole('button', { name: 'Generate summary' }).waitFor();
+    expect(await page.getByText('Not ours').count()).toBe(0);
+    await page.getByRole('button', { name: 'Open the record' }).click();
+    await waitForPath(page, `/talk/session/${record?.id}`);
+    expect(errors).toEqual([]);
+  });
+
   it("opens a chat with a circle member from the member's row", async () => {
     const { page, errors } = await freshPage(harness);
     const playerId = await register(page, 'Rower');
@@ -241,5 +267,67 @@ describe('talk in the browser', () => {
     await page.getByRole('button', { name: 'Send' }).click();
     await page.getByText('Hello Mina').waitFor();
     expect(errors).toEqual([]);
+  });
+
+  it('shows a conversation whose opening, records and answers came as other types, and its record, whichever button is pressed, without an error screen, an unread value, a sentence with a gap or a dead end', async () => {
+    const { page, errors } = await freshPage(harness);
+    const playerId = await register(page, 'Oddly');
+    page.setDefaultTimeout(4_000);
+    const { id: circleId } = (await harness.backend.control('POST', '/circles', { name: 'Odd Owls', type: 'FriendGroup', members: [{ playerId, role: 'Owner' }] })) as {
+      id: string;
+    };
+    const T = '/api/mobile/talk';
+    const oddRecord = {
+      id: 's-odd',
+      name: 7,
+      targetKind: 'toString',
+      targetId: { id: circleId },
+      targetName: ['Odd Owls'],
+      startedUtc: '2026-02-30',
+      endedUtc: 'NaN',
+      modesUsed: ['Voice', 'toString', 7],
+      participants: [{ playerId: '__proto__', name: {} }, { playerId: playerId, name: 'Oddly', isMe: 'true', talkSeconds: -1, joinedUtc: '0000-00-00' }, 'x', { playerId: 7 }],
+      canManage: 'yes',
+      mutes: [{ playerId: 'constructor', forEveryone: 1 }, null],
+      recordingLive: 'true',
+      realLife: { live: 'yes', seconds: 'NaN', startedUtc: 10 },
+      transcriptionStopped: true,
+      transcriptionStoppedUtc: 'soon',
+      transcript: [{ utc: '1999', name: 7, text: { x: 1 }, attachments: [{ type: 'constructor', url: 7 }] }],
+      recordings: { id: 'r' },
+      pendingTranscripts: 1e308,
+      deletionConsents: -0,
+    };
+    const answers: Record<string, unknown> = {
+      [`POST ${T}/open`]: { channel: { type: 'messaging', id: 'toString' }, call: { type: 'default', id: 7 }, session: oddRecord, targetName: { name: 'x' } },
+      [`GET ${T}/sessions`]: { items: [oddRecord, { id: { x: 1 } }, 7], nextCursor: 7 },
+      [`GET ${T}/sessions/s-odd`]: oddRecord,
+      [`POST ${T}/heartbeat`]: { ...oddRecord, id: 'someone-elses' },
+      [`POST ${T}/end`]: [],
+      [`POST ${T}/sessions/s-odd/summary`]: { summary: ['x'] },
+      [`POST ${T}/sessions/s-odd/recording/start`]: 'not json',
+      [`POST ${T}/sessions/s-odd/real-life/end`]: { id: 's-odd', realLife: 'x' },
+    };
+    try {
+      for (const [call, body] of Object.entries(answers)) {
+        const [method, path] = call.split(' ');
+        await harness.backend.control('POST', '/canned', { method, path, status: 200, body });
+      }
+      const out = callsOut(page);
+      const faults = await pressEveryButton(page, out, async () => {
+        await page.goto(`${harness.pageOrigin}/talk/conversation?kind=Circle&id=${circleId}`);
+        await settled(page, out);
+      });
+      // The record of the same conversation, with its transcript's times and names unreadable.
+      faults.push(
+        ...(await pressEveryButton(page, out, async () => {
+          await page.goto(`${harness.pageOrigin}/talk/session/s-odd`);
+          await settled(page, out);
+        })),
+      );
+      expect({ faults, errors }).toEqual({ faults: [], errors: [] });
+    } finally {
+      await harness.backend.control('DELETE', '/canned');
+    }
   });
 });

@@ -112,18 +112,25 @@ export function secondFactors(view: AccountView, { legacy = true } = {}): Second
     authenticatorOn: on && authenticator,
     phoneFactorOn: on && phoneChannel !== null,
     phoneChannel: on ? phoneChannel : null,
-    phoneUsable: view.phoneNumberConfirmed && view.phoneNumber !== null,
+    phoneUsable: view.phoneNumberConfirmed && !!view.phoneNumber,
   };
 }
 
-/** The state line of the account page's two-factor card. */
-export function twoFactorLineKey(view: AccountView): string {
-  if (!view.twoFactorEnabled) return 'app.account.twoFactorOff';
+/**
+ * The state line of the account page's two-factor card, as a text key and the number it names;
+ * a status that names no number says where the codes go without one.
+ */
+export function twoFactorLine(view: AccountView): { key: string; number: string } {
+  const number = view.phoneNumber ?? '';
+  if (!view.twoFactorEnabled) return { key: 'app.account.twoFactorOff', number };
   const factors = secondFactors(view);
-  if (factors.authenticatorOn && factors.phoneFactorOn) return 'app.account.twoFactorOnBoth';
-  if (!factors.authenticatorOn && factors.phoneChannel === 'sms') return 'app.account.twoFactorOnSms';
-  if (!factors.authenticatorOn && factors.phoneChannel === 'whatsapp') return 'app.account.twoFactorOnWhatsApp';
-  return 'app.account.twoFactorOn';
+  if (factors.authenticatorOn) {
+    return { key: factors.phoneFactorOn && number !== '' ? 'app.account.twoFactorOnBoth' : 'app.account.twoFactorOn', number };
+  }
+  if (factors.phoneChannel !== null && number === '') return { key: 'app.account.twoFactorOnPhone', number };
+  if (factors.phoneChannel === 'sms') return { key: 'app.account.twoFactorOnSms', number };
+  if (factors.phoneChannel === 'whatsapp') return { key: 'app.account.twoFactorOnWhatsApp', number };
+  return { key: 'app.account.twoFactorOn', number };
 }
 
 /**

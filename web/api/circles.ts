@@ -1,5 +1,6 @@
 import {
   always,
+  answerAbout,
   answerOf,
   count,
   finite,
@@ -188,6 +189,11 @@ async function circleCall(path: string, token: string, method: 'GET' | 'POST' | 
   return answerOf(readCircle, await request(path, { method, token, body }), 'a circle');
 }
 
+/** A call about the circle `id`, which answers that circle. */
+async function callAbout(id: string, path: string, token: string, method: 'GET' | 'POST' | 'PATCH' | 'DELETE' = 'GET', body?: unknown): Promise<Circle> {
+  return answerAbout(readCircle, await request(path, { method, token, body }), 'a circle', id);
+}
+
 export async function fetchCircles(
   token: string,
   query: { type?: string; active?: boolean; after?: string; limit?: number } = {},
@@ -197,7 +203,7 @@ export async function fetchCircles(
 }
 
 export async function fetchCircle(token: string, id: string): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}`, token);
+  return callAbout(id, apiPath`/api/mobile/circles/${id}`, token);
 }
 
 /** Anonymous: a visitor who is not signed in sees it too. */
@@ -210,7 +216,7 @@ export function createCircle(token: string, fields: CircleFields, identityId: st
 }
 
 export async function updateCircle(token: string, id: string, changes: CircleFields): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}`, token, 'PATCH', changes);
+  return callAbout(id, apiPath`/api/mobile/circles/${id}`, token, 'PATCH', changes);
 }
 
 export async function deleteCircle(token: string, id: string): Promise<void> {
@@ -220,15 +226,15 @@ export async function deleteCircle(token: string, id: string): Promise<void> {
 /** The picture goes as the multipart part `file`, named `circle.jpg`. */
 export async function uploadCircleImage(token: string, id: string, uri: string): Promise<Circle> {
   const answer = await uploadPicture(apiPath`/api/mobile/circles/${id}/image`, { token, uri, fileName: 'circle.jpg' });
-  return answerOf(readCircle, answer, 'a circle');
+  return answerAbout(readCircle, answer, 'a circle', id);
 }
 
 export async function deleteCircleImage(token: string, id: string): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/image`, token, 'DELETE');
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/image`, token, 'DELETE');
 }
 
 export async function joinCircle(token: string, id: string, identityId: string): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/join`, token, 'POST', { identityId });
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/join`, token, 'POST', { identityId });
 }
 
 export async function leaveCircle(token: string, id: string): Promise<void> {
@@ -236,19 +242,19 @@ export async function leaveCircle(token: string, id: string): Promise<void> {
 }
 
 export async function setCircleIdentity(token: string, id: string, identityId: string): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/identity`, token, 'POST', { identityId });
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/identity`, token, 'POST', { identityId });
 }
 
 export async function setCircleNotifications(token: string, id: string, messages: boolean, calls: boolean): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/notifications`, token, 'POST', { messages, calls });
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/notifications`, token, 'POST', { messages, calls });
 }
 
 export async function setCircleSharing(token: string, id: string, changes: CircleSharingChange): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/sharing`, token, 'POST', changes);
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/sharing`, token, 'POST', changes);
 }
 
 export async function setCircleIntroductionsOptIn(token: string, id: string, optIn: boolean): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/introductions/opt-in`, token, 'POST', { optIn });
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/introductions/opt-in`, token, 'POST', { optIn });
 }
 
 export async function fetchCircleMembers(token: string, id: string, range: { after?: string; limit?: number } = {}): Promise<Page<CircleMember>> {
@@ -288,7 +294,7 @@ export async function fetchSuggestedCircles(token: string): Promise<LocationSugg
 }
 
 export async function confirmLocationJoin(token: string, id: string, identityId: string): Promise<Circle> {
-  return circleCall(apiPath`/api/mobile/circles/${id}/confirm-location-join`, token, 'POST', { identityId });
+  return callAbout(id, apiPath`/api/mobile/circles/${id}/confirm-location-join`, token, 'POST', { identityId });
 }
 
 export async function dismissLocationJoin(token: string, id: string): Promise<void> {

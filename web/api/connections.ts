@@ -1,5 +1,6 @@
 import {
   always,
+  answerAbout,
   answerOf,
   count,
   flag,
@@ -100,7 +101,7 @@ export async function fetchConnections(token: string, query: ConnectionQuery = {
 }
 
 export async function fetchConnection(token: string, id: string): Promise<Connection> {
-  return answerOf(readConnection, await request(apiPath`/api/mobile/connections/${id}`, { token }), 'a connection');
+  return answerAbout(readConnection, await request(apiPath`/api/mobile/connections/${id}`, { token }), 'a connection', id);
 }
 
 export async function requestConnection(token: string, targetPlayerId: string, identityId: string): Promise<Connection> {
@@ -110,7 +111,7 @@ export async function requestConnection(token: string, targetPlayerId: string, i
 
 export async function acceptConnection(token: string, id: string, identityId: string): Promise<Connection> {
   const answer = await request(apiPath`/api/mobile/connections/${id}/accept`, { method: 'POST', token, body: { identityId } });
-  return answerOf(readConnection, answer, 'a connection');
+  return answerAbout(readConnection, answer, 'a connection', id);
 }
 
 export async function blockConnection(token: string, id: string): Promise<void> {

@@ -1,7 +1,7 @@
 import { ApiError, type ApiErrorFields } from './apiError.ts';
 import { API_BASE_URL } from './config.ts';
 import { isSafeRequestPath } from './paths.ts';
-import { isRecord } from './answer.ts';
+import { always, isRecord, shape, text } from './answer.ts';
 
 export interface Deadline {
   signal: AbortSignal;
@@ -93,12 +93,13 @@ export function parseErrorBody(text: string): Pick<ApiErrorFields, 'serverMessag
     return {};
   }
   if (!isRecord(body)) return {};
-  return {
-    ...(typeof body.error === 'string' ? { serverMessage: body.error } : {}),
-    ...(typeof body.code === 'string' ? { code: body.code } : {}),
-    details: body,
-  };
+  const { error, code } = readErrorBody(body);
+  // The whole body goes on as it came: whoever reads more of it (the standing) reads it by a shape of its own.
+  return { ...(error !== null ? { serverMessage: error } : {}), ...(code !== null ? { code } : {}), details: body };
 }
+
+/** What every refusal may say: the server's words and a code naming the refusal. */
+export const readErrorBody = always(shape({ error: text, code: text }));
 
 export function statusKind(status: number): 'server' | 'client' {
   return status >= 500 ? 'server' : 'client';

@@ -1,4 +1,4 @@
-import { always, answerOf, count, finite, flag, isRecord, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { always, answerAbout, answerOf, count, finite, flag, isRecord, key, list, or, reader, shape, text, type Read } from './answer.ts';
 import { instant } from './instant.ts';
 import { apiPath, request } from './request.ts';
 
@@ -93,8 +93,8 @@ function stateOf(answer: unknown): CircleIntroductions {
   return answerOf(readCircleIntroductions, answer, 'the introductions of a circle');
 }
 
-function introductionOf(answer: unknown): Introduction {
-  return answerOf(readIntroduction, answer, 'an introduction');
+function introductionOf(answer: unknown, id: string): Introduction {
+  return answerAbout(readIntroduction, answer, 'an introduction', id);
 }
 
 export async function fetchCircleIntroductions(token: string, circleId: string): Promise<CircleIntroductions> {
@@ -130,17 +130,17 @@ export async function fetchMyIntroductions(token: string): Promise<Introduction[
 }
 
 export async function fetchIntroduction(token: string, id: string): Promise<Introduction> {
-  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}`, { token }));
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}`, { token }), id);
 }
 
 export async function acceptIntroduction(token: string, id: string): Promise<Introduction> {
-  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/accept`, { method: 'POST', token }));
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/accept`, { method: 'POST', token }), id);
 }
 
 export async function declineIntroduction(token: string, id: string): Promise<Introduction> {
-  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/decline`, { method: 'POST', token }));
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/decline`, { method: 'POST', token }), id);
 }
 
 export async function introductionMet(token: string, id: string, type = 'RealWorld'): Promise<Introduction> {
-  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/met`, { method: 'POST', token, body: { type } }));
+  return introductionOf(await request(apiPath`/api/mobile/introductions/${id}/met`, { method: 'POST', token, body: { type } }), id);
 }

@@ -1,4 +1,4 @@
-import { always, answerOf, finite, flag, key, list, or, reader, shape, text, type Read } from './answer.ts';
+import { always, answerAbout, answerOf, finite, flag, key, list, or, reader, shape, text, type Read } from './answer.ts';
 import { readEncounter } from './encounters.ts';
 import { readPersonIdentity } from './presence.ts';
 import { apiPath, request } from './request.ts';
@@ -50,7 +50,7 @@ export async function requestMeet({ token, connectionId }: { token: string; conn
 }
 
 export async function fetchMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord> {
-  return mapMeet(await request(apiPath`/api/mobile/meet/requests/${id}`, { token }));
+  return answerAbout(readMeet, await request(apiPath`/api/mobile/meet/requests/${id}`, { token }), 'a meet request', id);
 }
 
 export async function fetchActiveMeets({ token }: { token: string }): Promise<MeetRecord[]> {
@@ -60,7 +60,9 @@ export async function fetchActiveMeets({ token }: { token: string }): Promise<Me
 /** The record the backend answered, or null when it answered something else (fetch it again then). */
 async function meetAction(token: string, id: string, action: 'accept' | 'decline' | 'end'): Promise<MeetRecord | null> {
   const answer = await request(apiPath`/api/mobile/meet/requests/${id}/${action}`, { method: 'POST', token });
-  return readMeet(answer);
+  const record = readMeet(answer);
+  // Another meet request's record says nothing of this one: it is fetched again like any other answer.
+  return record?.id === id ? record : null;
 }
 
 export function acceptMeet({ token, id }: { token: string; id: string }): Promise<MeetRecord | null> {
@@ -88,7 +90,6 @@ export async function reportMeetPosition({
   longitude: number;
   accuracyMeters: number | null;
 }): Promise<MeetRecord> {
-  return mapMeet(
-    await request(apiPath`/api/mobile/meet/requests/${id}/position`, { method: 'POST', token, body: { latitude, longitude, accuracyMeters } }),
-  );
+  const answer = await request(apiPath`/api/mobile/meet/requests/${id}/position`, { method: 'POST', token, body: { latitude, longitude, accuracyMeters } });
+  return answerAbout(readMeet, answer, 'a meet request', id);
 }

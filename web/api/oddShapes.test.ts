@@ -1,11 +1,16 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useTestBackend } from '../test/testBackend.ts';
-import { circleSample, engineSample, identitySample, matchSample, settingsSample, termSample } from '../test/readerSamples.ts';
+import { circleSample, connectionSample, engineSample, identitySample, introductionSample, matchSample, meetSample, sessionRecordSample, settingsSample, termSample } from '../test/readerSamples.ts';
 import { revealItemText } from '../orvantance/matchRules.ts';
 import { engineRowStatus } from '../orvantance/settingsRules.ts';
 import { parseIdentityState } from '../state/identityState.ts';
-import { fetchCircle, fetchCombinedCircles, fetchSuggestedCircles, startCircleChat } from './circles.ts';
-import { fetchOrvantance, fetchOrvantanceSettings, fetchScopeTerms, saveScopeTerms } from './orvantance.ts';
+import { instantOf } from './time.ts';
+import { fetchCircle, fetchCombinedCircles, fetchSuggestedCircles, joinCircle, setCircleSharing, startCircleChat } from './circles.ts';
+import { acceptConnection, fetchConnection } from './connections.ts';
+import { acceptIntroduction, fetchIntroduction } from './introductions.ts';
+import { acceptMeet, fetchMeet } from './meet.ts';
+import { endTalkSession, fetchTalkSession, summariseTalkSession, talkHeartbeat } from './talk.ts';
+import { answerOrvantance, fetchOrvantance, fetchOrvantanceSettings, fetchScopeTerms, saveScopeTerms } from './orvantance.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('./config.ts', () => ({
@@ -52,6 +57,57 @@ describe('a circle field of another type reads as missing, and the circle stays'
     expect(circle.allowConnecting).toBeUndefined();
     expect(circle.myAllowConnecting).toBeUndefined();
     expect(circle.sharingBy).toBeUndefined();
+  });
+});
+
+describe('a timestamp that is no day of the calendar reads as none', () => {
+  it.each(['0', '10', '-1', '1999', '2026-02-30', '2026-02-30T10:00:00', '0000-00-00', '2026-3-1', 'Mon, 02 Mar 2026 10:00:00 GMT'])('%j', async (stamp) => {
+    const circle = await circleWith({ joinedUtc: stamp, endsAt: stamp, createdUtc: stamp });
+    expect([circle.joinedUtc ?? null, circle.endsAt ?? null, circle.createdUtc]).toEqual([null, null, '']);
+    expect(instantOf(stamp)).toBeNull();
+  });
+
+  it.each([
+    ['2026-03-01T10:00:00', '2026-03-01T10:00:00.000Z'],
+    ['2026-03-01T10:00:00.1234567', '2026-03-01T10:00:00.123Z'],
+    ['2026-03-01T12:00:00+02:00', '2026-03-01T10:00:00.000Z'],
+    ['2026-03-01', '2026-03-01T00:00:00.000Z'],
+    ['9999-12-31T23:59:59Z', '9999-12-31T23:59:59.000Z'],
+  ])('%j still reads as %s', async (stamp, iso) => {
+    const circle = await circleWith({ joinedUtc: stamp });
+    expect(instantOf(circle.joinedUtc)?.toISOString()).toBe(iso);
+  });
+});
+
+describe("an answer about another record than the one asked about is none of that one's", () => {
+  const M = '/api/mobile';
+  it.each([
+    ['a circle', 'GET', `${M}/circles/c-1`, { ...circleSample, id: 'c-2' }, () => fetchCircle(TOKEN, 'c-1')],
+    ['a circle joined', 'POST', `${M}/circles/c-1/join`, { ...circleSample, id: 'c-2' }, () => joinCircle(TOKEN, 'c-1', 'i-1')],
+    ['a circle shared', 'POST', `${M}/circles/c-1/sharing`, { ...circleSample, id: 'c-2' }, () => setCircleSharing(TOKEN, 'c-1', { visibility: 'Everyone' })],
+    ['a connection', 'GET', `${M}/connections/k-1`, { ...connectionSample, id: 'k-2' }, () => fetchConnection(TOKEN, 'k-1')],
+    ['a connection accepted', 'POST', `${M}/connections/k-1/accept`, { ...connectionSample, id: 'k-2' }, () => acceptConnection(TOKEN, 'k-1', 'i-1')],
+    ['an introduction', 'GET', `${M}/introductions/in-1`, { ...introductionSample, id: 'in-2' }, () => fetchIntroduction(TOKEN, 'in-1')],
+    ['an introduction accepted', 'POST', `${M}/introductions/in-1/accept`, { ...introductionSample, id: 'in-2' }, () => acceptIntroduction(TOKEN, 'in-1')],
+    ['a match', 'GET', `${M}/orvantance/m-1`, { ...matchSample, id: 'm-2' }, () => fetchOrvantance({ token: TOKEN, id: 'm-1' })],
+    ['a match answered', 'POST', `${M}/orvantance/m-1/answer`, { ...matchSample, id: 'm-2' }, () => answerOrvantance({ token: TOKEN, id: 'm-1', yes: true })],
+    ['a meet request', 'GET', `${M}/meet/requests/mt-1`, { ...meetSample, id: 'mt-2' }, () => fetchMeet({ token: TOKEN, id: 'mt-1' })],
+    ['a conversation record', 'GET', `${M}/talk/sessions/s-1`, { ...sessionRecordSample, id: 's-2' }, () => fetchTalkSession(TOKEN, 's-1')],
+    ['a summary', 'POST', `${M}/talk/sessions/s-1/summary`, { ...sessionRecordSample, id: 's-2' }, () => summariseTalkSession(TOKEN, 's-1')],
+    ['a heartbeat', 'POST', `${M}/talk/heartbeat`, { ...sessionRecordSample, id: 's-2' }, () => talkHeartbeat(TOKEN, { sessionId: 's-1', mode: 'Text', talkSeconds: 0 })],
+  ] as const)('%s is an unreadable answer', async (_what, method, path, body, call) => {
+    await backend.canned({ method, path, status: 200, body });
+    await expect(call()).rejects.toMatchObject({ kind: 'parse' });
+  });
+
+  it('a meet action answered with another meet request is no meet record, so the screen fetches its own', async () => {
+    await backend.canned({ method: 'POST', path: `${M}/meet/requests/mt-1/accept`, status: 200, body: { ...meetSample, id: 'mt-2' } });
+    expect(await acceptMeet({ token: TOKEN, id: 'mt-1' })).toBeNull();
+  });
+
+  it('a conversation record answered without any id is the one asked about', async () => {
+    await backend.canned({ method: 'POST', path: `${M}/talk/end`, status: 200, body: { ok: true, summary: 7 } });
+    expect((await endTalkSession(TOKEN, 's-1')).id).toBe('s-1');
   });
 });
 

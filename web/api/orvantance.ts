@@ -14,7 +14,7 @@ import {
   type SeparationStats,
   type TermKind,
 } from './orvantanceRecords.ts';
-import { answerOf } from './answer.ts';
+import { answerAbout, answerOf } from './answer.ts';
 import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request } from './request.ts';
 
@@ -90,7 +90,7 @@ export async function fetchOrvantances({
 }
 
 export async function fetchOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
-  return matchOf(await request(apiPath`/api/mobile/orvantance/${id}`, { token }));
+  return answerAbout(readMatch, await request(apiPath`/api/mobile/orvantance/${id}`, { token }), 'a match', id);
 }
 
 export async function answerOrvantance({
@@ -101,11 +101,11 @@ export async function answerOrvantance({
   allIdentities = false,
 }: Authorised & { id: string; yes: boolean; identityIds?: string[]; allIdentities?: boolean }): Promise<OrvantanceMatch> {
   const body = { yes, identityIds, allIdentities };
-  return matchOf(await request(apiPath`/api/mobile/orvantance/${id}/answer`, { method: 'POST', token, body }));
+  return answerAbout(readMatch, await request(apiPath`/api/mobile/orvantance/${id}/answer`, { method: 'POST', token, body }), 'a match', id);
 }
 
 export async function revealOrvantance({ token, id }: Authorised & { id: string }): Promise<OrvantanceMatch> {
-  return matchOf(await request(apiPath`/api/mobile/orvantance/${id}/reveal`, { method: 'POST', token }));
+  return answerAbout(readMatch, await request(apiPath`/api/mobile/orvantance/${id}/reveal`, { method: 'POST', token }), 'a match', id);
 }
 
 /** Compares the member with an accepted connection; the answer is a match record. */

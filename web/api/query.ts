@@ -1,4 +1,4 @@
-import { always, fieldsOf, list, recordsWithIds, shape, text, textOf, type Reader } from './answer.ts';
+import { always, list, shape, text, type Reader } from './answer.ts';
 
 export type QueryValue = string | number | boolean | null | undefined;
 
@@ -19,20 +19,6 @@ export function withQuery(path: string, fields: Readonly<Record<string, QueryVal
 export interface Page<T> {
   items: T[];
   nextCursor: string | null;
-}
-
-export interface RawPage<T> {
-  items?: T[] | null;
-  nextCursor?: string | null;
-}
-
-/**
- * Normalises a page answer: its entries are the records with an id, each once (`key` names
- * the id field); absent items are none, and a cursor that is no text means the last page.
- */
-export function pageOf<R, T>(raw: unknown, map: (item: R) => T, key = 'id'): Page<T> {
-  const fields = fieldsOf(raw);
-  return { items: recordsWithIds<R>(fields.items, key).map(map), nextCursor: textOf(fields, 'nextCursor') };
 }
 
 /**

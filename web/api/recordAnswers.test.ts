@@ -26,7 +26,8 @@ import { fetchTerm, fetchTermChildren, fetchTermRoots, searchTerms } from './ter
 import { redeemLink, resolveLink } from './links.ts';
 import { fetchAccountStatus } from './players.ts';
 import { fileReport } from './reports.ts';
-import { pageOf } from './query.ts';
+import { page } from './query.ts';
+import { key, shape, text } from './answer.ts';
 import { ApiError } from './request.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -125,8 +126,8 @@ describe('a list of records with an id', () => {
 
   // The lists inside one record whose rows are keyed by an id.
   it.each<[string, string, string, string, () => Promise<Listed>]>([
-    ['a conversation record\'s participants', '/api/mobile/talk/sessions/s1', 'participants', 'playerId', async () => (await fetchTalkSession(TOKEN, 's1')).participants as unknown as Listed],
-    ['a conversation record\'s recordings', '/api/mobile/talk/sessions/s1', 'recordings', 'id', async () => ((await fetchTalkSession(TOKEN, 's1')).recordings ?? []) as unknown as Listed],
+    ['a conversation record\'s participants', '/api/mobile/talk/sessions/r1', 'participants', 'playerId', async () => (await fetchTalkSession(TOKEN, 'r1')).participants as unknown as Listed],
+    ['a conversation record\'s recordings', '/api/mobile/talk/sessions/r1', 'recordings', 'id', async () => ((await fetchTalkSession(TOKEN, 'r1')).recordings ?? []) as unknown as Listed],
     ['a term\'s names', '/api/mobile/terms/t1', 'names', 'id', async () => (await fetchTerm({ token: TOKEN, id: 't1', locale: 'en' })).names as unknown as Listed],
     ['a circle\'s past introduction rounds', '/api/mobile/circles/c1/introductions', 'pastRounds', 'id', async () => (await fetchCircleIntroductions(TOKEN, 'c1')).pastRounds as unknown as Listed],
   ])('lists %s by id, each once, leaving out entries without one', async (_name, path, field, key, call) => {
@@ -137,7 +138,7 @@ describe('a list of records with an id', () => {
   });
 
   it('takes a cursor only when it is a text', () => {
-    const page = (nextCursor: unknown) => pageOf({ items: [], nextCursor }, (item) => item).nextCursor;
-    expect([page('c-2'), page(''), page(5), page({ after: 'x' }), page(null)]).toEqual(['c-2', null, null, null, null]);
+    const cursor = (nextCursor: unknown) => page(shape({ id: key(text) }))({ items: [], nextCursor }).nextCursor;
+    expect([cursor('c-2'), cursor(''), cursor(5), cursor({ after: 'x' }), cursor(null)]).toEqual(['c-2', null, null, null, null]);
   });
 });

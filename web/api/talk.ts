@@ -19,7 +19,7 @@ import {
 } from './answer.ts';
 import { instant } from './instant.ts';
 import { page, withQuery, type Page } from './query.ts';
-import { apiPath, request } from './request.ts';
+import { ApiError, apiPath, request } from './request.ts';
 
 export type TalkTargetKind = 'Connection' | 'Circle' | 'Introduction';
 export type TalkMode = 'Text' | 'Voice' | 'Video';
@@ -106,6 +106,18 @@ export type TalkSession = Read<typeof readTalkSession>;
 /** The one reading every conversation record from the backend passes; anything but a record reads as one of no fields. */
 export const mapTalkSession = always(readTalkSession);
 
+/**
+ * The record a call about the record `id` answers: one without an id is that one, read as far
+ * as it goes; one that names another record says nothing about this one and is unreadable (see
+ * `answerAbout`).
+ */
+function sessionAbout(answer: unknown, id: string): TalkSession {
+  const record = mapTalkSession(answer);
+  if (record.id === '') return { ...record, id };
+  if (record.id !== id) throw new ApiError('parse', `The backend answered a conversation record about another one than ${id}`);
+  return record;
+}
+
 export const readTalkRef = shape({ type: key(anyText), id: key(anyText) });
 export type TalkRef = Read<typeof readTalkRef>;
 
@@ -155,7 +167,7 @@ export interface HeartbeatInput {
 }
 
 export async function talkHeartbeat(token: string, input: HeartbeatInput): Promise<TalkSession> {
-  return mapTalkSession(await request('/api/mobile/talk/heartbeat', { method: 'POST', token, body: withoutAbsent({ ...input }) }));
+  return sessionAbout(await request('/api/mobile/talk/heartbeat', { method: 'POST', token, body: withoutAbsent({ ...input }) }), input.sessionId);
 }
 
 export async function leaveTalk(token: string, sessionId: string): Promise<void> {
@@ -163,7 +175,7 @@ export async function leaveTalk(token: string, sessionId: string): Promise<void>
 }
 
 export async function endTalkSession(token: string, sessionId: string): Promise<TalkSession> {
-  return mapTalkSession(await request('/api/mobile/talk/end', { method: 'POST', token, body: { sessionId } }));
+  return sessionAbout(await request('/api/mobile/talk/end', { method: 'POST', token, body: { sessionId } }), sessionId);
 }
 
 export async function newTalkSession(token: string, body: Record<string, unknown>): Promise<TalkSession> {
@@ -191,16 +203,16 @@ export async function fetchTalkSessions(token: string, query: TalkSessionsQuery 
 }
 
 export async function fetchTalkSession(token: string, id: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}`, { token }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${id}`, { token }), id);
 }
 
 export async function renameTalkSession(token: string, id: string, name: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}`, { method: 'PATCH', token, body: { name } }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${id}`, { method: 'PATCH', token, body: { name } }), id);
 }
 
 export async function setTalkTranscription(token: string, id: string, on: boolean): Promise<TalkSession> {
   const path = on ? apiPath`/api/mobile/talk/sessions/${id}/transcription/start` : apiPath`/api/mobile/talk/sessions/${id}/transcription/stop`;
-  return mapTalkSession(await request(path, { method: 'POST', token }));
+  return sessionAbout(await request(path, { method: 'POST', token }), id);
 }
 
 export function stopTalkTranscription(token: string, id: string): Promise<TalkSession> {
@@ -208,31 +220,31 @@ export function stopTalkTranscription(token: string, id: string): Promise<TalkSe
 }
 
 export async function translateTalkSession(token: string, id: string, language: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}/translate`, { method: 'POST', token, body: { language } }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${id}/translate`, { method: 'POST', token, body: { language } }), id);
 }
 
 export async function summariseTalkSession(token: string, id: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}/summary`, { method: 'POST', token, timeoutMs: 60_000 }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${id}/summary`, { method: 'POST', token, timeoutMs: 60_000 }), id);
 }
 
 export async function setTalkDeletionConsent(token: string, id: string, consent: boolean): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${id}/deletion-consent`, { method: consent ? 'POST' : 'DELETE', token }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${id}/deletion-consent`, { method: consent ? 'POST' : 'DELETE', token }), id);
 }
 
 export async function startRecording(token: string, sessionId: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/recording/start`, { method: 'POST', token }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/recording/start`, { method: 'POST', token }), sessionId);
 }
 
 export async function stopRecording(token: string, sessionId: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/recording/stop`, { method: 'POST', token }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/recording/stop`, { method: 'POST', token }), sessionId);
 }
 
 export async function endRealLife(token: string, sessionId: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/real-life/end`, { method: 'POST', token }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/real-life/end`, { method: 'POST', token }), sessionId);
 }
 
 export async function realLifeStillHere(token: string, sessionId: string): Promise<TalkSession> {
-  return mapTalkSession(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/real-life/still-here`, { method: 'POST', token }));
+  return sessionAbout(await request(apiPath`/api/mobile/talk/sessions/${sessionId}/real-life/still-here`, { method: 'POST', token }), sessionId);
 }
 
 export async function muteInConversation(token: string, sessionId: string, playerId: string, mute: boolean): Promise<void> {

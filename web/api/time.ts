@@ -11,12 +11,24 @@ export function utcInstantOrNull(text: string | null | undefined): string | null
   return text ? utcInstant(text) : null;
 }
 
+// The day a backend timestamp begins with. The platform's parser reads far more as a date
+// than the backend ever writes: "10" as October 2001, "1999" as its New Year, "2026-02-30" as
+// the 2nd of March.
+const TIMESTAMP_DAY = /^(\d{4}-\d{2}-\d{2})(?:$|[T zZ+-])/;
+
+/** Whether a text can be a backend timestamp: it begins with a calendar day that exists. */
+export function isTimestampText(text: string): boolean {
+  const day = TIMESTAMP_DAY.exec(text)?.[1];
+  return day !== undefined && calendarDay(day) !== null;
+}
+
 /** A moment to show: a backend timestamp, milliseconds since 1970, or a date. */
 export type Instant = string | number | Date | null | undefined;
 
 /** The moment, or null when there is none or it does not read as a date; a text reads as UTC. */
 export function instantOf(value: Instant): Date | null {
   if (value === null || value === undefined || value === '') return null;
+  if (typeof value === 'string' && !isTimestampText(value)) return null;
   const date = new Date(typeof value === 'string' ? utcInstant(value) : value instanceof Date ? value.getTime() : value);
   return Number.isNaN(date.getTime()) ? null : date;
 }

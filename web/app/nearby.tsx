@@ -120,7 +120,7 @@ export default function NearbyScreen() {
       <section className={styles.card}>
         <SwitchRow
           label={t('app.presence.findableTitle')}
-          hint={findable ? t('app.presence.findableOn', { name: findable.name }) : t('app.presence.findableOff')}
+          hint={findable ? (findable.name !== '' ? t('app.presence.findableOn', { name: findable.name }) : t('app.presence.findableOnUnnamed')) : t('app.presence.findableOff')}
           on={findable !== null}
           disabled={selected === null || switching}
           onChange={(on) => void toggle(on)}

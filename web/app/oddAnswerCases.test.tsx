@@ -4,7 +4,7 @@ import * as circles from '../api/circles.ts';
 import { IDENTITY_STATE_KEY } from '../state/identityStateKey.ts';
 import { renderOver, type Answers, type RenderSteps } from '../test/oddScreens.tsx';
 import { M, pageOf, SCREENS, STORE_ANSWERS } from '../test/oddScreenCases.tsx';
-import { circleSample, identitySample, matchSample, sampleOf, termSample } from '../test/readerSamples.ts';
+import { circleSample, identitySample, matchSample, sampleOf, sessionRecordSample, termSample } from '../test/readerSamples.ts';
 import { useTestBackend } from '../test/testBackend.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
@@ -122,9 +122,42 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.text).not.toMatch(/[{}[\]]/);
   });
 
+  it("an identity's screen whose identity the backend's list no longer holds says so, with a way back", async () => {
+    const run = await open('an identity', { [`GET ${M}/identities`]: [{ ...identitySample, id: 'i-2', nickname: 'Work me' }] }, {
+      then: async () => {
+        expect(screen.queryByRole('progressbar')).toBeNull();
+        expect(screen.getByRole('heading', { name: 'Not one of your identities' })).toBeTruthy();
+        fireEvent.click(screen.getByRole('button', { name: 'Your identities' }));
+      },
+    });
+    expect(run).toMatchObject(clean);
+    expect(run.addresses.at(-1)).toBe('/identity');
+  });
+
+  it("a circle not listed, fetched on its screen and answered with another circle's record, does not stand for it", async () => {
+    const club = { ...circleSample, id: 'c-2', name: 'Club' };
+    const run = await open('a circle', { [`GET ${M}/circles/c-1`]: club, [`GET ${M}/circles`]: pageOf([club]) });
+    expect(run).toMatchObject(clean);
+    expect(run.text).not.toContain('Club');
+  });
+
   it('a stored identity whose name is no text leaves the identity tab standing', async () => {
     const stored = { identities: [{ id: 'i-1', name: 7, imageUrl: null, isDefault: true, createdAt: 1 }], selectedId: 'i-1', credentials: { email: null, hasPassword: false } };
     const run = await open('the identity tab', { [`GET ${M}/identities`]: { n: 1 } }, { prepare: (storage) => storage.setItem(IDENTITY_STATE_KEY, JSON.stringify(stored)) });
     expect(run).toMatchObject(clean);
+  });
+});
+
+// Names every object has (its prototype's): a text of an answer looked up in a table of the
+// client's own must find nothing under them, not the object's own function.
+const PROTOTYPE_NAMES = ['constructor', 'toString', '__proto__', 'hasOwnProperty'];
+
+describe('texts of an answer that name what every object has', () => {
+  it.each(PROTOTYPE_NAMES)('a conversation record with an attachment of the type %j shows it as a file', async (type) => {
+    const [line] = sessionRecordSample.transcript;
+    const session = { ...sessionRecordSample, transcript: [{ ...line, attachments: [{ type, url: null, thumbUrl: null, title: null }] }] };
+    const run = await open('a conversation record', { [`GET ${M}/talk/sessions/s-1`]: session });
+    expect(run).toMatchObject(clean);
+    expect(run.text).toContain('File');
   });
 });

@@ -177,7 +177,7 @@ export function CircleDetail({ id }: { id: string }) {
           <FailureText text={errorOf('invite')} />
           <ConnectionPicker
             visible={picking}
-            title={t('app.circles.detail.addTitle', { name: circle.name })}
+            title={circle.name !== '' ? t('app.circles.detail.addTitle', { name: circle.name }) : t('app.circles.detail.addFromPeople')}
             excludePlayerIds={memberIds}
             busyPlayerId={actions.isBusy('invite') ? pickedId : null}
             onPick={invite}

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import type { Circle, CircleType } from '../api/circles.ts';
 import { useTranslation } from '../i18n/index.ts';
+import { ownEntry } from '../platform/records.ts';
 import { useIdentity } from '../state/identity.tsx';
 import { isLocalIdentityId } from '../state/identityState.ts';
 import { CIRCLE_TYPES, CIRCLE_VISIBILITIES, hasAddress, typeKey, visibilityKey } from './circleModel.ts';
@@ -76,7 +77,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
   const owners = [...ownIdentities, ...foreignOwner];
   const showWindow = draft.type === 'Event' || draft.startsAt !== '' || draft.endsAt !== '';
   const dateError = t('app.circles.form.dateInvalid');
-  const typeHint = TYPE_HINTS[draft.type];
+  const typeHint = ownEntry(TYPE_HINTS, draft.type);
 
   // The place's rule shows under the radius, the threshold's under its own field.
   const placeError = (field: (typeof PLACE_FIELDS)[number]['field']): string | null => {
@@ -203,7 +204,7 @@ export function CircleForm({ existing, submitLabel, busy, error, onSubmit }: Cir
           ))}
         </div>
         <OPText variant="caption" tone="secondary">
-          {t(VISIBILITY_HINTS[draft.visibility] ?? VISIBILITY_HINTS.InviteOnly!)}
+          {t(ownEntry(VISIBILITY_HINTS, draft.visibility) ?? VISIBILITY_HINTS.InviteOnly!)}
         </OPText>
       </div>
 

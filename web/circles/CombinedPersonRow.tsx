@@ -16,12 +16,16 @@ export interface CombinedPersonRowProps {
 
 /** "in Smiths (yours), Joneses": the person's circles, the member's own marked. */
 export function personCircles(person: Pick<CombinedMember, 'circles'>, yours: string): string {
-  return person.circles.map((circle) => (circle.own ? `${inSentence(circle.name)} (${yours})` : inSentence(circle.name))).join(', ');
+  return person.circles
+    .filter((circle) => circle.name !== '')
+    .map((circle) => (circle.own ? `${inSentence(circle.name)} (${yours})` : inSentence(circle.name)))
+    .join(', ');
 }
 
 export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLongPress }: CombinedPersonRowProps) {
   const { t } = useTranslation();
   const name = person.identity?.nickname || t('app.circles.combined.member');
+  const circles = personCircles(person, t('app.circles.combined.yours'));
   return (
     <div className={styles.section}>
       <LongPressButton className={styles.card} disabled={disabled} onPress={onPress} onLongPress={onLongPress}>
@@ -30,9 +34,11 @@ export function CombinedPersonRow({ person, busy, disabled, error, onPress, onLo
           <OPText variant="bodyStrong" numberOfLines={1}>
             <MemberText text={name} />
           </OPText>
-          <OPText variant="caption" tone="secondary" numberOfLines={2}>
-            {t('app.circles.combined.inCircles', { names: personCircles(person, t('app.circles.combined.yours')) })}
-          </OPText>
+          {circles !== '' ? (
+            <OPText variant="caption" tone="secondary" numberOfLines={2}>
+              {t('app.circles.combined.inCircles', { names: circles })}
+            </OPText>
+          ) : null}
         </span>
         {busy ? <Spinner color={Colors.accent} /> : null}
       </LongPressButton>

@@ -17,7 +17,7 @@ export function DeleteCircleDialog({ circle, visible, deleting, error, onDelete,
   return (
     <KeyboardSheet visible={visible} onRequestClose={deleting ? undefined : onCancel}>
       <OPText variant="heading" role="heading" aria-level={2}>
-        {t('app.circles.edit.deleteTitle', { name: circle.name })}
+        {circle.name !== '' ? t('app.circles.edit.deleteTitle', { name: circle.name }) : t('app.circles.edit.delete')}
       </OPText>
       <OPText tone="secondary">
         {circle.memberCount === 1 ? t('app.circles.edit.deleteAlone') : t('app.circles.edit.deleteMany', { count: circle.memberCount })}

@@ -3,13 +3,14 @@ import {
   INTRODUCTION_INTERVALS,
   type CircleIntroductions,
   type IntroductionChannel,
+  type PastIntroductionRound,
 } from '../api/introductions.ts';
 import { useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { Chip, FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 import { formatDate } from '../api/time.ts';
-import { channelLabel, PAST_ROUNDS_SHOWN, pastRoundText, roundCounts } from './introductionTexts.ts';
+import { channelLabel, openRoundText, PAST_ROUNDS_SHOWN, pastRoundText } from './introductionTexts.ts';
 
 export interface PlanChoices {
   everyDays: number;
@@ -86,25 +87,26 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   }
 
   const round = state.currentRound;
+  const nextRun = formatDate(plan.nextRunUtc, locale, 'monthDay');
+  // A past round is told by its day; one whose day cannot be read is left out of the list.
+  const pastRounds = state.pastRounds
+    .map((past) => ({ round: past, text: pastRoundText(past, t, locale) }))
+    .filter((entry): entry is { round: PastIntroductionRound; text: string } => entry.text !== null)
+    .slice(0, PAST_ROUNDS_SHOWN);
   return (
     <div className={styles.panel}>
       <OPText variant="bodyStrong">
         {[plan.everyDays === null ? null : t('app.circles.introductions.everyDays', { count: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
       </OPText>
-      <OPText variant="caption" tone="secondary">
-        {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: formatDate(plan.nextRunUtc, locale, 'monthDay') })}
-      </OPText>
-      {round ? (
-        <OPText variant="caption">
-          {t('app.circles.introductions.roundOpen', {
-            date: formatDate(round.closesUtc, locale, 'monthDay'),
-            ...roundCounts(round.pairingCount, round.participantCount, t),
-          })}
+      {plan.paused || nextRun !== '' ? (
+        <OPText variant="caption" tone="secondary">
+          {plan.paused ? t('app.circles.introductions.paused') : t('app.circles.introductions.nextRound', { date: nextRun })}
         </OPText>
       ) : null}
-      {state.pastRounds.slice(0, PAST_ROUNDS_SHOWN).map((past) => (
+      {round ? <OPText variant="caption">{openRoundText(round, t, locale)}</OPText> : null}
+      {pastRounds.map(({ round: past, text }) => (
         <OPText key={past.id} variant="caption" tone="secondary" data-testid="past-round">
-          {pastRoundText(past, t, locale)}
+          {text}
         </OPText>
       ))}
       <FailureText text={actions.errorOf('run') ?? actions.errorOf('pause') ?? actions.errorOf('remove')} tone="hero" />

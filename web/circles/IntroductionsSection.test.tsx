@@ -191,8 +191,10 @@ describe('IntroductionsSection', { timeout: 20_000 }, () => {
         currentRound: { closesUtc: {}, pairingCount: 'two', participantCount: null },
         pastRounds: [{ id: 'r1', openedUtc: 3, pairingCount: {}, participantCount: 'x', actedOnPercent: 'half' }],
       },
-      shown: ['0 taking part', 'Pause', '0 introductions among 0 people · Too few to report a percentage'],
-      hidden: [],
+      // Times that do not read leave no gap: the open round is said without its end, the next
+      // round and a past round that cannot be dated are left out.
+      shown: ['0 taking part', 'Pause', 'Round open: 0 introductions among 0 people'],
+      hidden: ['Next round', 'Too few to report a percentage'],
     },
     {
       name: 'an own introduction without an id, and a manage flag that is no flag',

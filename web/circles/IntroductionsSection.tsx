@@ -12,7 +12,7 @@ import {
   type IntroductionChannel,
 } from '../api/introductions.ts';
 import { apiPath } from '../api/paths.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { dotted, useTranslation } from '../i18n/index.ts';
 import { SwitchRow } from '../ui/SwitchRow.tsx';
 import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
@@ -144,7 +144,7 @@ export function IntroductionsSection({ circle, identityId, onRefused }: Introduc
               <span className={styles.cardText}>
                 <OPText variant="bodyStrong">{t('app.circles.introductions.yourIntroduction')}</OPText>
                 <OPText variant="caption" tone="secondary">
-                  {`${otherNames(state.mine.others, t)} · ${statusLabel(state.mine.status, t)}`}
+                  {dotted([otherNames(state.mine.others, t), statusLabel(state.mine.status, t)])}
                 </OPText>
               </span>
             </button>

@@ -30,6 +30,7 @@ export function LocationJoinCard({ suggestion }: LocationJoinCardProps) {
   // Whatever went wrong, the member can only try again: one plain message.
   const actions = useKeyedActions(() => t('errors.generic'));
   const { circle } = suggestion;
+  const type = circleTypeLabel(circle.type, t);
   const joinAs = joinIdentityOf(picked, selected?.id ?? null);
   const error = ACTIONS.map((key) => actions.errorOf(key)).find((text) => text !== null) ?? null;
 
@@ -41,9 +42,9 @@ export function LocationJoinCard({ suggestion }: LocationJoinCardProps) {
 
   return (
     <div className={styles.panel}>
-      <OPText variant="bodyStrong">{t('app.circles.locationJoin.question', { name: circle.name })}</OPText>
+      {circle.name !== '' ? <OPText variant="bodyStrong">{t('app.circles.locationJoin.question', { name: circle.name })}</OPText> : null}
       <OPText variant="caption" tone="secondary">
-        {t('app.circles.locationJoin.body', { type: circleTypeLabel(circle.type, t), count: suggestion.count })}
+        {type !== '' ? t('app.circles.locationJoin.body', { type, count: suggestion.count }) : t('app.circles.locationJoin.bodyUntyped', { count: suggestion.count })}
       </OPText>
       <OPText variant="eyebrow" tone="secondary">
         {t('app.circles.locationJoin.joinAs')}

@@ -99,7 +99,7 @@ export function combinedCaption(
     group.memberCount === 1 ? t('app.circles.combined.onePerson') : t('app.circles.combined.people', { count: group.memberCount }),
   ];
   const owned = myCircles.filter((c) => c.myRole === 'Owner' && countsAs(group.type, c.type)).length;
-  if (group.anchor && owned > 1) parts.push(t('app.circles.combined.around', { name: group.anchor.name }));
+  if (group.anchor && group.anchor.name !== '' && owned > 1) parts.push(t('app.circles.combined.around', { name: group.anchor.name }));
   return parts.join(' · ');
 }
 

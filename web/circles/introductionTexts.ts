@@ -1,7 +1,7 @@
 import { INTRODUCTION_CHANNELS, type IntroducedPerson, type IntroductionStatus, type PastIntroductionRound } from '../api/introductions.ts';
 import { inSentence } from '../i18n/index.ts';
 import type { Translate } from './circleModel.ts';
-import { formatDate } from '../api/time.ts';
+import { formatDate, type Instant } from '../api/time.ts';
 
 const STATUSES: readonly IntroductionStatus[] = ['Pending', 'Accepted', 'Met', 'Declined', 'Expired'];
 
@@ -28,11 +28,18 @@ export function roundCounts(pairs: number, people: number, t: Translate): { intr
   };
 }
 
-export function pastRoundText(round: PastIntroductionRound, t: Translate, locale: string): string {
-  const head = t('app.circles.introductions.pastRound', {
-    date: formatDate(round.openedUtc, locale, 'monthDay'),
-    ...roundCounts(round.pairingCount, round.participantCount, t),
-  });
+/** "Round open until Mar 4: 6 introductions among 13 people"; without a readable end, the round is open. */
+export function openRoundText(round: Pick<PastIntroductionRound, 'pairingCount' | 'participantCount'> & { closesUtc: Instant }, t: Translate, locale: string): string {
+  const date = formatDate(round.closesUtc, locale, 'monthDay');
+  const counts = roundCounts(round.pairingCount, round.participantCount, t);
+  return date === '' ? t('app.circles.introductions.roundOpenUndated', counts) : t('app.circles.introductions.roundOpen', { date, ...counts });
+}
+
+/** A past round's line; null for one whose day cannot be read, which says nothing of when. */
+export function pastRoundText(round: PastIntroductionRound, t: Translate, locale: string): string | null {
+  const date = formatDate(round.openedUtc, locale, 'monthDay');
+  if (date === '') return null;
+  const head = t('app.circles.introductions.pastRound', { date, ...roundCounts(round.pairingCount, round.participantCount, t) });
   const share =
     typeof round.actedOnPercent === 'number'
       ? t('app.circles.introductions.actedOn', { percent: round.actedOnPercent })

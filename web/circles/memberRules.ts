@@ -1,4 +1,5 @@
 import type { Circle, CircleMember, CircleRole } from '../api/circles.ts';
+import { ownEntry } from '../platform/records.ts';
 import { canManage, isMember, type Translate } from './circleModel.ts';
 
 export type MemberAction = { kind: 'role'; role: CircleRole; label: string } | { kind: 'remove'; label: string };
@@ -39,5 +40,6 @@ const ROLE_KEYS: Readonly<Record<CircleRole, string>> = {
 
 /** A role as the member reads it; empty for a role this client does not know. */
 export function roleText(role: CircleRole | string | null | undefined, t: Translate): string {
-  return role && Object.hasOwn(ROLE_KEYS, role) ? t(ROLE_KEYS[role as CircleRole]) : '';
+  const key = role ? ownEntry(ROLE_KEYS, role) : undefined;
+  return key ? t(key) : '';
 }

@@ -43,6 +43,6 @@ describe('the preview of a scanned code', () => {
     const circle = { ...code, target: 'circle' as const, circleName: 'Rowers', circleType: 'FriendGroup' };
     expect([previewTitle(circle), previewCaption(circle, 'en', t)]).toEqual(['Rowers', 'Invited by Mira to a Friends · valid until Mar 12']);
     const bare = { ...circle, circleName: null, circleType: null };
-    expect([previewTitle(bare), previewCaption(bare, 'en', t)]).toEqual(['', 'Invited by Mira to a  · valid until Mar 12']);
+    expect([previewTitle(bare), previewCaption(bare, 'en', t)]).toEqual(['', 'valid until Mar 12']);
   });
 });

@@ -1,5 +1,6 @@
 import { formatDate } from '../api/time.ts';
 import { circleTypeLabel } from '../circles/circleModel.ts';
+import { dotted } from '../i18n/index.ts';
 import { camelKey, failureText } from './failureText.ts';
 import { isQueued, type ScanEntry } from './queue.ts';
 import type { BarcodeProblem, VerifiedBarcode } from './verify.ts';
@@ -12,9 +13,10 @@ export function problemText(problem: BarcodeProblem, t: Translate): string {
   return t(`app.barcodes.problem.${camelKey(problem)}`);
 }
 
-/** "valid until 12 Mar" for a scanned code (seconds since 1970). */
+/** "valid until 12 Mar" for a scanned code (seconds since 1970); empty when it names no readable date. */
 export function scannedValidUntil(expiresAt: number, locale: string, t: Translate): string {
-  return t('app.barcodes.validUntil', { date: formatDate(expiresAt * 1000, locale, 'monthDay') });
+  const date = formatDate(expiresAt * 1000, locale, 'monthDay');
+  return date === '' ? '' : t('app.barcodes.validUntil', { date });
 }
 
 /** "valid until 12 Mar 2027" for a shown code (an ISO instant); empty when it names no readable date. */
@@ -28,11 +30,11 @@ export function previewTitle(barcode: VerifiedBarcode): string {
 }
 
 export function previewCaption(barcode: VerifiedBarcode, locale: string, t: Translate): string {
+  const type = circleTypeLabel(barcode.circleType, t);
+  // An inviter or a kind of circle that cannot be named leaves the invitation unsaid, not said with a hole.
   const lead =
-    barcode.target === 'circle'
-      ? t('app.barcodes.invitedTo', { name: barcode.name, type: circleTypeLabel(barcode.circleType, t) })
-      : t('app.barcodes.wantsToConnect');
-  return `${lead} · ${scannedValidUntil(barcode.expiresAt, locale, t)}`;
+    barcode.target !== 'circle' ? t('app.barcodes.wantsToConnect') : barcode.name !== '' && type !== '' ? t('app.barcodes.invitedTo', { name: barcode.name, type }) : '';
+  return dotted([lead, scannedValidUntil(barcode.expiresAt, locale, t)]);
 }
 
 /** The name an accepted code or a scan entry goes by: the circle's, else the identity's. */

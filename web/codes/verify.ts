@@ -1,4 +1,4 @@
-import { isRecord } from '../api/answer.ts';
+import { anyText, finite, key, oneOf, or, shape, text, type Read } from '../api/answer.ts';
 import { decodeBase64Url } from './base64url.ts';
 import { bytesToBigInt, CURVE_ORDER, uncompressedPoint } from './p256.ts';
 
@@ -53,7 +53,30 @@ export interface VerifiedBeacon {
 export type BarcodeVerification = { ok: true; barcode: VerifiedBarcode } | { ok: false; problem: BarcodeProblem };
 export type BeaconVerification = { ok: true; beacon: VerifiedBeacon } | { ok: false; problem: BarcodeProblem };
 
-type Payload = Record<string, unknown>;
+/**
+ * A code's payload as it was signed: the id of the key that signed it, and what it stands for,
+ * which counts only once the signature holds. A field of another type reads as missing: a
+ * number that is none as 0, and a code without one of the texts it cannot do without is
+ * malformed.
+ */
+export const readCodePayload = shape({
+  k: key(anyText),
+  v: finite,
+  t: oneOf(['identity', 'circle'] as const),
+  ia: or(finite, 0),
+  ea: or(finite, 0),
+  j: text,
+  p: text,
+  i: text,
+  n: text,
+  th: text,
+  u: text,
+  c: text,
+  cn: text,
+  ct: text,
+});
+
+type Payload = Read<typeof readCodePayload>;
 
 interface Opened {
   wire: string;
@@ -63,7 +86,7 @@ interface Opened {
   keyId: string;
 }
 
-type Checked = { ok: true; wire: string; payload: Payload; keyId: string } | { ok: false; problem: BarcodeProblem };
+type Checked = { ok: true; wire: string; payload: Complete; keyId: string } | { ok: false; problem: BarcodeProblem };
 
 export function currentSecond(): number {
   return Math.floor(Date.now() / 1000);
@@ -73,8 +96,7 @@ function parsePayload(encoded: string): Payload | null {
   const bytes = decodeBase64Url(encoded);
   if (bytes === null) return null;
   try {
-    const value: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-    return isRecord(value) ? (value as Payload) : null;
+    return readCodePayload(JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes)));
   } catch {
     return null;
   }
@@ -87,9 +109,7 @@ function open(wire: string, prefix: string): Opened | null {
   if (parts.length !== 3 || parts[0] !== prefix) return null;
   const [, encoded = '', signature = ''] = parts;
   const payload = parsePayload(encoded);
-  const keyId = payload?.k;
-  if (payload === null || typeof keyId !== 'string') return null;
-  return { wire: trimmed, encoded, signature, payload, keyId };
+  return payload === null ? null : { wire: trimmed, encoded, signature, payload, keyId: payload.k };
 }
 
 async function signatureHolds(encoded: string, signatureText: string, keyHex: string): Promise<boolean> {
@@ -110,15 +130,8 @@ async function signatureHolds(encoded: string, signatureText: string, keyHex: st
   }
 }
 
-function text(payload: Payload, key: string): string | null {
-  const value = payload[key];
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
-function number(payload: Payload, key: string): number {
-  const value = payload[key];
-  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
-}
+/** The payload of a code whose signature holds and which names all it cannot do without. */
+type Complete = Payload & { j: string; p: string; i: string; n: string };
 
 /** Steps one to eight, shared by codes and beacons; the first failing step decides. */
 async function check(wire: string, prefix: string, keys: BarcodeKeySet, now: number, isCode: boolean): Promise<Checked> {
@@ -130,10 +143,11 @@ async function check(wire: string, prefix: string, keys: BarcodeKeySet, now: num
     if (!(await signatureHolds(opened.encoded, opened.signature, key))) return { ok: false, problem: 'bad_signature' };
     const { payload } = opened;
     if (payload.v !== 1) return { ok: false, problem: 'unsupported' };
-    if (isCode && payload.t !== 'identity' && payload.t !== 'circle') return { ok: false, problem: 'unsupported' };
-    if (number(payload, 'ea') <= Math.floor(now)) return { ok: false, problem: 'expired' };
-    if (['j', 'p', 'i', 'n'].some((field) => text(payload, field) === null)) return { ok: false, problem: 'malformed' };
-    return { ok: true, wire: opened.wire, payload, keyId: opened.keyId };
+    if (isCode && payload.t === null) return { ok: false, problem: 'unsupported' };
+    if (payload.ea <= Math.floor(now)) return { ok: false, problem: 'expired' };
+    const { j, p, i, n } = payload;
+    if (j === null || p === null || i === null || n === null) return { ok: false, problem: 'malformed' };
+    return { ok: true, wire: opened.wire, payload: { ...payload, j, p, i, n }, keyId: opened.keyId };
   } catch {
     return { ok: false, problem: 'malformed' };
   }
@@ -144,24 +158,23 @@ export async function verifyBarcode(wire: string, keys: BarcodeKeySet, now: numb
   const checked = await check(wire, BARCODE_PREFIX, keys, now, true);
   if (!checked.ok) return checked;
   const { payload: p } = checked;
-  const thumbnail = text(p, 'th');
   return {
     ok: true,
     barcode: {
       wire: checked.wire,
-      id: text(p, 'j') as string,
+      id: p.j,
       keyId: checked.keyId,
       target: p.t as BarcodeTarget,
-      playerId: text(p, 'p') as string,
-      identityId: text(p, 'i') as string,
-      name: text(p, 'n') as string,
-      thumbnailUri: thumbnail === null ? null : `data:image/jpeg;base64,${thumbnail}`,
-      imageUrl: text(p, 'u'),
-      circleId: text(p, 'c'),
-      circleName: text(p, 'cn'),
-      circleType: text(p, 'ct'),
-      issuedAt: number(p, 'ia'),
-      expiresAt: number(p, 'ea'),
+      playerId: p.p,
+      identityId: p.i,
+      name: p.n,
+      thumbnailUri: p.th === null ? null : `data:image/jpeg;base64,${p.th}`,
+      imageUrl: p.u,
+      circleId: p.c,
+      circleName: p.cn,
+      circleType: p.ct,
+      issuedAt: p.ia,
+      expiresAt: p.ea,
     },
   };
 }
@@ -173,17 +186,7 @@ export async function verifyBeacon(wire: string, keys: BarcodeKeySet, now: numbe
   const { payload: p } = checked;
   return {
     ok: true,
-    beacon: {
-      wire: checked.wire,
-      id: text(p, 'j') as string,
-      playerId: text(p, 'p') as string,
-      identityId: text(p, 'i') as string,
-      name: text(p, 'n') as string,
-      imageUrl: text(p, 'u'),
-      circleId: text(p, 'c'),
-      issuedAt: number(p, 'ia'),
-      expiresAt: number(p, 'ea'),
-    },
+    beacon: { wire: checked.wire, id: p.j, playerId: p.p, identityId: p.i, name: p.n, imageUrl: p.u, circleId: p.c, issuedAt: p.ia, expiresAt: p.ea },
   };
 }
 
@@ -193,7 +196,7 @@ export async function verifyBeacon(wire: string, keys: BarcodeKeySet, now: numbe
  */
 export function peekCodeIds(wire: string): { identityId: string | null; circleId: string | null } {
   const payload = open(wire, BARCODE_PREFIX)?.payload;
-  return payload ? { identityId: text(payload, 'i'), circleId: text(payload, 'c') } : { identityId: null, circleId: null };
+  return { identityId: payload?.i ?? null, circleId: payload?.c ?? null };
 }
 
 /** The key id of a code without checking anything else; null when the code cannot even say it. */

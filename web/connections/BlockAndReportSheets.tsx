@@ -98,7 +98,7 @@ export function BlockAndReportSheets({ connection, name, visible, onClose }: Blo
         <OPText variant="heading" role="heading" aria-level={2}>
           {t('app.moderation.thanks')}
         </OPText>
-        <OPText tone="secondary">{t('app.moderation.received', { reference: reference ?? '' })}</OPText>
+        <OPText tone="secondary">{reference ? t('app.moderation.received', { reference }) : t('app.moderation.receivedNoReference')}</OPText>
         <OPButton label={t('app.moderation.done')} onPress={close} />
       </KeyboardSheet>
     );

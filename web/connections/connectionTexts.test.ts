@@ -7,6 +7,7 @@ import {
   encounterCaption,
   historyEvents,
   isPromptFor,
+  promptCaption,
   reportReference,
   rowMeetings,
   sectionsOf,
@@ -80,6 +81,13 @@ describe('the connections tab', () => {
     expect(statusLine(connection('a', { status: 'Blocked', blockedByMe: true }), t, 'en')).toBe('Blocked by you');
     expect(statusLine(connection('a', { status: 'Blocked', blockedByMe: false }), t, 'en')).toBe('');
   });
+
+  it('says the word of its section when the date does not read, never "Connected since " and nothing', () => {
+    const undated = { createdUtc: '2026-02-30', updatedUtc: 'soon' };
+    expect(statusLine(connection('a', undated), t, 'en')).toBe('Connected');
+    expect(statusLine(connection('a', { ...undated, status: 'Pending', initiatedByMe: true }), t, 'en')).toBe('Sent');
+    expect(statusLine(connection('a', { ...undated, status: 'Pending' }), t, 'en')).toBe('Waiting for you');
+  });
 });
 
 describe('the connection detail', () => {
@@ -105,6 +113,15 @@ describe('the connection detail', () => {
       'May 1, 2026 · not us, apparently · Place kept: the exact spot.',
     );
     expect(encounterCaption(encounter({ status: 'Expired' }), t, 'en')).toBe('May 1, 2026 · not confirmed in time');
+  });
+
+  it.each([
+    ['both dates', {}, 'On May 1, 2026 · answer by May 8'],
+    ['no day it happened', { occurredUtc: 'x' }, 'answer by May 8'],
+    ['no day it happened, at a circle', { occurredUtc: 'x', circleName: 'Rowers' }, 'Rowers · answer by May 8'],
+    ['no day to answer by', { expiresAt: '2026-02-30' }, 'On May 1, 2026'],
+  ])('asks about a meeting with %s, leaving out a date that does not read', (_label, fields, text) => {
+    expect(promptCaption(encounter(fields), t, 'en')).toBe(text);
   });
 });
 

@@ -1,7 +1,7 @@
 import type { Connection, ConnectionTag, TrustSummary } from '../api/connections.ts';
 import type { Encounter } from '../api/encounters.ts';
 import { formatDate } from '../api/time.ts';
-import { inSentence, type TranslationParams } from '../i18n/index.ts';
+import { dotted, inSentence, type TranslationParams } from '../i18n/index.ts';
 
 export type Translate = (key: string, params?: TranslationParams) => string;
 
@@ -46,9 +46,14 @@ export function displayName(c: Pick<Connection, 'other'> | null | undefined, t: 
 
 /** The status line of the detail; the row caption of the tab is the same words by bucket. */
 export function statusLine(c: Connection, t: Translate, locale: string): string {
-  if (c.status === 'Accepted') return t('app.connections.connectedSince', { date: formatDate(c.updatedUtc, locale, 'shortDate') });
+  // Without a date that reads, the line is the name of the record's section.
+  if (c.status === 'Accepted') {
+    const date = formatDate(c.updatedUtc, locale, 'shortDate');
+    return date !== '' ? t('app.connections.connectedSince', { date }) : t('app.connections.connected');
+  }
   if (c.status === 'Pending') {
     const date = formatDate(c.createdUtc, locale, 'shortDate');
+    if (date === '') return c.initiatedByMe ? t('app.connections.sent') : t('app.connections.waiting');
     return c.initiatedByMe ? t('app.connections.sentOn', { date }) : t('app.connections.askedOn', { date });
   }
   // A block by the other side is theirs to know; this member is not told "blocked by you".
@@ -96,8 +101,9 @@ export function isPromptFor(e: Encounter): boolean {
 
 export function promptCaption(e: Encounter, t: Translate, locale: string): string {
   const date = formatDate(e.occurredUtc, locale, 'shortDate');
-  const on = e.circleName ? t('app.encounters.onAt', { date, circle: e.circleName }) : t('app.encounters.on', { date });
-  return `${on} · ${t('app.encounters.answerBy', { date: formatDate(e.expiresAt, locale, 'monthDay') })}`;
+  const by = formatDate(e.expiresAt, locale, 'monthDay');
+  const on = date === '' ? (e.circleName ? inSentence(e.circleName) : '') : e.circleName ? t('app.encounters.onAt', { date, circle: e.circleName }) : t('app.encounters.on', { date });
+  return dotted([on, by !== '' ? t('app.encounters.answerBy', { date: by }) : '']);
 }
 
 /** Whole minutes together, never less than one. */

@@ -12,4 +12,4 @@ export {
   type LocaleCode,
 } from './locales.ts';
 export { getDeviceLocales, resolveLocale } from './resolveLocale.ts';
-export { getLocaleInForce, inSentence, t, type TranslationParams } from './translate.ts';
+export { dotted, getLocaleInForce, inSentence, t, type TranslationParams } from './translate.ts';

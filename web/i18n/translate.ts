@@ -133,6 +133,14 @@ export function t(key: string, params?: TranslationParams): string {
   return translateIn(localeInForce, key, params);
 }
 
+/**
+ * Parts of a line joined by a middle dot between spaces; an empty part (a value that could
+ * not be read) is left out with its dot, so that no line begins, ends or doubles on one.
+ */
+export function dotted(parts: ReadonlyArray<string | null | undefined | false>): string {
+  return parts.filter((part): part is string => typeof part === 'string' && part !== '').join(' · ');
+}
+
 /** A member's text put into a line that is built without `t` (pieces joined in code). */
 export function inSentence(value: string): string {
   return sentenceValue(value, isRTL(localeInForce));

@@ -22,7 +22,8 @@ const AVATAR = 44;
 export function IdentityRow({ identity, selected, uploading, pictureBusy, onPicture, onUse, onShare, onSettings }: IdentityRowProps) {
   const { t } = useTranslation();
   const placeholder = isLocalIdentityId(identity.id);
-  const name = identity.name;
+  // An identity the backend sent without a name goes by the word other nameless members go by.
+  const name = identity.name || t('app.identity.member');
   return (
     <div
       data-testid="identity-row"

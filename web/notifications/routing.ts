@@ -1,5 +1,5 @@
-import { fieldsOf, type Fields } from '../api/answer.ts';
-import type { AppNotification } from '../api/notifications.ts';
+import { always, maybe, shape, text, type Read } from '../api/answer.ts';
+import { readNotificationData, type AppNotification } from '../api/notifications.ts';
 import { withQuery } from '../api/query.ts';
 import { apiPath } from '../api/request.ts';
 
@@ -45,8 +45,6 @@ export interface NotificationRouter {
   push(href: string): void;
 }
 
-type IdReader = (value: unknown) => string | null;
-
 const TALK_TARGETS = new Set(['Connection', 'Circle', 'Introduction']);
 const CHANNEL_PREFIXES: ReadonlyArray<readonly [string, string]> = [
   ['conn-', 'Connection'],
@@ -70,16 +68,31 @@ function usable(id: string): string | null {
  */
 const at = (base: string, id: string): string => base + apiPath`/${id}`;
 
-// In-app data is the backend's own JSON, where an id may come as a number.
-const anyId: IdReader = (value) => {
-  if (typeof value === 'number' && Number.isFinite(value)) return usable(String(value));
-  return typeof value === 'string' ? usable(value) : null;
-};
+const idOf = (value: string | null | undefined): string | null => (value ? usable(value) : null);
 
-// Push data passes through outside services: only texts are taken as ids.
-const textId: IdReader = (value) => (typeof value === 'string' ? usable(value) : null);
+/**
+ * A push message's data. It passes through outside services: only texts are taken as ids
+ * (in-app data is the backend's own JSON, where an id may come as a number). The channel id
+ * comes nested, or flat where there is no nested record.
+ */
+export const readPushData = always(
+  shape({
+    kind: text,
+    targetKind: text,
+    targetId: text,
+    mode: text,
+    orvantanceId: text,
+    introductionId: text,
+    connectionId: text,
+    circleId: text,
+    stream: maybe(shape({ channel_id: text })),
+    channel_id: text,
+  }),
+);
 
-function talkHref(kind: string, id: string, mode: unknown): string {
+type PushData = Read<typeof readPushData>;
+
+function talkHref(kind: string, id: string, mode: string | null | undefined): string {
   return withQuery('/talk/conversation', {
     kind,
     id,
@@ -88,40 +101,40 @@ function talkHref(kind: string, id: string, mode: unknown): string {
 }
 
 /** The connection screen of an id, or null when the value is no usable id. */
-export function connectionHref(id: unknown): string | null {
-  const usableId = anyId(id);
+export function connectionHref(id: string | null | undefined): string | null {
+  const usableId = idOf(id);
   return usableId ? at('/connection', usableId) : null;
 }
 
 /** The screen an in-app notification opens, the first matching rule winning; null for none. */
 export function notificationHref(notification: Pick<AppNotification, 'kind'> & { data: unknown }): string | null {
   const { kind } = notification;
-  const data = fieldsOf(notification.data);
-  const targetId = anyId(data.targetId);
+  // Read again here: a caller may hand over data that no reader has seen.
+  const data = readNotificationData(notification.data);
+  const targetId = idOf(data.targetId);
   if (data.targetKind === 'Meet' && targetId) return at('/meet', targetId);
-  const orvantanceId = anyId(data.orvantanceId);
+  const orvantanceId = idOf(data.orvantanceId);
   if (orvantanceId && ORVANTANCE_KINDS.has(kind)) return at('/orvantance/open', orvantanceId);
-  const introductionId = anyId(data.introductionId);
+  const introductionId = idOf(data.introductionId);
   if (introductionId) return at('/introduction', introductionId);
-  if (typeof data.targetKind === 'string' && TALK_TARGETS.has(data.targetKind) && targetId) {
+  if (data.targetKind !== undefined && TALK_TARGETS.has(data.targetKind) && targetId) {
     return talkHref(data.targetKind, targetId, data.mode);
   }
   const connection = connectionHref(data.connectionId);
   if (connection) return connection;
-  const circleId = anyId(data.circleId);
+  const circleId = idOf(data.circleId);
   if (circleId) return at('/circle', circleId);
   if (kind === 'NearbyAlert') return '/nearby';
   if (kind === 'OrvantatedLocally') return '/orvantate';
   return null;
 }
 
-function channelHref(data: Fields): string | null {
-  const source = typeof data.stream === 'object' && data.stream !== null ? fieldsOf(data.stream) : data;
-  const channelId = source.channel_id;
-  if (typeof channelId !== 'string') return null;
+function channelHref(data: PushData): string | null {
+  const channelId = (data.stream ?? data).channel_id;
+  if (channelId === null) return null;
   for (const [prefix, kind] of CHANNEL_PREFIXES) {
     if (!channelId.startsWith(prefix)) continue;
-    const id = textId(channelId.slice(prefix.length));
+    const id = idOf(channelId.slice(prefix.length));
     return id ? talkHref(kind, id, 'Text') : null;
   }
   return null;
@@ -129,22 +142,22 @@ function channelHref(data: Fields): string | null {
 
 /** The screen a push message's data opens, the first matching rule winning; null for none. */
 export function pushHref(payload: unknown): string | null {
-  const data = fieldsOf(payload);
+  const data = readPushData(payload);
   const { kind } = data;
   if (kind === 'NearbyAlert' || kind === 'OrvantatedLocally') return '/notifications';
-  const orvantanceId = textId(data.orvantanceId);
-  if (typeof kind === 'string' && ORVANTANCE_KINDS.has(kind) && orvantanceId) return at('/orvantance/open', orvantanceId);
-  const introductionId = textId(data.introductionId);
+  const orvantanceId = idOf(data.orvantanceId);
+  if (kind !== null && ORVANTANCE_KINDS.has(kind) && orvantanceId) return at('/orvantance/open', orvantanceId);
+  const introductionId = idOf(data.introductionId);
   if (introductionId) return at('/introduction', introductionId);
-  const targetId = textId(data.targetId);
-  if (typeof data.targetKind === 'string' && TALK_TARGETS.has(data.targetKind) && targetId) {
+  const targetId = idOf(data.targetId);
+  if (data.targetKind !== null && TALK_TARGETS.has(data.targetKind) && targetId) {
     return talkHref(data.targetKind, targetId, data.mode);
   }
   const channel = channelHref(data);
   if (channel) return channel;
-  const connectionId = textId(data.connectionId);
+  const connectionId = idOf(data.connectionId);
   if (connectionId) return at('/connection', connectionId);
-  const circleId = textId(data.circleId);
+  const circleId = idOf(data.circleId);
   if (circleId) return at('/circle', circleId);
   return null;
 }

@@ -46,7 +46,7 @@ export function ScopeChips({ scope, onLevel, short = false, trailing, browsing =
       <ForCaption />
       {selected ? (
         <Chip
-          label={selected.name}
+          label={selected.name || t('app.identity.member')}
           memberLabel
           selected={identitySelected}
           disabled={isLocalIdentityId(selected.id)}
@@ -85,7 +85,7 @@ export function CircleScopeChips({ scope, identityId, onLevel, trailing, browsin
       <Chip label={t('app.orvantance.scopeCircle')} selected={kind === 'CircleMembership'} onPress={() => onLevel('circle')} />
       {identity ? (
         <Chip
-          label={identity.name}
+          label={identity.name || t('app.identity.member')}
           memberLabel
           selected={kind === 'Identity'}
           onPress={() => onLevel('identity')}

@@ -87,6 +87,7 @@ describe('the reveal', () => {
     ['three paths with names', { kind: 'paths', args: { count: 3, names: 'Ann' } }, null, 'app.orvantance.reveal.pathsCount {"count":3} · app.orvantance.reveal.through {"names":"Ann"}'],
     ['another kind with a text', { kind: 'song', args: { title: 'Blue', text: 'Both love Blue' } }, null, 'Both love Blue'],
     ['another kind by its arguments', { kind: 'song', args: { artist: 'X', year: 1999 } }, null, 'artist: X · year: 1999'],
+    ['another kind with an argument left empty', { kind: 'song', args: { artist: 'X', cover: '' } }, null, 'artist: X'],
     ['another kind without arguments', { kind: 'song', args: {} }, null, 'song'],
   ])('item: %s', (_, item, side, expected) => {
     expect(revealItemText(item, side, names, t)).toBe(expected);

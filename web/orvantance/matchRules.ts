@@ -1,6 +1,6 @@
 import type { MatchEngine, OrvantanceMatch, RevealEntry, RevealItem } from '../api/orvantanceRecords.ts';
 import { apiPath } from '../api/paths.ts';
-import { inSentence } from '../i18n/index.ts';
+import { dotted, inSentence } from '../i18n/index.ts';
 import { avatarSeed } from '../ui/avatar.ts';
 import { isBirthChartEngineKey } from './engines.ts';
 import { engineName, facetName, type TextOf } from './words.ts';
@@ -76,13 +76,10 @@ export function engineChipText(entry: MatchEngine, t: TextOf): string {
   if (entry.key === 'Skills' && entry.direction === 'mine') parts.push(t('app.orvantance.screen.needMine'));
   if (entry.key === 'Skills' && entry.direction === 'theirs') parts.push(t('app.orvantance.screen.needTheirs'));
   if (entry.facet) parts.push(facetName(entry.facet, t));
-  return parts.join(' · ');
+  return dotted(parts);
 }
 
-/** Non-empty parts joined by middle dots. */
-export function dotted(parts: ReadonlyArray<string | null | undefined>): string {
-  return parts.filter((part): part is string => typeof part === 'string' && part !== '').join(' · ');
-}
+export { dotted };
 
 // ---- the reveal ----
 
@@ -139,8 +136,12 @@ export function revealItemText(item: RevealItem, side: Side | null, termNames: R
     default: {
       const named = argText(args, 'text') ?? argText(args, 'name') ?? argText(args, 'title');
       if (named !== null) return named;
-      const entries = Object.keys(args).map((key) => `${key}: ${argText(args, key) ?? ''}`);
-      return entries.length > 0 ? entries.join(' · ') : item.kind;
+      // An argument whose value is no text says nothing: "key: " is left out.
+      const entries = Object.keys(args).flatMap((key) => {
+        const value = argText(args, key);
+        return value === null ? [] : [`${key}: ${value}`];
+      });
+      return entries.length > 0 ? dotted(entries) : item.kind;
     }
   }
 }

@@ -127,4 +127,8 @@ describe('summary lines', () => {
   it('keeps the order received; a key without a text reads readable, a dot and the value', () => {
     expect(summaryLines('Astrology', { risingSign: 'sign:leo', sun: 'sign:leo' }, t, 'en-US')).toEqual(['Rising sign · Leo', 'Sun in Leo']);
   });
+
+  it('leaves out a line whose value is empty, rather than "Sun in " and nothing', () => {
+    expect(summaryLines('Astrology', { sun: '', moon: ' ', risingSign: 'sign:leo' }, t, 'en-US')).toEqual(['Rising sign · Leo']);
+  });
 });

@@ -98,9 +98,11 @@ export function readingPair(engineKey: string, item: Pick<ReadingItem, 'kind' | 
 
 /** The reading's summary as lines, in the order the backend sent them. */
 export function summaryLines(engineKey: string, summary: Readonly<Record<string, string>>, t: TextOf, locale: string): string[] {
-  return Object.entries(summary).map(([name, raw]) => {
+  // A line whose value is empty would say "Sun in " and stop: it is left out.
+  return Object.entries(summary).flatMap(([name, raw]) => {
     const value = resolveArg(raw, t, locale);
+    if (value.trim() === '') return [];
     const key = `app.reading.${readingKeyOf(engineKey)}.summary.${name}`;
-    return SEGMENT.test(name) && hasText(key, t) ? t(key, { value }) : `${readableCode(name)} · ${value}`;
+    return [SEGMENT.test(name) && hasText(key, t) ? t(key, { value }) : `${readableCode(name)} · ${value}`];
   });
 }

@@ -1,4 +1,5 @@
 import { desktopBridge, type DesktopBridge } from './desktopBridge.ts';
+import { reader, texts } from './shape.ts';
 
 /**
  * Raw key-value access under every storage operation. Nothing here ever rejects: a read
@@ -93,12 +94,14 @@ async function invokeSafely(bridge: DesktopBridge, command: string, args: Record
  */
 export const OWED_REMOVALS_KEY = 'op.secrets.removalsOwed';
 
+/** The owed removals as stored: the names of secret keys; anything else in the list is none. */
+export const readOwedRemovals = reader(texts.declared, (value) => texts(value).filter((key) => SECRET_KEYS.has(key)));
+
 function owedRemovals(): string[] {
   const text = readLocal(OWED_REMOVALS_KEY);
   if (text === null) return [];
   try {
-    const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? parsed.filter((key): key is string => typeof key === 'string' && SECRET_KEYS.has(key)) : [];
+    return readOwedRemovals(JSON.parse(text));
   } catch {
     return [];
   }

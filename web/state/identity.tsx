@@ -75,6 +75,8 @@ export interface IdentityStore {
   syncIdentities(): Promise<void>;
   /** Why the last fetch of the backend's identity list failed; null once it answered, and while it is on its way. */
   syncFailure: unknown;
+  /** The backend's identity list has answered since the current token came: an identity not in the list is none of the member's. */
+  listed: boolean;
   setIdentityImage(id: string, uri: string): Promise<void>;
   removeIdentityImage(id: string): Promise<void>;
   setCredentials(email: string, password: string): Promise<ClaimResult>;
@@ -109,6 +111,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const [offline, setOffline] = useState(false);
   const [statusFailure, setStatusFailure] = useState<unknown>(null);
   const [syncFailure, setSyncFailure] = useState<unknown>(null);
+  const [listed, setListed] = useState(false);
   const stateRef = useRef(state);
   const tokenRef = useRef(token);
   tokenRef.current = token;
@@ -186,11 +189,15 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       if (!ticket.apply()) return;
       const next = withSyncedList(stateRef.current, answer.map((identity) => fromServer(identity)));
       if (next !== stateRef.current) commit(next);
+      setListed(true);
     } catch (error) {
       // The list on screen stays; screens that cannot do without the backend's list say why.
       if (ticket.applicable) setSyncFailure(error);
     }
   }, [commit, syncGuard, fence]);
+
+  // What the list said for an earlier token says nothing about this one's.
+  useEffect(() => setListed(false), [token]);
 
   useEffect(() => {
     if (ready && token) void syncIdentities();
@@ -359,9 +366,10 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
       statusFailure,
       syncIdentities,
       syncFailure,
+      listed,
       ...operations,
     };
-  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, syncFailure, operations]);
+  }, [ready, state, accountStatus, offline, statusFailure, refreshStatus, syncIdentities, syncFailure, listed, operations]);
 
   return <IdentityContext.Provider value={value}>{children}</IdentityContext.Provider>;
 }

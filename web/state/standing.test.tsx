@@ -30,6 +30,7 @@ describe('noteRefusal', () => {
   it.each([
     ['401 account_not_found', 401, 'account_not_found', { supportEmail: 'help@x.test' }, { kind: 'gone', supportEmail: 'help@x.test' }],
     ['401 account_not_found without a text address', 401, 'account_not_found', { supportEmail: 7 }, { kind: 'gone', supportEmail: null }],
+    ['401 account_not_found with an empty address', 401, 'account_not_found', { supportEmail: '' }, { kind: 'gone', supportEmail: null }],
     ['401 with another code', 401, 'invalid_token', {}, null],
     ['403 account_not_found', 403, 'account_not_found', {}, null],
     ['403 account_suspended with a valid ban', 403, 'account_suspended', { ban: BAN }, { kind: 'suspended', supportEmail: null, ban: BAN }],

@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
-import { isRecord, key, oneOf, shape, text } from '../api/answer.ts';
+import { always, key, oneOf, shape, text } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
 import { normaliseBan, readBan, type Ban } from '../api/ban.ts';
 import { isRetiredToken } from './sessionEra.ts';
@@ -17,10 +17,11 @@ let standing: AccountStanding = null;
 let hydrated = false;
 const listeners = new Set<Listener>();
 
-
-function supportEmailOf(body: unknown): string | null {
-  return isRecord(body) && typeof body.supportEmail === 'string' ? body.supportEmail : null;
-}
+/**
+ * What a refusal's body tells the standing: where to write (an empty address names none, and
+ * the notice names the default one), and the ban of a suspension.
+ */
+export const readRefusalBody = always(shape({ supportEmail: text, ban: readBan }));
 
 function setStanding(next: AccountStanding, persist = true): void {
   const changed = JSON.stringify(next) !== JSON.stringify(standing);
@@ -49,12 +50,11 @@ export function subscribeStanding(listener: Listener): () => void {
 
 /** Told by request() of every failed call that carried a token. */
 export function noteRefusal(status: number, code: string | undefined, body: unknown): void {
-  const supportEmail = supportEmailOf(body);
+  const { supportEmail, ban } = readRefusalBody(body);
   if (status === 401 && code === 'account_not_found') {
     setStanding({ kind: 'gone', supportEmail });
-  } else if (status === 403 && code === 'account_suspended' && isRecord(body)) {
-    const ban = normaliseBan(body.ban);
-    if (ban !== null) setStanding({ kind: 'suspended', supportEmail, ban });
+  } else if (status === 403 && code === 'account_suspended' && ban !== null) {
+    setStanding({ kind: 'suspended', supportEmail, ban });
   }
 }
 

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { TalkAttachment } from '../api/talk.ts';
+import { ownEntry } from '../platform/records.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { KeyboardSheet, OPText } from '../ui/index.ts';
 import styles from './Talk.module.css';
@@ -42,7 +43,7 @@ export function TranscriptAttachments({ attachments }: { attachments?: readonly 
   return (
     <div className={styles.attachments}>
       {attachments.map((attachment, i) => {
-        const label = attachment.title || t(LABELS[attachment.type] ?? 'app.talk.attachmentFile');
+        const label = attachment.title || t(ownEntry(LABELS, attachment.type) ?? 'app.talk.attachmentFile');
         const picture = (attachment.type === 'image' || attachment.type === 'giphy') && attachment.url;
         return picture ? (
           <Picture key={i} attachment={{ ...attachment, url: attachment.url as string }} label={label} />

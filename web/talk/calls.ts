@@ -1,3 +1,4 @@
+import { key, oneOf, shape, text } from '../api/answer.ts';
 import { apiPath } from '../api/paths.ts';
 import type { TalkTargetKind } from '../api/talk.ts';
 import { TALK_TARGET_KINDS } from '../api/talk.ts';
@@ -8,14 +9,16 @@ export interface TalkTarget {
   id: string;
 }
 
+/**
+ * The custom data the backend set on a call, as the video service hands it over: only a kind
+ * the client knows opens a screen, and the id is carried as a query value.
+ */
+export const readCallTarget = shape({ op_target_kind: key(oneOf(TALK_TARGET_KINDS)), op_target_id: key(text) });
+
 /** The conversation a call belongs to, from the custom data the backend set on it. */
 export function targetOf(snapshot: Pick<CallSnapshot, 'custom'>): TalkTarget | null {
-  const kind = snapshot.custom.op_target_kind;
-  const id = snapshot.custom.op_target_id;
-  if (typeof kind !== 'string' || typeof id !== 'string') return null;
-  // Only a kind the client knows opens a screen; the id is carried as a query value.
-  if (!TALK_TARGET_KINDS.includes(kind as TalkTargetKind) || id === '') return null;
-  return { kind: kind as TalkTargetKind, id };
+  const target = readCallTarget(snapshot.custom);
+  return target === null ? null : { kind: target.op_target_kind, id: target.op_target_id };
 }
 
 export function conversationHref(target: TalkTarget, mode: string): string {

@@ -1,6 +1,10 @@
+import { anyText, key, shape } from '../api/answer.ts';
 import { isApiError } from '../api/apiError.ts';
 import { storeErrorText } from '../api/errorText.ts';
 import { ConnectTimeoutError, ServiceUnreachableError } from './sdk/connectTimeout.ts';
+
+/** The record the chat library writes into an error's message: its own words. */
+export const readLibraryFailure = shape({ message: key(anyText) });
 
 /**
  * The detail of a talk failure (the connection, a chat channel, a call), shown in the store
@@ -13,10 +17,8 @@ export function failureDetail(error: unknown): string | null {
   if (error instanceof ConnectTimeoutError || error instanceof ServiceUnreachableError) return null;
   const text = error instanceof Error ? error.message : String(error);
   try {
-    const parsed: unknown = JSON.parse(text);
-    if (typeof parsed === 'object' && parsed !== null && typeof (parsed as { message?: unknown }).message === 'string') {
-      return (parsed as { message: string }).message;
-    }
+    const parsed = readLibraryFailure(JSON.parse(text));
+    if (parsed !== null) return parsed.message;
   } catch {
     // Not JSON: the text stands as it is.
   }

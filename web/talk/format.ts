@@ -1,5 +1,6 @@
 import { TALK_RECORD_MODES, type TalkRecordMode, type TalkSession } from '../api/talk.ts';
 import { formatDate } from '../api/time.ts';
+import { ownEntry } from '../platform/records.ts';
 
 type Translate = (key: string, params?: Record<string, string | number>) => string;
 
@@ -45,7 +46,7 @@ const MODE_KEYS: Record<TalkRecordMode, string> = {
 };
 
 export function modeLabel(mode: string, t: Translate): string {
-  const key = MODE_KEYS[mode as TalkRecordMode];
+  const key = ownEntry(MODE_KEYS, mode);
   return key ? t(key) : '';
 }
 
@@ -54,10 +55,7 @@ export function languageBase(tag: string): string {
   return tag.trim().toLowerCase().split(/[-_]/)[0] ?? '';
 }
 
-/** Parts joined by a middle dot between spaces, the empty ones left out. */
-export function dotted(parts: ReadonlyArray<string | null | undefined | false>): string {
-  return parts.filter((p): p is string => typeof p === 'string' && p !== '').join(' · ');
-}
+export { dotted } from '../i18n/index.ts';
 
 /** The chosen modes after pressing one: it toggles, and none left means all four again. */
 export function toggledModes(chosen: readonly TalkRecordMode[], mode: TalkRecordMode): TalkRecordMode[] {

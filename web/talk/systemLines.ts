@@ -1,16 +1,23 @@
+import { always, anyText, finite, flag, or, shape } from '../api/answer.ts';
 import { instantOf } from '../api/time.ts';
-import { memberText, type MemberTextKind } from '../ui/index.ts';
+import { memberText } from '../ui/index.ts';
 import type { ChatMessage } from './sdk/types.ts';
 
 type Translate = (key: string, params?: Record<string, string | number>) => string;
 
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
-/** A member's name or a title the backend put into the line: clamped as every member text is. */
-const named = (value: unknown, kind: MemberTextKind = 'name'): string => memberText(text(value), kind);
+const words = or(anyText, '');
+
+/**
+ * The fields the backend writes on a line of its own, as the chat service hands them over
+ * (any member's client can write fields on a message too): texts, or empty.
+ */
+export const readSystemLine = always(
+  shape({ op_kind: words, op_name: words, op_other: words, op_mode: words, op_title: words, op_seconds: or(finite, 0), op_all: flag, op_utc: words }),
+);
 
 /** A message the backend wrote as a line of its own (its kind is set). */
 export function isSystemLine(message: ChatMessage): boolean {
-  return text(message.fields.op_kind) !== '';
+  return readSystemLine(message.fields).op_kind !== '';
 }
 
 export function isDeleted(message: ChatMessage): boolean {
@@ -19,16 +26,17 @@ export function isDeleted(message: ChatMessage): boolean {
 
 /** The line's text in the member's language, or null for a kind without a text of its own. */
 export function systemLineText(message: ChatMessage, t: Translate): string | null {
-  const f = message.fields;
-  const name = named(f.op_name);
-  const other = named(f.op_other);
-  const video = text(f.op_mode) === 'Video';
+  const f = readSystemLine(message.fields);
+  // A member's name or a title the backend put into the line: clamped as every member text is.
+  const name = memberText(f.op_name, 'name');
+  const other = memberText(f.op_other, 'name');
+  const video = f.op_mode === 'Video';
   const k = (key: string, params: Record<string, string | number> = {}) => t(`app.talk.system.${key}`, params);
-  switch (text(f.op_kind)) {
+  switch (f.op_kind) {
     case 'ended':
       return name === '' ? k('endedAuto') : k('ended', { name });
     case 'started':
-      return k('started', { name, title: named(f.op_title, 'title') });
+      return k('started', { name, title: memberText(f.op_title, 'title') });
     case 'entered':
       return k(video ? 'enteredVideo' : 'enteredVoice', { name });
     case 'exited':
@@ -44,12 +52,11 @@ export function systemLineText(message: ChatMessage, t: Translate): string | nul
     case 'real_life_started':
       return k('realLifeStarted', { name, other });
     case 'real_life_ended': {
-      const seconds = typeof f.op_seconds === 'number' && Number.isFinite(f.op_seconds) ? f.op_seconds : 0;
-      const minutes = Math.max(1, Math.round(seconds / 60));
+      const minutes = Math.max(1, Math.round(f.op_seconds / 60));
       return other === '' ? k('realLifeEndedOne', { name, minutes }) : k('realLifeEnded', { name, other, minutes });
     }
     case 'muted':
-      return k(f.op_all === true ? 'mutedAll' : 'muted', { name, other });
+      return k(f.op_all ? 'mutedAll' : 'muted', { name, other });
     case 'unmuted':
       return k('unmuted', { name, other });
     default:
@@ -59,8 +66,8 @@ export function systemLineText(message: ChatMessage, t: Translate): string | nul
 
 /** When the line's event happened: its own time when valid, else the message's creation. */
 export function systemLineWhen(message: ChatMessage): Date | null {
-  for (const candidate of [message.fields.op_utc, message.createdAt]) {
-    const date = typeof candidate === 'string' ? instantOf(candidate) : null;
+  for (const candidate of [readSystemLine(message.fields).op_utc, message.createdAt]) {
+    const date = instantOf(candidate);
     if (date !== null) return date;
   }
   return null;

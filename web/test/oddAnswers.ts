@@ -1,6 +1,7 @@
 import fc from 'fast-check';
 import type { Declared, Reader } from '../platform/shape.ts';
 import { isRecord } from '../platform/records.ts';
+import { calendarDay } from '../api/time.ts';
 
 // Answers of unexpected shapes, made from a valid one: fields changed at random to values of
 // other types, taken away, list entries repeated and ids spoilt. And the check that what a
@@ -28,9 +29,12 @@ function copy(value: unknown): unknown {
 
 const LONG_TEXT = `${'Ünïcødé ✓ '.repeat(400)}\u202e\u0000end`;
 
+// What every object has (its prototype's): as a text looked up in a table, or as a field's name.
+const PROTOTYPE_NAMES = ['constructor', 'toString', '__proto__', 'hasOwnProperty', 'valueOf'];
+
 /** Texts that look like something else; `spoken` leaves out those a screen must never show. */
 function oddTexts(spoken: boolean): string[] {
-  const texts = ['', ' ', 'false', 'true', '0', '-1', '1e309', 'null', '2026-13-45T99:99:99', 'not a date', '../..', 'a/b?c=d#e', LONG_TEXT, 'Everyone', 'Owner'];
+  const texts = ['', ' ', 'false', 'true', '0', '-1', '1e309', 'null', '2026-13-45T99:99:99', 'not a date', '../..', 'a/b?c=d#e', LONG_TEXT, 'Everyone', 'Owner', ...PROTOTYPE_NAMES];
   return spoken ? texts : [...texts, 'undefined', '[object Object]', 'NaN'];
 }
 
@@ -43,7 +47,7 @@ export function oddValue({ json = false, spoken = false }: { json?: boolean; spo
     fc.constant({}),
     fc.constant([]),
     fc.array(leaf, { maxLength: 3 }),
-    fc.dictionary(fc.constantFrom('id', 'name', 'x', 'items', 'type'), leaf, { maxKeys: 3 }),
+    fc.dictionary(fc.constantFrom('id', 'name', 'x', 'items', 'type', ...PROTOTYPE_NAMES), leaf, { maxKeys: 3, noNullPrototype: true }),
   );
   return json ? fc.oneof(leaf, nested) : fc.oneof(leaf, nested, fc.constant(undefined));
 }
@@ -146,7 +150,8 @@ export function shapeProblems(of: Reader<unknown>, value: unknown, where = 'answ
       if (typeof value !== 'string' || (value === '' && !declared.empty)) wrong('not a text');
       break;
     case 'instant':
-      if (typeof value !== 'string' || Number.isNaN(new Date(value).getTime())) wrong('not an instant');
+      // The platform's parser reads "10" or "2026-02-30" as some date too: a backend instant begins with a day that exists.
+      if (typeof value !== 'string' || Number.isNaN(new Date(value).getTime()) || calendarDay(value.slice(0, 10)) === null) wrong('not an instant');
       break;
     case 'flag':
       if (typeof value !== 'boolean') wrong('not a flag');

@@ -13,6 +13,7 @@ import { RootError } from '../routing/RootError.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { TalkProvider } from '../talk/talk.tsx';
 import { oddAnswers, oddThroughout } from './oddAnswers.ts';
+import { SAID_ATTRIBUTES, unfilledIn } from './unfilled.ts';
 import { Where } from './renderCircleRoutes.tsx';
 import { renderRoutes } from './renderRoutes.tsx';
 import type { RunningTestBackend } from './testBackend.ts';
@@ -92,9 +93,21 @@ function leaksOf(addresses: readonly string[]): string[] {
   return found;
 }
 
+/** Sentences shown with a value left empty, in the page's text or in what is said of its elements. */
+function unfilledOf(): string[] {
+  const shown: string[] = [];
+  for (const element of document.body.querySelectorAll('*')) {
+    shown.push(element.textContent ?? '');
+    for (const name of SAID_ATTRIBUTES) shown.push(element.getAttribute(name) ?? '');
+  }
+  return unfilledIn(shown);
+}
+
 export interface ScreenRun {
   crashed: boolean;
   leaks: string[];
+  /** Sentences shown with a value left empty. */
+  unfilled: string[];
   /** Warnings that two entries of a list came under one key. */
   sameKeys: string[];
   /** What the page showed, and every address it was at. */
@@ -149,6 +162,7 @@ export async function renderOver(
     return {
       crashed: screen.queryByTestId('root-error') !== null,
       leaks: leaksOf(addresses),
+      unfilled: unfilledOf(),
       sameKeys: errors.mock.calls.filter((call) => String(call[0]).includes('same key')).map((call) => `the key ${String(call[1])} twice${String(call[2] ?? '').slice(0, 300)}`),
       text: document.body.textContent ?? '',
       addresses,
@@ -169,7 +183,7 @@ export function someOdd(answers: Answers): fc.Arbitrary<Answers> {
 
 // A few renders per screen keep the table quick; ODD_SCREEN_RUNS asks for a deeper look.
 const RUNS = Number(process.env.ODD_SCREEN_RUNS ?? 3);
-const CLEAN = { crashed: false, leaks: [], sameKeys: [] };
+const CLEAN = { crashed: false, leaks: [], unfilled: [], sameKeys: [] };
 
 /**
  * The table: each screen over its valid answers, then over generated odd ones, shows no error
@@ -184,8 +198,8 @@ export function describeOddScreens(backend: RunningTestBackend, screens: readonl
       expect(await renderOver(backend, token, screenCase, valid)).toMatchObject(CLEAN);
       await fc.assert(
         fc.asyncProperty(someOdd(valid), async (odd) => {
-          const { crashed, leaks, sameKeys } = await renderOver(backend, token, screenCase, odd);
-          expect({ crashed, leaks, sameKeys }).toEqual(CLEAN);
+          const { crashed, leaks, unfilled, sameKeys } = await renderOver(backend, token, screenCase, odd);
+          expect({ crashed, leaks, unfilled, sameKeys }).toEqual(CLEAN);
         }),
         // Each try renders a screen: the seed and the answers of the first failure say enough.
         { numRuns: RUNS, endOnFailure: true },

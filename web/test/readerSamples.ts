@@ -4,6 +4,7 @@ import * as answers from '../api/instant.ts';
 import * as circles from '../api/circles.ts';
 import * as connections from '../api/connections.ts';
 import * as encounters from '../api/encounters.ts';
+import * as exchange from '../api/exchange.ts';
 import * as meet from '../api/meet.ts';
 import * as presence from '../api/presence.ts';
 import * as proximity from '../api/proximity.ts';
@@ -27,8 +28,14 @@ import * as verification from '../api/verification.ts';
 import { page } from '../api/query.ts';
 import * as codeQueue from '../codes/queue.ts';
 import * as keySet from '../codes/keySet.ts';
+import * as codes from '../codes/verify.ts';
+import * as routing from '../notifications/routing.ts';
+import * as calls from '../talk/calls.ts';
+import * as talkFailure from '../talk/failureDetail.ts';
+import * as systemLines from '../talk/systemLines.ts';
 import { DEFAULT_PINNED_BARCODE_KEYS } from '../codes/pinnedKeys.ts';
 import * as storage from '../platform/storage.ts';
+import * as storageDriver from '../platform/storageDriver.ts';
 import * as proximityQueue from '../proximity/queue.ts';
 import * as identityState from '../state/identityState.ts';
 import * as standingState from '../state/standing.ts';
@@ -521,6 +528,8 @@ export const READER_SAMPLES: ReaderSample[] = [
     },
   },
   { reader: standingState.readStoredStanding, sample: { kind: 'suspended', supportEmail: 'help@example.org', ban: banSample } },
+  { reader: exchange.readErrorBody, sample: { error: 'Two-factor stays on while the phone is its only factor.', code: 'phone_only_factor' } },
+  { reader: standingState.readRefusalBody, sample: { error: 'Suspended', code: 'account_suspended', supportEmail: 'help@example.org', ban: banSample } },
   { reader: codeQueue.readScanEntry, within: codeQueue.readStoredQueue },
   {
     reader: codeQueue.readStoredQueue,
@@ -531,6 +540,21 @@ export const READER_SAMPLES: ReaderSample[] = [
   },
   { reader: keySet.readKeyEntry, within: keySet.readKeyEntries },
   { reader: keySet.readKeyEntries, sample: [{ kid: 'k-1', publicKey: DEFAULT_PINNED_BARCODE_KEYS[0]?.publicKey }] },
+  {
+    reader: routing.readPushData,
+    sample: { kind: 'TalkChatCircle', targetKind: 'Circle', targetId: 'c-1', mode: 'Text', orvantanceId: 'm-1', introductionId: 'in-1', connectionId: 'k-1', circleId: 'c-1', stream: { channel_id: 'circle-c-1' }, channel_id: 'conn-k-1' },
+  },
+  { reader: storageDriver.readOwedRemovals, sample: ['op.auth.token', 'op.auth.claimToken'] },
+  { reader: calls.readCallTarget, sample: { op_target_kind: 'Circle', op_target_id: 'c-1' } },
+  {
+    reader: systemLines.readSystemLine,
+    sample: { op_kind: 'real_life_ended', op_name: 'Ann', op_other: 'Bo', op_mode: 'Video', op_title: 'Walk', op_seconds: 600, op_all: true, op_utc: AT },
+  },
+  { reader: talkFailure.readLibraryFailure, sample: { code: 4, message: 'The channel is gone' } },
+  {
+    reader: codes.readCodePayload,
+    sample: { k: 'k-1', v: 1, t: 'circle', ia: 1_772_400_000, ea: 1_772_403_600, j: 'j-1', p: 'p-1', i: 'i-1', n: 'Ann', th: 'AAAA', u: 'https://img.example/a.jpg', c: 'c-1', cn: 'Corner', ct: 'Event' },
+  },
   { reader: proximityQueue.readQueuedHandshake, within: proximityQueue.readQueue },
   {
     reader: proximityQueue.readQueue,

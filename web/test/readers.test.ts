@@ -12,9 +12,10 @@ import { READER_SAMPLES } from './readerSamples.ts';
 const RUNS = 200;
 
 // The modules that read answers and stored values; their exported readers must all be sampled.
-// An area that keeps a value of its own in storage reads it in a module named here.
+// An area that keeps a value of its own in storage, or reads one that comes from outside (a
+// scanned code, a push message, what the chat service hands over), reads it in a module named here.
 const MODULES = import.meta.glob<Record<string, unknown>>(
-  ['../api/*.ts', '../platform/*.ts', '../state/*.ts', '../codes/queue.ts', '../codes/keySet.ts', '../proximity/queue.ts', '!../**/*.test.ts'],
+  ['../api/*.ts', '../platform/*.ts', '../state/*.ts', '../codes/queue.ts', '../codes/keySet.ts', '../codes/verify.ts', '../notifications/routing.ts', '../proximity/queue.ts', '../talk/calls.ts', '../talk/failureDetail.ts', '../talk/systemLines.ts', '!../**/*.test.ts'],
   { eager: true },
 );
 

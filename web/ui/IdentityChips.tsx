@@ -1,3 +1,4 @@
+import { useTranslation } from '../i18n/index.ts';
 import { Chip } from './Chip.tsx';
 import { IdentityAvatar } from './IdentityAvatar.tsx';
 import styles from './Chip.module.css';
@@ -20,12 +21,13 @@ export interface IdentityChipsProps {
 
 /** Picks the identity to act as. */
 export function IdentityChips({ identities, selectedId, onSelect, isPlaceholder, disabled = false }: IdentityChipsProps) {
+  const { t } = useTranslation();
   return (
     <div className={styles.row}>
       {identities.map((identity) => (
         <Chip
           key={identity.id}
-          label={identity.name}
+          label={identity.name || t('app.identity.member')}
           memberLabel
           selected={identity.id === selectedId}
           disabled={disabled || isPlaceholder(identity.id)}

@@ -77,7 +77,9 @@ export function PhoneTwoFactorEnrolment({
       ) : null}
       {step.kind === 'code' ? (
         <>
-          <OPText tone="secondary">{t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo ?? phoneNumber ?? '' })}</OPText>
+          <OPText tone="secondary">
+            {step.sentTo || phoneNumber ? t('app.finishSetup.twoFactorPhoneSent', { number: step.sentTo || phoneNumber || '' }) : t('app.account.twoFactorSentToPhone')}
+          </OPText>
           <OneTimeCodeForm
             label={t('app.account.twoFactorPhoneCode')}
             value={code}

@@ -78,7 +78,7 @@ export default function IdentityTabScreen() {
               <IdentityAvatar name={selected.name} imageUrl={selected.imageUrl} seed={selected.id} size={44} />
             </button>
             <div className={styles.pictureText}>
-              <OPText variant="bodyStrong"><MemberText text={selected.name} /></OPText>
+              <OPText variant="bodyStrong"><MemberText text={selected.name || t('app.identity.member')} /></OPText>
               <OPText variant="caption" tone="secondary">
                 {t('app.identity.pictureOptional')}
               </OPText>

@@ -33,7 +33,7 @@ export default function ShowCodeScreen() {
   const circle = circleId === null ? null : (circles.find((c) => c.id === circleId) ?? null);
   const share = useCircleShare(token, identity?.id ?? null, circle);
 
-  const title = circle ? t('app.barcodes.codeFor', { name: circle.name }) : t('app.barcodes.yourCode');
+  const title = circle && circle.name !== '' ? t('app.barcodes.codeFor', { name: circle.name }) : t('app.barcodes.yourCode');
   const hint = circle ? t('app.barcodes.showCircleHint') : t('app.barcodes.showIdentityHint');
   // Nobody to show a code for: say so rather than wait for ever.
   const error = shown.error ?? (identity === null && token === null ? t('app.barcodes.signInToShow') : null);

@@ -18,7 +18,7 @@ import { failure, success } from '../../organism/haptics.ts';
 import { useAuth } from '../../state/auth.tsx';
 import { pickProfileImage, useIdentity } from '../../state/identity.tsx';
 import { useKeyedActions } from '../../state/keyedActions.ts';
-import { BackButton, Colors, FailureText, KeyboardScreen, OPButton, Spinner, useGoBack } from '../../ui/index.ts';
+import { BackButton, Colors, FailureText, KeyboardScreen, OPButton, OPText, ScreenHeader, Spinner, useGoBack } from '../../ui/index.ts';
 
 const HERO_KEYS = new Set(['heroPicture', 'removePicture']);
 const OWN_PLACES = new Set(['heroPicture', 'removePicture', 'name', 'delete']);
@@ -27,7 +27,7 @@ export default function IdentityDetailScreen() {
   const { t } = useTranslation();
   const { id } = useParams();
   const { token } = useAuth();
-  const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage, syncFailure, syncIdentities } = useIdentity();
+  const { identities, renameIdentity, removeIdentity, setIdentityImage, removeIdentityImage, syncFailure, syncIdentities, listed } = useIdentity();
   const identity = identities.find((entry) => entry.id === id) ?? null;
   const owned = identity !== null && identity.shared !== true;
   // Only the last failure shows, at the place of the action it belongs to.
@@ -44,6 +44,17 @@ export default function IdentityDetailScreen() {
     },
     [actions],
   );
+
+  // The backend's list came without it: it is not coming.
+  if (!identity && listed) {
+    return (
+      <KeyboardScreen>
+        <ScreenHeader title={t('app.identity.goneTitle')} fallbackHref="/identity" />
+        <OPText tone="secondary">{t('app.identity.goneBody')}</OPText>
+        <OPButton variant="secondary" label={t('app.identity.yourIdentities')} onPress={goBack} />
+      </KeyboardScreen>
+    );
+  }
 
   if (!identity) {
     return (

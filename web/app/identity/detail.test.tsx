@@ -70,11 +70,12 @@ async function call(member: TestPlayer, method: string, path: string, body?: unk
 }
 
 describe('identity detail', () => {
-  it('shows only the way back and a spinner for an identity that is not in the list, back to the tab', async () => {
+  it('says an identity the list came without is none of the member\'s, and leads back to the tab', async () => {
     await ada([{ nickname: 'Ada', isDefault: true }]);
     const router = renderAt('/identity/nobody-has-this');
-    const back = await screen.findByRole('button', { name: 'Back' }, { timeout: 8000 });
-    expect(screen.queryByRole('heading')).toBeNull();
+    await screen.findByRole('heading', { name: 'Not one of your identities' }, { timeout: 8000 });
+    const back = screen.getByRole('button', { name: 'Back' });
+    expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.queryByLabelText('Name')).toBeNull();
     fireEvent.click(back);
     await waitFor(() => expect(router.state.location.pathname).toBe('/identity'));
@@ -109,7 +110,7 @@ describe('identity detail', () => {
       body: [
         { playerId: 'bob', kind: 'Employment', active: false, grantedUtc: '2024-01-02T09:00:00Z', inactiveUtc: '2024-06-01T09:00:00Z', member: bob },
         { playerId: 'bob', kind: 'Shared', active: true, grantedUtc: '2024-07-01T09:00:00Z', inactiveUtc: null, member: bob },
-        // Times that do not read as dates are left out, never shown as "Invalid Date".
+        // Times that do not read as dates are left out, never shown as "Invalid Date" or as a sentence that stops short.
         { playerId: 'cy', kind: 'Shared', active: false, grantedUtc: 'soon', inactiveUtc: '2024-13-45T99:00:00', member: { id: 'cy-1', nickname: 'Cy' } },
       ],
     });
@@ -117,7 +118,7 @@ describe('identity detail', () => {
 
     await found(/^Employee · No longer here since /);
     await found('Representative · Can use this identity');
-    await found(/^Representative · No longer here since$/);
+    await found('Representative · No longer here');
     expect(screen.queryByText(/Invalid Date/)).toBeNull();
     expect(within(screen.getByTestId('trusted-members')).getAllByText('Bob')).toHaveLength(2);
   });

@@ -122,7 +122,8 @@ function IntroductionView({ id }: { id: string }) {
     const asking = intro.status === 'Pending' && !intro.acceptedByMe;
     const talking = intro.status === 'Accepted' || intro.status === 'Met';
     const channel = channelLabel(intro.channel, t);
-    const when = open ? t('app.introduction.answerBy', { date: formatDate(intro.expiresUtc, locale, 'monthDay') }) : statusLabel(intro.status, t);
+    const answerBy = open ? formatDate(intro.expiresUtc, locale, 'monthDay') : '';
+    const when = answerBy !== '' ? t('app.introduction.answerBy', { date: answerBy }) : statusLabel(intro.status, t);
     const inNames = intro.others
       .filter((person) => person.accepted)
       .map((person) => t('app.introduction.isIn', { name: person.identity?.nickname || t('app.introduction.member') }));

@@ -38,6 +38,7 @@ export default function InvitationScreen() {
     onJoined: () => push.ask().catch(() => false),
   });
   const { view } = invitation;
+  const body = view.phase === 'preview' ? inviteBody(view.preview, t) : null;
 
   const leave = (forget: boolean) => {
     void (forget ? invitation.forget() : Promise.resolve()).then(() => {
@@ -74,9 +75,11 @@ export default function InvitationScreen() {
             <OPText variant="heading" center>
               <MemberText text={inviteTitle(view.preview)} />
             </OPText>
-            <OPText tone="secondary" center>
-              {inviteBody(view.preview, t)}
-            </OPText>
+            {body !== null ? (
+              <OPText tone="secondary" center>
+                {body}
+              </OPText>
+            ) : null}
             {signedIn ? (
               <SignedInActions invitation={invitation} preview={view.preview} onDecline={() => leave(true)} />
             ) : (

@@ -86,6 +86,9 @@ describe('after a redemption', () => {
   it.each([
     ['a circle joined', result({ circleId: 'c 1', name: 'Rowers' }), preview({ target: 'circle', circleName: 'Old' }), 'You are in Rowers', '/circle/c%201'],
     ['a circle without a name in the answer', result({ circleId: 'c1' }), preview({ target: 'circle', circleName: 'Rowers' }), 'You are in Rowers', '/circle/c1'],
+    ['a circle with an empty name in the answer', result({ circleId: 'c1', name: '' }), preview({ target: 'circle', circleName: 'Rowers' }), 'You are in Rowers', '/circle/c1'],
+    ['a circle named nowhere', result({ circleId: 'c1' }), preview({ target: 'circle' }), 'Joined', '/circle/c1'],
+    ['a connection named nowhere', result({ connectionId: 'k1' }), preview({ name: '' }), 'Connected', '/connection/k1'],
     ['a circle already in', result({ status: 'already', circleId: 'c1' }), preview({ target: 'circle' }), 'Already in the circle', '/circle/c1'],
     ['a connection made', result({ connectionId: 'k1' }), preview(), 'Connected with Mira', '/connection/k1'],
     ['a connection already there', result({ status: 'already', connectionId: 'k1' }), preview(), 'Already connected', '/connection/k1'],
@@ -105,10 +108,13 @@ describe('the invitation text', () => {
     ['a circle link', preview({ target: 'circle', circleType: 'Family', circleMemberCount: 4 }), 'Mira invited you to a Family of 4 people.'],
     ['a type whose label is not its name', preview({ target: 'circle', circleType: 'FriendGroup', circleMemberCount: 3 }), 'Mira invited you to a Friends of 3 people.'],
     ['a type of the backend alone', preview({ target: 'circle', circleType: 'ReligiousGroup', circleMemberCount: 3 }), 'Mira invited you to a Faith community of 3 people.'],
-    ['a circle link without type or count', preview({ target: 'circle' }), 'Mira invited you to a  of 0 people.'],
+    // Without an inviter or a kind of circle to name, the body is left out rather than shown with a hole.
+    ['a circle link without type or count', preview({ target: 'circle' }), null],
+    ['an identity link without a name', preview({ name: '' }), null],
+    ['a circle link without a name', preview({ target: 'circle', name: '', circleType: 'Family', circleMemberCount: 4 }), null],
     ['a type whose text differs from its name', preview({ target: 'circle', circleType: 'FriendGroup', circleMemberCount: 3 }), 'Mira invited you to a Friends of 3 people.'],
     ['a type this client has no text for', preview({ target: 'circle', circleType: 'Guild', circleMemberCount: 2 }), 'Mira invited you to a Guild of 2 people.'],
-    ['a type that is no type', preview({ target: 'circle', circleType: 'a.b', circleMemberCount: 2 }), 'Mira invited you to a  of 2 people.'],
+    ['a type that is no type', preview({ target: 'circle', circleType: 'a.b', circleMemberCount: 2 }), null],
   ])('%s', (_label, shown, text) => {
     expect(inviteBody(shown, t)).toBe(text);
   });

@@ -32,7 +32,8 @@ export function redemptionFailureText(result: Pick<RedemptionResult, 'code' | 'e
 
 export function joinedOf(result: RedemptionResult, preview: LinkPreview): Joined {
   return {
-    name: result.name ?? preview.circleName ?? (preview.name || ''),
+    // The inviter's name is no name for the circle joined.
+    name: result.name || (preview.target === 'circle' ? preview.circleName : preview.name) || '',
     target: preview.target,
     id: preview.target === 'circle' ? result.circleId : result.connectionId,
     already: result.status === 'already',
@@ -40,8 +41,13 @@ export function joinedOf(result: RedemptionResult, preview: LinkPreview): Joined
 }
 
 export function joinedTitle(joined: Joined, t: Translate): string {
-  if (joined.target === 'circle') return joined.already ? t('app.barcodes.status.alreadyIn') : t('app.links.joined', { name: joined.name });
-  return joined.already ? t('app.barcodes.status.alreadyConnected') : t('app.links.connected', { name: joined.name });
+  // Without a name to say it with, the line is the one a scanned code's row shows.
+  if (joined.target === 'circle') {
+    if (joined.already) return t('app.barcodes.status.alreadyIn');
+    return joined.name !== '' ? t('app.links.joined', { name: joined.name }) : t('app.barcodes.status.joined');
+  }
+  if (joined.already) return t('app.barcodes.status.alreadyConnected');
+  return joined.name !== '' ? t('app.links.connected', { name: joined.name }) : t('app.barcodes.status.connected');
 }
 
 /** Where "Open the circle" or "Open the connection" goes: its screen, or home without an id. */
@@ -58,9 +64,12 @@ export function inviteTitle(preview: LinkPreview): string {
   return preview.target === 'circle' ? (preview.circleName ?? '') : preview.name;
 }
 
-export function inviteBody(preview: LinkPreview, t: Translate): string {
+/** Who invites to what; null when the preview names no inviter, or no kind of circle, to say it with. */
+export function inviteBody(preview: LinkPreview, t: Translate): string | null {
+  if (preview.name === '') return null;
   if (preview.target !== 'circle') return t('app.links.identityInvite', { name: preview.name });
-  return t('app.links.circleInvite', { name: preview.name, type: circleTypeLabel(preview.circleType, t), count: preview.circleMemberCount });
+  const type = circleTypeLabel(preview.circleType, t);
+  return type === '' ? null : t('app.links.circleInvite', { name: preview.name, type, count: preview.circleMemberCount });
 }
 
 export function homePath(signedIn: boolean): string {

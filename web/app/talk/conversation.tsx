@@ -69,6 +69,7 @@ function ConversationScreen({ kind, targetId }: { kind: TalkTargetKind; targetId
 
   const record = s.session;
   const live = record !== null && record.endedUtc === null;
+  const since = live ? formatDate(record.startedUtc, locale, 'clockTime') : '';
 
   const hiddenUserIds = useMemo(() => {
     if (!record) return [];
@@ -139,7 +140,7 @@ function ConversationScreen({ kind, targetId }: { kind: TalkTargetKind; targetId
                   <MemberText text={title} />
                 </OPText>
                 <OPText variant="caption" tone="secondary" numberOfLines={1}>
-                  {live ? t('app.talk.inProgressSince', { time: formatDate(record.startedUtc, locale, 'clockTime') }) : t('app.talk.noConversation')}
+                  {live ? (since !== '' ? t('app.talk.inProgressSince', { time: since }) : t('app.talk.sessionLive')) : t('app.talk.noConversation')}
                 </OPText>
               </div>
               <IconButton icon={<FullscreenIcon />} label={t('app.talk.fullscreen')} onPress={() => setFullscreen(true)} />

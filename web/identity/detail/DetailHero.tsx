@@ -31,7 +31,7 @@ export function DetailHero({ identity, owned, running, error, onPicture, onRemov
         onPress={onPicture}
       />
       <OPText variant="title" role="heading" aria-level={1} center>
-        <MemberText text={identity.name} />
+        <MemberText text={identity.name || t('app.identity.member')} />
       </OPText>
       {verified ? (
         <div className={styles.verified}>

@@ -110,7 +110,7 @@ export function TrustedMembersCard({ trusted, actions, access, errorText, onMemb
     else {
       const since = entry.inactiveUtc ?? entry.grantedUtc;
       const date = formatDate(since, locale, 'numericDate');
-      parts.push(t('app.identity.noLongerSince', { date }));
+      parts.push(date !== '' ? t('app.identity.noLongerSince', { date }) : t('app.identity.noLongerHere'));
     }
     const count = trusted.periods.get(entry.playerId) ?? 0;
     if (count > 1) parts.push(t('app.identity.periods', { count: String(count) }));

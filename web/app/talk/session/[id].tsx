@@ -95,6 +95,12 @@ export default function TalkSessionView() {
   const live = record.endedUtc === null;
   const deleted = record.deletedUtc !== null;
   const lines = record.transcript ?? [];
+  const stoppedAt = formatDate(record.transcriptionStoppedUtc ?? record.startedUtc, locale, 'clockTime');
+  // "10:30 · Ann (via text)": a time or a name that cannot be read is left out, not left as a gap.
+  const lineHead = (line: (typeof lines)[number]) => {
+    const via = t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText');
+    return dotted([formatDate(line.utc, locale, 'clockTime'), line.name.trim() !== '' ? `${inSentence(line.name)} (${via})` : `(${via})`]);
+  };
   const duration = sessionDuration(record);
   const failureAt = (slot: Slot) => <FailureText text={actions.errorWhere((key) => SLOT[key as Action] === slot)} />;
   const title = sessionTitle(record, t);
@@ -225,7 +231,7 @@ export default function TalkSessionView() {
             <OPText variant="eyebrow" tone="secondary">{t('app.talk.transcript')}</OPText>
             {record.transcriptionStopped ? (
               <OPText variant="caption" tone="secondary">
-                {t('app.talk.transcriptionStoppedAt', { time: formatDate(record.transcriptionStoppedUtc ?? record.startedUtc, locale, 'clockTime') })}
+                {stoppedAt !== '' ? t('app.talk.transcriptionStoppedAt', { time: stoppedAt }) : t('app.talk.transcriptionStoppedEarly')}
               </OPText>
             ) : null}
             {lines.length === 0 ? (
@@ -234,7 +240,7 @@ export default function TalkSessionView() {
               lines.map((line, i) => (
                 <div key={`${line.utc}-${i}`} className={styles.rowText}>
                   <OPText variant="caption" tone="secondary">
-                    {`${formatDate(line.utc, locale, 'clockTime')} · ${inSentence(line.name)} (${t(line.mode === 'Video' ? 'app.talk.viaVideo' : line.mode === 'Voice' ? 'app.talk.viaVoice' : 'app.talk.viaText')})`}
+                    {lineHead(line)}
                   </OPText>
                   {line.text ? <OPText variant="body"><MemberText text={line.text} kind="body" /></OPText> : null}
                   <TranscriptAttachments attachments={line.attachments} />
