@@ -156,7 +156,7 @@ describe('coming back to the matching screens', () => {
 
     await button(page, 'Back').click();
     await waitForPath(page, '/orvantance/open');
-    expect(await rows.count()).toBe(51);
+    await expect.poll(() => rows.count()).toBe(51);
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(await lists()).toBe(listed);
 

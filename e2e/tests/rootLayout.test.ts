@@ -103,7 +103,8 @@ describe('tabs and hub', () => {
 
     await page.getByRole('button', { name: 'Connections' }).click();
     await waitForPath(page, '/connections');
-    expect(await page.locator('[data-tab="connections"]').getAttribute('aria-current')).toBe('page');
+    // The address changes before the tabs have drawn the screen it leads to.
+    await expect.poll(() => page.locator('[data-tab="connections"]').getAttribute('aria-current')).toBe('page');
   });
 
   it('opens the invitation of a pending link once, and the circle of a circle address', async () => {
