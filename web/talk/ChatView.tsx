@@ -114,7 +114,7 @@ export function MutedNudgeLine({ userId, policy }: { userId: string; policy: Mut
   return (
     <div className={styles.nudgeLine}>
       <OPText variant="caption" tone="secondary" center>
-        {t('app.talk.chatNudge', { name: policy.nameFor(userId) })}
+        {t('app.talk.chatNudge', { name: policy.nameFor(userId) || t('app.connections.unknownMember') })}
       </OPText>
       {unmute ? (
         <Chip
