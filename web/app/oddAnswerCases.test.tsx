@@ -141,6 +141,19 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.text).not.toContain('Club');
   });
 
+  it.each([
+    ["one of the member's", 'i-1', 'Verified. Ann is your accountable identity.'],
+    ['no text', 7, 'Verified'],
+    ["none of the member's", 'i-9', 'Verified'],
+  ])('a verification whose verified identity is %s says it is verified without a gap', async (_what, verifiedIdentityId, said) => {
+    const run = await open('the verification', { [`GET ${M}/verification`]: { status: 'verified', identityId: 'i-1', verifiedIdentityId } }, {
+      then: async () => {
+        await screen.findByText(said);
+      },
+    });
+    expect(run).toMatchObject({ ...clean, unfilled: [] });
+  });
+
   it('a stored identity whose name is no text leaves the identity tab standing', async () => {
     const stored = { identities: [{ id: 'i-1', name: 7, imageUrl: null, isDefault: true, createdAt: 1 }], selectedId: 'i-1', credentials: { email: null, hasPassword: false } };
     const run = await open('the identity tab', { [`GET ${M}/identities`]: { n: 1 } }, { prepare: (storage) => storage.setItem(IDENTITY_STATE_KEY, JSON.stringify(stored)) });
