@@ -107,6 +107,14 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.text.match(/Music \(3\)/g)).toHaveLength(1);
   });
 
+  it('a scope term whose name in the asked language is no text goes by its English name, and one with no name at all by no count alone', async () => {
+    const terms = { resolved: [{ ...termSample, name: { text: 'Musik' } }, { ...termSample, termId: 't-2', name: 7, englishName: null, sharedCount: 5 }], own: [] };
+    const run = await open('skills', { [`GET ${M}/orvantance/terms`]: terms });
+    expect(run).toMatchObject(clean);
+    expect(run.text).toContain('Music (3)');
+    expect(run.text).not.toContain('(5)');
+  });
+
   it("a match's own identities listed twice show once each", async () => {
     const myIdentities = [identitySample, identitySample, { ...identitySample, id: '' }, { id: 'i-3', nickname: 'Work me' }];
     const run = await open('a match', { [`GET ${M}/orvantance/m-1`]: { ...matchSample, state: 'Open', myAnswer: null, myIdentities } });
