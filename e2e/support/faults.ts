@@ -14,12 +14,14 @@ export const FAULT_KINDS = Object.keys(FAULTS) as Fault[];
 
 /**
  * Refusals by something in front of the backend (a proxy, a gateway, a captive portal): a
- * client status without the backend's own error body. They say nothing about the member.
+ * client status without the backend's own error body, or with a code that is no text. They
+ * say nothing about the member.
  */
 export const FRONT_REFUSALS = {
   notFoundPage: { status: 404, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>404 Not Found</h1></body></html>' },
   forbiddenPage: { status: 403, headers: { 'Content-Type': 'text/html' }, body: '<html><body><h1>403 Forbidden</h1></body></html>' },
   bareUnauthorized: { status: 401, body: { error: 'Unauthorized' } },
+  listedCode: { status: 401, body: { error: ['Sign in to continue.'], code: ['invalid_token'] } },
 } as const;
 export type FrontRefusal = keyof typeof FRONT_REFUSALS;
 

@@ -44,7 +44,7 @@ describe('link API against the test backend', () => {
       identityId: 'id-inviter',
       circleName: null,
       circleType: null,
-      circleMemberCount: 0,
+      circleMemberCount: null,
     });
     const first = await redeemLink(guest.token, joinToken, 'id-guest');
     expect(first).toMatchObject({ status: 'ok', name: 'Inviter', connectionId: expect.any(String), circleId: null });

@@ -36,8 +36,8 @@ export const readLinkPreview = shape({
   identityId: text,
   circleName: text,
   circleType: text,
-  /** 0 when the backend names no count. */
-  circleMemberCount: or(count, 0),
+  /** Null when the backend names no count: a circle of "0 people" would be a count it never gave. */
+  circleMemberCount: count,
 });
 
 export type LinkPreview = Read<typeof readLinkPreview>;

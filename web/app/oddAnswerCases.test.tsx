@@ -107,6 +107,14 @@ describe('answers that took screens down or filled them with nonsense', () => {
     expect(run.text.match(/Music \(3\)/g)).toHaveLength(1);
   });
 
+  it('a scope term whose name in the asked language is no text goes by its English name, and one with no name at all by no count alone', async () => {
+    const terms = { resolved: [{ ...termSample, name: { text: 'Musik' } }, { ...termSample, termId: 't-2', name: 7, englishName: null, sharedCount: 5 }], own: [] };
+    const run = await open('skills', { [`GET ${M}/orvantance/terms`]: terms });
+    expect(run).toMatchObject(clean);
+    expect(run.text).toContain('Music (3)');
+    expect(run.text).not.toContain('(5)');
+  });
+
   it("a match's own identities listed twice show once each", async () => {
     const myIdentities = [identitySample, identitySample, { ...identitySample, id: '' }, { id: 'i-3', nickname: 'Work me' }];
     const run = await open('a match', { [`GET ${M}/orvantance/m-1`]: { ...matchSample, state: 'Open', myAnswer: null, myIdentities } });
@@ -139,6 +147,19 @@ describe('answers that took screens down or filled them with nonsense', () => {
     const run = await open('a circle', { [`GET ${M}/circles/c-1`]: club, [`GET ${M}/circles`]: pageOf([club]) });
     expect(run).toMatchObject(clean);
     expect(run.text).not.toContain('Club');
+  });
+
+  it.each([
+    ["one of the member's", 'i-1', 'Verified. Ann is your accountable identity.'],
+    ['no text', 7, 'Verified'],
+    ["none of the member's", 'i-9', 'Verified'],
+  ])('a verification whose verified identity is %s says it is verified without a gap', async (_what, verifiedIdentityId, said) => {
+    const run = await open('the verification', { [`GET ${M}/verification`]: { status: 'verified', identityId: 'i-1', verifiedIdentityId } }, {
+      then: async () => {
+        await screen.findByText(said);
+      },
+    });
+    expect(run).toMatchObject({ ...clean, unfilled: [] });
   });
 
   it('a stored identity whose name is no text leaves the identity tab standing', async () => {

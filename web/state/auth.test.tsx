@@ -418,12 +418,19 @@ describe('a sign-in refused later', () => {
     expect(getAccountStanding()).toBeNull();
   });
 
-  it('ends nothing for a refusal that is not the backend’s own', async () => {
+  it.each([
+    ['a page', { headers: { 'Content-Type': 'text/html' }, body: '<html>401</html>' }],
+    ['a code in a list', { body: { error: 'Sign in to continue.', code: ['invalid_token'] } }],
+    ['a code in a record', { body: { error: { text: 'x' }, code: { code: 'invalid_token' } } }],
+    ['an empty code', { body: { error: '', code: '' } }],
+    ['the code in a record of its own', { body: { error: { error: 'Sign in to continue.', code: 'invalid_token' } } }],
+  ])('ends nothing for a refusal that is not the backend’s own: %s', async (_what, refusal) => {
     const { result } = await refusedMember();
-    await backend.canned({ method: 'GET', path: '/api/mobile/status', status: 401, headers: { 'Content-Type': 'text/html' }, body: '<html>401</html>', times: 1 });
+    await backend.canned({ method: 'GET', path: '/api/mobile/status', status: 401, ...refusal, times: 1 });
     await act(() => fetchAccountStatus(NEVER_ISSUED).catch(() => undefined));
     await act(() => Promise.resolve());
     expect(result.current).toMatchObject({ status: 'signedIn', token: NEVER_ISSUED, signInLost: false });
+    expect([vi.mocked(reloadPage).mock.calls.length, storage.getItem(StorageKeys.signInEnded)]).toEqual([0, null]);
   });
 
   it('secures the account with the kept claim token and signs in with the e-mail address and password', async () => {

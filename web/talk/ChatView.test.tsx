@@ -103,4 +103,16 @@ describe('ChatView', () => {
     await waitFor(() => expect(refresh).toHaveBeenCalled());
     expect(circles.unmuteInCircle).toHaveBeenCalledWith('tok', 'c1', 'mute-1');
   });
+
+  it('names a muted sender whose name did not come as a text as a member in the nudge line', async () => {
+    const nameless = { ...muting(), participants: [person('me', 'id-me', 'Me'), person('ann', 'id-ann', '')] };
+    show(nameless);
+    await waitFor(() => expect(document.querySelector('.op-chat')).not.toBeNull());
+    act(() => {
+      (chat.channels.get('messaging:circle-c1') as FakeChannel).post({ userId: 'id-ann', text: 'secret one', createdAt: '2026-03-01T10:00:00Z' });
+    });
+    await screen.findByText('Member is muted and tried to write.');
+    expect(screen.queryByText(/^ is muted/)).toBeNull();
+  });
 });
+

@@ -96,7 +96,8 @@ export function SystemLine({ message }: { message: ChatMessage }) {
   const text = systemLineText(message, t) ?? message.text ?? '';
   const when = systemLineWhen(message);
   const time = formatDate(when, locale, 'clockTime');
-  if (text === '' && time === '') return null;
+  // A line without words is no line: its time alone says nothing.
+  if (text.trim() === '') return null;
   return (
     <div className={styles.systemLine}>
       <OPText variant="caption" tone="secondary" center>
@@ -113,7 +114,7 @@ export function MutedNudgeLine({ userId, policy }: { userId: string; policy: Mut
   return (
     <div className={styles.nudgeLine}>
       <OPText variant="caption" tone="secondary" center>
-        {t('app.talk.chatNudge', { name: policy.nameFor(userId) })}
+        {t('app.talk.chatNudge', { name: policy.nameFor(userId) || t('app.connections.unknownMember') })}
       </OPText>
       {unmute ? (
         <Chip

@@ -28,15 +28,19 @@ export function isDeleted(message: ChatMessage): boolean {
 export function systemLineText(message: ChatMessage, t: Translate): string | null {
   const f = readSystemLine(message.fields);
   // A member's name or a title the backend put into the line: clamped as every member text is.
-  const name = memberText(f.op_name, 'name');
-  const other = memberText(f.op_other, 'name');
+  const named = memberText(f.op_name, 'name');
+  const otherNamed = memberText(f.op_other, 'name');
+  // A line names someone the backend left unnamed as the word for a member without a name, never as a gap.
+  const name = named || t('app.connections.unknownMember');
+  const other = otherNamed || t('app.connections.unknownMember');
+  const title = memberText(f.op_title, 'title');
   const video = f.op_mode === 'Video';
   const k = (key: string, params: Record<string, string | number> = {}) => t(`app.talk.system.${key}`, params);
   switch (f.op_kind) {
     case 'ended':
-      return name === '' ? k('endedAuto') : k('ended', { name });
+      return named === '' ? k('endedAuto') : k('ended', { name });
     case 'started':
-      return k('started', { name, title: memberText(f.op_title, 'title') });
+      return title === '' ? k('startedUntitled', { name }) : k('started', { name, title });
     case 'entered':
       return k(video ? 'enteredVideo' : 'enteredVoice', { name });
     case 'exited':
@@ -44,7 +48,7 @@ export function systemLineText(message: ChatMessage, t: Translate): string | nul
     case 'recording_started':
       return k('recordingStarted', { name });
     case 'recording_ended':
-      return name === '' ? k('recordingEndedAuto') : k('recordingEnded', { name });
+      return named === '' ? k('recordingEndedAuto') : k('recordingEnded', { name });
     case 'transcription_started':
       return k('transcriptionStarted', { name });
     case 'transcription_stopped':
@@ -53,7 +57,7 @@ export function systemLineText(message: ChatMessage, t: Translate): string | nul
       return k('realLifeStarted', { name, other });
     case 'real_life_ended': {
       const minutes = Math.max(1, Math.round(f.op_seconds / 60));
-      return other === '' ? k('realLifeEndedOne', { name, minutes }) : k('realLifeEnded', { name, other, minutes });
+      return otherNamed === '' ? k('realLifeEndedOne', { name, minutes }) : k('realLifeEnded', { name, other, minutes });
     }
     case 'muted':
       return k(f.op_all ? 'mutedAll' : 'muted', { name, other });

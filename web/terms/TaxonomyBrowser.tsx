@@ -9,7 +9,7 @@ import { useAnswerGuard } from '../state/answerGuard.ts';
 import { useKeyedActions } from '../state/keyedActions.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { OPButton, OPText } from '../ui/index.ts';
-import { addEntry, englishAside, optimisationCaption } from './termRules.ts';
+import { addEntry, englishAside, optimisationCaption, termTitle } from './termRules.ts';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermSheet } from './TermSheet.tsx';
 import { SettingsPending } from '../orvantance/SettingsPending.tsx';
@@ -106,7 +106,7 @@ export function TaxonomyBrowser({ scope, kind }: TaxonomyBrowserProps) {
     content = roots.map((root) => (
       <button key={root.id} type="button" className={styles.row} onClick={() => setOpen(root.id)}>
         <span className={styles.rowMain}>
-          <TermName name={root.name} count={root.memberCount} />
+          <TermName name={termTitle(root)} count={root.memberCount} />
           <TermAside
             parts={[
               englishAside(root),

@@ -14,6 +14,7 @@ import {
   listedAbove,
   listedBelow,
   removeEntries,
+  termTitle,
   weightEntry,
   weightOf,
   WEIGHTS,
@@ -144,6 +145,7 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
   // The list saves one change at a time: while any runs, a press here would do nothing.
   const waiting = terms.isBusy();
   const above = listedAbove(entry, list);
+  const aboveNames = above.map(termTitle).filter((name) => name !== '').join(', ');
   const below = listedBelow(entry, list);
   const remove = (withBelow: boolean) => {
     onAsk(false);
@@ -154,9 +156,9 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
     <div className={entry.inherited ? `${styles.card} ${styles.inherited}` : styles.card} data-term={entry.termId}>
       <div className={styles.line}>
         <button type="button" className={styles.cardHead} onClick={onOpen}>
-          <TermName name={entry.name} count={entry.sharedCount} note={entry.inherited ? t('app.orvantance.terms.inherited') : null} />
+          <TermName name={termTitle(entry)} count={entry.sharedCount} note={entry.inherited ? t('app.orvantance.terms.inherited') : null} />
           <TermAside
-            parts={[englishAside(entry), above.length > 0 ? t('app.orvantance.terms.under', { names: above.map((a) => a.name).join(', ') }) : null]}
+            parts={[englishAside(entry), aboveNames !== '' ? t('app.orvantance.terms.under', { names: aboveNames }) : null]}
           />
         </button>
         {busy ? (
@@ -213,8 +215,8 @@ function EntryCard({ entry, list, kind, terms, asking, onAsk, onOpen }: EntryCar
         </div>
       )}
       {asking ? (
-        <div className={styles.tight} role="group" aria-label={t('app.orvantance.terms.removeBelow', { name: entry.name })}>
-          <OPText variant="body">{t('app.orvantance.terms.removeBelow', { name: entry.name })}</OPText>
+        <div className={styles.tight} role="group" aria-label={t('app.orvantance.terms.removeBelow', { name: termTitle(entry) })}>
+          <OPText variant="body">{t('app.orvantance.terms.removeBelow', { name: termTitle(entry) })}</OPText>
           <div className={styles.segments}>
             <button type="button" className={styles.segment} disabled={waiting} onClick={() => remove(false)}>
               <OPText variant="caption">{t('app.orvantance.terms.removeOnly')}</OPText>

@@ -11,6 +11,8 @@ export interface TermNameProps {
 
 /** A term's name with how many members list it, and an optional note beside it. */
 export function TermName({ name, count = 0, note, variant = 'bodyStrong' }: TermNameProps) {
+  // Without a name, its count and note would stand alone: " (3)".
+  if (name === '') return null;
   return (
     <OPText variant={variant}>
       {count > 0 ? `${inSentence(name)} (${count})` : <MemberText text={name} />}

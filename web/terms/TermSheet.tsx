@@ -22,7 +22,7 @@ import { useKeyedActions, type KeyedActions } from '../state/keyedActions.ts';
 import { useSocialSession } from '../state/socialSession.ts';
 import { ChoiceOption } from '../ui/ChoiceOption.tsx';
 import { Chip, Colors, FailureText, KeyboardSheet, MemberText, OPButton, OPField, OPLink, OPText, Spinner } from '../ui/index.ts';
-import { englishAside, headingName, otherNames } from './termRules.ts';
+import { englishAside, headingName, otherNames, termTitle } from './termRules.ts';
 import { TermAside, TermName } from './TermName.tsx';
 import { TermPicker } from './TermPicker.tsx';
 import { SettingsPending } from '../orvantance/SettingsPending.tsx';
@@ -238,7 +238,7 @@ function TermView({ shownId, canGoBack, onMove, onBack, onClose, onAdd, listed }
               <div key={child.id} className={styles.plainRow}>
                 <button type="button" className={styles.row} onClick={() => onMove(child.id)}>
                   <span className={styles.rowMain}>
-                    <TermName name={child.name} count={child.memberCount} />
+                    <TermName name={termTitle(child)} count={child.memberCount} />
                     <TermAside parts={[englishAside(child), child.childCount > 0 ? t('app.orvantance.terms.below', { count: child.childCount }) : null]} />
                   </span>
                 </button>

@@ -3,7 +3,7 @@ import type { TermSummary } from '../api/terms.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { Colors, FailureText, OPText, Spinner } from '../ui/index.ts';
 import { LongPressButton } from './LongPressButton.tsx';
-import { englishAside } from './termRules.ts';
+import { englishAside, termTitle } from './termRules.ts';
 import { TermAside, TermName } from './TermName.tsx';
 import type { TermSearch } from './useTermSearch.ts';
 import styles from './Terms.module.css';
@@ -39,7 +39,7 @@ export function TermSuggestions({ search, text, exclude, disabled, onPick, onHol
             <div key={term.id} className={styles.tight}>
               <LongPressButton className={styles.row} disabled={disabled} onPress={() => onPick(term)} onLongPress={onHold ? () => onHold(term) : undefined}>
                 <span className={styles.rowMain}>
-                  <TermName name={term.name} count={term.memberCount} />
+                  <TermName name={termTitle(term)} count={term.memberCount} />
                   <TermAside parts={[englishAside(term)]} />
                 </span>
                 {extra.trailing}

@@ -48,9 +48,14 @@ export function otherNames(names: readonly TermNameRecord[], locale: string): Te
   return names.filter((n) => n !== heading && isMemberLanguage(n.locale, locale));
 }
 
+/** The name a term goes by: in the member's language, else in English; empty when it came with neither. */
+export function termTitle(term: Pick<TermSummary, 'name' | 'englishName'>): string {
+  return term.name || term.englishName;
+}
+
 /** The English name as an aside, only where it differs from the shown one. */
 export function englishAside(term: Pick<TermSummary, 'name' | 'englishName'>): string | null {
-  return term.englishName !== '' && term.englishName !== term.name ? term.englishName : null;
+  return term.englishName !== '' && term.englishName !== termTitle(term) ? term.englishName : null;
 }
 
 // ---- a scope's list ----

@@ -22,6 +22,7 @@ import NotificationsScreen from '../app/(tabs)/(connect)/notifications.tsx';
 import OrvantanceTab from '../app/(tabs)/orvantance.tsx';
 import IdentityTab from '../app/(tabs)/identity.tsx';
 import AccountScreen from '../app/account/index.tsx';
+import VerifyScreen from '../app/account/verify.tsx';
 import CircleDetail from '../app/circle/[id]/index.tsx';
 import CombinedScreen from '../app/circle/combined.tsx';
 import ConnectionDetail from '../app/connection/[id]/index.tsx';
@@ -114,6 +115,13 @@ export const DETAIL_SCREENS: ScreenCase[] = [
     answers: { [`GET ${M}/identities/i-1/access`]: sampleOf(identities.readAccessList), [`GET ${M}/identities/i-1/access/history`]: sampleOf(identities.readAccessList) },
   },
   { name: 'the account', route: '/account', at: '/account', Component: AccountScreen, answers: {} },
+  {
+    name: 'the verification',
+    route: '/account/verify',
+    at: '/account/verify',
+    Component: VerifyScreen,
+    answers: { [`GET ${M}/verification`]: { status: 'verified', identityId: 'i-1', verifiedIdentityId: 'i-1', failureReason: null, blocked: null, attemptsLeft: 2 } },
+  },
   {
     name: 'a circle',
     route: '/circle/:id',

@@ -31,9 +31,12 @@ export function unfilledIn(shown: Iterable<string>): string[] {
   const found = new Set<string>();
   for (const text of shown) {
     if (text.length > 400 || text.trim() === '') continue;
-    for (const sentence of SENTENCES) {
-      const match = sentence.exec(text);
-      if (match && match.slice(1).some((value) => value.trim() === '')) found.add(`${text} (${sentence.source})`);
+    // A line joined in code ("Ann muted Bob · 10:15") holds sentences of the table as its parts.
+    for (const part of new Set([text, ...text.split(' · ')])) {
+      for (const sentence of SENTENCES) {
+        const match = sentence.exec(part);
+        if (match && match.slice(1).some((value) => value.trim() === '')) found.add(`${text} (${sentence.source})`);
+      }
     }
   }
   return [...found];

@@ -78,6 +78,7 @@ export default function VerifyScreen() {
 
   const check = () => void act('check', refreshVerification);
 
+  // The record may name an identity this device does not hold, or none: then it is verified without a name to say.
   const verifiedName = identities.find((i) => i.id === record?.verifiedIdentityId)?.name ?? '';
 
   return (
@@ -90,7 +91,7 @@ export default function VerifyScreen() {
         </OPText>
       </div>
       {verified ? (
-        <OPText tone="hero">{t('app.account.verification.verified', { name: verifiedName })}</OPText>
+        <OPText tone="hero">{verifiedName !== '' ? t('app.account.verification.verified', { name: verifiedName }) : t('app.identity.verified')}</OPText>
       ) : (
         <>
           <OPText tone="secondary">{t('app.account.verification.intro')}</OPText>

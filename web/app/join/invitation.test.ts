@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LinkPreview, RedemptionResult } from '../../api/links.ts';
+import { toLinkPreview, type LinkPreview, type RedemptionResult } from '../../api/links.ts';
 import { t } from '../../i18n/index.ts';
 import type { Identity } from '../../state/identity.tsx';
 import {
@@ -30,7 +30,7 @@ const preview = (fields: Partial<LinkPreview> = {}): LinkPreview => ({
   identityId: null,
   circleName: null,
   circleType: null,
-  circleMemberCount: 0,
+  circleMemberCount: null,
   ...fields,
 });
 
@@ -117,6 +117,18 @@ describe('the invitation text', () => {
     ['a type that is no type', preview({ target: 'circle', circleType: 'a.b', circleMemberCount: 2 }), null],
   ])('%s', (_label, shown, text) => {
     expect(inviteBody(shown, t)).toBe(text);
+  });
+
+  // A count the answer does not give is no count of 0: the line then names none.
+  it.each([
+    ['a count', { circleMemberCount: 4 }, 'Mira invited you to a Family of 4 people.'],
+    ['a count of one', { circleMemberCount: 1 }, 'Mira invited you to a Family of 1 person.'],
+    ['no count', {}, 'Invited by Mira to a Family'],
+    ['a count that is null', { circleMemberCount: null }, 'Invited by Mira to a Family'],
+    ['a count that is a text', { circleMemberCount: '4' }, 'Invited by Mira to a Family'],
+    ['a count that is a record', { circleMemberCount: { n: 4 } }, 'Invited by Mira to a Family'],
+  ])('a circle link answered with %s', (_label, fields, text) => {
+    expect(inviteBody(toLinkPreview({ target: 'circle', name: 'Mira', circleType: 'Family', ...fields }), t)).toBe(text);
   });
 });
 

@@ -69,7 +69,10 @@ export function inviteBody(preview: LinkPreview, t: Translate): string | null {
   if (preview.name === '') return null;
   if (preview.target !== 'circle') return t('app.links.identityInvite', { name: preview.name });
   const type = circleTypeLabel(preview.circleType, t);
-  return type === '' ? null : t('app.links.circleInvite', { name: preview.name, type, count: preview.circleMemberCount });
+  if (type === '') return null;
+  // Without a count the line is the one a scanned code of the circle shows.
+  const count = preview.circleMemberCount;
+  return count === null ? t('app.barcodes.invitedTo', { name: preview.name, type }) : t('app.links.circleInvite', { name: preview.name, type, count });
 }
 
 export function homePath(signedIn: boolean): string {

@@ -6,6 +6,7 @@ import { StreamChat } from 'stream-chat';
 import { describe, expect, it, vi } from 'vitest';
 import type { TalkParticipant } from '../../api/talk.ts';
 import { I18nProvider } from '../../i18n/index.ts';
+import { unfilledIn } from '../../test/unfilled.ts';
 import { ChatView } from '../ChatView.tsx';
 import type { TalkMuting } from '../muting.ts';
 import type { Talk } from '../talk.tsx';
@@ -95,5 +96,23 @@ describe('every chat line through the message rule, in the real widgets', () => 
     expect(listText()).not.toContain('Removed by the service');
     expect(listText()).toContain('has ended the conversation');
     expect(listText()).not.toContain('\u202E');
+  });
+
+  it('says a line whose names or title did not come as texts without a gap, and draws no line of a kind to come that has no words', async () => {
+    await showChannel([
+      { id: 'l1', type: 'system', text: '', op_kind: 'entered', op_mode: 'Video', op_name: 7 },
+      { id: 'l2', type: 'system', text: '', op_kind: 'started', op_name: 'Ann', op_title: { title: 'Plans' } },
+      { id: 'l3', type: 'system', text: '', op_kind: 'muted', op_name: 'Ann', op_other: ['Bob'] },
+      { id: 'l4', type: 'system', text: '', op_kind: 'real_life_started', op_other: 'Bob' },
+      { id: 'l5', type: 'system', text: '', op_kind: 'a_kind_to_come' },
+      { id: 'l6', type: 'regular', text: 'Visible words', user: { id: 'id-bob', name: 'Bob' } },
+    ]);
+    await screen.findByText('Visible words');
+    const shown = [...document.querySelectorAll('.str-chat__message-list *')].map((element) => element.textContent ?? '');
+    expect(unfilledIn(shown)).toEqual([]);
+    expect(shown.filter((text) => /^\s*·/.test(text))).toEqual([]);
+    for (const line of ['Member has entered video chat', 'Ann has started a new conversation', 'Ann muted Member', 'Member meets Bob in real life']) {
+      expect(listText()).toContain(line);
+    }
   });
 });
