@@ -4,6 +4,7 @@
 import { CallingState, StreamVideoClient, type Call } from '@stream-io/video-react-sdk';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createServer, type Server } from 'node:http';
+import type { Socket } from 'node:net';
 import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
 import { Channel, StreamChat } from 'stream-chat';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -34,15 +35,26 @@ const backend = useTestBackend(target);
 // The chat and video service: it takes every request and never answers.
 let server: Server;
 let origin = '';
+const sockets = new Set<Socket>();
 beforeAll(async () => {
-  server = createServer(() => undefined);
+  // The location hint is answered at once (with no location): asked for by every client made,
+  // it would otherwise still be waiting when the file ends, and fail loudly then.
+  server = createServer((request, response) => {
+    if (request.url?.startsWith('/hint')) response.end();
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('error', () => undefined);
+  });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   const address = server.address();
   origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
 });
+// Left to end with the test run: cutting the silent connections would only make the library's
+// own pending requests fail loudly after the tests have passed.
 afterAll(() => {
-  server.closeAllConnections();
-  server.close();
+  for (const socket of sockets) socket.unref();
+  server.unref();
 });
 
 class Unobserving {

@@ -4,6 +4,7 @@
 import { CallingState, OwnCapability, SfuModels, StreamVideoClient, type Call, type StreamVideoParticipant } from '@stream-io/video-react-sdk';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { createServer, type Server } from 'node:http';
+import type { Socket } from 'node:net';
 import { useState } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
@@ -24,15 +25,26 @@ vi.mock('../talk.tsx', () => ({ useTalk: () => talk.current }));
 // leaves this machine.
 let server: Server;
 let origin = '';
+const sockets = new Set<Socket>();
 beforeAll(async () => {
-  server = createServer(() => undefined);
+  // The location hint is answered at once (with no location): asked for by every client made,
+  // it would otherwise still be waiting when the file ends, and fail loudly then.
+  server = createServer((request, response) => {
+    if (request.url?.startsWith('/hint')) response.end();
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('error', () => undefined);
+  });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   const address = server.address();
   origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
 });
+// Left to end with the test run: cutting the silent connections would only make the library's
+// own pending requests fail loudly after the tests have passed.
 afterAll(() => {
-  server.closeAllConnections();
-  server.close();
+  for (const socket of sockets) socket.unref();
+  server.unref();
 });
 
 // jsdom lays nothing out and plays nothing: the widgets' observers of size and visibility see
