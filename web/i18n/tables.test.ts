@@ -51,10 +51,12 @@ function faultsOf(table: unknown, english: ReadonlyMap<string, Reference>, code 
     const reference = english.get(key);
     const shape = typeof reference === 'object' ? reference.other : reference;
     if (isPluralGroup(value)) {
-      // Every form the locale's rules can choose, and no other; the `other` form with the
-      // placeholders of English, each other form with them or without the count.
+      // Every form the locale's rules can choose and every form English has (a language that does
+      // not inflect for number still says each English text), and no other; the `other` form with
+      // the placeholders of English, each other form with them or without the count.
       const forms = Object.keys(value).sort();
-      if (forms.join() !== categoriesOf(code).join()) faults.push(`${key}: forms ${forms.join(' ')} for ${categoriesOf(code).join(' ')}`);
+      const wantedForms = [...new Set([...categoriesOf(code), ...(typeof reference === 'object' ? Object.keys(reference) : [])])].sort();
+      if (forms.join() !== wantedForms.join()) faults.push(`${key}: forms ${forms.join(' ')} for ${wantedForms.join(' ')}`);
       if (reference !== undefined && typeof reference !== 'object') faults.push(`${key}: in forms where English has one text`);
       for (const [form, text] of Object.entries(value)) {
         faults.push(...textFaults(`${key}.${form}`, text));
@@ -142,7 +144,8 @@ describe('locale tables', () => {
     it.each([
       ['the forms of the locale', 'ru', { one: '{{count}} участник {{circle}}', few: '{{count}} участника {{circle}}', many: '{{count}} участников {{circle}}', other: '{{count}} участника {{circle}}' }, []],
       ['a form without the count', 'ar', { zero: 'لا أعضاء في {{circle}}', one: 'عضو واحد في {{circle}}', two: 'عضوان في {{circle}}', few: '{{count}} أعضاء في {{circle}}', many: '{{count}} عضوًا في {{circle}}', other: '{{count}} عضو في {{circle}}' }, []],
-      ['one text in a locale of one form', 'ja', { other: '{{circle}}のメンバー{{count}}人' }, []],
+      ['each English form in a locale of one form', 'ja', { one: '{{circle}}のメンバー{{count}}人', other: '{{circle}}のメンバー{{count}}人' }, []],
+      ['only its own form in a locale of one form', 'ja', { other: '{{circle}}のメンバー{{count}}人' }, ['app.t.n: forms other for one other']],
       ['a form the locale lacks', 'ru', { one: '{{count}} участник {{circle}}', other: '{{count}} участника {{circle}}' }, ['app.t.n: forms one other for few many one other']],
       ['a form of no plural rule', 'en', { one: 'x {{count}} {{circle}}', other: '{{count}} {{circle}}', plenty: '{{count}} {{circle}}' }, ['app.t.n.one: not in English', 'app.t.n.other: not in English', 'app.t.n.plenty: not in English']],
       ['a form that drops another placeholder', 'en', { one: 'One member', other: '{{count}} members of {{circle}}' }, ['app.t.n.one: placeholders differ from English']],
