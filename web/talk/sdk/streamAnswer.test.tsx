@@ -3,17 +3,16 @@
 // the call view set them first, which the stand-in service's join would never show.
 import { CallingState, StreamVideoClient, type Call } from '@stream-io/video-react-sdk';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createServer, type Server } from 'node:http';
-import type { Socket } from 'node:net';
 import { MemoryRouter, Route, Routes, useNavigate, type NavigateFunction } from 'react-router';
 import { Channel, StreamChat } from 'stream-chat';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import Conversation from '../../app/talk/conversation.tsx';
 import { I18nProvider } from '../../i18n/index.ts';
 import { useTestBackend, type TestPlayer } from '../../test/testBackend.ts';
 import { RingingOverlay } from '../RingingOverlay.tsx';
 import type { Talk } from '../talk.tsx';
 import type { TalkAccess } from '../talkAccess.ts';
+import { useSilentService } from '../../test/silentService.ts';
 import { createStreamSdk } from './streamSdk.tsx';
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -32,30 +31,7 @@ vi.mock('../talk.tsx', () => ({ useTalk: () => talk.current }));
 
 const backend = useTestBackend(target);
 
-// The chat and video service: it takes every request and never answers.
-let server: Server;
-let origin = '';
-const sockets = new Set<Socket>();
-beforeAll(async () => {
-  // The location hint is answered at once (with no location): asked for by every client made,
-  // it would otherwise still be waiting when the file ends, and fail loudly then.
-  server = createServer((request, response) => {
-    if (request.url?.startsWith('/hint')) response.end();
-  });
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.on('error', () => undefined);
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const address = server.address();
-  origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
-});
-// Left to end with the test run: cutting the silent connections would only make the library's
-// own pending requests fail loudly after the tests have passed.
-afterAll(() => {
-  for (const socket of sockets) socket.unref();
-  server.unref();
-});
+const service = useSilentService();
 
 class Unobserving {
   observe() {}
@@ -95,7 +71,7 @@ interface Seen {
 }
 
 async function setUp(me: TestPlayer) {
-  const sdk = createStreamSdk({ chatBaseURL: origin, videoBaseURL: origin, videoLocationHintUrl: `${origin}/hint` });
+  const sdk = createStreamSdk({ chatBaseURL: service.origin, videoBaseURL: service.origin, videoLocationHintUrl: `${service.origin}/hint` });
   const userId = `identity-me-${++seq}`;
   const tokenProvider = async () => 'header.payload.signature';
   const video = sdk.createVideoClient('answer-key', { id: userId, name: 'Me' }, tokenProvider);

@@ -3,11 +3,9 @@
 // rejects a second ring) only shows against the real thing.
 import { CallingState, OwnCapability, SfuModels, StreamVideoClient, type Call, type StreamVideoParticipant } from '@stream-io/video-react-sdk';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { createServer, type Server } from 'node:http';
-import type { Socket } from 'node:net';
 import { useState } from 'react';
 import { MemoryRouter } from 'react-router';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { TalkParticipant } from '../../api/talk.ts';
 import { I18nProvider } from '../../i18n/index.ts';
 import type { Talk } from '../talk.tsx';
@@ -15,37 +13,14 @@ import { CallStage } from '../CallStage.tsx';
 import { CallView } from '../CallView.tsx';
 import type { TalkMuting } from '../muting.ts';
 import { RingingOverlay } from '../RingingOverlay.tsx';
+import { useSilentService } from '../../test/silentService.ts';
 import { createStreamSdk } from './streamSdk.tsx';
 import type { TalkSdk, VideoClient } from './types.ts';
 
 const talk = vi.hoisted(() => ({ current: null as unknown as Talk }));
 vi.mock('../talk.tsx', () => ({ useTalk: () => talk.current }));
 
-// The service: it takes every request and never answers, so the library waits and nothing
-// leaves this machine.
-let server: Server;
-let origin = '';
-const sockets = new Set<Socket>();
-beforeAll(async () => {
-  // The location hint is answered at once (with no location): asked for by every client made,
-  // it would otherwise still be waiting when the file ends, and fail loudly then.
-  server = createServer((request, response) => {
-    if (request.url?.startsWith('/hint')) response.end();
-  });
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.on('error', () => undefined);
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const address = server.address();
-  origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
-});
-// Left to end with the test run: cutting the silent connections would only make the library's
-// own pending requests fail loudly after the tests have passed.
-afterAll(() => {
-  for (const socket of sockets) socket.unref();
-  server.unref();
-});
+const service = useSilentService();
 
 // jsdom lays nothing out and plays nothing: the widgets' observers of size and visibility see
 // nothing change, and the library's audio binding is told that the element plays.
@@ -81,7 +56,7 @@ interface Fixture {
   raw: StreamVideoClient;
 }
 function fixture(): Fixture {
-  const sdk = createStreamSdk({ videoBaseURL: origin, videoLocationHintUrl: `${origin}/hint` });
+  const sdk = createStreamSdk({ videoBaseURL: service.origin, videoLocationHintUrl: `${service.origin}/hint` });
   const user = { id: `id-me-${++seq}`, name: 'Me' };
   const tokenProvider = async () => 'header.payload.signature';
   const video = sdk.createVideoClient('call-key', user, tokenProvider);
