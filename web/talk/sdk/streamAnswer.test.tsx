@@ -13,6 +13,7 @@ import { RingingOverlay } from '../RingingOverlay.tsx';
 import type { Talk } from '../talk.tsx';
 import type { TalkAccess } from '../talkAccess.ts';
 import { useSilentService } from '../../test/silentService.ts';
+import { stillMedia } from '../../test/stillMedia.ts';
 import { createStreamSdk } from './streamSdk.tsx';
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -33,20 +34,9 @@ const backend = useTestBackend(target);
 
 const service = useSilentService();
 
-class Unobserving {
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-  takeRecords() {
-    return [];
-  }
-}
 beforeEach(() => {
   localStorage.clear();
-  vi.stubGlobal('ResizeObserver', Unobserving);
-  vi.stubGlobal('IntersectionObserver', Unobserving);
-  vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(() => Promise.resolve());
-  vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => undefined);
+  stillMedia();
   // The chat channel is there as soon as it is asked for: watching it is the only request.
   vi.spyOn(Channel.prototype, 'watch').mockResolvedValue(undefined as never);
   vi.spyOn(Channel.prototype, 'stopWatching').mockResolvedValue(undefined as never);

@@ -14,6 +14,7 @@ import { CallView } from '../CallView.tsx';
 import type { TalkMuting } from '../muting.ts';
 import { RingingOverlay } from '../RingingOverlay.tsx';
 import { useSilentService } from '../../test/silentService.ts';
+import { stillMedia } from '../../test/stillMedia.ts';
 import { createStreamSdk } from './streamSdk.tsx';
 import type { TalkSdk, VideoClient } from './types.ts';
 
@@ -22,26 +23,7 @@ vi.mock('../talk.tsx', () => ({ useTalk: () => talk.current }));
 
 const service = useSilentService();
 
-// jsdom lays nothing out and plays nothing: the widgets' observers of size and visibility see
-// nothing change, and the library's audio binding is told that the element plays.
-class Unobserving {
-  readonly root: Element | Document;
-  constructor(_listener: unknown, options?: { root?: Element | null }) {
-    this.root = options?.root ?? document;
-  }
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-  takeRecords() {
-    return [];
-  }
-}
-beforeEach(() => {
-  vi.stubGlobal('ResizeObserver', Unobserving);
-  vi.stubGlobal('IntersectionObserver', Unobserving);
-  vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(() => Promise.resolve());
-  vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => undefined);
-});
+beforeEach(stillMedia);
 
 let seq = 0;
 // Every client made here stops trying to reach the service once its test is over.
