@@ -51,11 +51,21 @@ describe('talk in the shell', () => {
     // Whether the talk connection is still being made or has failed already (no chat service
     // answers from here, and a refused connection fails at once), the member is not held
     // there: a real click on the way back leaves, and the area can be opened again.
-    const back = await page.evaluate<[number, number] | null>(
-      '(() => { const b = document.querySelector("button[aria-label=Back]"); if (!b) return null; const r = b.getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()',
-    );
-    expect(back).not.toBeNull();
-    await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(back?.[0]), String(back?.[1]), 'click', '1']);
+    const aim = async () => {
+      const back = await page.evaluate<[number, number] | null>(
+        '(() => { const b = document.querySelector("button[aria-label=Back]"); if (!b) return null; window.__aimedAt = b; const r = b.getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()',
+      );
+      expect(back).not.toBeNull();
+      await desktop.tool('xdotool', ['mousemove', '--window', running.window, String(back?.[0]), String(back?.[1]), 'click', '1']);
+    };
+    await aim();
+    const left = await page.evaluate<boolean>('window.__e2e.waitForText("Meet in real life", 5000).then(() => true, () => false)');
+    if (!left) {
+      // The connection settled between reading the button's place and the click, and the
+      // screen that shows now has its Back elsewhere: the click aimed at a button that is gone.
+      expect(await page.evaluate<boolean>('window.__aimedAt.isConnected')).toBe(false);
+      await aim();
+    }
     await page.waitForText('Meet in real life');
     await page.press('Voice');
     await page.waitForPath('/talk/pick');
