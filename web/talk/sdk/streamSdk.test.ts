@@ -1,28 +1,12 @@
 import { StreamVideoClient } from '@stream-io/video-react-sdk';
-import { createServer, type Server, type Socket } from 'node:net';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { createServer } from 'node:net';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useSilentService } from '../../test/silentService.ts';
 import { ConnectTimeoutError } from './connectTimeout.ts';
 import { createStreamSdk } from './streamSdk.tsx';
 
-// A server that takes the connection and never says a word: the libraries would wait on it.
-let server: Server;
-let origin = '';
-const sockets = new Set<Socket>();
-beforeAll(async () => {
-  server = createServer((socket) => {
-    sockets.add(socket);
-    socket.on('error', () => undefined);
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const address = server.address();
-  origin = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
-});
-// Left to end with the test run: cutting the silent connections would only make the library's
-// own pending upgrade request fail loudly after the test has passed.
-afterAll(() => {
-  for (const socket of sockets) socket.unref();
-  server.unref();
-});
+// A service that takes every connection and never says a word: the libraries would wait on it.
+const service = useSilentService();
 
 /** An address where nothing listens: a connection there is refused at once. */
 async function refusingOrigin(): Promise<string> {
@@ -51,7 +35,7 @@ describe('talk adapter over the real libraries', () => {
   });
 
   it('bounds a connect the service never answers by the time-out the video client has', async () => {
-    const sdk = createStreamSdk({ chatBaseURL: origin, freshChatClients: true });
+    const sdk = createStreamSdk({ chatBaseURL: service.origin, freshChatClients: true });
     // What the adapter asks of the video library: how long its client waits on its connection.
     let asked: { options?: { defaultWsTimeout?: number } } = {};
     const made = vi.spyOn(StreamVideoClient, 'getOrCreateInstance').mockImplementation((args) => {
@@ -77,7 +61,7 @@ describe('talk adapter over the real libraries', () => {
   });
 
   it('keeps one chat client per page and API key', () => {
-    const sdk = createStreamSdk({ chatBaseURL: origin, freshChatClients: true });
+    const sdk = createStreamSdk({ chatBaseURL: service.origin, freshChatClients: true });
     const first = sdk.chatClient('key-1');
     expect(sdk.chatClient('key-1')).toBe(first);
     expect(first.connectedUserId()).toBeNull();
@@ -85,7 +69,7 @@ describe('talk adapter over the real libraries', () => {
   });
 
   it('gives up on a connect that the service never answers, on our own time-out', async () => {
-    const sdk = createStreamSdk({ chatBaseURL: origin, freshChatClients: true, connectTimeoutMs: 400 });
+    const sdk = createStreamSdk({ chatBaseURL: service.origin, freshChatClients: true, connectTimeoutMs: 400 });
     const chat = sdk.chatClient('silent-key');
     let asked = 0;
     const started = Date.now();
@@ -101,7 +85,7 @@ describe('talk adapter over the real libraries', () => {
   });
 
   it('makes one video client per key and user, asks our token provider, and keeps a call and its snapshot stable', async () => {
-    const sdk = createStreamSdk({ videoBaseURL: origin, videoLocationHintUrl: `${origin}/hint` });
+    const sdk = createStreamSdk({ videoBaseURL: service.origin, videoLocationHintUrl: `${service.origin}/hint` });
     let asked = 0;
     // Never answers: the client waits for it and sends nothing anywhere.
     const provider = () => {
