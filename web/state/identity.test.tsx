@@ -223,13 +223,19 @@ describe('status and claim', () => {
     expect(await backend.requests()).toEqual([]);
   });
 
-  it('claims a fresh registration, keeps the credentials and refreshes the status', async () => {
-    const { result } = mount();
-    await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));
+  /** A fresh registration, its account not yet secured. */
+  async function registered() {
+    const hook = mount();
+    await waitFor(() => expect(hook.result.current.auth.status).toBe('signedOut'));
     await act(async () => {
-      await result.current.auth.register({ nickname: 'Ada Lovelace' });
+      await hook.result.current.auth.register({ nickname: 'Ada Lovelace' });
     });
-    await waitFor(() => expect(result.current.identity.accountStatus).toMatchObject({ isUnclaimed: true }));
+    await waitFor(() => expect(hook.result.current.identity.accountStatus).toMatchObject({ isUnclaimed: true }));
+    return hook;
+  }
+
+  it('claims a fresh registration, keeps the credentials and refreshes the status', async () => {
+    const { result } = await registered();
     expect(result.current.identity).toMatchObject({ needsSetup: true, needsFinishSetup: false, offline: false });
 
     const claim = await act(() => result.current.identity.setCredentials(' ada@example.test ', 'secret-pw'));
@@ -244,12 +250,7 @@ describe('status and claim', () => {
   });
 
   it('forgets a claim token once the backend no longer takes it, and reads the status again; any other failure keeps it', async () => {
-    const { result } = mount();
-    await waitFor(() => expect(result.current.auth.status).toBe('signedOut'));
-    await act(async () => {
-      await result.current.auth.register({ nickname: 'Ada Lovelace' });
-    });
-    await waitFor(() => expect(result.current.identity.accountStatus).toMatchObject({ isUnclaimed: true }));
+    const { result } = await registered();
     const claimToken = storage.getItem(StorageKeys.claimToken);
     await backend.canned({ method: 'POST', path: '/api/mobile/claim', status: 503, body: { error: 'Down for maintenance', code: 'maintenance' }, times: 1 });
     expect(await act(() => result.current.identity.setCredentials('ada@example.test', 'secret-pw'))).toMatchObject({ ok: false, code: 'maintenance' });
