@@ -2,7 +2,7 @@ import { useSyncExternalStore } from 'react';
 import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
 import { always, key, oneOf, shape, text } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
-import { normaliseBan, readBan, type Ban } from '../api/ban.ts';
+import { readBan, type Ban } from '../api/ban.ts';
 import { isRetiredToken } from './sessionEra.ts';
 import { isTokenRefusal, noteTokenRefused } from './tokenRefusal.ts';
 
@@ -70,7 +70,7 @@ export function noteGone(): void {
 
 /** Takes the ban that an appeal call answered with; only a suspended standing has one. */
 export function noteBan(ban: Ban): void {
-  const normalised = normaliseBan(ban);
+  const normalised = readBan(ban);
   if (standing?.kind === 'suspended' && normalised !== null) setStanding({ ...standing, ban: normalised });
 }
 
