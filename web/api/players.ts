@@ -74,7 +74,7 @@ export const readLogIn = always(
     twoFactorMethod: method,
     // None named counts as no list: the screen then offers the methods it knows.
     twoFactorMethods: reader({ ...methods.declared, fallback: undefined }, (value) => {
-      const named = Array.isArray(value) ? methods(value) : [];
+      const named = methods(value);
       return named.length > 0 ? named : null;
     }),
     twoFactorSentTo: text,
