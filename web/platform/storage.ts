@@ -336,7 +336,8 @@ async function writeJson(key: string, value: unknown): Promise<void> {
   await writeKey(key, text);
 }
 
-function parseJson(text: string | null): unknown {
+/** A stored JSON text as a value, for a reader to read; nothing stored or a text that is no JSON is null. */
+export function parseJson(text: string | null): unknown {
   if (text === null) return null;
   try {
     return JSON.parse(text) as unknown;

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
+import { loadAccountStanding, parseJson, saveAccountStanding } from '../platform/storage.ts';
 import { always, key, oneOf, shape, text } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
 import { readBan, type Ban } from '../api/ban.ts';
@@ -82,13 +82,7 @@ export function clearStanding(): void {
 export const readStoredStanding = shape({ kind: key(oneOf(['gone', 'suspended'] as const)), supportEmail: text, ban: readBan });
 
 function storedStanding(stored: string): AccountStanding {
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(stored);
-  } catch {
-    return null;
-  }
-  const record = readStoredStanding(parsed);
+  const record = readStoredStanding(parseJson(stored));
   if (record === null) return null;
   const { kind, supportEmail, ban } = record;
   if (kind === 'gone') return { kind, supportEmail };
