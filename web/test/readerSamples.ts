@@ -312,6 +312,7 @@ export const identitiesSample = [
 export const READER_SAMPLES: ReaderSample[] = [
   // The readers every declaration is made of.
   { reader: shapes.text, sample: 'a text' },
+  { reader: shapes.nonBlank, sample: 'a name' },
   { reader: shapes.flag, sample: true },
   { reader: shapes.maybeFlag, sample: false },
   { reader: shapes.finite, sample: 2.5 },
