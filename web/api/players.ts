@@ -1,4 +1,4 @@
-import { always, answerOf, items, key, maybe, maybeFlag, nonBlank, oneOf, or, reader, shape, text, texts, type Fields, type Read } from './answer.ts';
+import { always, answerOf, flag, items, key, maybe, maybeFlag, nonBlank, oneOf, or, reader, shape, text, texts, type Fields, type Read } from './answer.ts';
 import { apiPath, EMPTY_GUID, request } from './request.ts';
 import { requestToken } from './tokenRenewal.ts';
 
@@ -70,7 +70,7 @@ export interface PasswordLogIn {
 /** The log-in answer: a second factor is wanted, or the player and token (either may be missing). */
 export const readLogIn = always(
   shape({
-    requiresTwoFactor: or(maybeFlag, false),
+    requiresTwoFactor: flag,
     twoFactorMethod: method,
     // None named counts as no list: the screen then offers the methods it knows.
     twoFactorMethods: reader({ ...methods.declared, fallback: undefined }, (value) => {
