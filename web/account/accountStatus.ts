@@ -1,8 +1,8 @@
 import type { AccountStatus } from '../api/players.ts';
 import type { TwoFactorChannel } from '../api/players.ts';
 
-// What the account pages read of the account status record, typed once here: a field of
-// the wrong type reads as absent.
+// What the account pages make of the account status record, which its reader (readAccountStatus)
+// has read already: a field of the wrong type is absent there, and each gets its default here.
 
 export interface StoredBirthChart {
   birthTimeLocal: string;
@@ -36,46 +36,39 @@ export interface AccountView {
   notifyDirectCalls: boolean;
 }
 
-function text(value: unknown): string | null {
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
 function channel(value: unknown): TwoFactorChannel | null {
   return value === 'sms' || value === 'whatsapp' ? value : null;
 }
 
-function birthChartOf(value: unknown): StoredBirthChart | null {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-  const chart = value as Record<string, unknown>;
+function birthChartOf(chart: AccountStatus['birthChart']): StoredBirthChart | null {
+  if (!chart) return null;
   return {
-    birthTimeLocal: typeof chart.birthTimeLocal === 'string' ? chart.birthTimeLocal : '',
-    birthPlace: typeof chart.birthPlace === 'string' ? chart.birthPlace : '',
-    timeZoneId: text(chart.timeZoneId),
+    birthTimeLocal: chart.birthTimeLocal ?? '',
+    birthPlace: chart.birthPlace ?? '',
+    timeZoneId: chart.timeZoneId ?? null,
     placeResolved: chart.placeResolved !== false,
   };
 }
 
 export function readAccount(status: AccountStatus): AccountView {
   const method = status.twoFactorMethod;
-  const verification = status.identityVerification;
   return {
     isUnclaimed: status.isUnclaimed === true,
     hasFinishedSetup: status.hasFinishedSetup === true,
-    email: text(status.email) ?? '',
+    email: status.email ?? '',
     emailConfirmed: status.emailConfirmed === true,
-    pendingEmail: text(status.pendingEmail),
+    pendingEmail: status.pendingEmail ?? null,
     twoFactorEnabled: status.twoFactorEnabled === true,
-    twoFactorAuthenticator: typeof status.twoFactorAuthenticator === 'boolean' ? status.twoFactorAuthenticator : null,
+    twoFactorAuthenticator: status.twoFactorAuthenticator ?? null,
     twoFactorPhoneChannel: channel(status.twoFactorPhoneChannel),
     twoFactorMethod: method === 'authenticator' ? method : channel(method),
-    phoneNumber: text(status.phoneNumber),
+    phoneNumber: status.phoneNumber ?? null,
     phoneNumberConfirmed: status.phoneNumberConfirmed === true,
     phoneVerificationIsTest: status.phoneVerificationIsTest === true,
     identityVerified: status.identityVerified === true,
-    verificationStatus:
-      typeof verification === 'object' && verification !== null ? text((verification as Record<string, unknown>).status) : null,
-    country: text(status.country),
-    birthDate: text(status.birthDate),
+    verificationStatus: status.identityVerification?.status ?? null,
+    country: status.country ?? null,
+    birthDate: status.birthDate ?? null,
     birthDateCorrected: status.birthDateCorrected === true,
     birthChart: birthChartOf(status.birthChart),
     wantsNewsletter: status.wantsNewsletter === true,

@@ -41,7 +41,17 @@ export interface AccountChanges {
 export function useAccountChanges(): AccountChanges {
   const { token } = useAuth();
   const { offline, refreshStatus } = useIdentity();
-  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), errors: 'last', onSucceeded: success, onFailed: failure });
+  const actions = useKeyedActions({
+    errorText: (reason) => errorText(reason),
+    errors: 'last',
+    onSucceeded: success,
+    onFailed: (error) => {
+      failure();
+      // A refusal may say that the account is not as the page shows it (a factor turned off on
+      // another device, say): what the page shows is read again, as after a change.
+      if (isBackendRefusal(error)) void refreshStatus();
+    },
+  });
   const [dateSaved, setDateSaved] = useState(false);
   const { run: runAction, isBusy } = actions;
 
@@ -49,11 +59,7 @@ export function useAccountChanges(): AccountChanges {
     async (tag: ChangeTag, call: (token: string) => Promise<unknown>): Promise<boolean> => {
       if (!token || isBusy()) return false;
       setDateSaved(false);
-      const result = await runAction(tag, () => call(token), { followUp: refreshStatus });
-      // A refusal may say that the account is not as the page shows it (a factor turned off on
-      // another device, say): what the page shows is read again, as after a change.
-      if (!result.ok && isBackendRefusal(result.error)) void refreshStatus();
-      return result.ok;
+      return (await runAction(tag, () => call(token), { followUp: refreshStatus })).ok;
     },
     [token, refreshStatus, runAction, isBusy],
   );

@@ -1,4 +1,4 @@
-import { always, oneOf, or, shape, text, texts, type Fields } from './answer.ts';
+import { always, oneOf, shape, text, texts, type Fields } from './answer.ts';
 import type { TwoFactorChannel } from './players.ts';
 import { request } from './request.ts';
 
@@ -33,7 +33,7 @@ export const readEmailChange = always(shape({ pendingEmail: text }));
 export const readCodeSent = always(shape({ sentTo: text, channel: oneOf(['sms', 'whatsapp'] as const) }));
 
 /** What turning the phone factor on answers: its one-time codes. */
-export const readEnabledFactor = always(shape({ recoveryCodes: or(texts, []) }));
+export const readEnabledFactor = always(shape({ recoveryCodes: texts }));
 
 /** Sends only the fields given; a cleared date or country goes as the empty text. */
 export async function updateAccount(token: string, changes: AccountUpdate): Promise<void> {
@@ -101,8 +101,7 @@ export async function enablePhoneTwoFactor(token: string, channel: TwoFactorChan
   return { recoveryCodes: recoveryCodesOf(readEnabledFactor(answer)) };
 }
 
-/** The one-time codes of an answer that turned a factor on; null when it carries none. */
-export function recoveryCodesOf(answer: Fields): string[] | null {
-  const codes = Array.isArray(answer.recoveryCodes) ? answer.recoveryCodes.filter((c): c is string => typeof c === 'string' && c !== '') : [];
-  return codes.length > 0 ? codes : null;
+/** The one-time codes of an answer that turned a factor on (as its reader read them); null when it carries none. */
+export function recoveryCodesOf({ recoveryCodes }: { recoveryCodes: string[] }): string[] | null {
+  return recoveryCodes.length > 0 ? recoveryCodes : null;
 }

@@ -14,6 +14,7 @@ export {
   list,
   maybe,
   maybeFlag,
+  nonBlank,
   oneOf,
   optional,
   or,

@@ -24,5 +24,3 @@ export const readBan = shape({
 
 export type Ban = Read<typeof readBan>;
 export type BanAppeal = NonNullable<Ban['appeal']>;
-
-export const normaliseBan = readBan;

@@ -20,6 +20,7 @@ import {
 } from './answer.ts';
 import { instant } from './instant.ts';
 import { LOCATION_LEVELS } from './connections.ts';
+import { readPersonIdentity, type PersonIdentity } from './presence.ts';
 import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request, uploadPicture } from './request.ts';
 
@@ -40,8 +41,6 @@ const levels = items(level);
 // Every circle in an answer, and every circle kept in the member cache, is read by these shapes:
 // a field of another type reads as missing (no text, no count, off, no date), never as a value a
 // screen would trip over, and an entry without its id is left out of its list.
-
-export const readCircleIdentity = shape({ id: key(text), nickname: or(text, ''), imageUrl: text });
 
 /** What the member may share in the circle; without its regime and levels there is nothing to offer. */
 export const readCircleSharing = shape({
@@ -84,7 +83,7 @@ export const readCircle = shape({
   canManage: flag,
   /** Absent when the member is not in the circle. */
   myRole: maybe(oneOf(ROLES)),
-  myIdentity: maybe(readCircleIdentity),
+  myIdentity: maybe(readPersonIdentity),
   joinedUtc: instant,
   myMembershipId: maybe(text),
   notificationsOffered: flag,
@@ -97,7 +96,7 @@ export const readCircle = shape({
   sharingBy: maybe(oneOf(['Owner', 'Organizers', 'Members'] as const)),
 });
 
-export type CircleIdentity = Read<typeof readCircleIdentity>;
+export type CircleIdentity = PersonIdentity;
 export type CircleSharing = Read<typeof readCircleSharing>;
 export type CircleAddress = Read<typeof readAddress>;
 export type CircleGeo = Read<typeof readGeo>;
@@ -105,7 +104,7 @@ export type Circle = Read<typeof readCircle>;
 
 export const readCircleMember = shape({
   playerId: key(text),
-  identity: maybe(readCircleIdentity),
+  identity: maybe(readPersonIdentity),
   role: or(oneOf(ROLES), 'Member'),
   isMe: flag,
   joinedUtc: or(instant, ''),
@@ -144,7 +143,7 @@ export const readCombinedGroups = always(shape({ items: list(readCombinedGroup, 
 
 export const readCombinedMember = shape({
   playerId: key(text),
-  identity: maybe(readCircleIdentity),
+  identity: maybe(readPersonIdentity),
   joinedUtc: or(instant, ''),
   // The circles the person is in, by name: one without an id or a name says nothing.
   circles: list(shape({ id: key(text), name: key(text), own: flag })),

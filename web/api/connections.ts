@@ -18,6 +18,7 @@ import {
 } from './answer.ts';
 import { instant } from './instant.ts';
 import { readEncounter, type Encounter } from './encounters.ts';
+import { readPersonIdentity, type PersonIdentity } from './presence.ts';
 import { page, withQuery, type Page } from './query.ts';
 import { apiPath, request } from './request.ts';
 
@@ -31,9 +32,6 @@ const STATUSES = ['Pending', 'Accepted', 'Blocked'] as const satisfies readonly 
 // another type reads as missing, a status the client does not know lists it nowhere, and one
 // odd entry in a list the screens walk (a circle, a tag) is left out rather than taking the
 // whole screen down.
-
-/** The other side; without an id it is nobody the screens could show. */
-export const readConnectionIdentity = shape({ id: key(text), nickname: or(text, ''), imageUrl: text });
 
 /** One step's tag; a tag that names no step belongs to none and is left out. */
 export const readConnectionTag = shape({
@@ -54,7 +52,7 @@ export const readConnection = shape({
   initiatedByMe: flag,
   blockedByMe: flag,
   otherPlayerId: or(text, ''),
-  other: maybe(readConnectionIdentity),
+  other: maybe(readPersonIdentity),
   createdUtc: or(instant, ''),
   updatedUtc: or(instant, ''),
   sharedCircles: maybe(whereList(list(shape({ id: key(text), name: or(text, '') })))),
@@ -63,7 +61,7 @@ export const readConnection = shape({
   sharing: maybe(readConnectionSharing),
 });
 
-export type ConnectionIdentity = Read<typeof readConnectionIdentity>;
+export type ConnectionIdentity = PersonIdentity;
 export type ConnectionTag = Read<typeof readConnectionTag>;
 export type ConnectionSharing = Read<typeof readConnectionSharing>;
 export type Connection = Read<typeof readConnection>;

@@ -1,5 +1,6 @@
 import { always, answerAbout, answerOf, count, finite, flag, isRecord, key, list, or, reader, shape, text, type Read } from './answer.ts';
 import { instant } from './instant.ts';
+import { readPersonIdentity } from './presence.ts';
 import { apiPath, request } from './request.ts';
 
 export type IntroductionChannel = 'Any' | 'Chat' | 'Voice' | 'Video' | 'VR' | 'RealLife';
@@ -18,7 +19,7 @@ export type IntroductionStatus = 'Pending' | 'Accepted' | 'Met' | 'Declined' | '
  */
 export const readIntroducedPerson = shape({
   playerId: key(text),
-  identity: shape({ id: key(text), nickname: or(text, ''), imageUrl: text }),
+  identity: readPersonIdentity,
   accepted: flag,
 });
 

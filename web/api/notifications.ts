@@ -62,10 +62,6 @@ export interface NotificationQuery {
   kinds?: readonly string[];
 }
 
-
-
-export const normaliseCounts = readCounts;
-
 export async function fetchNotifications(token: string | null, query: NotificationQuery): Promise<NotificationPage> {
   const { locale, after, limit, unreadOnly, kinds } = query;
   const path = withQuery('/api/mobile/notifications', {
@@ -79,11 +75,11 @@ export async function fetchNotifications(token: string | null, query: Notificati
 }
 
 export async function fetchNotificationCounts(token: string | null): Promise<NotificationCounts> {
-  return normaliseCounts(await request('/api/mobile/notifications/counts', { token }));
+  return readCounts(await request('/api/mobile/notifications/counts', { token }));
 }
 
 /** Marks the given notifications read, or all of them when no ids are given; answers the new counts. */
 export async function markNotificationsRead(token: string | null, ids?: readonly string[]): Promise<NotificationCounts> {
   const body = ids && ids.length > 0 ? { ids: [...ids] } : { all: true };
-  return normaliseCounts(await request('/api/mobile/notifications/read', { method: 'POST', token, body }));
+  return readCounts(await request('/api/mobile/notifications/read', { method: 'POST', token, body }));
 }

@@ -1,12 +1,9 @@
-import { finite, items, key, reader, shape, text, type Read } from './answer.ts';
+import { finite, items, key, nonBlank, shape, text, type Read } from './answer.ts';
 import { request } from './request.ts';
 import { withQuery } from './query.ts';
 
-// A name of blanks names no town.
-const name = reader(text.declared, (value) => (typeof value === 'string' && value.trim() !== '' ? value : null));
-
 /** A town the place search offered, with what the birth chart needs of it: without any of it, it is none. */
-export const readPlace = shape({ name: key(name), latitude: key(finite), longitude: key(finite), timeZoneId: key(text) });
+export const readPlace = shape({ name: key(nonBlank), latitude: key(finite), longitude: key(finite), timeZoneId: key(text) });
 export type PlaceSuggestion = Read<typeof readPlace>;
 
 export const readPlaces = items(readPlace);

@@ -1,4 +1,4 @@
-import { always, answerOf, items, key, maybe, maybeFlag, oneOf, or, reader, shape, text, texts, type Fields, type Read } from './answer.ts';
+import { always, answerOf, flag, items, key, maybe, maybeFlag, nonBlank, oneOf, or, reader, shape, text, texts, type Fields, type Read } from './answer.ts';
 import { apiPath, EMPTY_GUID, request } from './request.ts';
 import { requestToken } from './tokenRenewal.ts';
 
@@ -70,11 +70,11 @@ export interface PasswordLogIn {
 /** The log-in answer: a second factor is wanted, or the player and token (either may be missing). */
 export const readLogIn = always(
   shape({
-    requiresTwoFactor: or(maybeFlag, false),
+    requiresTwoFactor: flag,
     twoFactorMethod: method,
     // None named counts as no list: the screen then offers the methods it knows.
     twoFactorMethods: reader({ ...methods.declared, fallback: undefined }, (value) => {
-      const named = Array.isArray(value) ? methods(value) : [];
+      const named = methods(value);
       return named.length > 0 ? named : null;
     }),
     twoFactorSentTo: text,
@@ -160,13 +160,14 @@ export async function fetchAccountStatus(token: string): Promise<AccountStatus> 
   return answerOf(readAccountStatus, await request('/api/mobile/status', { token }), 'the account status');
 }
 
-export const readTwoFactorSetup = always(shape({ sharedKey: text, authenticatorUri: text }));
+/** What setting up an authenticator answers: without the key (of blanks, none) and its address there is nothing to set up. */
+export const readTwoFactorSetup = shape({ sharedKey: key(nonBlank), authenticatorUri: key(text) });
 
 /** What turning a factor on answers: the one-time codes, when it carries any. */
 export const readRecoveryCodes = always(shape({ recoveryCodes: texts }));
 
 export async function setUpTwoFactor(token: string): Promise<Read<typeof readTwoFactorSetup>> {
-  return readTwoFactorSetup(await request('/api/mobile/2fa/setup', { method: 'POST', token }));
+  return answerOf(readTwoFactorSetup, await request('/api/mobile/2fa/setup', { method: 'POST', token }), 'the two-factor set-up');
 }
 
 export async function enableTwoFactor(token: string, code: string): Promise<Read<typeof readRecoveryCodes>> {

@@ -10,6 +10,7 @@ export type PresenceSource = 'Web' | 'Phone';
 export type PresenceReason = 'open' | 'manual' | 'background';
 export type SharingLevel = 'Precise' | 'Approximate' | 'None';
 
+/** A person's identity as answers name it (nearby, a connection's other side, a circle's members); without an id it is nobody the screens could show. */
 export const readPersonIdentity = shape({ id: key(text), nickname: or(text, ''), imageUrl: text });
 export type PersonIdentity = Read<typeof readPersonIdentity>;
 

@@ -1,4 +1,4 @@
-import { normaliseBan, readBan, type Ban } from './ban.ts';
+import { readBan, type Ban } from './ban.ts';
 import { always, shape, text, type Read } from './answer.ts';
 import { apiPath, request } from './request.ts';
 
@@ -17,12 +17,12 @@ export async function appealBan(token: string | null, banId: string, text: strin
     body: { banId, text, locale },
   });
   // An answer that is no valid ban gives no ban: the shown one stays.
-  return normaliseBan(answer);
+  return readBan(answer);
 }
 
 export async function withdrawAppeal(token: string | null, banId: string): Promise<Ban | null> {
   const answer = await request(apiPath`/api/mobile/standing/appeal/${banId}`, { ...STANDING_CALL, method: 'DELETE', token });
-  return normaliseBan(answer);
+  return readBan(answer);
 }
 
 /** Not called in this build: the standing arrives with the refusals of other calls. */

@@ -131,7 +131,6 @@ export const readTalkOpening = always(
 );
 
 export type TalkOpening = Read<typeof readTalkOpening>;
-export const mapTalkOpening = readTalkOpening;
 
 /** Connecting (and remembering) an empty key or user would only fail later, and less plainly. */
 export const readTalkToken = shape({ token: key(text), apiKey: key(text), userId: key(text) });
@@ -156,7 +155,7 @@ function withoutAbsent(fields: Record<string, unknown>): Record<string, unknown>
 }
 
 export async function openTalk(token: string, input: OpenTalkInput): Promise<TalkOpening> {
-  return mapTalkOpening(await request('/api/mobile/talk/open', { method: 'POST', token, body: withoutAbsent({ ...input }), timeoutMs: 30_000 }));
+  return readTalkOpening(await request('/api/mobile/talk/open', { method: 'POST', token, body: withoutAbsent({ ...input }), timeoutMs: 30_000 }));
 }
 
 export interface HeartbeatInput {

@@ -21,12 +21,10 @@ export const readVerification = always(
 
 export type VerificationRecord = Read<typeof readVerification>;
 
-export const verificationRecordOf = readVerification;
-
 export const readVerificationStart = always(shape({ url: text }));
 
 export async function fetchVerification(token: string): Promise<VerificationRecord> {
-  return verificationRecordOf(await request('/api/mobile/verification', { token }));
+  return readVerification(await request('/api/mobile/verification', { token }));
 }
 
 /** Answers the provider's page where the check happens, when the backend names one. */
@@ -36,5 +34,5 @@ export async function startVerification(token: string, identityId: string, langu
 }
 
 export async function refreshVerification(token: string): Promise<VerificationRecord> {
-  return verificationRecordOf(await request('/api/mobile/verification/refresh', { method: 'POST', token }));
+  return readVerification(await request('/api/mobile/verification/refresh', { method: 'POST', token }));
 }

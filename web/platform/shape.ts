@@ -67,6 +67,9 @@ export const unread: Reader<unknown> = reader({ kind: 'unread' }, (value) => val
 /** A text that is not empty, else null. */
 export const text: Reader<string | null> = reader({ kind: 'text' }, (value) => (typeof value === 'string' && value !== '' ? value : null));
 
+/** A text with more in it than blanks, else null: a name or a key of blanks names nothing. */
+export const nonBlank: Reader<string | null> = reader({ kind: 'text' }, (value) => (typeof value === 'string' && value.trim() !== '' ? value : null));
+
 /** Any text, the empty one too (a value the client wrote itself, words shown as they come); else null. */
 export const anyText: Reader<string | null> = reader({ kind: 'text', empty: true }, (value) => (typeof value === 'string' ? value : null));
 

@@ -1,5 +1,5 @@
 import { driverFor, localKeys, OWED_REMOVALS_KEY, rewriteLocalStorage, SECRET_KEYS, settleOwedRemovals, wasSecretUnreadable } from './storageDriver.ts';
-import { always, key, maybeFlag, optional, or, shape, text, unread, type Read } from './shape.ts';
+import { always, flag, key, maybeFlag, optional, or, shape, text, unread, type Read } from './shape.ts';
 
 export { bumpSync, bumpSyncNow, onSync, useSyncedRefresh, SYNC_REFRESH_GAP_MS, type SyncChannel } from './storageSync.ts';
 
@@ -68,7 +68,7 @@ export const readMemberCache = shape({ playerId: key(text), items: key(unread) }
  * that leaves the least behind. `byRefusal`: the sign-out of a sign-in the backend refused, which
  * leaves the way back (the claim token and the mark that the sign-in ended).
  */
-export const readOwedLogOut = always(shape({ clearDevice: or(maybeFlag, true), byRefusal: or(maybeFlag, false) }));
+export const readOwedLogOut = always(shape({ clearDevice: or(maybeFlag, true), byRefusal: flag }));
 
 export interface MemberCache<T> {
   /** The items stored for this player, unread, or null (nothing stored, another player's, unreadable). */
@@ -336,7 +336,8 @@ async function writeJson(key: string, value: unknown): Promise<void> {
   await writeKey(key, text);
 }
 
-function parseJson(text: string | null): unknown {
+/** A stored JSON text as a value, for a reader to read; nothing stored or a text that is no JSON is null. */
+export function parseJson(text: string | null): unknown {
   if (text === null) return null;
   try {
     return JSON.parse(text) as unknown;

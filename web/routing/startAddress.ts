@@ -1,4 +1,4 @@
-import { readKey, StorageKeys } from '../platform/storage.ts';
+import { loadSignInEnded, readKey, StorageKeys } from '../platform/storage.ts';
 import { screenAt } from './appRoutes.ts';
 import { firstAllowedPath, guardOf } from './guards.ts';
 
@@ -12,7 +12,7 @@ export type KeptSignIn = 'member' | 'ended' | 'none' | null;
 export async function keptSignIn(): Promise<KeptSignIn> {
   try {
     if ((await readKey(StorageKeys.playerId)) !== null) return 'member';
-    return (await readKey(StorageKeys.signInEnded)) !== null ? 'ended' : 'none';
+    return (await loadSignInEnded()) ? 'ended' : 'none';
   } catch {
     return null;
   }

@@ -34,7 +34,7 @@ import { forgetMember } from './logOutSteps.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { reloadPage } from './reloadPage.ts';
 import { isClaimTokenRefusal } from './signInRules.ts';
-import { clearClaimToken, loadAccountStatus, loadClaimToken, readKey, saveAccountStatus, writeKey } from '../platform/storage.ts';
+import { clearClaimToken, loadAccountStatus, loadClaimToken, parseJson, readKey, saveAccountStatus, writeKey } from '../platform/storage.ts';
 
 export {
   EMPTY_STATE,
@@ -90,13 +90,7 @@ export interface IdentityStore {
 const IdentityContext = createContext<IdentityStore | null>(null);
 
 function parseStatus(text: string | null): AccountStatus | null {
-  if (text === null) return null;
-  try {
-    const value: unknown = JSON.parse(text);
-    return readAccountStatus(value);
-  } catch {
-    return null;
-  }
+  return readAccountStatus(parseJson(text));
 }
 
 function signInAgain(key: string): Error {

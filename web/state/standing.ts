@@ -1,8 +1,8 @@
 import { useSyncExternalStore } from 'react';
-import { loadAccountStanding, saveAccountStanding } from '../platform/storage.ts';
+import { loadAccountStanding, parseJson, saveAccountStanding } from '../platform/storage.ts';
 import { always, key, oneOf, shape, text } from '../api/answer.ts';
 import { reportStandingTo } from '../api/request.ts';
-import { normaliseBan, readBan, type Ban } from '../api/ban.ts';
+import { readBan, type Ban } from '../api/ban.ts';
 import { isRetiredToken } from './sessionEra.ts';
 import { isTokenRefusal, noteTokenRefused } from './tokenRefusal.ts';
 
@@ -70,7 +70,7 @@ export function noteGone(): void {
 
 /** Takes the ban that an appeal call answered with; only a suspended standing has one. */
 export function noteBan(ban: Ban): void {
-  const normalised = normaliseBan(ban);
+  const normalised = readBan(ban);
   if (standing?.kind === 'suspended' && normalised !== null) setStanding({ ...standing, ban: normalised });
 }
 
@@ -82,13 +82,7 @@ export function clearStanding(): void {
 export const readStoredStanding = shape({ kind: key(oneOf(['gone', 'suspended'] as const)), supportEmail: text, ban: readBan });
 
 function storedStanding(stored: string): AccountStanding {
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(stored);
-  } catch {
-    return null;
-  }
-  const record = readStoredStanding(parsed);
+  const record = readStoredStanding(parseJson(stored));
   if (record === null) return null;
   const { kind, supportEmail, ban } = record;
   if (kind === 'gone') return { kind, supportEmail };

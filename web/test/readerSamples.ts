@@ -312,6 +312,7 @@ export const identitiesSample = [
 export const READER_SAMPLES: ReaderSample[] = [
   // The readers every declaration is made of.
   { reader: shapes.text, sample: 'a text' },
+  { reader: shapes.nonBlank, sample: 'a name' },
   { reader: shapes.flag, sample: true },
   { reader: shapes.maybeFlag, sample: false },
   { reader: shapes.finite, sample: 2.5 },
@@ -345,7 +346,7 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: matching.readScopeTerms, sample: { resolved: [termSample, { ...termSample, termId: 't-2', inherited: true }], own: [termSample] } },
 
   { reader: circles.readCircle, sample: circleSample },
-  { reader: circles.readCircleIdentity, within: circles.readCircle },
+  { reader: presence.readPersonIdentity, within: circles.readCircle },
   { reader: circles.readCircleSharing, within: circles.readCircle },
   { reader: circles.readCircleMember, sample: memberSample },
   { reader: circles.readSuggestion, within: circles.readSuggestions },
@@ -365,7 +366,7 @@ export const READER_SAMPLES: ReaderSample[] = [
   { reader: circles.readCircleMutes, sample: [{ id: 'mu-1', playerId: 'p-2', forEveryone: true, byPlayerId: 'p-1', byName: 'Ann' }] },
 
   { reader: connections.readConnection, sample: connectionSample },
-  { reader: connections.readConnectionIdentity, within: connections.readConnection },
+  { reader: presence.readPersonIdentity, within: connections.readConnection },
   { reader: connections.readConnectionTag, within: connections.readConnection },
   { reader: connections.readConnectionSharing, sample: { location: 'Approximate', locationAnyIdentity: true } },
   { reader: connections.readTrustSummary, within: connections.readConnectionEncounters },

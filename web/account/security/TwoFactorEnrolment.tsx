@@ -2,7 +2,6 @@ import { useEffect, useRef, useState, type RefObject } from 'react';
 import { recoveryCodesOf } from '../../api/account.ts';
 import { enableTwoFactor, setUpTwoFactor } from '../../api/players.ts';
 import { failureOf, type Failure } from '../../api/errorText.ts';
-import { ApiError } from '../../api/request.ts';
 import { QrBox } from '../../ui/QrBox.tsx';
 import { useTranslation } from '../../i18n/index.ts';
 import { failure, success, tap } from '../../organism/haptics.ts';
@@ -46,14 +45,6 @@ function enrolmentFailure(error: unknown, ownText: string): Failure {
   return failureOf(error, { unsaid: () => ownText, fallback: ownText });
 }
 
-function setupRecordOf(answer: Record<string, unknown>): SetupRecord {
-  const { sharedKey, authenticatorUri } = answer;
-  if (typeof sharedKey !== 'string' || sharedKey.trim() === '' || typeof authenticatorUri !== 'string' || authenticatorUri === '') {
-    throw new ApiError('parse', 'The two-factor set-up answered no key');
-  }
-  return { sharedKey, authenticatorUri };
-}
-
 /** Reports `running` to `onRunningChange` as it changes, and its end when the enrolment goes. */
 export function useRunningReport(running: boolean, onRunningChange: ((running: boolean) => void) | undefined): void {
   const report = useRef(onRunningChange);
@@ -83,7 +74,7 @@ export function TwoFactorEnrolment({ token, onFinished, onSkip, finishLabel, ski
     const timer = setTimeout(() => {
       void (async () => {
         try {
-          const setup = setupRecordOf(await setUpTwoFactor(token));
+          const setup = await setUpTwoFactor(token);
           if (ticket.live) setStep({ kind: 'scanning', setup });
         } catch (error) {
           if (ticket.live) setSetupFailure(enrolmentFailure(error, t('app.finishSetup.twoFactorSetupFailed')));
