@@ -1,8 +1,6 @@
 import type { Locator, Page } from 'playwright-core';
+import { LEAKS } from '../../web/test/leaks.ts';
 import { SAID_ATTRIBUTES, unfilledIn } from '../../web/test/unfilled.ts';
-
-/** What a screen must never show or be at: a value it could not read, in its text or its address. */
-export const LEAKS = /\[object Object\]|undefined|NaN/;
 
 // Buttons that end the member's session: pressed, every later one would be pressed signed out.
 const LEAVES = /^(Log out|Delete (my|the) account)/;

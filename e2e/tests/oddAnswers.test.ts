@@ -3,7 +3,8 @@
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { TestBrowser } from '../support/browser.ts';
-import { callsOut, LEAKS, pressEveryButton, settled } from '../support/everyButton.ts';
+import { callsOut, pressEveryButton, settled } from '../support/everyButton.ts';
+import { LEAKS } from '../../web/test/leaks.ts';
 import { useHarness } from '../support/harness.ts';
 import { freshPage, startSignedIn, type StoredMember } from '../support/onboarding.ts';
 

@@ -4,7 +4,7 @@ import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import * as circles from '../api/circles.ts';
 import { renderOver } from '../test/oddScreens.tsx';
-import { DETAIL_SCREENS, LIST_SCREENS, M, STORE_ANSWERS } from '../test/oddScreenCases.tsx';
+import { M, screenCaseNamed, STORE_ANSWERS } from '../test/oddScreenCases.tsx';
 import { circleSample, connectionSample, matchSample, memberSample, notificationSample, sampleOf, sessionRecordSample } from '../test/readerSamples.ts';
 import { pressShowMore, showMoreButton } from '../test/showMore.ts';
 import { useTestBackend } from '../test/testBackend.ts';
@@ -22,12 +22,6 @@ vi.setConfig({ testTimeout: 30_000 });
 const FIRST = 'Row one';
 const NEXT = 'Row two';
 const LOST = { status: 500, body: { error: 'Page lost', code: 'page_lost' } };
-
-const screenNamed = (name: string) => {
-  const found = [...LIST_SCREENS, ...DETAIL_SCREENS].find((s) => s.name === name);
-  if (!found) throw new Error(`no screen case named ${name}`);
-  return found;
-};
 
 const combinedMember = sampleOf(circles.readCombinedMember) as typeof memberSample;
 
@@ -66,7 +60,7 @@ const LISTS: FailingList[] = [
 
 describe('a further page that fails', () => {
   it.each(LISTS)('$screen ($path): keeps the rows and says why nothing more came, until a page comes', async (list) => {
-    const screenCase = screenNamed(list.screen);
+    const screenCase = screenCaseNamed(list.screen);
     const told = list.told ?? /Page lost/;
     const { token } = await backend.createPlayer({ nickname: 'Ann' });
     const page = (name: string, n: number, nextCursor: string | null) => ({ ...list.extra, items: [list.row(name, n)], nextCursor });
@@ -134,7 +128,7 @@ const REFRESHES: FailingRefresh[] = [
 
 describe('a fetch again that fails', () => {
   it.each(REFRESHES)('$name: keeps what it shows and says why it is not new, until an answer comes', async (refresh) => {
-    const screenCase = screenNamed(refresh.screen);
+    const screenCase = screenCaseNamed(refresh.screen);
     const { token } = await backend.createPlayer({ nickname: 'Ann' });
     const run = await renderOver(backend, token, screenCase, { ...STORE_ANSWERS, ...screenCase.answers, ...refresh.answers }, {
       then: async () => {

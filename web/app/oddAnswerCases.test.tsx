@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import * as circles from '../api/circles.ts';
 import { IDENTITY_STATE_KEY } from '../state/identityStateKey.ts';
 import { renderOver, type Answers, type RenderSteps } from '../test/oddScreens.tsx';
-import { M, pageOf, SCREENS, STORE_ANSWERS } from '../test/oddScreenCases.tsx';
+import { M, pageOf, screenCaseNamed, STORE_ANSWERS } from '../test/oddScreenCases.tsx';
 import { circleSample, identitySample, matchSample, sampleOf, sessionRecordSample, termSample } from '../test/readerSamples.ts';
 import { useTestBackend } from '../test/testBackend.ts';
 
@@ -21,8 +21,7 @@ const clean = { crashed: false, leaks: [], sameKeys: [] };
 
 /** The screen over the answers (the valid ones where `changed` says nothing). */
 async function open(name: string, changed: Answers, steps?: RenderSteps) {
-  const screenCase = SCREENS.find((entry) => entry.name === name);
-  if (!screenCase) throw new Error(`no screen ${name}`);
+  const screenCase = screenCaseNamed(name);
   const { token } = await backend.createPlayer({ nickname: 'Ann' });
   return renderOver(backend, token, screenCase, { ...STORE_ANSWERS, ...screenCase.answers, ...changed }, steps);
 }

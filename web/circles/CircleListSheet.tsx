@@ -1,5 +1,5 @@
 import type { CircleIdentity } from '../api/circles.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { dotted, useTranslation } from '../i18n/index.ts';
 import { IdentityAvatar, KeyboardSheet, MemberText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
 
@@ -22,7 +22,7 @@ export interface CircleListSheetProps {
 
 /** "yours" before an own row's caption. */
 export function rowCaption(row: CircleListRow, yours: string): string {
-  return [row.own ? yours : '', row.caption ?? ''].filter((part) => part !== '').join(' · ');
+  return dotted([row.own ? yours : '', row.caption]);
 }
 
 /** A sheet of circles to pick one from. */

@@ -1,5 +1,5 @@
 import type { Circle, CircleMember } from '../api/circles.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { dotted, useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { avatarSeed, Colors, FailureText, IdentityAvatar, MemberText, OPButton, OPText, Spinner, useShownWindow } from '../ui/index.ts';
 import { PAGE_SIZE } from '../state/playerList.ts';
@@ -63,7 +63,7 @@ export function CircleMemberList({ circle, members, actions, failedMember, onCha
                     <MemberText text={name} />
                   </OPText>
                   <OPText variant="caption" tone="secondary">
-                    {member.isMe ? [role, t('app.circles.you')].filter((part) => part !== '').join(' · ') : role}
+                    {member.isMe ? dotted([role, t('app.circles.you')]) : role}
                   </OPText>
                 </span>
               </button>

@@ -5,7 +5,7 @@ import {
   type IntroductionChannel,
   type PastIntroductionRound,
 } from '../api/introductions.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { dotted, useTranslation } from '../i18n/index.ts';
 import type { KeyedActions } from '../state/keyedActions.ts';
 import { Chip, FailureText, OPButton, OPText } from '../ui/index.ts';
 import styles from './Circles.module.css';
@@ -96,7 +96,7 @@ export function IntroductionPlanCard(props: IntroductionPlanCardProps) {
   return (
     <div className={styles.panel}>
       <OPText variant="bodyStrong">
-        {[plan.everyDays === null ? null : t('app.circles.introductions.everyDays', { count: plan.everyDays }), channelLabel(plan.channel, t)].filter((part) => part !== null).join(' · ')}
+        {dotted([plan.everyDays === null ? null : t('app.circles.introductions.everyDays', { count: plan.everyDays }), channelLabel(plan.channel, t)])}
       </OPText>
       {plan.paused || nextRun !== '' ? (
         <OPText variant="caption" tone="secondary">

@@ -1,6 +1,6 @@
 import type { Circle } from '../api/circles.ts';
 import { formatDate } from '../api/time.ts';
-import { inSentence } from '../i18n/index.ts';
+import { dotted, inSentence } from '../i18n/index.ts';
 import { roleText } from './memberRules.ts';
 import { circleTypeLabel, visibilityLabel, type Translate } from './circleModel.ts';
 
@@ -13,7 +13,7 @@ export function circleCaption(circle: Circle, t: Translate, locale: string): str
   const parts = [circleTypeLabel(circle.type, t), memberCountText(circle.memberCount ?? 0, t)];
   if (circle.myRole && circle.myRole !== 'Member') parts.push(roleText(circle.myRole, t));
   if (circle.type === 'Event' && circle.startsAt) parts.push(formatDate(circle.startsAt, locale, 'monthDay'));
-  return parts.filter((part) => part !== '').join(' · ');
+  return dotted(parts);
 }
 
 /**
@@ -22,7 +22,7 @@ export function circleCaption(circle: Circle, t: Translate, locale: string): str
  */
 export function circleDetailCaption(circle: Pick<Circle, 'type' | 'typeDescription' | 'visibility' | 'memberCount'>, t: Translate): string {
   const kind = circle.type === 'Other' && circle.typeDescription ? inSentence(circle.typeDescription) : circleTypeLabel(circle.type, t);
-  return [kind, visibilityLabel(circle.visibility, t), memberCountText(circle.memberCount ?? 0, t)].filter((part) => part !== '').join(' · ');
+  return dotted([kind, visibilityLabel(circle.visibility, t), memberCountText(circle.memberCount ?? 0, t)]);
 }
 
 /**

@@ -129,7 +129,7 @@ export function encounterCaption(e: Encounter, t: Translate, locale: string): st
     parts.push(t('app.encounters.metFor', { minutes: togetherMinutes(e.togetherSeconds) }));
   }
   if (e.place) parts.push(e.place.precision === 'Precise' ? t('app.encounters.placeExact') : t('app.encounters.placeArea'));
-  return parts.filter((part) => part !== '').join(' · ');
+  return dotted(parts);
 }
 
 export interface HistoryEvent {

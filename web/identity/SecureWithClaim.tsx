@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { claimReady } from '../forms/formRules.ts';
 import { useTranslation } from '../i18n/index.ts';
 import { failure, success, tap } from '../organism/haptics.ts';
@@ -6,6 +6,7 @@ import { onAppActive } from '../platform/appState.ts';
 import { readClaimToken } from '../platform/storage.ts';
 import { useAuth } from '../state/auth.tsx';
 import { useKeyedActions } from '../state/keyedActions.ts';
+import { useMountedRef } from '../state/mountedRef.ts';
 import { Card, FailureText, OPButton, OPText, Spacing } from '../ui/index.ts';
 import { ClaimFields } from './ClaimFields.tsx';
 
@@ -38,19 +39,15 @@ export function SecureWithClaim({ onSecured }: SecureWithClaimProps) {
   const [password, setPassword] = useState('');
   const actions = useKeyedActions();
   const saving = actions.isBusy('secure');
-  const live = useRef(true);
+  const live = useMountedRef();
 
   const read = useCallback(async () => {
     const { claimToken, unreadable } = await readClaimToken();
     if (live.current) setKept(claimToken !== null ? 'token' : unreadable ? 'locked' : 'none');
-  }, []);
+  }, [live]);
 
   useEffect(() => {
-    live.current = true;
     void read();
-    return () => {
-      live.current = false;
-    };
   }, [read]);
 
   // The client never asks the desktop to unlock its keyring: read again when the member comes

@@ -1,9 +1,9 @@
 import { useNavigate, useParams } from 'react-router';
 import { textValues, type OrvantanceMatch, type RevealEntry } from '../api/orvantanceRecords.ts';
 import { formatDate } from '../api/time.ts';
-import { inSentence, useTranslation } from '../i18n/index.ts';
+import { dotted, inSentence, useTranslation } from '../i18n/index.ts';
 import { GroundScreen, IdentityAvatar, OPText, ScreenHeader } from '../ui/index.ts';
-import { dotted, matchHref, memberSide, otherName, otherSeed, readsAsChart, revealHref, revealItemText, type Side } from './matchRules.ts';
+import { matchHref, memberSide, otherName, otherSeed, readsAsChart, revealHref, revealItemText, type Side } from './matchRules.ts';
 import { ReadingItemView } from './ReadingItemView.tsx';
 import { useMatch, useRevealTermNames } from './useMatch.ts';
 import { contextLine, engineName, facetName, strengthWord } from './words.ts';

@@ -79,8 +79,6 @@ export function engineChipText(entry: MatchEngine, t: TextOf): string {
   return dotted(parts);
 }
 
-export { dotted };
-
 // ---- the reveal ----
 
 export type Side = 'low' | 'high';

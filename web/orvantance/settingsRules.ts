@@ -1,5 +1,6 @@
 import { INHERIT, type EngineSetting, type ScopeSettings } from '../api/orvantanceRecords.ts';
 import type { EngineChange, SettingsChange } from '../api/orvantance.ts';
+import { dotted } from '../i18n/index.ts';
 import { facetName, missingInputText, notifyLabel, type TextOf } from './words.ts';
 
 // What the settings controls show and what each of them sends. Every save carries exactly one
@@ -107,8 +108,7 @@ export interface StatusText {
 export function engineRowStatus(engine: Pick<EngineSetting, 'on' | 'notifyLevel'>, t: TextOf): StatusText {
   if (!engine.on) return { text: t('app.orvantance.stateOff'), tone: 'secondary' };
   // A level the answer did not give as text reads as none: "On" alone, not "On · ".
-  const level = notifyLabel(engine.notifyLevel, t);
-  return { text: level === '' ? t('app.orvantance.stateOn') : `${t('app.orvantance.stateOn')} · ${level}`, tone: 'hero' };
+  return { text: dotted([t('app.orvantance.stateOn'), notifyLabel(engine.notifyLevel, t)]), tone: 'hero' };
 }
 
 /**

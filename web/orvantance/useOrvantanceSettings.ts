@@ -100,7 +100,6 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
   // has answered, the scope is read again.
   const overlaps = useRef(new OverlappingCalls<string>()).current;
   const loadRef = useRef<() => Promise<void>>(() => Promise.resolve());
-  const sent = useCallback((scopeId: string) => overlaps.sent(scopeId), [overlaps]);
   const settled = useCallback(
     (scopeId: string, asked: string) => {
       if (overlaps.settled(scopeId) && current.current.view === asked) setTimeout(() => void loadRef.current(), 0);
@@ -125,7 +124,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
     if (!usedToken || !isCompleteScope(target) || current.current.view !== asked) return;
     const scopeId = scopeKey(target) as string;
     const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeId);
-    sent(scopeId);
+    overlaps.sent(scopeId);
     try {
       const settings = await fetchOrvantanceSettings({ token: usedToken, scope: target });
       if (current.current.view !== asked || !ticket.apply()) return;
@@ -137,7 +136,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
     } finally {
       settled(scopeId, asked);
     }
-  }, [show, sent, settled]);
+  }, [show, overlaps, settled]);
   loadRef.current = () => load();
 
   useEffect(() => {
@@ -159,7 +158,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
     setFailure(null);
     const scopeId = scopeKey(target) as string;
     const ticket = (guard.current as KeyedAnswerGuard<string>).take(scopeId);
-    sent(scopeId);
+    overlaps.sent(scopeId);
     try {
       const settings = await saveOrvantanceSettings({ token: usedToken, scope: target, change });
       if (current.current.view === asked && ticket.apply()) show(asked, target, settings);
@@ -172,7 +171,7 @@ export function useOrvantanceSettings(scope: OrvantanceScope | null, { restore =
       setFlights((previous) => previous.filter((f) => f !== flight));
       settled(scopeId, asked);
     }
-  }, [show, sent, settled]);
+  }, [show, overlaps, settled]);
 
   return useMemo(() => {
     const mine = shown.view === view ? shown : NOTHING;

@@ -1,9 +1,8 @@
 import type { TalkRecording } from '../api/talk.ts';
-import { useTranslation } from '../i18n/index.ts';
+import { dotted, useTranslation } from '../i18n/index.ts';
 import { OPText } from '../ui/index.ts';
 import { formatDate } from '../api/time.ts';
 import { formatMinutesSeconds } from '../api/time.ts';
-import { dotted } from './format.ts';
 import styles from './TalkList.module.css';
 import talk from './Talk.module.css';
 

@@ -55,8 +55,6 @@ export function languageBase(tag: string): string {
   return tag.trim().toLowerCase().split(/[-_]/)[0] ?? '';
 }
 
-export { dotted } from '../i18n/index.ts';
-
 /** The chosen modes after pressing one: it toggles, and none left means all four again. */
 export function toggledModes(chosen: readonly TalkRecordMode[], mode: TalkRecordMode): TalkRecordMode[] {
   const next = chosen.includes(mode) ? chosen.filter((m) => m !== mode) : [...chosen, mode];

@@ -1,5 +1,5 @@
 import type { TypeVariant } from '../ui/index.ts';
-import { inSentence } from '../i18n/index.ts';
+import { dotted, inSentence } from '../i18n/index.ts';
 import { MemberText, OPText } from '../ui/index.ts';
 
 export interface TermNameProps {
@@ -27,11 +27,11 @@ export function TermName({ name, count = 0, note, variant = 'bodyStrong' }: Term
 
 /** Small secondary facts about a term, joined by middle dots; nothing when none is left. */
 export function TermAside({ parts }: { parts: ReadonlyArray<string | null | undefined | false> }) {
-  const shown = parts.filter((part): part is string => typeof part === 'string' && part !== '');
-  if (shown.length === 0) return null;
+  const shown = dotted(parts);
+  if (shown === '') return null;
   return (
     <OPText variant="caption" tone="secondary">
-      {shown.join(' · ')}
+      {shown}
     </OPText>
   );
 }

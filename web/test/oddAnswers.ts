@@ -2,6 +2,7 @@ import fc from 'fast-check';
 import type { Declared, Reader } from '../platform/shape.ts';
 import { isRecord } from '../platform/records.ts';
 import { calendarDay } from '../api/time.ts';
+import { LEAKED_TEXTS, LEAKS } from './leaks.ts';
 
 // Answers of unexpected shapes, made from a valid one: fields changed at random to values of
 // other types, taken away, list entries repeated and ids spoilt. And the check that what a
@@ -35,13 +36,13 @@ const PROTOTYPE_NAMES = ['constructor', 'toString', '__proto__', 'hasOwnProperty
 /** Texts that look like something else; `spoken` leaves out those a screen must never show. */
 function oddTexts(spoken: boolean): string[] {
   const texts = ['', ' ', 'false', 'true', '0', '-1', '1e309', 'null', '2026-13-45T99:99:99', 'not a date', '../..', 'a/b?c=d#e', LONG_TEXT, 'Everyone', 'Owner', ...PROTOTYPE_NAMES];
-  return spoken ? texts : [...texts, 'undefined', '[object Object]', 'NaN'];
+  return spoken ? texts : [...texts, ...LEAKED_TEXTS];
 }
 
 /** A value of some type, JSON-like unless `json` is false (then also NaN, Infinity, undefined). */
 export function oddValue({ json = false, spoken = false }: { json?: boolean; spoken?: boolean } = {}): fc.Arbitrary<unknown> {
   const numbers = json ? fc.oneof(fc.integer(), fc.double({ noNaN: true, noDefaultInfinity: true })) : fc.oneof(fc.integer(), fc.double());
-  const plainText = fc.string({ maxLength: 12 }).filter((t) => !spoken || !/undefined|NaN|\[object/.test(t));
+  const plainText = fc.string({ maxLength: 12 }).filter((t) => !spoken || !LEAKS.test(t));
   const leaf = fc.oneof(fc.constant(null), numbers, fc.boolean(), plainText, fc.constantFrom(...oddTexts(spoken)));
   const nested = fc.oneof(
     fc.constant({}),

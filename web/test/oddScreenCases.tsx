@@ -190,3 +190,10 @@ export const DETAIL_SCREENS: ScreenCase[] = [
 
 export const SCREENS = [...LIST_SCREENS, ...DETAIL_SCREENS];
 
+/** The screen case of that name; a name no case has is a fault of the test. */
+export function screenCaseNamed(name: string): ScreenCase {
+  const found = SCREENS.find((entry) => entry.name === name);
+  if (!found) throw new Error(`no screen case named ${name}`);
+  return found;
+}
+

@@ -12,6 +12,7 @@ import { ProximityProvider } from '../proximity/proximity.tsx';
 import { RootError } from '../routing/RootError.tsx';
 import { PushProvider } from '../state/push.tsx';
 import { TalkProvider } from '../talk/talk.tsx';
+import { LEAKED_TEXTS } from './leaks.ts';
 import { oddAnswers, oddThroughout } from './oddAnswers.ts';
 import { SAID_ATTRIBUTES, unfilledIn } from './unfilled.ts';
 import { Where } from './renderCircleRoutes.tsx';
@@ -34,8 +35,6 @@ export interface ScreenCase {
   answers: Answers;
 }
 
-// Texts a screen shows when a value of another type went through as it came.
-const LEAKS = ['[object Object]', 'undefined', 'NaN'];
 // Attributes made of the code's own names, not of what an answer holds.
 const OWN_ATTRIBUTES = new Set(['class', 'style', 'data-testid']);
 
@@ -81,7 +80,7 @@ async function settle(calls: { out: () => number }): Promise<void> {
 function leaksOf(addresses: readonly string[]): string[] {
   const found: string[] = [];
   const check = (where: string, value: string) => {
-    for (const leak of LEAKS) if (value.includes(leak)) found.push(`${where}: ${value.slice(0, 160)}`);
+    for (const leak of LEAKED_TEXTS) if (value.includes(leak)) found.push(`${where}: ${value.slice(0, 160)}`);
   };
   check('text', document.body.textContent ?? '');
   for (const element of document.body.querySelectorAll('*')) {

@@ -14,7 +14,7 @@ import { withQuery } from '../../api/query.ts';
 import styles from '../../circles/Circles.module.css';
 import { formatDate } from '../../api/time.ts';
 import { channelLabel, meetTitle, statusLabel } from '../../circles/introductionTexts.ts';
-import { useTranslation } from '../../i18n/index.ts';
+import { dotted, useTranslation } from '../../i18n/index.ts';
 import { useAnswerGuard } from '../../state/answerGuard.ts';
 import { useKeyedActions } from '../../state/keyedActions.ts';
 import { classifySendFailure } from '../../state/offlineQueue.ts';
@@ -148,7 +148,7 @@ function IntroductionView({ id }: { id: string }) {
           {intro.priorEncounters === 0 ? t('app.introduction.neverMet') : t('app.introduction.metBefore', { count: intro.priorEncounters })}
         </OPText>
         <OPText variant="caption" tone="secondary">
-          {[channel === null ? null : t('app.introduction.suggested', { channel }), when].filter((part) => part !== null).join(' · ')}
+          {dotted([channel === null ? null : t('app.introduction.suggested', { channel }), when])}
         </OPText>
 
         {/* A refused answer whose buttons went with the introduction it refreshed still reads. */}

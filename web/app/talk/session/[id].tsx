@@ -11,14 +11,14 @@ import {
   translateTalkSession,
   type TalkSession,
 } from '../../../api/talk.ts';
-import { inSentence, useTranslation } from '../../../i18n/index.ts';
+import { dotted, inSentence, useTranslation } from '../../../i18n/index.ts';
 import { useAnswerGuard } from '../../../state/answerGuard.ts';
 import { useAuth } from '../../../state/auth.tsx';
 import { useKeyedActions } from '../../../state/keyedActions.ts';
 import { conversationHref } from '../../../talk/calls.ts';
 import { downloadConversationDocument } from '../../../talk/downloadDocument.ts';
 import { formatDate, formatMinutesSeconds } from '../../../api/time.ts';
-import { dotted, formatTalkDuration, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
+import { formatTalkDuration, languageBase, modeLabel, sessionDuration, sessionTitle, sessionWhen } from '../../../talk/format.ts';
 import { RecordingList } from '../../../talk/RecordingList.tsx';
 import { conversationKind } from '../../../talk/routeParams.ts';
 import { TranscriptAttachments } from '../../../talk/TranscriptAttachments.tsx';
