@@ -43,7 +43,15 @@ function SecondFactorsScreen({ token }: { token: string }) {
   const [mode, setMode] = useState<Mode>({ kind: 'overview' });
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const actions = useKeyedActions({ errorText: (reason) => errorText(reason), onSucceeded: success, onFailed: failure });
+  const actions = useKeyedActions({
+    errorText: (reason) => errorText(reason),
+    onSucceeded: success,
+    onFailed: (error) => {
+      failure();
+      // Refused: the factors may stand otherwise than the screen shows them.
+      if (isBackendRefusal(error)) void refreshStatus();
+    },
+  });
   const busy = actions.isBusy();
   const [finishing, setFinishing] = useState(false);
   const [enrolling, setEnrolling] = useState(false);
@@ -99,11 +107,7 @@ function SecondFactorsScreen({ token }: { token: string }) {
       const result = await actions.run('remove', () => disableTwoFactor(token, { password, code: code.trim(), method: removal.method }), {
         followUp: () => refreshStatus(),
       });
-      if (!result.ok) {
-        // Refused: the factors may stand otherwise than the screen shows them.
-        if (isBackendRefusal(result.error)) void refreshStatus();
-        return;
-      }
+      if (!result.ok) return;
       setPassword('');
       setCode('');
       overview();
