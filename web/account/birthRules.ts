@@ -1,6 +1,7 @@
 import type { BirthChartUpdate } from '../api/account.ts';
 import type { PlaceSuggestion } from '../api/places.ts';
 import { calendarDay, formatDate } from '../api/time.ts';
+import { dotted } from '../i18n/index.ts';
 import type { StoredBirthChart } from './accountStatus.ts';
 
 // The time-and-place editor of the birth card as plain rules over what is typed.
@@ -71,7 +72,7 @@ export function longDate(date: string, locale: string): string {
 
 /** The summary line of stored birth data: the date, the time and the place that are there. */
 export function birthSummary(date: string, chart: StoredBirthChart | null, locale: string): string {
-  return [longDate(date, locale), chart?.birthTimeLocal.trim() ?? '', chart?.birthPlace.trim() ?? ''].filter((part) => part !== '').join(' · ');
+  return dotted([longDate(date, locale), chart?.birthTimeLocal.trim(), chart?.birthPlace.trim()]);
 }
 
 export const BIRTH_TIME_MAX = 5;
