@@ -58,8 +58,6 @@ function eitherCase<T>(name: string, of: Reader<T>): Reader<T> {
   return from([name, name.charAt(0).toUpperCase() + name.slice(1)], of);
 }
 
-/** A record's values as texts, for the reading view. */
-export const textValues = textMap;
 
 // ---- settings ----
 

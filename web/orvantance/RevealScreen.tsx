@@ -1,5 +1,6 @@
 import { useNavigate, useParams } from 'react-router';
-import { textValues, type OrvantanceMatch, type RevealEntry } from '../api/orvantanceRecords.ts';
+import { textMap } from '../api/answer.ts';
+import type { OrvantanceMatch, RevealEntry } from '../api/orvantanceRecords.ts';
 import { formatDate } from '../api/time.ts';
 import { dotted, inSentence, useTranslation } from '../i18n/index.ts';
 import { GroundScreen, IdentityAvatar, OPText, ScreenHeader } from '../ui/index.ts';
@@ -65,7 +66,7 @@ function RevealCard({ entry, side, termNames }: { entry: RevealEntry; side: Side
           {t('app.orvantance.reveal.empty')}
         </OPText>
       ) : readsAsChart(entry) ? (
-        entry.items.map((item, i) => <ReadingItemView key={i} engineKey={entry.engine} item={{ kind: item.kind, args: textValues(item.args) }} />)
+        entry.items.map((item, i) => <ReadingItemView key={i} engineKey={entry.engine} item={{ kind: item.kind, args: textMap(item.args) }} />)
       ) : (
         entry.items.map((item, i) => (
           <OPText key={i} variant="body">
