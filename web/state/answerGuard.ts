@@ -8,7 +8,7 @@ import { currentSessionEra } from './sessionEra.ts';
  * its own.
  */
 
-export { currentSessionEra, endSessionEra, isRetiredToken, retireToken } from './sessionEra.ts';
+export { currentSessionEra, endSessionEra, isRetiredToken, liveToken, retireToken } from './sessionEra.ts';
 
 export interface FencedRead {
   /** A write of the store has landed since the read was sent: its answer may predate the write. */

@@ -502,6 +502,35 @@ describe('answers about the session that land while logging out', () => {
     expect([...bridge.secrets.keys()]).toEqual([]);
   });
 
+  // A status re-read (a refused change asks for one) or a sync may start once the log-out has
+  // begun, while the sign-in store still holds the token: it must act for no one.
+  it.each([
+    ['a status re-read', (s: ReturnType<typeof useIdentity>) => s.refreshStatus()],
+    ['a sync', (s: ReturnType<typeof useIdentity>) => s.syncIdentities()],
+  ] as const)('leaves nothing behind from %s started after the log-out began', async (_label, operation) => {
+    const bridge = installBridge();
+    const invoke = bridge.invoke.bind(bridge);
+    bridge.invoke = async (command, args) => {
+      if (command === 'secure_delete') await new Promise((resolve) => setTimeout(resolve, 300));
+      return invoke(command, args);
+    };
+    await memberWith(['Ada Lovelace']);
+    const first = mount();
+    await waitFor(() => expect(first.result.current.identity.accountStatus).not.toBeNull());
+    await waitFor(() => expect(storedState().identities[0]?.id).not.toMatch(LOCAL_ID));
+    const before = (await backend.requests()).length;
+    await act(async () => {
+      const out = first.result.current.identity.logOut();
+      const late = operation(first.result.current.identity);
+      await out;
+      await late;
+    });
+    expect((await backend.requests()).slice(before).filter((r) => r.path === '/api/mobile/status' || r.path === '/api/mobile/identities')).toEqual([]);
+    expect(Object.fromEntries(storage.map)).toEqual({});
+    expect(first.result.current.identity.accountStatus).toBeNull();
+    expect(first.result.current.identity.identities).toEqual([]);
+  });
+
   it('writes neither the member nor their token back from a renewal, so the reloaded page starts signed out', async () => {
     const player = await backend.createPlayer({ nickname: 'Ada Lovelace' });
     const bridge = installBridge();

@@ -10,7 +10,7 @@ import {
 import { claimAccount, fetchAccountStatus, readAccountStatus, type AccountStatus } from '../api/players.ts';
 import { ApiError, isApiError } from '../api/request.ts';
 import { t } from '../i18n/index.ts';
-import { AnswerGuard, endSessionEra, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
+import { AnswerGuard, endSessionEra, isRetiredToken, liveToken, readAfterWrites, retireToken, WriteFence, type AnswerTicket } from './answerGuard.ts';
 import { useAuth } from './auth.tsx';
 import {
   claimFailure,
@@ -171,7 +171,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   }, [status, nickname, commit]);
 
   const syncIdentities = useCallback(async () => {
-    const held = tokenRef.current;
+    const held = liveToken(tokenRef);
     if (!held) return;
     const ticket = syncGuard.take();
     setSyncFailure(null);
@@ -201,14 +201,16 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     // A newer run, a new token or a log-out makes this run's answers stale.
     const ticket = statusGuard.take();
     setStatusFailure(null);
-    const stored = parseStatus(await loadAccountStatus());
-    if (!ticket.latest) return;
-    if (stored) setAccountStatus(stored);
-    const held = tokenRef.current;
+    // Signed out, no one's status is to be shown: a run that starts after the sign-in ended (a
+    // refusal's re-read, say) could otherwise read the stored status before it is cleared.
+    const held = liveToken(tokenRef);
     if (!held) return;
+    const stored = parseStatus(await loadAccountStatus());
+    if (!ticket.latest || liveToken(tokenRef) !== held) return;
+    if (stored) setAccountStatus(stored);
     try {
       const answer = await fetchAccountStatus(held);
-      if (!ticket.latest) return;
+      if (!ticket.latest || isRetiredToken(held)) return;
       setAccountStatus(answer);
       setOffline(false);
       setStatusFailure(null);
@@ -242,7 +244,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
   const operations = useMemo(() => {
     // The token an operation acts with, and the ticket its answer is applied by.
     const begin = (key: string): { held: string; ticket: AnswerTicket } => {
-      const held = tokenRef.current;
+      const held = liveToken(tokenRef);
       if (!held) throw signInAgain(key);
       return { held, ticket: writeGuard.take() };
     };
@@ -291,7 +293,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     };
 
     const removeIdentityImage = async (id: string): Promise<void> => {
-      const held = tokenRef.current;
+      const held = liveToken(tokenRef);
       if (!held || isLocalIdentityId(id)) return;
       const ticket = writeGuard.take();
       const answer = await deleteIdentityImage(held, id);
@@ -324,6 +326,7 @@ export function IdentityProvider({ children }: { children?: ReactNode }) {
     const logOut = async ({ clearDevice = false }: { clearDevice?: boolean } = {}): Promise<void> => {
       // First of all: whatever is still on its way for this member is dropped when it lands.
       endSessionEra();
+      retireToken(tokenRef.current);
       setAccountStatus(null);
       stateRef.current = EMPTY_STATE;
       setState(EMPTY_STATE);

@@ -29,3 +29,13 @@ export function retireToken(token: string | null | undefined): void {
 export function isRetiredToken(token: string | null | undefined): boolean {
   return typeof token === 'string' && retiredTokens.has(token);
 }
+
+/**
+ * The token a store holds, unless its session has ended: a log-out retires the token as it
+ * begins, while the sign-in store still holds it, so nothing started meanwhile acts (and writes
+ * what it learns) for the member who is leaving.
+ */
+export function liveToken(ref: { readonly current: string | null }): string | null {
+  const held = ref.current;
+  return held !== null && !isRetiredToken(held) ? held : null;
+}
