@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchConnections } from '../api/connections.ts';
 import { fileReport } from '../api/reports.ts';
 import { overlapping, useTestBackend, type TestPlayer } from '../test/testBackend.ts';
-import { endSessionEra } from '../state/answerGuard.ts';
+import { endSessionEra, retireToken } from '../state/answerGuard.ts';
 import { ConnectionsProvider, useConnections } from './connections.tsx';
 import { signIn, socialSession } from '../test/testSocialSession.ts';
 
@@ -113,6 +113,26 @@ describe('ConnectionsProvider', () => {
     expect(result.current.items).toMatchObject([{ id: kept, status: 'Accepted' }]);
     expect(result.current.refreshing).toBe(false);
     expect(JSON.parse(localStorage.getItem('op.connections') ?? '{}').items).toMatchObject([{ id: kept, status: 'Accepted' }]);
+  });
+
+  it('asks nothing and keeps no list from a refresh or a change started once the log-out has begun', async () => {
+    const [alice, bob] = await players('alice', 'bobby');
+    const kept = await connect(alice, bob);
+    signIn(alice);
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.items.map((c) => c.id)).toEqual([kept]));
+    const before = (await backend.requests()).length;
+    // The log-out has begun: the session is over and its token retired, while the sign-in
+    // store still holds the token (its secret store may take its time to delete it).
+    endSessionEra();
+    retireToken(alice.token);
+    localStorage.removeItem('op.connections');
+    await act(async () => {
+      await result.current.refresh();
+      await result.current.block(kept).catch(() => undefined);
+    });
+    expect((await backend.requests()).slice(before)).toEqual([]);
+    expect(localStorage.getItem('op.connections')).toBeNull();
   });
 
   it('never lets a list asked for before an accept landed undo it, and reads the list again instead', async () => {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../api/apiError.ts';
-import { currentSessionEra, useAnswerGuard } from './answerGuard.ts';
+import { currentSessionEra, liveToken, useAnswerGuard } from './answerGuard.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { createMemberCache } from '../platform/storage.ts';
 
@@ -268,7 +268,7 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
 
   const flush = useCallback(async ({ retrying = false }: { retrying?: boolean } = {}): Promise<void> => {
     const player = playerRef.current;
-    const bearer = tokenRef.current;
+    const bearer = liveToken(tokenRef);
     if (!player || !bearer) return;
     if (running.current) {
       askedWhileRunning.current = true;

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { list, type Reader } from '../api/answer.ts';
 import type { Page } from '../api/query.ts';
 import { ApiError, OFFLINE_DEMO, storeErrorText } from '../api/request.ts';
-import { AnswerGuard, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
+import { AnswerGuard, liveToken, readAfterWrites, WriteFence, type AnswerTicket } from './answerGuard.ts';
 import { createMemberCache, useSyncedRefresh, type SyncChannel } from '../platform/storage.ts';
 
 /** Both social lists load this many records per page. */
@@ -165,7 +165,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
   const refresh = useCallback(
     async ({ silent = false }: { silent?: boolean } = {}): Promise<void> => {
       const player = playerRef.current;
-      const bearer = tokenRef.current;
+      const bearer = liveToken(tokenRef);
       if (!player || !bearer || OFFLINE_DEMO) return;
       const ticket = pages.take();
       const owner: ListOwner = { player, ticket };
@@ -190,7 +190,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
 
   const loadMore = useCallback(async (): Promise<void> => {
     const player = playerRef.current;
-    const bearer = tokenRef.current;
+    const bearer = liveToken(tokenRef);
     const current = stateRef.current;
     if (!player || !bearer || current.forPlayer !== player) return;
     const cursor = current.nextCursor;
@@ -256,7 +256,7 @@ export function usePlayerList<T extends { id: string }>(options: PlayerListOptio
 
   const begin = useCallback((): ListSession => {
     const player = playerRef.current;
-    const token = tokenRef.current;
+    const token = liveToken(tokenRef);
     if (!token || !player) throw notSignedInError();
     return { player, token, ticket: calls.take() };
   }, [calls]);
