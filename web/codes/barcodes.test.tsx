@@ -11,6 +11,7 @@ import { CirclesProvider } from '../circles/circles.tsx';
 import { ConnectionsProvider } from '../connections/connections.tsx';
 import { bumpSyncNow } from '../platform/storage.ts';
 import { RETRY_FIRST_MS } from '../state/offlineQueue.ts';
+import { endSessionEra, retireToken } from '../state/answerGuard.ts';
 
 const target = vi.hoisted(() => ({ origin: '' }));
 vi.mock('../api/config.ts', () => ({
@@ -282,6 +283,23 @@ describe('BarcodesProvider', () => {
     const calls = await redeemCalls(CONNECT);
     expect(calls.map(sentIds)).toEqual([[forAlice.id], [forBob.id]]);
     expect(JSON.parse(localStorage.getItem(`op.barcode-queue.${alice.playerId}`) ?? '{}').items[0].status).toBe('queued');
+  });
+
+  it('keeps no code accepted once the sign-in has ended while the page still holds its token', async () => {
+    const [mira, alice] = [await backend.createPlayer({ nickname: 'Mira' }), await backend.createPlayer({ nickname: 'Alice' })];
+    const code = await issued(mira);
+    signIn(alice, 'alice-home');
+    const { result } = renderStore();
+    await waitFor(() => expect(result.current.ready).toBe(true));
+    // The backend refused the token: until the page starts afresh the sign-in store still
+    // holds it, and the device's storage has already been cleared of the member.
+    endSessionEra();
+    retireToken(alice.token);
+    localStorage.clear();
+    expect(() => result.current.accept(code, 'alice-home')).toThrow('Sign in again to accept.');
+    await settle();
+    expect(localStorage.getItem(`op.barcode-queue.${alice.playerId}`)).toBeNull();
+    expect(await redeemCalls(CONNECT)).toEqual([]);
   });
 
   it('learns a key from the backend at sign-in and keeps it for codes scanned offline later', async () => {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../api/apiError.ts';
-import { currentSessionEra, liveToken, useAnswerGuard } from './answerGuard.ts';
+import { currentSessionEra, isRetiredToken, liveToken, useAnswerGuard } from './answerGuard.ts';
 import { onAppActive } from '../platform/appState.ts';
 import { createMemberCache } from '../platform/storage.ts';
 
@@ -105,7 +105,7 @@ export interface OfflineQueue<E> {
   /** How many of them wait. */
   waiting: number;
   syncing: boolean;
-  /** The signed-in member as the owner of the changes an action is about to make; null when nobody is. */
+  /** The signed-in member as the owner of the changes an action is about to make; null when nobody is, or their sign-in has ended. */
   owner(): QueueOwner | null;
   /**
    * Changes the queue of `owner`. Nothing changes, on screen or in storage, once the owner's
@@ -185,7 +185,10 @@ export function useOfflineQueue<E, R>(playerId: string | null, token: string | n
 
   const owner = useCallback((): QueueOwner | null => {
     const player = playerRef.current;
-    return player === null ? null : { player, era: currentSessionEra() };
+    // A retired token means the sign-in has ended (a log-out or a refusal under way) while the
+    // sign-in store still holds it: the member is leaving, and nothing is queued for them.
+    // Signed in without a token is still signed in: that member's entries wait for one.
+    return player === null || isRetiredToken(tokenRef.current) ? null : { player, era: currentSessionEra() };
   }, []);
 
   const change = useCallback(
